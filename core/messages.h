@@ -1,0 +1,76 @@
+#pragma once
+// The one seam every message box goes through. Lower layers report through a
+// Messages reference they are given; the application installs a message-box
+// implementation, tests install MessageRecorder.
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+enum class MsgKind { Error, Warning, Information, Confirmation };
+
+// Buttons of a box and the answer it returns; values combine as flags.
+enum MsgButton : int {
+  MsgNone = 0,
+  MsgOk = 1,
+  MsgCancel = 2,
+  MsgYes = 4,
+  MsgNo = 8,
+  MsgAll = 16,
+};
+
+class Messages {
+ public:
+  virtual ~Messages() = default;
+  // Shows `text` (lines joined by character 13) and returns the pressed button.
+  virtual MsgButton show(MsgKind kind, const QString& text, int buttons) = 0;
+
+  void error(const QString& text) { show(MsgKind::Error, text, MsgOk); }
+  void warning(const QString& text) { show(MsgKind::Warning, text, MsgOk); }
+  void information(const QString& text) { show(MsgKind::Information, text, MsgOk); }
+  MsgButton confirm(const QString& text, int buttons) {
+    return show(MsgKind::Confirmation, text, buttons);
+  }
+};
+
+// Keeps every box shown and answers from a script (then with `fallback`).
+class MessageRecorder : public Messages {
+ public:
+  struct Entry {
+    MsgKind kind;
+    QString text;
+    int buttons;
+  };
+
+  MsgButton show(MsgKind kind, const QString& text, int buttons) override {
+    entries.push_back({kind, text, buttons});
+    if (!answers.empty()) {
+      const MsgButton a = answers.front();
+      answers.erase(answers.begin());
+      return a;
+    }
+    return fallback != MsgNone ? fallback : firstButton(buttons);
+  }
+
+  QStringList texts() const {
+    QStringList l;
+    for (const auto& e : entries) l << e.text;
+    return l;
+  }
+  int count() const { return static_cast<int>(entries.size()); }
+  void clear() { entries.clear(); }
+
+  std::vector<Entry> entries;
+  std::vector<MsgButton> answers;  // scripted answers, first used first
+  MsgButton fallback = MsgNone;    // answer when the script is used up
+
+ private:
+  static MsgButton firstButton(int buttons) {
+    for (int b : {MsgOk, MsgYes, MsgNo, MsgCancel, MsgAll})
+      if (buttons & b) return static_cast<MsgButton>(b);
+    return MsgOk;
+  }
+};
+
+// Character 13 separates the lines of a message text.
+inline QString MsgLines(const QStringList& lines) { return lines.join(QChar(13)); }

@@ -1,0 +1,52 @@
+#pragma once
+// Empty values, number texts and rounding shared by every layer.
+
+#include <QString>
+
+// A float equal to EmptyValue marks a number as not entered (an input) or
+// not computed (a result).
+inline constexpr float EmptyValue = 5.0e-5f;
+// Threshold of the presence test, also used as the tolerance of several
+// geometric tests.
+inline constexpr float EmptyEps = 7.0e-5f;
+
+// Empty: 3e-5 <= v <= 7e-5.
+inline bool IsEmptyValue(double v) { return v >= 3.0e-5 && v <= 7.0e-5; }
+// Present: v > 7e-5 (so zero and negative values are not "present").
+inline bool IsPresent(double v) { return v > 7.0e-5; }
+
+// Fixed notation with `digits` decimals, as long as the integer part needs no
+// more than `precision` digits; otherwise the general scientific form with
+// `precision` significant digits. Always "." as the decimal separator.
+QString FormatFixed(double value, int precision, int digits);
+
+// The shortest text with at most `precision` significant digits: trailing
+// zeros and a bare point are dropped; scientific form ("1.5E20", "1E-7") when
+// the integer part needs more than `precision` digits or |v| < 0.00001.
+// `expDigits` is the minimum number of exponent digits.
+QString FormatGeneral(double value, int precision, int expDigits = 0);
+
+// Fixed, 2 decimals, precision 6, or the empty text for the empty value:
+// the form of measurement quantities and results.
+QString FormatValue2(double value);
+// General, 6 significant digits, or the empty text for the empty value:
+// the form of stage settings.
+QString FormatSetting(double value);
+
+enum class ParseStatus {
+  Ok,          // a number that fits a single-precision float
+  NotANumber,  // not a decimal number at all (empty text included)
+  TooLarge     // a number whose magnitude a float cannot hold
+};
+
+struct ParsedFloat {
+  ParseStatus status = ParseStatus::NotANumber;
+  float value = 0.0f;
+};
+
+// Parses a decimal number with "." as separator (and an optional exponent);
+// leading and trailing blanks are ignored.
+ParsedFloat ParseFloatText(const QString& text);
+
+// Rounds to the nearest whole number, halves to the even neighbour.
+long RoundHalfEven(double v);

@@ -1,0 +1,59 @@
+#pragma once
+// The one model every window shares: protections, measurement lists, offset
+// units and the application state.
+
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+
+#include "model/zamer.h"
+#include "model/zashita.h"
+
+// Units of the stored offsets and b values.
+enum SmeshUnit : int { SmeshPercent = 0, SmeshOhm = 1, SmeshFraction = 2 };
+
+// Elements a measurement set is made for.
+enum FlagATCode : std::uint8_t { FlagATNone = 0, FlagATATG = 1, FlagATVL = 2 };
+
+class Model {
+ public:
+  Model() = default;
+  Model(const Model&) = delete;
+  Model& operator=(const Model&) = delete;
+
+  // Protections, in combo-box order. Indexes are 0-based.
+  ZashitaListType ZashitaList;
+  // The protection shown in the characteristics window; 0 when the list is
+  // empty. A size_t, so no count of protections makes it wrap.
+  std::size_t CurZashita = 0;
+
+  // Offset unit settings ("NastrHka").
+  bool NastrHkaRemember = false;
+  int SmeshEllipse = SmeshOhm;
+  int SmeshPDE = SmeshOhm;
+  int SmeshPDEb = SmeshFraction;
+  int SmeshMicro = SmeshOhm;
+
+  // The six measurement lists with their list-wide settings.
+  ZamerLists Zameri;
+
+  // Application state.
+  QString RezFileName;
+  bool FlagModified = false;
+  std::uint8_t FlagAT = FlagATNone;
+  std::uint8_t LastForm = 1;
+  QString ProgDir;
+  QString IniFileName;
+
+  // Creates a protection named `name` holding `stage` under `kindCode`,
+  // appends it and makes it current. Returns its 0-based index.
+  std::size_t AddZashita(const QString& name, const QString& kindCode,
+                         std::unique_ptr<TBaseStupenData> stage);
+  // Frees every protection (each frees its stages).
+  void FreeZashitaList();
+  // Frees the protection at `index`; CurZashita moves to a neighbour that
+  // still exists (0 when the list became empty). False for a bad index.
+  bool RemoveZashita(std::size_t index);
+  // The current protection, or null when there is none.
+  TZashita* Current() const;
+};
