@@ -1,0 +1,90 @@
+#pragma once
+// The settings file: an INI file read and written key by key. Every call
+// opens the file, does its one access and closes it again; nothing is cached.
+// Section and key names compare without regard to case.
+
+#include <QString>
+
+class Messages;
+
+class IniStore {
+ public:
+  // `messages` receives the error of a failed write; it may be null.
+  explicit IniStore(QString fileName, Messages* messages = nullptr);
+
+  const QString& fileName() const { return file_; }
+  void setMessages(Messages* messages) { messages_ = messages; }
+
+  // A missing file, section or key, or a value that is not an integer, gives
+  // `def`. "0x"/"0X" introduces a hexadecimal value.
+  int IniReadInteger(const QString& section, const QString& key, int def) const;
+  bool IniReadBool(const QString& section, const QString& key, bool def) const;
+  // The text after "=", at most 2047 characters; `def` when the key is absent.
+  QString IniReadString(const QString& section, const QString& key, const QString& def) const;
+
+  // Each write returns false (after reporting the file's name) when the file
+  // could not be written; the caller goes on.
+  bool IniWriteInteger(const QString& section, const QString& key, int value);
+  bool IniWriteBool(const QString& section, const QString& key, bool value);
+  bool IniWriteString(const QString& section, const QString& key, const QString& value);
+
+  // Text of the error shown for a failed write.
+  static QString WriteErrorText(const QString& fileName);
+
+ private:
+  bool lookup(const QString& section, const QString& key, QString* value) const;
+  bool write(const QString& section, const QString& key, const QString& value);
+
+  QString file_;
+  Messages* messages_;
+};
+
+// A window's position and size.
+struct FormRect {
+  int Left = 0;
+  int Top = 0;
+  int Height = 0;
+  int Width = 0;
+  bool operator==(const FormRect&) const = default;
+};
+
+// Keys prefix+"Left", "Top", "Height", "Width".
+FormRect IniReadForm(const IniStore& ini, const QString& section, const QString& prefix,
+                     int defLeft, int defTop, int defHeight, int defWidth);
+void IniWriteForm(IniStore& ini, const QString& section, const QString& prefix, const FormRect& r);
+
+// Keeps a stored window on a screen of `screenWidth` x `screenHeight`: each of
+// left, top, height, width that is negative, too small or reaches past the
+// screen falls back to its default.
+FormRect FitFormToScreen(FormRect r, int screenWidth, int screenHeight, int heightDivisor,
+                         int widthDivisor, int defLeft, int defTop, int defHeight, int defWidth);
+
+// A font as the settings file keeps it.
+struct FontSpec {
+  int Charset = 1;
+  int Color = -2147483640;  // window text
+  int Height = -11;
+  QString Name = QStringLiteral("MS Sans Serif");
+  int Pitch = 1;  // 1 default, 2 variable, 3 fixed
+  int Size = 8;
+  int Style = 0;  // 8 bold + 4 italic + 2 underline + 1 strike-out
+  bool operator==(const FontSpec&) const = default;
+
+  bool bold() const { return Style & 8; }
+  bool italic() const { return Style & 4; }
+  bool underline() const { return Style & 2; }
+  bool strikeOut() const { return Style & 1; }
+};
+
+enum FontStyleBits { FontBold = 8, FontItalic = 4, FontUnderline = 2, FontStrikeOut = 1 };
+enum FontPitch { PitchDefault = 1, PitchVariable = 2, PitchFixed = 3 };
+
+// Seven keys prefix+"Charset", "Color", "Height", "Name", "Pitch", "Size",
+// "Style". A pitch other than 2 or 3 reads as the default pitch.
+FontSpec IniReadFont(const IniStore& ini, const QString& section, const QString& prefix);
+void IniWriteFont(IniStore& ini, const QString& section, const QString& prefix, const FontSpec& f);
+
+// The settings file of a program at `programPath`: the same path with ".ini"
+// in place of its extension. When the program's folder cannot be written
+// (an installed program), the same file name in `userConfigDir`.
+QString IniFileNameFor(const QString& programPath, const QString& userConfigDir);
