@@ -1,0 +1,125 @@
+#pragma once
+// What the drawing code needs of a canvas: pen, brush, font, lines, shapes and
+// text in logical coordinates with the y axis pointing up. Two mappings:
+// the screen (one unit per pixel, origin at a given pixel of the image) and
+// the printer (0.01 mm per unit, origin at the centre of the page).
+
+#include <QFont>
+#include <QPoint>
+#include <QString>
+#include <cstdint>
+#include <span>
+
+class QPainter;
+class QPaintDevice;
+
+enum class CanvasTarget { Screen, Printer };
+enum class PenMode { Copy, NotXor };
+
+struct CanvasPen {
+  std::int32_t Color = 0;      // 0x00BBGGRR, negative: system colour
+  int Width = 1;               // logical units
+  std::uint8_t Style = 0;      // 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot
+  PenMode Mode = PenMode::Copy;
+  bool operator==(const CanvasPen&) const = default;
+};
+
+struct CanvasBrush {
+  bool Hollow = false;
+  std::int32_t Color = 0xFFFFFF;
+  bool operator==(const CanvasBrush&) const = default;
+};
+
+struct CanvasFont {
+  QFont Font;
+  std::int32_t Color = 0;
+};
+
+class Canvas {
+ public:
+  virtual ~Canvas() = default;
+
+  virtual CanvasTarget Target() const = 0;
+  bool IsPrinter() const { return Target() == CanvasTarget::Printer; }
+
+  // Screen mapping: logical (0, 0) at device pixel (originX, originY).
+  virtual void SetScreenMapping(int originX, int originY) = 0;
+  // Printer mapping: 0.01 mm per unit, origin at the centre of the page.
+  virtual void SetPrinterMapping() = 0;
+
+  virtual void SetPen(const CanvasPen& pen) = 0;
+  virtual CanvasPen Pen() const = 0;
+  virtual void SetBrush(const CanvasBrush& brush) = 0;
+  virtual CanvasBrush Brush() const = 0;
+  virtual void SetFont(const CanvasFont& font) = 0;
+  virtual CanvasFont Font() const = 0;
+
+  // Fills the whole clip area of the device with a colour, whatever mapping.
+  virtual void FillClip(std::int32_t color) = 0;
+  // A line from p1 toward p2; the end point itself is not drawn.
+  virtual void Line(QPoint p1, QPoint p2) = 0;
+  // Open polyline; its last point is not drawn.
+  virtual void Polyline(std::span<const QPoint> points) = 0;
+  // Closed polygon, filled with the brush unless it is hollow.
+  virtual void Polygon(std::span<const QPoint> points) = 0;
+  // Rectangle and ellipse in the box of two corners, filled with the brush.
+  virtual void Rectangle(QPoint p1, QPoint p2) = 0;
+  virtual void Ellipse(QPoint p1, QPoint p2) = 0;
+  // Counter-clockwise arc of the ellipse in the box, from the ray toward
+  // `start` to the ray toward `end`.
+  virtual void Arc(QPoint p1, QPoint p2, QPoint start, QPoint end) = 0;
+
+  // Text with its top-left corner at p, running toward smaller y; the text
+  // background is filled with the brush unless the brush is hollow.
+  virtual void TextOut(QPoint p, const QString& text) = 0;
+  virtual int TextWidth(const QString& text) = 0;
+  virtual int TextHeight(const QString& text) = 0;
+};
+
+// The one canvas over QPainter: a QImage (screen) or a QPrinter page.
+class PainterCanvas : public Canvas {
+ public:
+  // `painter` must be active on its device for the canvas's lifetime.
+  PainterCanvas(QPainter& painter, CanvasTarget target);
+
+  CanvasTarget Target() const override { return target_; }
+  void SetScreenMapping(int originX, int originY) override;
+  void SetPrinterMapping() override;
+
+  void SetPen(const CanvasPen& pen) override;
+  CanvasPen Pen() const override { return pen_; }
+  void SetBrush(const CanvasBrush& brush) override;
+  CanvasBrush Brush() const override { return brush_; }
+  void SetFont(const CanvasFont& font) override;
+  CanvasFont Font() const override { return font_; }
+
+  void FillClip(std::int32_t color) override;
+  void Line(QPoint p1, QPoint p2) override;
+  void Polyline(std::span<const QPoint> points) override;
+  void Polygon(std::span<const QPoint> points) override;
+  void Rectangle(QPoint p1, QPoint p2) override;
+  void Ellipse(QPoint p1, QPoint p2) override;
+  void Arc(QPoint p1, QPoint p2, QPoint start, QPoint end) override;
+  void TextOut(QPoint p, const QString& text) override;
+  int TextWidth(const QString& text) override;
+  int TextHeight(const QString& text) override;
+
+  // Device position of a logical point.
+  QPointF ToDevice(QPoint p) const;
+
+ private:
+  void applyPen();
+  void applyBrush();
+  void applyMode();
+  QRectF deviceBox(QPoint p1, QPoint p2) const;
+
+  QPainter& painter_;
+  CanvasTarget target_;
+  double scale_ = 1.0;  // device units per logical unit
+  double originX_ = 0, originY_ = 0;
+  bool integral_ = true;  // screen mapping: device = integer shift
+  CanvasPen pen_;
+  CanvasBrush brush_;
+  CanvasFont font_;
+  double fontHeightCache_ = -1;
+};

@@ -1,0 +1,236 @@
+#include "diagram/hki.h"
+
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "diagram/styles.h"
+#include "model/model.h"
+
+namespace {
+
+constexpr float kEps = 7e-5f;
+constexpr double kDeg = std::numbers::pi / 180.0;
+
+enum class LabelSide { Right, Left };
+
+struct HkiDraw {
+  const RisContext& ctx;
+  const DiagramSettings& s;
+  bool lineMch;
+  bool text;
+  QString label;
+
+  Canvas& c() const { return ctx.canvas; }
+
+  void Label(QPoint p, LabelSide side) const {
+    if (!text) return;
+    const int w = c().TextWidth(label), h = c().TextHeight(label);
+    const int x = side == LabelSide::Right ? p.x() + w : p.x() - 2 * w;
+    LabelAt(QPoint(x, p.y() + h / 2));
+  }
+
+  // The label with its top-left corner at p, on the diagram background.
+  void LabelAt(QPoint p) const {
+    if (!text) return;
+    c().SetBrush(CanvasBrush{false, s.DiagrammaBrush});
+    c().TextOut(p, label);
+    c().SetBrush(CanvasBrush{true, s.DiagrammaBrush});
+  }
+
+  void MchLine(QPoint ref) const {
+    if (lineMch) c().Line(ctx.Origin(), ref);
+  }
+
+  // The common rule of the polygon outlines.
+  void PolygonLabel(QPoint ref) const {
+    Label(ref, ref.x() > ctx.Origin().x() ? LabelSide::Right : LabelSide::Left);
+  }
+};
+
+void DrawEllipse(const HkiDraw& d, const TShablonEllipse& st, float b) {
+  const RisContext& ctx = d.ctx;
+  Canvas& c = ctx.canvas;
+  const float cr = st.CenterR, cx = st.CenterX;
+  const float rad = b * st.Radius;
+  const QPoint e = ctx.ToPoint(cr + b * (st.TipR - cr), cx + b * (st.TipX - cx));
+  const QPoint o = ctx.Origin();
+  const bool nonDir = st.Napr == NaprNonDir;
+  const float f = st.Fmch;
+  if (std::fabs(1.0f - st.Ksg) <= kEps || nonDir) {
+    c.Ellipse(ctx.ToPoint(cr - rad, cx + rad), ctx.ToPoint(cr + rad, cx - rad));
+    d.MchLine(e);
+    if (nonDir) {
+      const int top = ctx.ToPoint(cr, cx + rad).y();
+      d.LabelAt(QPoint(o.x() + c.TextWidth(d.label), top + c.TextHeight(d.label) / 2));
+    } else {
+      d.Label(e, st.Napr == NaprReverse ? LabelSide::Left : LabelSide::Right);
+    }
+    return;
+  }
+  if (std::fabs(f - 90.0f) <= kEps) {
+    const float half = b * st.Ksg * st.Radius;
+    const QPoint tl = ctx.ToPoint(-half, cx + rad);
+    const QPoint br = ctx.ToPoint(half, cx - rad);
+    c.Ellipse(tl, br);
+    d.MchLine(e);
+    const int w = c.TextWidth(d.label), h = c.TextHeight(d.label);
+    if (tl.y() > o.y())
+      d.LabelAt(QPoint(o.x() + w, tl.y() + h / 2));
+    else
+      d.LabelAt(QPoint(o.x() - 2 * w, br.y() + h / 2));
+    return;
+  }
+  const double co = std::cos(f * kDeg), si = std::sin(f * kDeg);
+  std::array<QPoint, 200> pts;
+  const double big = double(b) * st.Radius;
+  for (int i = 0; i < 50; ++i) {
+    const double t = big * i / 49.0;
+    const double rad2 = big * big - t * t;
+    const double h = rad2 > 0 ? st.Ksg * std::sqrt(rad2) : 0.0;
+    auto put = [&](int k, double r, double x) {
+      pts[std::size_t(k)] = ctx.ToPoint(float(r + cr), float(x + cx));
+    };
+    put(i, co * t - si * h, si * t + co * h);
+    put(99 - i, co * t + si * h, si * t - co * h);
+    put(100 + i, si * h - co * t, -si * t - co * h);
+    put(199 - i, -co * t - si * h, co * h - si * t);
+  }
+  c.Polyline(pts);
+  d.MchLine(e);
+  if (st.Napr == NaprForward)
+    d.Label(pts[50], LabelSide::Right);
+  else
+    d.Label(pts[150], LabelSide::Left);
+}
+
+void DrawPDE(const HkiDraw& d, const TShablonPDE& st, const PDECopy& k, bool extended) {
+  const RisContext& ctx = d.ctx;
+  const float sg = st.Napr == NaprReverse ? -1.0f : 1.0f;
+  auto pt = [&](float r, float x) { return ctx.ToPoint(sg * r, sg * x); };
+  const QPoint tip = pt(k.TipR, k.TipX);
+  const QPoint off = (extended && k.OffX > kEps) ? ctx.Origin() : pt(k.OffR, k.OffX);
+  const std::array<QPoint, 6> v{tip, pt(k.R1, k.Y1), pt(k.R4, k.Y4), off, pt(k.R3, k.Y3),
+                                pt(k.R2, k.Y2)};
+  ctx.canvas.Polygon(v);
+  d.MchLine(tip);
+  d.PolygonLabel(tip);
+}
+
+void DrawMicro(const HkiDraw& d, const TShablonMicro& st, const MicroCopy& k, MicroOutline kind,
+               float x, float rl) {
+  const RisContext& ctx = d.ctx;
+  const bool reverse = st.Napr == NaprReverse &&
+                       (kind == MicroOutline::Simple || kind == MicroOutline::FullDirectional ||
+                        kind == MicroOutline::FullDirLoad);
+  const float sg = reverse ? -1.0f : 1.0f;
+  auto P = [&](float r, float y) { return ctx.ToPoint(sg * r, sg * y); };
+  auto N = [&](float r, float y) { return ctx.ToPoint(-r, -y); };
+  const QPoint o = ctx.Origin();
+  std::vector<QPoint> v;
+  v.reserve(14);
+  switch (kind) {
+    case MicroOutline::FullDirectional:
+      v = {o, P(k.P2R, k.P2Y), P(k.TLR, k.TLY), P(k.A, x), P(k.TRR, k.TRY), P(k.P1R, k.P1Y)};
+      break;
+    case MicroOutline::FullNonDir:
+      v = {P(k.A, x), P(k.TRR, k.TRY), N(k.TLR, k.TLY), N(k.A, x), N(k.TRR, k.TRY),
+           P(k.TLR, k.TLY)};
+      break;
+    case MicroOutline::FullDirLoad:
+      v = {o,           P(k.P2R, k.P2Y), P(k.TLR, k.TLY), P(k.A, x),       P(k.TRR, k.TRY),
+           P(k.QR, k.QY), P(rl, k.YL),   P(rl, k.ML),     P(k.LR, k.LY),   P(k.P1R, k.P1Y)};
+      break;
+    case MicroOutline::FullNonDirLoad:
+      v = {P(k.A, x),     P(k.TRR, k.TRY), P(k.QR, k.QY),   P(rl, k.YL), P(rl, k.ML),
+           P(k.LR, k.LY), N(k.TLR, k.TLY), N(k.A, x),       N(k.TRR, k.TRY), N(k.QR, k.QY),
+           N(rl, k.YL),   N(rl, k.ML),     N(k.LR, k.LY),   P(k.TLR, k.TLY)};
+      break;
+    case MicroOutline::Simple:
+    default:
+      // The simple construction keeps BL and BR in the places of P2 and P1.
+      v = {P(k.P2R, k.P2Y), P(k.TLR, k.TLY), P(k.A, x), P(k.TRR, k.TRY), P(k.P1R, k.P1Y)};
+      break;
+  }
+  ctx.canvas.Polygon(v);
+  const QPoint ref = P(k.A, x);
+  d.MchLine(ref);
+  d.PolygonLabel(ref);
+}
+
+}  // namespace
+
+QString HkiLabel(std::size_t zashitaIndex, std::size_t stageIndex, std::size_t stageCount) {
+  QString t = QString::number(zashitaIndex + 1);
+  if (stageCount > 1) t += QLatin1Char('.') + QString::number(stageIndex + 1);
+  return t;
+}
+
+void SetHkiPen(const RisContext& ctx, const GraphPrimStyle& style) {
+  SetLinePen(ctx.canvas, style.VidStyle, style.Size, style.Color, ctx.messages,
+             QStringLiteral("Неизвестное значение VidStyle"));
+}
+
+void RisHki(const RisContext& ctx, const Model& model, const DiagramSettings& s, bool main,
+            bool rassh, bool sgat) {
+  Canvas& c = ctx.canvas;
+  const DrawFlags& f = s.FlagsFor(ctx.printer);
+  const CanvasPen saved = c.Pen();
+  c.SetBrush(CanvasBrush{true, s.DiagrammaBrush});
+  c.SetFont(CanvasFont{ctx.printer ? ToPrinterQFont(s.FontHkiRis) : ToQFont(s.FontHkiRis),
+                       s.FontHkiRis.Color});
+  HkiDraw d{ctx, s, f.HkiZust, f.HkiText && f.ALLText, QString()};
+
+  for (std::size_t zi = 0; zi < model.ZashitaList.size(); ++zi) {
+    const TZashita& z = *model.ZashitaList[zi];
+    const std::size_t count = z.Stupeni.size();
+    for (std::size_t si = 0; si < count; ++si) {
+      const TBaseStupenData* st = z.Stupeni[si].Stage.get();
+      if (!st || !st->Valid) continue;
+      const int kind = KindFromCode(z.Stupeni[si].KindCode);
+      if (kind != KindEllipse && kind != KindPDE && kind != KindMicro) continue;
+      d.label = HkiLabel(zi, si, count);
+      // Copy 0 main, 1 extended, 2 compressed.
+      auto draw = [&](int copy) {
+        switch (kind) {
+          case KindEllipse: {
+            const auto& e = static_cast<const TShablonEllipse&>(*st);
+            const float b = copy == 0 ? 1.0f : copy == 1 ? st->Krassh : 1.0f / st->Ksgat;
+            DrawEllipse(d, e, b);
+            break;
+          }
+          case KindPDE: {
+            const auto& p = static_cast<const TShablonPDE&>(*st);
+            DrawPDE(d, p, copy == 0 ? p.Main : copy == 1 ? p.Rassh : p.Sgat, copy == 1);
+            break;
+          }
+          case KindMicro: {
+            const auto& m = static_cast<const TShablonMicro&>(*st);
+            if (copy == 0)
+              DrawMicro(d, m, m.Main, m.MainKind, m.X, m.RL);
+            else if (copy == 1)
+              DrawMicro(d, m, m.Rassh, m.RasshKind, m.RasshX, m.RasshRL);
+            else
+              DrawMicro(d, m, m.Sgat, m.SgatKind, m.SgatX, m.SgatRL);
+            break;
+          }
+        }
+      };
+      if (main) {
+        SetHkiPen(ctx, st->MainStyle);
+        draw(0);
+      }
+      if (rassh && st->Krassh > 1.00005f) {
+        SetHkiPen(ctx, st->RasshStyle);
+        draw(1);
+      }
+      if (sgat && st->Ksgat > 1.00005f) {
+        SetHkiPen(ctx, st->SgatStyle);
+        draw(2);
+      }
+    }
+  }
+  c.SetBrush(CanvasBrush{false, s.DiagrammaBrush});
+  c.SetPen(saved);
+}

@@ -1,0 +1,161 @@
+#include "diagram/infotext.h"
+
+#include "core/numtext.h"
+#include "diagram/zameri.h"
+#include "model/model.h"
+
+namespace {
+
+QString V2(float v) { return FormatFixed(v, 7, 2); }
+
+QString DirText(std::uint8_t napr) {
+  switch (napr) {
+    case NaprForward: return QStringLiteral("вперед");
+    case NaprReverse: return QStringLiteral("назад");
+    case NaprNonDir: return QStringLiteral("ненапр.");
+    default: return QStringLiteral("направленность ") + QString::number(napr);
+  }
+}
+
+QString OhmOrPercent(int unit) {
+  return unit == SmeshOhm ? QStringLiteral("ОМ/Ф") : QStringLiteral("%");
+}
+
+// "b1, % =", "b1, ОМ/Ф =" or "b1 =" by the unit of b.
+QString BLabel(int n, int unit) {
+  const QString b = QStringLiteral("b") + QString::number(n);
+  if (unit == SmeshPercent) return b + QStringLiteral(", % =");
+  if (unit == SmeshOhm) return b + QStringLiteral(", ОМ/Ф =");
+  return b + QStringLiteral(" =");
+}
+
+void Setting(QStringList& lines, const QString& label, float v) {
+  lines << QStringLiteral("      ") + label + QLatin1Char(' ') + FormatSetting(v);
+}
+
+}  // namespace
+
+void InfoZameri(const Model& model, const DiagramSettings& s, int kind, const QString& prefix,
+                QStringList& lines) {
+  const ZamerLists& zl = model.Zameri;
+  const float kzam = zl.ZamerListParams[std::size_t(kind)].Kzam;
+  if (s.Ris.Flags.ZamerKzam && kzam > 1.2e-4f)
+    lines << QStringLiteral("Кзам=") + FormatFixed(double(kzam) + 1.0, 5, 3);
+  const QString p = s.Ris.Flags.ZamerPrefix ? prefix : QString();
+  const std::size_t n = zl.Count(kind);
+  for (std::size_t i = 0; i < n; ++i) {
+    const TZamer* z = zl.At(kind, i);
+    if (!z || !z->Shown) continue;
+    QString line = p + QString::number(i + 1);
+    if (s.Ris.IZameriIN == 1)
+      line += QStringLiteral(". Z=") + V2(z->Z) + QStringLiteral("  F=") + V2(z->Fz);
+    else
+      line += QStringLiteral(". R=") + V2(z->R) + QStringLiteral("  X=") + V2(z->X);
+    if (kind == KindAhK)
+      line += QStringLiteral("  t=") + V2(static_cast<const TZamerAhK*>(z)->T);
+    line += QStringLiteral("  ") + z->Comment;
+    lines << line;
+  }
+}
+
+void InfoZashiti(const Model& model, QStringList& lines) {
+  for (std::size_t zi = 0; zi < model.ZashitaList.size(); ++zi) {
+    const TZashita& z = *model.ZashitaList[zi];
+    lines << QString::number(zi + 1) + QStringLiteral(". ") + z.Name;
+    lines << QStringLiteral("   F м. ч., град. = ") + FormatSetting(z.Fmch);
+    for (std::size_t si = 0; si < z.Stupeni.size(); ++si) {
+      const TBaseStupenData* st = z.Stupeni[si].Stage.get();
+      if (!st) continue;
+      const int kind = KindFromCode(z.Stupeni[si].KindCode);
+      QString head = QStringLiteral("   Ступень ") + QString::number(si + 1);
+      if (!st->Name.isEmpty()) head += QStringLiteral(" \"") + st->Name + QLatin1Char('"');
+      head += QStringLiteral(": ") + ShablonZashitaName(kind) + QStringLiteral(", ") +
+              DirText(st->Napr);
+      if (!st->Valid) head += QStringLiteral(" (не построена)");
+      lines << head;
+      switch (kind) {
+        case KindEllipse: {
+          const auto& e = static_cast<const TShablonEllipse&>(*st);
+          const QString u = OhmOrPercent(model.SmeshEllipse);
+          Setting(lines, QStringLiteral("Z уст., ОМ/Ф ="), e.Zust);
+          Setting(lines, QStringLiteral("Смещ. в 1 кв., ") + u + QStringLiteral(" ="), e.Sm1);
+          Setting(lines, QStringLiteral("Смещ. в 3 кв., ") + u + QStringLiteral(" ="), e.Sm3);
+          Setting(lines, QStringLiteral("Kсж.эл. ="), e.Ksg);
+          break;
+        }
+        case KindPDE: {
+          const auto& p = static_cast<const TShablonPDE&>(*st);
+          const QString u = OhmOrPercent(model.SmeshPDE);
+          Setting(lines, QStringLiteral("Z уст., ОМ/Ф ="), p.Zust);
+          Setting(lines, QStringLiteral("Смещ. в 1,2 кв., ") + u + QStringLiteral(" ="), p.Sm12);
+          Setting(lines, QStringLiteral("Смещ. в 3,4 кв., ") + u + QStringLiteral(" ="), p.Sm34);
+          const float b[4] = {p.b1, p.b2, p.b3, p.b4};
+          for (int k = 0; k < 4; ++k) Setting(lines, BLabel(k + 1, model.SmeshPDEb), b[k]);
+          Setting(lines, QStringLiteral("Fb2b1, град. ="), p.Fb2b1);
+          Setting(lines, QStringLiteral("Fb3b4, град. ="), p.Fb3b4);
+          break;
+        }
+        case KindMicro: {
+          const auto& m = static_cast<const TShablonMicro&>(*st);
+          const QString u = OhmOrPercent(model.SmeshMicro);
+          Setting(lines, QStringLiteral("R, ОМ/Ф ="), m.R);
+          Setting(lines, QStringLiteral("X, ОМ/Ф ="), m.X);
+          Setting(lines, QStringLiteral("Rн, ОМ/Ф ="), m.RL);
+          Setting(lines, QStringLiteral("Хсм. в 1,2 кв., ") + u + QStringLiteral(" ="), m.Xsm12);
+          Setting(lines, QStringLiteral("Хсм. в 3,4 кв., ") + u + QStringLiteral(" ="), m.Xsm34);
+          Setting(lines, QStringLiteral("F1, град. ="), m.F1);
+          Setting(lines, QStringLiteral("F2, град. ="), m.F2);
+          Setting(lines, QStringLiteral("F3, град. ="), m.F3);
+          Setting(lines, QStringLiteral("F4, град. ="), m.F4);
+          Setting(lines, QStringLiteral("Fн, град. ="), m.FL);
+          break;
+        }
+        default: break;
+      }
+      Setting(lines, QStringLiteral("K отст. (расшир.) ="), st->Krassh);
+      Setting(lines, QStringLiteral("K чувств. (сжат.) ="), st->Ksgat);
+      if (!st->Comment.isEmpty())
+        lines << QStringLiteral("      Комментарий: ") + st->Comment;
+    }
+  }
+}
+
+void InfoText(const Model& model, const DiagramSettings& s, QStringList& lines) {
+  const NastrRisSettings& r = s.Ris;
+  if (r.IZameri) {
+    lines << QString() << QStringLiteral("     ЗАМЕРЫ") << QString();
+    if (model.FlagAT != FlagATNone && model.Zameri.Exist) {
+      struct KindRow {
+        int kind;
+        bool flag;
+        QString title;
+      };
+      const KindRow rows[] = {
+          model.FlagAT == FlagATATG
+              ? KindRow{KindNagrATG, r.IZNagr, QStringLiteral("Отстройка от нагрузок АТГ")}
+              : KindRow{KindNagrVL, r.IZNagr, QStringLiteral("Отстройка от нагрузок ВЛ")},
+          {KindSZ, r.IZSZ, QStringLiteral("Отстройка от самозапуска")},
+          {KindKZ, r.IZKZ, QStringLiteral("Отстройка от замера")},
+          {KindCh, r.IZCh, QStringLiteral("Чувствительность")},
+          {KindAhK, r.IZAhK, QStringLiteral("А. х. и качания")},
+      };
+      const ZamerLists& zl = model.Zameri;
+      for (const KindRow& row : rows) {
+        if (!row.flag) continue;
+        bool any = false;
+        for (std::size_t i = 0; i < zl.Count(row.kind) && !any; ++i) {
+          const TZamer* z = zl.At(row.kind, i);
+          any = z && z->Shown;
+        }
+        if (!any) continue;
+        lines << row.title << QString();
+        InfoZameri(model, s, row.kind, ZamerPrefix(row.kind), lines);
+        lines << QString();
+      }
+    }
+  }
+  if (r.IHki) {
+    lines << QString() << QStringLiteral("     ЗАЩИТЫ") << QString();
+    InfoZashiti(model, lines);
+  }
+}

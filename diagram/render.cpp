@@ -1,0 +1,63 @@
+#include "diagram/render.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+#include <algorithm>
+
+#include "diagram/canvas.h"
+
+void PrepareDiagramState(DiagramState& st, const Model& model, QSize size) {
+  st.PanelWidth = size.width();
+  st.PanelHeight = size.height();
+  ResetMasshtab(st);
+  CalcMaxOm(st, model);
+  CalcCenter(st);
+}
+
+void RenderDiagram(QImage& image, DiagramState& st, const Model& model, const DiagramSettings& s,
+                   Messages* messages) {
+  QPainter painter(&image);
+  PainterCanvas canvas(painter, CanvasTarget::Screen);
+  RisDiagram(canvas, st, model, s, 0, messages);
+}
+
+QImage RenderDiagramImage(QSize size, DiagramState& st, const Model& model,
+                          const DiagramSettings& s, Messages* messages) {
+  QImage image(size, QImage::Format_RGB32);
+  st.PanelWidth = size.width();
+  st.PanelHeight = size.height();
+  RenderDiagram(image, st, model, s, messages);
+  return image;
+}
+
+bool SaveDiagramPng(const QString& fileName, QSize size, DiagramState& st, const Model& model,
+                    const DiagramSettings& s, Messages* messages) {
+  return RenderDiagramImage(size, st, model, s, messages).save(fileName, "PNG");
+}
+
+int PageRadius(const QPaintDevice& device) {
+  const double w = device.width() * 2540.0 / device.logicalDpiX();
+  const double h = device.height() * 2540.0 / device.logicalDpiY();
+  return int(0.45 * std::min(w, h));
+}
+
+void PrintDiagramPage(QPainter& painter, DiagramState& st, const Model& model,
+                      const DiagramSettings& s, Messages* messages) {
+  PainterCanvas canvas(painter, CanvasTarget::Printer);
+  RisDiagram(canvas, st, model, s, PageRadius(*painter.device()), messages);
+}
+
+bool PrintDiagramPdf(const QString& fileName, DiagramState& st, const Model& model,
+                     const DiagramSettings& s, Messages* messages) {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(fileName);
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  printer.setPageOrientation(QPageLayout::Portrait);
+  QPainter painter;
+  if (!painter.begin(&printer)) return false;
+  PrintDiagramPage(painter, st, model, s, messages);
+  return painter.end();
+}

@@ -1,0 +1,41 @@
+#pragma once
+// Headless drawing of the diagram: onto an image of a given size, into a PNG
+// file, and onto a printer page or a one-page PDF. One paint routine,
+// RisDiagram, serves every target.
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include "diagram/risettings.h"
+#include "diagram/scale.h"
+
+class Model;
+class Messages;
+class QPainter;
+
+// Makes `st` describe a drawing panel of `size` at 1:1 with the extent of the
+// model, as the diagram window does when it is shown.
+void PrepareDiagramState(DiagramState& st, const Model& model, QSize size);
+
+// Draws the diagram of `st` (its panel size, zoom and scroll) onto `image`.
+void RenderDiagram(QImage& image, DiagramState& st, const Model& model, const DiagramSettings& s,
+                   Messages* messages = nullptr);
+// A new image of `size` with the diagram; `st` keeps its zoom and scroll,
+// and takes `size` as the panel size.
+QImage RenderDiagramImage(QSize size, DiagramState& st, const Model& model,
+                          const DiagramSettings& s, Messages* messages = nullptr);
+bool SaveDiagramPng(const QString& fileName, QSize size, DiagramState& st, const Model& model,
+                    const DiagramSettings& s, Messages* messages = nullptr);
+
+// Radius of the half axes on a page of this device, in 0.01 mm: 45 % of the
+// page's smaller side.
+int PageRadius(const QPaintDevice& device);
+// Draws the diagram under the print settings on the page `painter` is active
+// on: origin at the page centre, no zoom, no scroll.
+void PrintDiagramPage(QPainter& painter, DiagramState& st, const Model& model,
+                      const DiagramSettings& s, Messages* messages = nullptr);
+// A one-page PDF of the diagram (A4 portrait). False when the file could not
+// be written.
+bool PrintDiagramPdf(const QString& fileName, DiagramState& st, const Model& model,
+                     const DiagramSettings& s, Messages* messages = nullptr);

@@ -1,0 +1,328 @@
+#include "diagram/scale.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "core/numtext.h"
+#include "diagram/hki.h"
+#include "diagram/zameri.h"
+#include "model/model.h"
+
+int RisContext::ToScreenX(float v) const {
+  if (printer) return int(RoundHalfEven(v));
+  return int(RoundHalfEven(double(v) * double(masshtab))) - sdvigX;
+}
+
+int RisContext::ToScreenY(float v) const {
+  if (printer) return int(RoundHalfEven(v));
+  return int(RoundHalfEven(double(v) * double(masshtab))) + sdvigY;
+}
+
+float RisContext::ToLength(float ohms) const {
+  if (maxOm == 0) return 0.0f;
+  return float(static_cast<long double>(radius) * ohms / maxOm);
+}
+
+QPoint RisContext::ToPoint(float r, float x) const {
+  return QPoint(ToScreenX(ToLength(r)), ToScreenY(ToLength(x)));
+}
+
+RisContext ScreenContext(Canvas& c, const DiagramState& st, Messages* messages) {
+  return RisContext{c, false, st.Masshtab, st.SdvigX, st.SdvigY, st.RisRadius, st.MaxOm,
+                    messages};
+}
+
+RisContext PrinterContext(Canvas& c, const DiagramState& st, int radius, Messages* messages) {
+  return RisContext{c, true, 1.0f, 0, 0, radius, st.MaxOm, messages};
+}
+
+bool FromScreen(const DiagramState& st, int x, int y, double& r, double& xOhm) {
+  if (st.MaxOm <= 0 || st.RisRadius <= 0 || st.Masshtab <= 0) return false;
+  const long long pr = (long long)st.MaxOm * (x + st.SdvigX - st.RisCenterX);
+  const long long px = (long long)st.MaxOm * (st.RisCenterY - y - st.SdvigY);
+  r = double(pr) / st.RisRadius / st.Masshtab;
+  xOhm = double(px) / st.RisRadius / st.Masshtab;
+  return true;
+}
+
+void CalcCenter(DiagramState& st) {
+  const int w = st.PanelWidth - (st.VerVisible ? st.ScrollBarVerWidth : 0);
+  const int h = st.PanelHeight - (st.HorVisible ? st.PanelDecorHeight : 0);
+  st.RisCenterX = std::int16_t(w / 2);
+  st.RisCenterY = std::int16_t(h / 2);
+  st.RisRadius = std::min(st.RisCenterX, st.RisCenterY);
+}
+
+long MaxOmContribution(double v) {
+  v = std::fabs(v);
+  if (v <= 7e-5 || v >= 2) return RoundHalfEven(v);
+  return 3;
+}
+
+namespace {
+
+constexpr double kDeg = std::numbers::pi / 180.0;
+
+void FeedZamerList(long& maxOm, const ZamerLists& z, int kind) {
+  const std::size_t n = z.Count(kind);
+  for (std::size_t i = 0; i < n; ++i) {
+    const TZamer* m = z.At(kind, i);
+    if (!m || !m->Shown) continue;
+    maxOm = std::max(maxOm, MaxOmContribution(std::fabs(m->R)));
+    maxOm = std::max(maxOm, MaxOmContribution(std::fabs(m->X)));
+  }
+}
+
+}  // namespace
+
+void CalcMaxOm(DiagramState& st, const Model& model) {
+  long maxOm = 0;
+  auto feed = [&](double v) { maxOm = std::max(maxOm, MaxOmContribution(v)); };
+  if (model.FlagAT != FlagATNone && model.Zameri.Exist) {
+    const ZamerLists& z = model.Zameri;
+    FeedZamerList(maxOm, z, model.FlagAT == FlagATATG ? KindNagrATG : KindNagrVL);
+    for (int kind : {KindSZ, KindKZ, KindCh, KindAhK}) FeedZamerList(maxOm, z, kind);
+  }
+  for (const auto& zash : model.ZashitaList) {
+    for (const StupenEntry& e : zash->Stupeni) {
+      const TBaseStupenData* st0 = e.Stage.get();
+      if (!st0 || !st0->Valid) continue;
+      const double k = st0->Krassh;
+      switch (KindFromCode(e.KindCode)) {
+        case KindEllipse: {
+          const auto* s = static_cast<const TShablonEllipse*>(st0);
+          feed(std::fabs(s->CenterX) + s->Radius * k);
+          feed(std::fabs(s->CenterR) + s->Radius * k);
+          break;
+        }
+        case KindPDE: {
+          const auto* s = static_cast<const TShablonPDE*>(st0);
+          for (double v : {s->Main.R1, s->Main.R2, s->Main.R3, s->Main.R4, s->Main.Y2, s->Main.Y4})
+            feed(std::fabs(v * k));
+          break;
+        }
+        case KindMicro: {
+          const auto* s = static_cast<const TShablonMicro*>(st0);
+          const double fmch = zash->Fmch;
+          const double a = (s->F4 > 7e-5 && fmch > s->F4) ? s->F4 : fmch;
+          feed(std::fabs((1 + std::cos(a * kDeg)) * s->R * k));
+          feed(std::fabs(s->X * k));
+          break;
+        }
+        default: break;
+      }
+    }
+  }
+  if (maxOm > 0) maxOm = RoundHalfEven(maxOm * 1.1) + 1;
+  st.MaxOm = std::int32_t(std::min<long>(maxOm, INT32_MAX));
+}
+
+namespace {
+
+void HideHor(DiagramState& st) {
+  st.HorVisible = false;
+  st.HorMax = 0;
+  st.HorPos = 0;
+  st.SdvigX = 0;
+}
+
+void HideVer(DiagramState& st) {
+  st.VerVisible = false;
+  st.VerMax = 0;
+  st.VerPos = 0;
+  st.SdvigY = 0;
+}
+
+void SetZoomText(DiagramState& st) {
+  st.ZoomText = QStringLiteral("M=") + FormatFixed(st.Masshtab, 6, 1);
+}
+
+}  // namespace
+
+void ResetMasshtab(DiagramState& st) {
+  HideVer(st);
+  HideHor(st);
+  st.Masshtab = 1.0f;
+  st.ZoomText = QStringLiteral("M=1.0");
+}
+
+bool ZoomSmaller(DiagramState& st) {
+  if (st.MaxOm <= 0) return false;
+  st.Masshtab -= 0.5f;
+  if (st.Masshtab > 1.0f)
+    UpdateScrollBars(st);
+  else
+    ResetMasshtab(st);
+  SetZoomText(st);
+  return true;
+}
+
+bool ZoomLarger(DiagramState& st) {
+  if (st.MaxOm <= 0) return false;
+  st.Masshtab = std::min(st.Masshtab + 0.5f, 10.0f);
+  SetZoomText(st);
+  UpdateScrollBars(st);
+  return true;
+}
+
+void UpdateScrollBars(DiagramState& st) {
+  const long need = RoundHalfEven(double(st.RisRadius) * st.Masshtab);
+  const int barMax = int(RoundHalfEven(double(st.RisRadius) * 2 * (st.Masshtab - 1))) + 20;
+  if (need > st.PanelWidth / 2) {
+    st.HorVisible = true;
+    st.HorMax = barMax;
+    st.HorPos = barMax / 2;
+    st.SdvigX = st.HorPos - st.HorMax / 2;
+  } else if (st.HorVisible) {
+    HideHor(st);
+  }
+  if (need > st.PanelHeight / 2) {
+    st.VerVisible = true;
+    st.VerMax = barMax;
+    st.VerPos = barMax / 2;
+    st.SdvigY = st.VerPos - st.VerMax / 2;
+  } else if (st.VerVisible) {
+    HideVer(st);
+  }
+}
+
+void ScrollHor(DiagramState& st, int position) {
+  st.HorPos = position;
+  st.SdvigX = position - st.HorMax / 2;
+}
+
+void ScrollVer(DiagramState& st, int position) {
+  st.VerPos = position;
+  st.SdvigY = position - st.VerMax / 2;
+}
+
+TickStep TickStepFor(int m) {
+  struct Row {
+    int upTo, step, count;
+  };
+  static constexpr Row rows[] = {
+      {8, 2, 3},       {10, 2, 4},      {13, 2, 5},      {18, 4, 3},      {23, 5, 3},
+      {29, 5, 4},      {34, 5, 5},      {45, 10, 3},     {55, 10, 4},     {70, 10, 5},
+      {90, 20, 3},     {110, 20, 4},    {130, 20, 5},    {170, 40, 3},    {230, 50, 3},
+      {270, 50, 4},    {350, 50, 5},    {450, 100, 3},   {550, 100, 4},   {700, 100, 5},
+      {950, 200, 3},   {1100, 200, 4},  {1400, 200, 5},  {1800, 400, 3},  {2300, 500, 3},
+      {2800, 500, 4},  {3400, 500, 5},  {4500, 1000, 3}, {5500, 1000, 4}, {6999, 1000, 5},
+      {8999, 2000, 3}, {10000, 2000, 4},
+  };
+  if (m < 1) return {};
+  if (m <= 6) return {0, 4, true};
+  for (const Row& r : rows)
+    if (m <= r.upTo) return {r.step, r.count, false};
+  return {int(RoundHalfEven(m / 5.0)), 4, false};
+}
+
+namespace {
+
+struct AxisConst {
+  int arrow, half, small, large;
+};
+
+AxisConst AxisConstFor(bool printer) {
+  return printer ? AxisConst{100, 20, 30, 50} : AxisConst{10, 2, 3, 5};
+}
+
+CanvasFont FontFor(const RisContext& ctx, const FontSpec& f) {
+  return CanvasFont{ctx.printer ? ToPrinterQFont(f) : ToQFont(f), f.Color};
+}
+
+}  // namespace
+
+void RisAxis(const RisContext& ctx, const DiagramSettings& s) {
+  Canvas& c = ctx.canvas;
+  const DrawFlags& f = s.FlagsFor(ctx.printer);
+  const AxisConst k = AxisConstFor(ctx.printer);
+  const int ox = -ctx.sdvigX, oy = ctx.sdvigY;
+  const float e = float(ctx.radius);
+  const int g = k.half, a = k.arrow;
+
+  const CanvasPen saved = c.Pen();
+  CanvasPen pen = saved;
+  pen.Color = s.AxisColor;
+  c.SetPen(pen);
+
+  const int t = ctx.ToScreenY(e);
+  const int r = ctx.ToScreenX(e);
+  c.Line(QPoint(ox, t), QPoint(ox, ctx.ToScreenY(-e) - 1));
+  c.Line(QPoint(r, oy), QPoint(ctx.ToScreenX(-e) - 1, oy));
+  c.Line(QPoint(ox, t), QPoint(ox + g, t - a));
+  c.Line(QPoint(ox, t), QPoint(ox - g, t - a));
+  c.Line(QPoint(r, oy), QPoint(r - a, oy + g));
+  c.Line(QPoint(r, oy), QPoint(r - a, oy - g));
+
+  if (f.AxisText && f.ALLText) {
+    c.SetFont(FontFor(ctx, s.FontAxisRis));
+    const QString jx = QStringLiteral("j X");
+    const QString rr = QStringLiteral("R");
+    c.TextOut(QPoint(ox - g - k.large - c.TextWidth(jx), t - k.small), jx);
+    c.TextOut(QPoint(r - c.TextWidth(rr) - k.small, oy + g + k.large + c.TextHeight(rr)), rr);
+
+    const TickStep ts = TickStepFor(ctx.maxOm);
+    const int q1 = k.small, q2 = k.large;
+    float acc = 0.0f;
+    for (int i = 1; i <= ts.count; ++i) {
+      float len;
+      QString num;
+      if (ts.fifths) {
+        len = float(i * ctx.radius) / 5.0f;
+        acc += float(ctx.maxOm) / 5.0f;
+        num = FormatFixed(acc, 7, 2);
+      } else {
+        const int w = i * ts.step;
+        len = float(double(w) * ctx.radius / ctx.maxOm);
+        num = QString::number(w);
+      }
+      const QString neg = QStringLiteral("-") + num;
+      const int h = c.TextHeight(num);
+      // R axis.
+      int x = ctx.ToScreenX(len);
+      c.Line(QPoint(x, oy - g), QPoint(x, oy + g + 1));
+      c.TextOut(QPoint(x - q1, oy - g - q2), num);
+      x = ctx.ToScreenX(-len);
+      c.Line(QPoint(x, oy - g), QPoint(x, oy + g + 1));
+      c.TextOut(QPoint(x - q1, oy + g + q2 + h), neg);
+      // X axis.
+      int y = ctx.ToScreenY(len);
+      c.Line(QPoint(ox - g, y), QPoint(ox + g + 1, y));
+      c.TextOut(QPoint(ox - g - q2 - c.TextWidth(num), y - q1), num);
+      y = ctx.ToScreenY(-len);
+      c.Line(QPoint(ox - g, y), QPoint(ox + g + 1, y));
+      c.TextOut(QPoint(ox + g + q2, y - q1), neg);
+    }
+  }
+  c.SetPen(saved);
+}
+
+void RisComment(const RisContext& ctx, const DiagramSettings& s, const QString& comment) {
+  Canvas& c = ctx.canvas;
+  c.SetFont(FontFor(ctx, s.FontCommentRis));
+  const float e = float(ctx.radius);
+  c.TextOut(QPoint(10 - ctx.ToScreenX(e), ctx.ToScreenY(e) - 10), comment);
+}
+
+void RisDiagram(Canvas& c, DiagramState& st, const Model& model, const DiagramSettings& s,
+                int printerRadius, Messages* messages) {
+  const bool printer = c.IsPrinter();
+  c.SetBrush(CanvasBrush{false, s.DiagrammaBrush});
+  c.FillClip(s.DiagrammaBrush);
+  if (st.MaxOm <= 0) return;
+  if (printer) {
+    c.SetPrinterMapping();
+  } else {
+    CalcCenter(st);
+    c.SetScreenMapping(st.RisCenterX, st.RisCenterY);
+  }
+  const RisContext ctx = printer ? PrinterContext(c, st, printerRadius, messages)
+                                 : ScreenContext(c, st, messages);
+  const DrawFlags& f = s.FlagsFor(printer);
+  if (f.Axis) RisAxis(ctx, s);
+  if (f.ALLText && f.Comment) RisComment(ctx, s, st.GlobalComment);
+  if (model.FlagAT != FlagATNone && f.ALLZameri) RisZameri(ctx, model, s, f);
+  if (f.ALLHki && (f.ALLOsnHki || f.ALLRasshHki || f.ALLSgatHki))
+    RisHki(ctx, model, s, f.ALLOsnHki, f.ALLRasshHki, f.ALLSgatHki);
+}

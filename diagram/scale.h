@@ -1,0 +1,116 @@
+#pragma once
+// The R-X plane of the diagram: its extent from the data, the zoom and scroll
+// state, the mapping from ohms to the drawing target, the axes with their
+// ticks, the comment, and the drawing of all layers in their order.
+
+#include <QPoint>
+#include <QString>
+#include <cstdint>
+
+#include "diagram/canvas.h"
+#include "diagram/risettings.h"
+
+class Model;
+class Messages;
+
+// Zoom, scroll and extent of the diagram, and the sizes of the window parts
+// the numbers are computed from. The window copies the scroll bar numbers to
+// its widgets.
+struct DiagramState {
+  float Masshtab = 1.0f;
+  std::int16_t RisCenterX = 0;
+  std::int16_t RisCenterY = 0;
+  std::int16_t RisRadius = 0;
+  std::int32_t MaxOm = 0;
+  std::int32_t SdvigX = 0;
+  std::int32_t SdvigY = 0;
+  QString GlobalComment;
+
+  // Sizes of the drawing panel and its scroll bars, in pixels.
+  int PanelWidth = 0;
+  int PanelHeight = 0;
+  int ScrollBarVerWidth = 16;
+  int PanelDecorHeight = 18;
+
+  // Horizontal bar (shown with PanelDecor) and vertical bar.
+  bool HorVisible = false;
+  int HorMax = 0;
+  int HorPos = 0;
+  bool VerVisible = false;
+  int VerMax = 0;
+  int VerPos = 0;
+
+  // Text of the zoom panel of the status bar.
+  QString ZoomText = QStringLiteral("M=1.0");
+};
+
+// What every drawing routine of the diagram works with: the target's canvas,
+// the scroll offsets, the radius of the half axes and the extent.
+struct RisContext {
+  Canvas& canvas;
+  bool printer = false;
+  float masshtab = 1.0f;
+  int sdvigX = 0;
+  int sdvigY = 0;
+  int radius = 0;  // pixels on the screen, 0.01 mm on the printer
+  int maxOm = 0;
+  Messages* messages = nullptr;
+
+  // Logical length -> logical coordinate of the target.
+  int ToScreenX(float v) const;
+  int ToScreenY(float v) const;
+  // Ohms -> point of the target.
+  QPoint ToPoint(float r, float x) const;
+  // Ohms -> logical length (unzoomed, unscrolled origin).
+  float ToLength(float ohms) const;
+  // The world origin on the target.
+  QPoint Origin() const { return QPoint(ToScreenX(0), ToScreenY(0)); }
+};
+
+// A context for the screen image from the diagram state.
+RisContext ScreenContext(Canvas& c, const DiagramState& st, Messages* messages = nullptr);
+// A context for a printer page: no zoom, no scroll, radius in 0.01 mm.
+RisContext PrinterContext(Canvas& c, const DiagramState& st, int radius,
+                          Messages* messages = nullptr);
+
+// Cursor position in pixels of the screen image -> ohms. False (and nothing
+// computed) while the diagram is empty or the panel has no size.
+bool FromScreen(const DiagramState& st, int x, int y, double& r, double& xOhm);
+
+// Centre and radius from the panel sizes and the visible scroll bars.
+void CalcCenter(DiagramState& st);
+// Extent of the plane from the shown measurements and the valid stages.
+void CalcMaxOm(DiagramState& st, const Model& model);
+// The contribution of one absolute value to the extent.
+long MaxOmContribution(double v);
+// Back to 1:1 with both scroll bars hidden.
+void ResetMasshtab(DiagramState& st);
+// Zoom steps; both do nothing (and return false) while MaxOm <= 0.
+bool ZoomSmaller(DiagramState& st);
+bool ZoomLarger(DiagramState& st);
+// Both scroll bars for the current zoom; every update re-centres the view.
+void UpdateScrollBars(DiagramState& st);
+// A scroll event of the horizontal or the vertical bar.
+void ScrollHor(DiagramState& st, int position);
+void ScrollVer(DiagramState& st, int position);
+
+// Tick step and count for an extent; for extents 1 to 6 `fifths` is set and
+// the ticks are at fifths of the half axis.
+struct TickStep {
+  int step = 0;
+  int count = 0;
+  bool fifths = false;
+};
+TickStep TickStepFor(int maxOm);
+
+// The axes, arrows, names, ticks and numbers.
+void RisAxis(const RisContext& ctx, const DiagramSettings& s);
+// The comment in the top-left corner of the axes' square.
+void RisComment(const RisContext& ctx, const DiagramSettings& s, const QString& comment);
+
+// Clears the target and draws the layers: axes, comment, measurements,
+// characteristics. On the screen the state gives the centre (CalcCenter runs
+// first), the zoom and the scroll offsets; on the printer the origin is the
+// page centre and `printerRadius` (0.01 mm) the half axis.
+void RisDiagram(Canvas& c, DiagramState& st, const Model& model, const DiagramSettings& s,
+                int printerRadius = 0, Messages* messages = nullptr);

@@ -1,0 +1,87 @@
+#include "diagram/zameri.h"
+
+#include <cmath>
+
+#include "diagram/styles.h"
+#include "model/model.h"
+
+namespace {
+
+constexpr float kKzamSet = 1.2e-4f;
+
+}  // namespace
+
+QString ZamerPrefix(int kind) {
+  switch (kind) {
+    case KindNagrATG:
+    case KindNagrVL: return QStringLiteral("н");
+    case KindSZ: return QStringLiteral("с");
+    case KindKZ: return QStringLiteral("з");
+    case KindCh: return QStringLiteral("ч");
+    case KindAhK: return QStringLiteral("а");
+    default: return QString();
+  }
+}
+
+void RisZameri(const RisContext& ctx, const Model& model, const DiagramSettings& s,
+               const DrawFlags& f) {
+  if (model.FlagAT == FlagATNone || !model.Zameri.Exist) return;
+  Canvas& c = ctx.canvas;
+  const CanvasPen savedPen = c.Pen();
+  const CanvasBrush savedBrush = c.Brush();
+  c.SetPen(CanvasPen{0, 1, 0, savedPen.Mode});
+  const bool labels = f.ALLText && f.ZamerText;
+  if (labels)
+    c.SetFont(CanvasFont{ctx.printer ? ToPrinterQFont(s.FontZameriRis) : ToQFont(s.FontZameriRis),
+                         s.FontZameriRis.Color});
+  const QPoint o = ctx.Origin();
+  const int gap = ctx.printer ? 20 : 2;
+
+  const int loadKind = model.FlagAT == FlagATATG ? KindNagrATG : KindNagrVL;
+  const std::pair<int, bool> lists[] = {
+      {loadKind, f.ZNagr}, {KindSZ, f.ZSZ}, {KindKZ, f.ZKZ}, {KindCh, f.ZCh}, {KindAhK, f.ZAhK}};
+  const ZamerLists& zl = model.Zameri;
+  for (const auto& [kind, shown] : lists) {
+    if (!shown) continue;
+    const ZamerListParam& par = zl.ZamerListParams[std::size_t(kind)];
+    const bool circles = f.ZamerKzam && par.Kzam > kKzamSet;
+    const QString prefix = f.ZamerPrefix ? ZamerPrefix(kind) : QString();
+    const std::size_t n = zl.Count(kind);
+    for (std::size_t i = 0; i < n; ++i) {
+      const TZamer* z = zl.At(kind, i);
+      if (!z || !z->Shown) continue;
+      const QPoint p = ctx.ToPoint(z->R, z->X);
+      if (f.ZamerVektor) {
+        CanvasPen pen = c.Pen();
+        pen.Color = z->MarkerColor;
+        c.SetPen(pen);
+        c.Line(o, p);
+      }
+      if (circles) {
+        // Where a point measured with the coefficient K may lie: within
+        // (K − 1)·|Z| of the computed point.
+        const float rho = par.Kzam * std::hypot(z->R, z->X);
+        const int lr = ctx.printer ? int(std::lround(ctx.ToLength(rho)))
+                                   : int(std::lround(double(ctx.ToLength(rho)) * ctx.masshtab));
+        const CanvasPen before = c.Pen();
+        SetLinePen(c, par.OkrStyle, par.OkrWidth, par.OkrColor, ctx.messages,
+                   QStringLiteral("Неизвестное значение VStyle"));
+        c.SetBrush(CanvasBrush{true, savedBrush.Color});
+        c.Ellipse(QPoint(p.x() - lr, p.y() - lr), QPoint(p.x() + lr, p.y() + lr));
+        c.SetBrush(savedBrush);
+        c.SetPen(before);
+      }
+      RisMarker(c, z->MarkerKind, z->MarkerSize, p, z->MarkerColor, ctx.messages);
+      if (labels) {
+        QString t = prefix;
+        if (f.ZamerNumber) t += QString::number(i + 1);
+        if (!t.isEmpty()) {
+          const int r = ctx.printer ? z->MarkerSize * 10 : z->MarkerSize;
+          c.TextOut(QPoint(p.x() + r + gap, p.y() + c.TextHeight(t) / 2), t);
+        }
+      }
+    }
+  }
+  c.SetBrush(savedBrush);
+  c.SetPen(savedPen);
+}
