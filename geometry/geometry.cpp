@@ -182,10 +182,11 @@ bool FullCopy(const TShablonMicro& s, const MicroLengths& len, MicroCopy& c, boo
   c.YL = float(tn * Rn);
   if (c.YL >= X) return false;
   if (-s.F3 > kEps && c.TRY < c.YL) {
-    // Is the load point (Rн, Yн) above the tilted top edge?
+    // The load point (Rн, Yн) must not lie above the tilted part of the top
+    // edge. Left of A the top is level at X, above Yн, so only a point right
+    // of A can be outside (the slope test would divide by Rн − A ≤ 0 there).
     const double d = Rn - c.A;
-    const bool above = d > 0 ? (X - c.YL) / d < TanDeg(-s.F3) : d < 0;
-    if (above) return false;
+    if (d > 0 && (X - c.YL) / d < TanDeg(-s.F3)) return false;
   }
 
   // Upper load point Q.
