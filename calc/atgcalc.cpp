@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "calc/impedance.h"
+#include "calc/resulttext.h"
 #include "core/numtext.h"
 
 namespace {
@@ -313,7 +314,7 @@ void CalcAtgLoad(TZamerNagrATG& z, ZamerLists& lists, AtgParamReader& params, Me
   }
   z.Z = imp.Z;
   z.Fz = lists.FlagNapr == NaprIntoNetwork ? TurnBy180(imp.Fz) : imp.Fz;
-  row.Set(row.cols.Z, FormatValue2(z.Z));
-  row.Set(row.cols.F, FormatValue2(z.Fz));
+  row.Set(row.cols.Z, ResultText(z.Z));
+  row.Set(row.cols.F, ResultText(z.Fz));
   PolarToRect(z, row);
 }

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "calc/atgcalc.h"
+#include "calc/resulttext.h"
 #include "core/numtext.h"
 #include "model/model.h"
 
@@ -24,8 +25,8 @@ void SetSuccess(TZamer& z) {
 
 // Writes Z and Fz into their cells, then R and X follow from them.
 void FinishPolar(TZamer& z, const ResultRow& row) {
-  row.Set(row.cols.Z, FormatValue2(z.Z));
-  row.Set(row.cols.F, FormatValue2(z.Fz));
+  row.Set(row.cols.Z, ResultText(z.Z));
+  row.Set(row.cols.F, ResultText(z.Fz));
   PolarToRect(z, row);
 }
 
@@ -101,8 +102,8 @@ void PolarToRect(TZamer& z, const ResultRow& row) {
   const double a = z.Fz * kDegToRad;
   z.R = static_cast<float>(z.Z * std::cos(a));
   z.X = static_cast<float>(z.Z * std::sin(a));
-  row.Set(row.cols.R, FormatValue2(z.R));
-  row.Set(row.cols.X, FormatValue2(z.X));
+  row.Set(row.cols.R, ResultText(z.R));
+  row.Set(row.cols.X, ResultText(z.X));
   SetSuccess(z);
 }
 
@@ -126,8 +127,8 @@ void RectToPolar(TZamer& z, const ResultRow& row) {
   else
     z.Fz = 0.0f;
   z.Z = static_cast<float>(std::sqrt(r * r + x * x));
-  row.Set(row.cols.Z, FormatValue2(z.Z));
-  row.Set(row.cols.F, FormatValue2(z.Fz));
+  row.Set(row.cols.Z, ResultText(z.Z));
+  row.Set(row.cols.F, ResultText(z.Fz));
   SetSuccess(z);
 }
 

@@ -1,0 +1,81 @@
+// The calculation pass over five full lists of 999 records: the
+// autotransformer load (code 43, through the scheme reactance), self-start,
+// detuning, sensitivity and swings, all given by measured quantities.
+
+#include <benchmark/benchmark.h>
+
+#include <QString>
+#include <vector>
+
+#include "calc/impedance.h"
+#include "core/messages.h"
+#include "model/model.h"
+
+namespace {
+
+constexpr int kRecords = 999;
+
+class BenchEdits : public CalcEdits {
+ public:
+  QString KzamText(int) const override { return QStringLiteral("1.2"); }
+  QString KszText() const override { return QStringLiteral("1.5"); }
+  QString KtText() const override { return QStringLiteral("2"); }
+  QString XvText() const override { return QStringLiteral("10"); }
+  QString XsText() const override { return QStringLiteral("4"); }
+};
+
+// Keeps the texts as a table does.
+class TableCells : public ResultCells {
+ public:
+  TableCells() : texts_(6 * (kRecords + 1) * 11) {}
+  int ColumnCount(int) const override { return 11; }
+  void SetCellText(int kind, int row, int col, const QString& text) override {
+    texts_[(kind * (kRecords + 1) + row) * 11 + col] = text;
+  }
+
+ private:
+  std::vector<QString> texts_;
+};
+
+void Fill(Model& model) {
+  model.FlagAT = FlagATATG;
+  ZamerLists& lists = model.Zameri;
+  lists.ResetWindowSettings();
+  lists.FlagTT = TTMediumLead;
+  lists.FlagSum = lists.ComposeFlagSum();  // 43
+  lists.Exist = true;
+  for (int i = 0; i < kRecords; ++i) {
+    auto* a = static_cast<TZamerNagrATG*>(lists.AppendNew(KindNagrATG));
+    a->U = 220 + i % 7;
+    a->P = 100 + i % 13;
+    a->Q = 30 - i % 11;
+    for (int kind : {int(KindSZ), int(KindKZ), int(KindCh), int(KindAhK)}) {
+      TZamer* z = lists.AppendNew(kind);
+      SetPriznak(*z, kind, PriznakMeasured, 0);
+      z->U = 10 + i % 5;
+      z->I = 1 + (i % 3) * 0.5f;
+      z->F = 20 + i % 40;
+    }
+  }
+}
+
+void BM_CalculateAll(benchmark::State& state) {
+  Model model;
+  Fill(model);
+  BenchEdits edits;
+  TableCells cells;
+  MessageRecorder msg;
+  for (auto _ : state) {
+    CalculateAll(model, edits, cells, msg);
+    benchmark::DoNotOptimize(model.Zameri.ListAhK.back()->R);
+  }
+  state.SetItemsProcessed(state.iterations() * 5 * kRecords);
+  state.counters["ns_per_record"] = benchmark::Counter(
+      double(5 * kRecords), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  if (msg.count() != 0 || !model.Zameri.ListNagrATG.front()->Calculated) state.SkipWithError("not computed");
+}
+BENCHMARK(BM_CalculateAll)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
