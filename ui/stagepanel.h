@@ -45,8 +45,12 @@ class TZashita;
 enum class KeyFilter { None, Unsigned, Signed };
 
 // Installs `filter` on `edit` (replacing a previous one). The filter object is
-// a child of the edit.
-void InstallKeyFilter(QLineEdit* edit, KeyFilter filter, Model& model);
+// a child of the edit. `maxLength` (> 0) limits what can be typed; it is kept
+// by the filter rather than by QLineEdit::setMaxLength, which would also cut
+// a longer stored value shown by the program (0.333333 in a 5-character edit).
+void InstallKeyFilter(QLineEdit* edit, KeyFilter filter, Model& model, int maxLength = 0);
+// The typing limit of an edit: its filter's, else QLineEdit::maxLength.
+int TypingMaxLength(const QLineEdit* edit);
 
 // Blank text when 3e-5 < value < 7e-5, otherwise general format with at most
 // 6 significant digits ("0" for zero).

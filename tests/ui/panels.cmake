@@ -1,0 +1,2 @@
+# Stage settings panel, offset units dialog, style dialog, diagram window.
+movarex_test(test_stagepanel SOURCES test_stagepanel.cpp LIBS ui)

@@ -1,0 +1,491 @@
+// The stage settings panel driven through its real widgets.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+#include "core/messages.h"
+#include "model/model.h"
+#include "ui/dialogs.h"
+#include "ui/stagepanel.h"
+#include "ui/ugraphprim.h"
+
+namespace {
+
+// A panel of one kind on a page, with the F м.ч. pair of the top panel.
+struct Fixture {
+  Model model;
+  MessageRecorder messages;
+  ScriptedDialogs dialogs;
+  QWidget window;
+  QLabel* lblFmch;
+  QLineEdit* edtFmch;
+  QWidget* page;
+  std::unique_ptr<StagePanel> panel;
+
+  explicit Fixture(int kind, const QString& progDir = QString()) {
+    model.ProgDir = progDir;
+    model.AddZashita(ShablonZashitaName(kind), QString::number(kind), NewShablon(kind));
+    lblFmch = new QLabel(QStringLiteral("F м.ч., град. ="), &window);
+    lblFmch->setObjectName(QStringLiteral("LblFmch"));
+    edtFmch = new QLineEdit(&window);
+    edtFmch->setObjectName(QStringLiteral("EdtFmch"));
+    edtFmch->setGeometry(120, 0, 57, 22);
+    page = new QWidget(&window);
+    page->setGeometry(0, 30, 800, 330);
+    window.resize(800, 360);
+    panel = std::make_unique<StagePanel>(model, messages, dialogs);
+    panel->AttachFmch(lblFmch, edtFmch);
+    panel->ShowFmch();
+    panel->Build(kind, page);
+    window.show();
+  }
+
+  QLineEdit* edit(const QString& name) const {
+    if (name == QLatin1String("EdtFmch")) return edtFmch;
+    return page->findChild<QLineEdit*>(name);
+  }
+  void set(const QString& name, const QString& text) { edit(name)->setText(text); }
+  TBaseStupenData* stage() { return model.ZashitaList[0]->Stupeni[0].Stage.get(); }
+  template <class T>
+  T* as() { return dynamic_cast<T*>(stage()); }
+};
+
+// Types `text` key by key; characters beyond ASCII go as key events that
+// carry only their text, as a Cyrillic keyboard layout sends them.
+void typeText(QWidget* w, const QString& text) {
+  for (const QChar c : text) {
+    if (c.unicode() < 128)
+      QTest::keyClick(w, c.toLatin1());
+    else
+      QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+  }
+}
+
+const QString kRetype = QStringLiteral("\rВводите внимательнее!");
+
+}  // namespace
+
+class TestStagePanel : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void namesAndPlacement();
+  void keyFilter_data();
+  void keyFilter();
+  void blankEdits();
+  void rejected_data();
+  void rejected();
+  void rejectedStopsReading();
+  void fillShowsRecord();
+  void templatePicture();
+  void sampleOpensStyleDialog();
+  void styleDialogDefault();
+  void styleDialogForAll();
+  void styleDialogSizeBox();
+};
+
+void TestStagePanel::namesAndPlacement() {
+  Fixture f(KindPDE);
+  for (const char* n : {"EdtZust", "EdtSm12", "EdtSm34", "EdtFb2b1", "EdtFb3b4", "Edtb1", "Edtb4",
+                        "EdtKrassh", "EdtKsgat", "EdtComment"})
+    QVERIFY2(f.panel->Edt(QLatin1String(n)) == f.page->findChild<QLineEdit*>(QLatin1String(n)) &&
+                 f.panel->Edt(QLatin1String(n)),
+             n);
+  QCOMPARE(f.panel->CBox(QStringLiteral("CBoxNapr"))->count(), 2);
+  QCOMPARE(f.panel->HelpContext(), 123);
+  // b column right of the offsets column; rows in the table's order.
+  QVERIFY(f.edit("Edtb1")->x() > f.edit("EdtZust")->geometry().right());
+  QCOMPARE(f.edit("Edtb1")->y(), f.edit("EdtZust")->y());
+  QVERIFY(f.edit("EdtSm12")->y() < f.edit("EdtSm34")->y());
+  QCOMPARE(TypingMaxLength(f.edit("Edtb1")), 5);
+  QCOMPARE(TypingMaxLength(f.edit("EdtZust")), 8);
+  QCOMPARE(TypingMaxLength(f.edit("EdtComment")), 255);
+  QCOMPARE(f.panel->Lbl(QStringLiteral("Lblb1"))->text(), QStringLiteral("b1 ="));
+  // The picture stands right of the samples.
+  QVERIFY(f.panel->Img(QStringLiteral("ImgPicture"))->x() >
+          f.panel->Img(QStringLiteral("ImgRis"))->geometry().right());
+  Fixture m(KindMicro);
+  QCOMPARE(m.panel->CBox(QStringLiteral("CBoxNapr"))->count(), 3);
+  QCOMPARE(m.edit("EdtRL")->text(), QStringLiteral("0"));
+  QCOMPARE(m.edit("EdtF1")->text(), QString());
+  QCOMPARE(m.edit("EdtF3")->text(), QStringLiteral("0"));
+}
+
+void TestStagePanel::keyFilter_data() {
+  QTest::addColumn<int>("kind");
+  QTest::addColumn<QString>("edit");
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("shown");
+  QTest::addColumn<bool>("modified");
+  QTest::newRow("comma") << 1 << "EdtZust" << "1,5" << "1.5" << true;
+  QTest::newRow("be") << 1 << "EdtZust" << QStringLiteral("2б5") << "2.5" << true;
+  QTest::newRow("slash and yu") << 2 << "Edtb1" << QStringLiteral("1/2Ю") << "1.2." << true;
+  QTest::newRow("capital be, yu") << 3 << "EdtX" << QStringLiteral("Б3ю") << ".3." << true;
+  QTest::newRow("letters") << 1 << "EdtZust" << QStringLiteral("abцZ ") << "" << false;
+  QTest::newRow("minus unsigned") << 1 << "EdtZust" << "-" << "" << false;
+  QTest::newRow("minus Fmch") << 1 << "EdtFmch" << "-7" << "7" << true;
+  QTest::newRow("minus Krassh") << 2 << "EdtKrassh" << "-" << "1" << false;
+  QTest::newRow("minus PDE angle") << 2 << "EdtFb2b1" << "-5" << "0-5" << true;
+  QTest::newRow("minus micro F1") << 3 << "EdtF1" << "-10" << "-10" << true;
+  QTest::newRow("minus micro F4") << 3 << "EdtF4" << "-" << "0-" << true;
+  QTest::newRow("max length") << 1 << "EdtKsg" << "0.12345" << "10.1" << true;
+  QTest::newRow("max length, mapped") << 1 << "EdtKsg" << "234," << "1234" << true;
+  QTest::newRow("comment unfiltered") << 1 << "EdtComment" << "a,b" << "a,b" << false;
+}
+
+void TestStagePanel::keyFilter() {
+  QFETCH(int, kind);
+  QFETCH(QString, edit);
+  QFETCH(QString, typed);
+  QFETCH(QString, shown);
+  QFETCH(bool, modified);
+  Fixture f(kind);
+  QLineEdit* e = f.edit(edit);
+  QVERIFY(e);
+  e->setFocus();
+  e->end(false);
+  f.model.FlagModified = false;
+  typeText(e, typed);
+  QCOMPARE(e->text(), shown);
+  QCOMPARE(f.model.FlagModified, modified);
+}
+
+void TestStagePanel::blankEdits() {
+  Fixture f(KindEllipse);
+  auto* e = f.as<TShablonEllipse>();
+  e->Sm1 = 3;
+  e->Ksg = 0.5f;
+  f.set("EdtZust", "");
+  f.set("EdtSm1", "");
+  f.set("EdtKsg", "");
+  f.set("EdtKsgat", "");
+  f.set("EdtKrassh", "2");
+  QVERIFY(f.panel->ReadPanel(0));
+  QCOMPARE(f.messages.count(), 0);
+  QVERIFY(IsEmptyValue(e->Zust));
+  QCOMPARE(f.edit("EdtZust")->text(), QString());
+  QCOMPARE(e->Sm1, 0.0f);
+  QCOMPARE(f.edit("EdtSm1")->text(), QStringLiteral("0"));
+  QCOMPARE(e->Ksg, 1.0f);
+  QCOMPARE(f.edit("EdtKsg")->text(), QStringLiteral("1"));
+  QCOMPARE(e->Ksgat, 1.0f);
+  QCOMPARE(e->Krassh, 2.0f);
+  // Blank F м.ч. stores the empty value in the protection and the stage.
+  QVERIFY(IsEmptyValue(f.model.ZashitaList[0]->Fmch));
+  QVERIFY(IsEmptyValue(e->Fmch));
+
+  // Micro: blank offsets stay empty, blank F1 empty, blank F3 gets "0".
+  Fixture m(KindMicro);
+  m.set("EdtX", "5");
+  m.set("EdtF3", "");
+  m.edtFmch->setText("75");
+  QVERIFY(m.panel->ReadPanel(0));
+  auto* s = m.as<TShablonMicro>();
+  QVERIFY(IsEmptyValue(s->Xsm12));
+  QVERIFY(IsEmptyValue(s->F1));
+  QCOMPARE(s->F3, 0.0f);
+  QCOMPARE(m.edit("EdtF3")->text(), QStringLiteral("0"));
+  QCOMPARE(s->Fmch, 75.0f);
+  QCOMPARE(m.model.ZashitaList[0]->Fmch, 75.0f);
+}
+
+void TestStagePanel::rejected_data() {
+  QTest::addColumn<int>("kind");
+  QTest::addColumn<int>("unit");  // offset unit of the kind
+  QTest::addColumn<QStringList>("edits");  // name=text pairs
+  QTest::addColumn<QString>("message");    // empty: accepted
+  const QString zust = QStringLiteral("Смещение не может быть больше Zуст") + kRetype;
+  QTest::newRow("Fmch 95") << 1 << 1 << QStringList{"EdtFmch=95"}
+                           << QStringLiteral("Величина может принимать значения в диапазоне \r"
+                                             "F м. ч., град. =0..90") + kRetype;
+  QTest::newRow("ohm equal") << 1 << 1 << QStringList{"EdtZust=10", "EdtSm1=10"} << zust;
+  QTest::newRow("ohm below") << 1 << 1 << QStringList{"EdtZust=10", "EdtSm3=9.99"} << QString();
+  QTest::newRow("ohm zero base") << 1 << 1 << QStringList{"EdtZust=0"} << zust;
+  QTest::newRow("ohm empty base") << 2 << 1 << QStringList{} << QString();
+  QTest::newRow("both ellipse")
+      << 1 << 0 << QStringList{"EdtZust=10", "EdtSm1=1", "EdtSm3=1"}
+      << QStringLiteral("Не может быть одновременно смещение в 1 и 3 квадранты") + kRetype;
+  QTest::newRow("both PDE")
+      << 2 << 1 << QStringList{"EdtZust=10", "EdtSm12=1", "EdtSm34=1"}
+      << QStringLiteral("Не может быть одновременно смещение в 12 и 34 квадранты") + kRetype;
+  QTest::newRow("percent 100")
+      << 2 << 0 << QStringList{"EdtZust=10", "EdtSm12=100"}
+      << QStringLiteral("Не может быть смещение больше или равно 100%") + kRetype;
+  QTest::newRow("percent 99.9") << 2 << 0 << QStringList{"EdtZust=10", "EdtSm12=99.9"} << QString();
+  QTest::newRow("micro blank offset") << 3 << 1 << QStringList{"EdtX=5"} << QString();
+  QTest::newRow("micro offset equal X")
+      << 3 << 1 << QStringList{"EdtX=5", "EdtXsm34=5"}
+      << QStringLiteral("Смещение не может быть больше X") + kRetype;
+  QTest::newRow("micro zero offset, zero X") << 3 << 1 << QStringList{"EdtX=0", "EdtXsm12=0"}
+                                              << QString();
+  QTest::newRow("Ksgat 0.5") << 1 << 1 << QStringList{"EdtKsgat=0.5"}
+                             << QStringLiteral("Величина может принимать значения в диапазоне \r"
+                                               "K чувств. (сжат.) =1..5") + kRetype;
+  QTest::newRow("Fb2b1 positive") << 2 << 1 << QStringList{"EdtFb2b1=5"}
+                                  << QStringLiteral("Величина может принимать значения в диапазоне \r"
+                                                    "Fb2b1, град. =-89..0") + kRetype;
+  QTest::newRow("Ksg range") << 1 << 1 << QStringList{"EdtKsg=0.001"}
+                             << QStringLiteral("Величина может принимать значения в диапазоне \r"
+                                               "Kсж.эл. =0.01..1") + kRetype;
+  QTest::newRow("negative b") << 2 << 2 << QStringList{"Edtb2=-1"}
+                              << QStringLiteral("Величина b2= может принимать только положительные "
+                                                "значения.") + kRetype;
+  QTest::newRow("not a number") << 3 << 1 << QStringList{"EdtR=1.2.3"}
+                                << QStringLiteral("Введено недопустимое значение \rR, ОМ/Ф =1.2.3") +
+                                       kRetype;
+  QTest::newRow("too large") << 1 << 1 << QStringList{"EdtZust=1e39"}
+                             << QStringLiteral("Введено слишком большое значение \r"
+                                               "Z уст., ОМ/Ф =1e39") + kRetype;
+  QTest::newRow("micro F2 range") << 3 << 1 << QStringList{"EdtF2=89"}
+                                  << QStringLiteral("Величина может принимать значения в диапазоне \r"
+                                                    "F2, град. =90..179") + kRetype;
+}
+
+void TestStagePanel::rejected() {
+  QFETCH(int, kind);
+  QFETCH(int, unit);
+  QFETCH(QStringList, edits);
+  QFETCH(QString, message);
+  Fixture f(kind);
+  f.model.SmeshEllipse = f.model.SmeshPDE = f.model.SmeshMicro = unit;
+  for (const QString& pair : edits) {
+    const int eq = pair.indexOf('=');
+    f.set(pair.left(eq), pair.mid(eq + 1));
+  }
+  const bool ok = f.panel->ReadPanel(0);
+  QCOMPARE(ok, message.isEmpty());
+  if (message.isEmpty()) {
+    QCOMPARE(f.messages.count(), 0);
+  } else {
+    QCOMPARE(f.messages.count(), 1);
+    QCOMPARE(f.messages.entries[0].kind, MsgKind::Error);
+    QCOMPARE(f.messages.entries[0].buttons, int(MsgOk));
+    QCOMPARE(f.messages.texts().first(), message);
+  }
+}
+
+void TestStagePanel::rejectedStopsReading() {
+  Fixture f(KindEllipse);
+  auto* e = f.as<TShablonEllipse>();
+  e->Ksg = 0.5f;
+  f.set("EdtZust", "10");
+  f.set("EdtSm1", "1.2.3");
+  f.set("EdtKsg", "0.8");
+  f.set("EdtComment", "к1");
+  f.panel->CBox(QStringLiteral("CBoxNapr"))->setCurrentIndex(2);
+  QVERIFY(!f.panel->ReadPanel(0));
+  QCOMPARE(f.messages.count(), 1);
+  QCOMPARE(e->Zust, 10.0f);             // read before: stored
+  QCOMPARE(e->Comment, QStringLiteral("к1"));
+  QCOMPARE(e->Napr, std::uint8_t(NaprNonDir));
+  QCOMPARE(e->Sm1, 0.0f);               // the rejected one: unchanged
+  QCOMPARE(e->Ksg, 0.5f);               // after it: not read
+  QVERIFY(IsEmptyValue(e->Ksgat));
+  // An offset rule stops before Ksg as well.
+  f.messages.clear();
+  f.set("EdtSm1", "12");
+  QVERIFY(!f.panel->ReadPanel(0));
+  QCOMPARE(e->Sm1, 12.0f);
+  QCOMPARE(e->Ksg, 0.5f);
+}
+
+void TestStagePanel::fillShowsRecord() {
+  Fixture f(KindPDE);
+  auto* p = f.as<TShablonPDE>();
+  f.model.ZashitaList[0]->Fmch = 65;
+  p->Zust = 12.5f;
+  p->Sm34 = 1.25f;
+  p->b1 = 0.333333f;
+  p->Fb2b1 = -10;
+  p->Napr = NaprReverse;
+  p->Comment = QStringLiteral("прим.");
+  f.panel->FillPanel();
+  QCOMPARE(f.edtFmch->text(), QStringLiteral("65"));
+  QCOMPARE(f.edit("EdtZust")->text(), QStringLiteral("12.5"));
+  QCOMPARE(f.edit("EdtSm12")->text(), QStringLiteral("0"));
+  QCOMPARE(f.edit("EdtSm34")->text(), QStringLiteral("1.25"));
+  QCOMPARE(f.edit("Edtb1")->text(), QStringLiteral("0.333333"));
+  QCOMPARE(f.edit("Edtb2")->text(), QString());
+  QCOMPARE(f.edit("EdtFb2b1")->text(), QStringLiteral("-10"));
+  QCOMPARE(f.edit("EdtKsgat")->text(), QString());  // empty until the first read-back
+  QCOMPARE(f.edit("EdtComment")->text(), QStringLiteral("прим."));
+  QCOMPARE(f.panel->CBox(QStringLiteral("CBoxNapr"))->currentIndex(), 1);
+  // A round trip keeps the values.
+  QVERIFY(f.panel->ReadPanel(0));
+  QCOMPARE(p->Zust, 12.5f);
+  QCOMPARE(p->b1, 0.333333f);
+  QCOMPARE(p->Ksgat, 1.0f);
+  f.panel->HideFmch();
+  QVERIFY(f.edtFmch->isHidden());
+  QCOMPARE(f.edtFmch->text(), QString());
+}
+
+void TestStagePanel::templatePicture() {
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  QImage bmp(250, 290, QImage::Format_RGB32);
+  bmp.fill(QColor(0, 0, 255));
+  QVERIFY(bmp.save(dir.filePath("pPDE.bmp"), "BMP"));
+  Fixture present(KindPDE, dir.path());
+  const QImage shown = present.panel->Img("ImgPicture")->pixmap().toImage();
+  QCOMPARE(shown.pixelColor(100, 100), QColor(0, 0, 255));
+
+  Fixture missing(KindMicro, dir.path());
+  const QImage text = missing.panel->Img("ImgPicture")->pixmap().toImage();
+  QCOMPARE(text.pixelColor(5, 5), QColor(Qt::white));
+  bool inked = false;  // the missing-file text begins at (10, 10)
+  for (int y = 10; y < 30 && !inked; ++y)
+    for (int x = 10; x < 60 && !inked; ++x) inked = text.pixelColor(x, y) != QColor(Qt::white);
+  QVERIFY(inked);
+  QCOMPARE(missing.panel->HelpContext(), 124);
+}
+
+void TestStagePanel::sampleOpensStyleDialog() {
+  Fixture f(KindEllipse);
+  f.panel->SetBackground(QColor(255, 255, 0));
+  f.model.FlagModified = false;
+  QLabel* img = f.panel->Img(QStringLiteral("ImgRisRassh"));
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* d = qobject_cast<TFGraphPrim*>(QApplication::activeModalWidget());
+    QVERIFY(d);
+    seen = true;
+    QCOMPARE(d->windowTitle(), QStringLiteral("Вид характеристики"));
+    QCOMPARE(d->Working(), (GraphPrimStyle{LineDash, 1, 0}));
+    d->findChild<QListWidget*>("ListBoxVid")->setCurrentRow(LineDashDot);
+    QTest::mouseClick(d->findChild<QPushButton*>("BitBtnYes"), Qt::LeftButton);
+  });
+  QTest::mouseClick(img, Qt::LeftButton);
+  QVERIFY(seen);
+  QCOMPARE(f.stage()->RasshStyle, (GraphPrimStyle{LineDashDot, 1, 0}));
+  QCOMPARE(f.stage()->MainStyle, (GraphPrimStyle{LineSolid, 1, 0}));
+  QVERIFY(f.model.FlagModified);
+  // The sample is redrawn on the background with a black line across the middle.
+  const QImage pic = img->pixmap().toImage();
+  QCOMPARE(pic.pixelColor(2, 2), QColor(255, 255, 0));
+  bool black = false;
+  for (int x = pic.width() / 16; x < pic.width() / 4; ++x)
+    black = black || pic.pixelColor(x, pic.height() / 2) == QColor(Qt::black);
+  QVERIFY(black);
+
+  // Cancel leaves the stage as it was.
+  QTimer::singleShot(0, [&] {
+    auto* d = qobject_cast<TFGraphPrim*>(QApplication::activeModalWidget());
+    QVERIFY(d);
+    d->findChild<QListWidget*>("ListBoxVid")->setCurrentRow(LineSolid);
+    QTest::mouseClick(d->findChild<QPushButton*>("BitBtnCancel"), Qt::LeftButton);
+  });
+  QTest::mouseClick(f.panel->Img(QStringLiteral("ImgRisSgat")), Qt::LeftButton);
+  QCOMPARE(f.stage()->SgatStyle, (GraphPrimStyle{LineDot, 1, 0}));
+}
+
+void TestStagePanel::styleDialogDefault() {
+  // Line mode 11: defaults are dash, width 1, black; the model waits for "Да".
+  Model model;
+  MessageRecorder messages;
+  ScriptedDialogs dialogs;
+  model.AddZashita(ShablonZashitaName(1), "1", NewShablon(1));
+  TBaseStupenData& s = *model.ZashitaList[0]->Stupeni[0].Stage;
+  s.RasshStyle = GraphPrimStyle{LineDashDotDot, 5, 0x0000FF};
+  {
+    TFGraphPrim d(model, messages, dialogs, 11, 0, 0, Qt::white);
+    QCOMPARE(d.Working(), s.RasshStyle);
+    QTest::mouseClick(d.findChild<QPushButton*>("BitBtnDefault"), Qt::LeftButton);
+    QCOMPARE(d.Working(), (GraphPrimStyle{LineDash, 1, 0}));
+    QCOMPARE(d.findChild<QListWidget*>("ListBoxVid")->currentRow(), int(LineDash));
+    QCOMPARE(d.findChild<QSpinBox*>("SpnEdtWidth")->value(), 1);
+    QCOMPARE(s.RasshStyle, (GraphPrimStyle{LineDashDotDot, 5, 0x0000FF}));
+  }
+  // Marker mode on the sensitivity page: cross, size 3, black.
+  model.Zameri.CreateLists(FlagATVL);
+  model.Zameri.ListCh[0]->MarkerKind = 1;
+  model.Zameri.ListCh[0]->MarkerSize = 7;
+  TFGraphPrim m(model, messages, dialogs, 0, 0, 4, Qt::white);
+  QCOMPARE(m.windowTitle(), QStringLiteral("Вид замера"));
+  QCOMPARE(m.Working(), (GraphPrimStyle{1, 7, 0}));
+  m.BitBtnDefaultClick();
+  QCOMPARE(m.Working(), (GraphPrimStyle{4, 3, 0}));
+  QCOMPARE(model.Zameri.ListCh[0]->MarkerKind, std::uint8_t(1));
+  QCOMPARE(messages.count(), 0);
+}
+
+void TestStagePanel::styleDialogForAll() {
+  Model model;
+  MessageRecorder messages;
+  ScriptedDialogs dialogs;
+  // A protection of two stages: "Для всех" gives both the compressed style.
+  model.AddZashita(ShablonZashitaName(2), "2", NewShablon(2));
+  model.ZashitaList[0]->Stupeni.push_back({"2", NewShablon(2)});
+  {
+    TFGraphPrim d(model, messages, dialogs, 12, 1, 0, Qt::white);
+    dialogs.colors << QColor(255, 0, 0);
+    QTest::mouseClick(d.findChild<QPushButton*>("SBtnColor"), Qt::LeftButton);
+    d.findChild<QListWidget*>("ListBoxVid")->setCurrentRow(LineSolid);
+    model.FlagModified = false;
+    QTest::mouseClick(d.findChild<QPushButton*>("BitBtnAll"), Qt::LeftButton);
+    QCOMPARE(d.result(), int(GraphPrimAll));
+  }
+  for (const auto& e : model.ZashitaList[0]->Stupeni) {
+    QCOMPARE(e.Stage->SgatStyle, (GraphPrimStyle{LineSolid, 1, 0x0000FF}));
+    QCOMPARE(e.Stage->MainStyle, (GraphPrimStyle{LineSolid, 1, 0}));
+  }
+  QVERIFY(model.FlagModified);
+
+  // Circle mode: all six lists get the style; the caller marks the model.
+  model.FlagModified = false;
+  {
+    TFGraphPrim d(model, messages, dialogs, 23, 0, 3, Qt::white);
+    QCOMPARE(d.windowTitle(), QStringLiteral("Вид окружности замера"));
+    d.findChild<QListWidget*>("ListBoxVid")->setCurrentRow(LineDot);
+    d.BitBtnAllClick();
+  }
+  for (const ZamerListParam& p : model.Zameri.ZamerListParams) {
+    QCOMPARE(p.OkrStyle, std::uint8_t(LineDot));
+    QCOMPARE(p.OkrWidth, std::uint8_t(1));
+  }
+  QVERIFY(!model.FlagModified);
+
+  // An unknown mode stores nothing.
+  {
+    TFGraphPrim d(model, messages, dialogs, 30, 0, 9, Qt::white);
+    messages.clear();
+    d.BitBtnYesClick();
+    QVERIFY(messages.texts().contains(QStringLiteral("Неизвестное значение FlagGraphPrim!")));
+  }
+}
+
+void TestStagePanel::styleDialogSizeBox() {
+  Model model;
+  MessageRecorder messages;
+  ScriptedDialogs dialogs;
+  model.AddZashita(ShablonZashitaName(1), "1", NewShablon(1));
+  TFGraphPrim d(model, messages, dialogs, 10, 0, 0, Qt::white);
+  d.show();
+  auto* spin = d.findChild<QSpinBox*>("SpnEdtWidth");
+  QLineEdit* le = spin->findChild<QLineEdit*>();
+  le->setFocus();
+  le->selectAll();
+  QTest::keyClicks(le, "0");  // ignored
+  QCOMPARE(d.Working().Size, std::uint8_t(1));
+  QTest::keyClick(le, Qt::Key_Backspace);  // empty: no message, size stays
+  QCOMPARE(d.Working().Size, std::uint8_t(1));
+  QTest::keyClicks(le, "4");
+  QCOMPARE(d.Working().Size, std::uint8_t(4));
+  QCOMPARE(messages.count(), 0);
+  d.BitBtnYesClick();
+  QCOMPARE(model.ZashitaList[0]->Stupeni[0].Stage->MainStyle.Size, std::uint8_t(4));
+}
+
+QTEST_MAIN(TestStagePanel)
+#include "test_stagepanel.moc"

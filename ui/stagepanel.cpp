@@ -1,0 +1,779 @@
+#include "ui/stagepanel.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <cmath>
+
+#include "core/messages.h"
+#include "core/numtext.h"
+#include "model/model.h"
+#include "ui/dialogs.h"
+#include "ui/ugraphprim.h"
+
+namespace {
+
+const QString kRetype = QStringLiteral("Вводите внимательнее!");
+
+// The key filter of one number edit.
+class KeyFilterObject : public QObject {
+ public:
+  KeyFilterObject(QLineEdit* edit, KeyFilter filter, Model& model, int maxLength)
+      : QObject(edit), filter_(filter), model_(model), maxLength_(maxLength) {}
+
+  KeyFilter filter() const { return filter_; }
+  int maxLength() const { return maxLength_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress || filter_ == KeyFilter::None) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    switch (key->key()) {
+      case Qt::Key_Tab:
+      case Qt::Key_Backtab:
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+      case Qt::Key_Escape:
+        return false;
+      case Qt::Key_Backspace:
+        model_.FlagModified = true;
+        return false;
+      default:
+        break;
+    }
+    const QString text = key->text();
+    if (text.isEmpty()) return false;  // arrows, Delete, Home...: no character
+    if (text.size() != 1) return true;
+    const QChar c = text.at(0);
+    static const QString toPoint = QStringLiteral(",/БЮбю");
+    if (toPoint.contains(c)) {
+      // The replacement goes through the edit as a typed ".".
+      QKeyEvent point(QEvent::KeyPress, Qt::Key_Period, Qt::NoModifier, QStringLiteral("."));
+      QCoreApplication::sendEvent(watched, &point);
+      return true;
+    }
+    const bool accepted = (c >= QChar('0') && c <= QChar('9')) || c == QChar('.') ||
+                          (filter_ == KeyFilter::Signed && c == QChar('-'));
+    if (!accepted) return true;
+    model_.FlagModified = true;
+    auto* edit = static_cast<QLineEdit*>(watched);
+    if (maxLength_ > 0 && edit->text().size() - edit->selectedText().size() >= maxLength_)
+      return true;  // full: the character is not inserted
+    return false;
+  }
+
+ private:
+  KeyFilter filter_;
+  Model& model_;
+  int maxLength_;
+};
+
+template <class W>
+W* lookup(const StagePanel::Registry<W>& list, const QString& name) {
+  for (const auto& [n, w] : list)
+    if (n == name) return w.data();
+  return nullptr;
+}
+
+QPen penForCode(int code, int width, const QColor& color) {
+  QPen pen(color);
+  pen.setWidth(width);
+  switch (code) {
+    case LineSolid: pen.setStyle(Qt::SolidLine); break;
+    case LineDash: pen.setStyle(Qt::DashLine); break;
+    case LineDot: pen.setStyle(Qt::DotLine); break;
+    case LineDashDot: pen.setStyle(Qt::DashDotLine); break;
+    case LineDashDotDot: pen.setStyle(Qt::DashDotDotLine); break;
+    default: pen.setStyle(Qt::SolidLine); break;
+  }
+  return pen;
+}
+
+int textWidth(const QWidget* w, const QString& text) {
+  return QFontMetrics(w->font()).horizontalAdvance(text);
+}
+
+}  // namespace
+
+void InstallKeyFilter(QLineEdit* edit, KeyFilter filter, Model& model, int maxLength) {
+  for (QObject* child : edit->children())
+    if (auto* old = dynamic_cast<KeyFilterObject*>(child)) {
+      edit->removeEventFilter(old);
+      delete old;
+    }
+  if (filter == KeyFilter::None) {
+    if (maxLength > 0) edit->setMaxLength(maxLength);
+    return;
+  }
+  edit->installEventFilter(new KeyFilterObject(edit, filter, model, maxLength));
+}
+
+int TypingMaxLength(const QLineEdit* edit) {
+  for (QObject* child : edit->children())
+    if (auto* f = dynamic_cast<KeyFilterObject*>(child)) return f->maxLength();
+  return edit->maxLength();
+}
+
+QString ShowValueText(float value) {
+  if (value > 3.0e-5f && value < 7.0e-5f) return QString();
+  return FormatGeneral(value, 6);
+}
+
+QString OffsetCaption(const QString& name, int unit) {
+  const bool percent = unit == SmeshPercent;
+  auto pick = [&](const char* head) {
+    return QString::fromUtf8(head) +
+           (percent ? QStringLiteral(", % =") : QStringLiteral(", ОМ/Ф ="));
+  };
+  if (name == QLatin1String("LblSm1")) return pick("Смещ. в 1 кв.");
+  if (name == QLatin1String("LblSm3")) return pick("Смещ. в 3 кв.");
+  if (name == QLatin1String("LblSm12")) return pick("Смещ. в 1,2 кв.");
+  if (name == QLatin1String("LblSm34")) return pick("Смещ. в 3,4 кв.");
+  if (name == QLatin1String("LblXsm12")) return pick("Хсм. в 1,2 кв.");
+  if (name == QLatin1String("LblXsm34")) return pick("Хсм. в 3,4 кв.");
+  if (name.size() == 5 && name.startsWith(QLatin1String("Lblb"))) {
+    const QString b = QStringLiteral("b") + name.at(4);
+    switch (unit) {
+      case SmeshPercent: return b + QStringLiteral(", % =");
+      case SmeshOhm: return b + QStringLiteral(", ОМ/Ф =");
+      default: return b + QStringLiteral(" =");
+    }
+  }
+  return QString();
+}
+
+StagePanel::StagePanel(Model& model, Messages& messages, Dialogs& dialogs, QObject* parent)
+    : QObject(parent), model_(model), messages_(messages), dialogs_(dialogs) {}
+
+StagePanel::~StagePanel() = default;
+
+void StagePanel::AttachFmch(QLabel* lblFmch, QLineEdit* edtFmch) {
+  lblFmch_ = lblFmch;
+  edtFmch_ = edtFmch;
+}
+
+void StagePanel::SetActiveTab(std::function<int()> activeTab) { activeTab_ = std::move(activeTab); }
+
+void StagePanel::SetBackground(const QColor& color) { background_ = color; }
+
+bool StagePanel::IsBuilt() const { return kind_ != 0 && !page_.isNull(); }
+
+int StagePanel::HelpContext() const { return IsBuilt() ? ShablonHelpContext(kind_) : 101; }
+
+void StagePanel::Clear() {
+  lblList_.clear();
+  edtList_.clear();
+  cboxList_.clear();
+  imgList_.clear();
+  kind_ = 0;
+  page_ = nullptr;
+}
+
+QLabel* StagePanel::Lbl(const QString& name) const { return lookup(lblList_, name); }
+QLineEdit* StagePanel::Edt(const QString& name) const { return lookup(edtList_, name); }
+QComboBox* StagePanel::CBox(const QString& name) const { return lookup(cboxList_, name); }
+QLabel* StagePanel::Img(const QString& name) const { return lookup(imgList_, name); }
+
+// ---------------------------------------------------------------- building
+
+QLabel* StagePanel::addLabel(QWidget* page, const QString& name, const QString& caption, int left,
+                             int top) {
+  auto* l = new QLabel(caption, page);
+  l->setObjectName(name);
+  l->adjustSize();
+  l->move(left, top + 3);  // the caption's baseline level with the edit's text
+  l->show();
+  lblList_.emplace_back(name, l);
+  return l;
+}
+
+QLineEdit* StagePanel::addEdit(QWidget* page, const QString& name, const QString& text, int left,
+                               int top, int maxLength, KeyFilter filter, int width) {
+  auto* e = new QLineEdit(page);
+  e->setObjectName(name);
+  e->setText(text);
+  e->setGeometry(left, top, width, e->sizeHint().height());
+  InstallKeyFilter(e, filter, model_, maxLength);
+  e->show();
+  edtList_.emplace_back(name, e);
+  return e;
+}
+
+QComboBox* StagePanel::addNapr(QWidget* page, int items) {
+  QLabel* lbl = addLabel(page, QStringLiteral("LblNapr"), QStringLiteral("Направленность:"), 10, 5);
+  auto* c = new QComboBox(page);
+  c->setObjectName(QStringLiteral("CBoxNapr"));
+  c->addItem(QStringLiteral("вперед"));
+  c->addItem(QStringLiteral("назад"));
+  if (items > 2) c->addItem(QStringLiteral("ненапр."));
+  c->setCurrentIndex(0);
+  c->setGeometry(lbl->width() + 20, 5, 87, c->sizeHint().height());
+  c->show();
+  cboxList_.emplace_back(QStringLiteral("CBoxNapr"), c);
+  return c;
+}
+
+void StagePanel::Build(int kind, QWidget* page) {
+  switch (kind) {
+    case KindEllipse: BuildEllipsePanel(page); break;
+    case KindPDE: BuildPDEPanel(page); break;
+    case KindMicro: BuildMicroPanel(page); break;
+    default: break;
+  }
+}
+
+void StagePanel::BuildEllipsePanel(QWidget* page) {
+  Clear();
+  page_ = page;
+  kind_ = KindEllipse;
+  const int unit = model_.SmeshEllipse;
+  const int c = textWidth(page, QStringLiteral("Смещ. в 3 кв., ОМ/Ф =")) + 20;
+  addNapr(page, 3);
+  addLabel(page, QStringLiteral("LblZust"), QStringLiteral("Z уст., ОМ/Ф ="), 10, 38);
+  addLabel(page, QStringLiteral("LblSm1"), OffsetCaption(QStringLiteral("LblSm1"), unit), 10, 71);
+  addLabel(page, QStringLiteral("LblSm3"), OffsetCaption(QStringLiteral("LblSm3"), unit), 10, 104);
+  addLabel(page, QStringLiteral("LblKsg"), QStringLiteral("Kсж.эл. ="), 10, 137);
+  addEdit(page, QStringLiteral("EdtZust"), QString(), c, 38, 8, KeyFilter::Unsigned);
+  addEdit(page, QStringLiteral("EdtSm1"), QStringLiteral("0"), c, 71, 5, KeyFilter::Unsigned);
+  addEdit(page, QStringLiteral("EdtSm3"), QStringLiteral("0"), c, 104, 5, KeyFilter::Unsigned);
+  addEdit(page, QStringLiteral("EdtKsg"), QStringLiteral("1"), c, 137, 4, KeyFilter::Unsigned);
+  BuildCommonPanel(page);
+  LoadTemplatePicture(QStringLiteral("pEllipse.bmp"));
+}
+
+void StagePanel::BuildPDEPanel(QWidget* page) {
+  Clear();
+  page_ = page;
+  kind_ = KindPDE;
+  const int unit = model_.SmeshPDE;
+  const int unitB = model_.SmeshPDEb;
+  const int c = textWidth(page, QStringLiteral("Смещ. в 3,4 кв., ОМ/Ф =")) + 20;
+  const int c2 = (c + 10) * 7 / 4;
+  const int c3 = c2 + 10 + textWidth(page, OffsetCaption(QStringLiteral("Lblb4"), unitB));
+  addNapr(page, 2);
+  addLabel(page, QStringLiteral("LblZust"), QStringLiteral("Z уст., ОМ/Ф ="), 10, 38);
+  addLabel(page, QStringLiteral("LblSm12"), OffsetCaption(QStringLiteral("LblSm12"), unit), 10, 71);
+  addLabel(page, QStringLiteral("LblSm34"), OffsetCaption(QStringLiteral("LblSm34"), unit), 10,
+           104);
+  addLabel(page, QStringLiteral("LblFb2b1"), QStringLiteral("Fb2b1, град. ="), 10, 137);
+  addLabel(page, QStringLiteral("LblFb3b4"), QStringLiteral("Fb3b4, град. ="), 10, 170);
+  addEdit(page, QStringLiteral("EdtZust"), QString(), c, 38, 8, KeyFilter::Unsigned);
+  addEdit(page, QStringLiteral("EdtSm12"), QStringLiteral("0"), c, 71, 5, KeyFilter::Unsigned);
+  addEdit(page, QStringLiteral("EdtSm34"), QStringLiteral("0"), c, 104, 5, KeyFilter::Unsigned);
+  addEdit(page, QStringLiteral("EdtFb2b1"), QStringLiteral("0"), c, 137, 6, KeyFilter::Signed);
+  addEdit(page, QStringLiteral("EdtFb3b4"), QStringLiteral("0"), c, 170, 6, KeyFilter::Signed);
+  const int tops[4] = {38, 71, 104, 137};
+  for (int i = 0; i < 4; ++i) {
+    const QString n = QString::number(i + 1);
+    addLabel(page, QStringLiteral("Lblb") + n, OffsetCaption(QStringLiteral("Lblb") + n, unitB), c2,
+             tops[i]);
+    addEdit(page, QStringLiteral("Edtb") + n, QString(), c3, tops[i], 5, KeyFilter::Unsigned);
+  }
+  BuildCommonPanel(page);
+  LoadTemplatePicture(QStringLiteral("pPDE.bmp"));
+}
+
+void StagePanel::BuildMicroPanel(QWidget* page) {
+  Clear();
+  page_ = page;
+  kind_ = KindMicro;
+  const int unit = model_.SmeshMicro;
+  const int c = textWidth(page, QStringLiteral("Хсм. в 3,4 кв., ОМ/Ф =")) + 20;
+  const int c2 = (c + 10) * 7 / 4;
+  addNapr(page, 3);
+  addLabel(page, QStringLiteral("LblR"), QStringLiteral("R, ОМ/Ф ="), 10, 38);
+  addLabel(page, QStringLiteral("LblX"), QStringLiteral("X, ОМ/Ф ="), 10, 71);
+  addLabel(page, QStringLiteral("LblRL"), QStringLiteral("Rн, ОМ/Ф ="), 10, 104);
+  addLabel(page, QStringLiteral("LblXsm12"), OffsetCaption(QStringLiteral("LblXsm12"), unit), 10,
+           137);
+  addLabel(page, QStringLiteral("LblXsm34"), OffsetCaption(QStringLiteral("LblXsm34"), unit), 10,
+           170);
+  addEdit(page, QStringLiteral("EdtR"), QString(), c, 38, 8, KeyFilter::Unsigned);
+  addEdit(page, QStringLiteral("EdtX"), QString(), c, 71, 8, KeyFilter::Unsigned);
+  addEdit(page, QStringLiteral("EdtRL"), QStringLiteral("0"), c, 104, 8, KeyFilter::Unsigned);
+  addEdit(page, QStringLiteral("EdtXsm12"), QString(), c, 137, 8, KeyFilter::Unsigned);
+  addEdit(page, QStringLiteral("EdtXsm34"), QString(), c, 170, 8, KeyFilter::Unsigned);
+  const char* names[5] = {"F1", "F2", "F3", "F4", "FL"};
+  const char* captions[5] = {"F1, град. =", "F2, град. =", "F3, град. =", "F4, град. =",
+                             "Fн, град. ="};
+  const int tops[5] = {38, 71, 104, 137, 170};
+  QLabel* lblFL = nullptr;
+  for (int i = 0; i < 5; ++i) {
+    QLabel* l = addLabel(page, QStringLiteral("Lbl") + QLatin1String(names[i]),
+                         QString::fromUtf8(captions[i]), c2, tops[i]);
+    if (i == 4) lblFL = l;
+  }
+  const int c3 = c2 + lblFL->width() + 10;
+  for (int i = 0; i < 5; ++i)
+    addEdit(page, QStringLiteral("Edt") + QLatin1String(names[i]),
+            i < 2 ? QString() : QStringLiteral("0"), c3, tops[i], 6, KeyFilter::Signed);
+  BuildCommonPanel(page);
+  LoadTemplatePicture(QStringLiteral("pMicro.bmp"));
+}
+
+void StagePanel::BuildCommonPanel(QWidget* page) {
+  QLabel* krassh =
+      addLabel(page, QStringLiteral("LblKrassh"), QStringLiteral("K отст. (расшир.) ="), 10, 219);
+  const int w = krassh->width();
+  QLabel* ksgat = addLabel(page, QStringLiteral("LblKsgat"), QStringLiteral("K чувств. (сжат.) ="),
+                           static_cast<int>(RoundHalfEven((w + 30) * 1.5)), 219);
+  addEdit(page, QStringLiteral("EdtKrassh"), QStringLiteral("1"), w + 20, 219, 6,
+          KeyFilter::Unsigned);
+  QLineEdit* edtKsgat = addEdit(page, QStringLiteral("EdtKsgat"), QStringLiteral("1"),
+                                ksgat->geometry().right() + 1 + 10, 219, 6, KeyFilter::Unsigned);
+
+  const int y = 219 + edtKsgat->height();
+  QLabel* lblRis = addLabel(page, QStringLiteral("LblRis"), QStringLiteral("Ступень рисуется линией:"),
+                            10, y + 12 - 3);
+  const int x = lblRis->geometry().right() + 1 + 10;
+  auto addImage = [&](const QString& name, int top, int height) {
+    auto* img = new QLabel(page);
+    img->setObjectName(name);
+    img->setGeometry(x, top, 250, height);
+    img->setCursor(Qt::PointingHandCursor);
+    img->installEventFilter(this);
+    img->show();
+    imgList_.emplace_back(name, img);
+    return img;
+  };
+  const int h = lblRis->height() + 4;
+  QLabel* ris = addImage(QStringLiteral("ImgRis"), y + 10, h);
+  const int y1 = y + lblRis->height() + 24;
+  QLabel* lblRassh =
+      addLabel(page, QStringLiteral("LblRisRassh"), QStringLiteral("Расширенная ступень:"), 10, y1 - 3);
+  QLabel* rassh = addImage(QStringLiteral("ImgRisRassh"), y1 - 2, h);
+  const int y2 = y1 + lblRassh->height() + 12;
+  QLabel* lblSgat =
+      addLabel(page, QStringLiteral("LblRisSgat"), QStringLiteral("Сжатая ступень:"), 10, y2 - 3);
+  QLabel* sgat = addImage(QStringLiteral("ImgRisSgat"), y2 - 2, h);
+
+  auto* pic = new QLabel(page);
+  pic->setObjectName(QStringLiteral("ImgPicture"));
+  pic->setGeometry(sgat->geometry().right() + 1 + 10, 5, 250, 290);
+  pic->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  pic->show();
+  imgList_.emplace_back(QStringLiteral("ImgPicture"), pic);
+
+  const int yc = y2 + lblSgat->height() + 12;
+  QLabel* lblComment =
+      addLabel(page, QStringLiteral("LblComment"), QStringLiteral("Комментарий:"), 10, yc - 3);
+  addEdit(page, QStringLiteral("EdtComment"), QString(), lblComment->geometry().right() + 1 + 10,
+          yc, 255, KeyFilter::None, 228);
+
+  DrawLineSample(ris, LineSolid, 1, 0);
+  DrawLineSample(rassh, LineDash, 1, 0);
+  DrawLineSample(sgat, LineDot, 1, 0);
+}
+
+void StagePanel::LoadTemplatePicture(const QString& fileName) {
+  QLabel* img = Img(QStringLiteral("ImgPicture"));
+  if (!img) return;
+  const QString path = QDir(model_.ProgDir).filePath(fileName);
+  QPixmap pm;
+  if (QFileInfo::exists(path) && pm.load(path)) {
+    img->setPixmap(pm);
+    return;
+  }
+  QPixmap blank(img->size());
+  blank.fill(Qt::white);
+  QPainter p(&blank);
+  p.setFont(img->font());
+  p.setPen(Qt::black);
+  p.drawText(QRect(10, 10, blank.width() - 10, blank.height() - 10), Qt::AlignLeft | Qt::AlignTop,
+             QStringLiteral("Файл шаблона отсутствует или поврежден!"));
+  p.end();
+  img->setPixmap(blank);
+}
+
+// ---------------------------------------------------------------- line samples
+
+void StagePanel::clearSample(QLabel* image) {
+  QPixmap pm(image->size());
+  pm.fill(background_);
+  image->setPixmap(pm);
+  if (image->objectName() == QLatin1String("ImgRis")) sampleBackground_ = background_;
+}
+
+void StagePanel::DrawLineSample(QLabel* image, int code, int width, std::int32_t color) {
+  if (!image) return;
+  clearSample(image);
+  QPixmap pm = image->pixmap();
+  QPainter p(&pm);
+  p.setPen(penForCode(code, width, ToolkitColor(color)));
+  const int w = pm.width(), h = pm.height();
+  p.drawLine(w / 16, h / 2, 15 * w / 16, h / 2);
+  p.end();
+  image->setPixmap(pm);
+}
+
+void StagePanel::RedrawSamples(const TBaseStupenData& s) {
+  DrawLineSample(Img(QStringLiteral("ImgRis")), s.MainStyle.VidStyle, s.MainStyle.Size,
+                 s.MainStyle.Color);
+  DrawLineSample(Img(QStringLiteral("ImgRisRassh")), s.RasshStyle.VidStyle, s.RasshStyle.Size,
+                 s.RasshStyle.Color);
+  DrawLineSample(Img(QStringLiteral("ImgRisSgat")), s.SgatStyle.VidStyle, s.SgatStyle.Size,
+                 s.SgatStyle.Color);
+}
+
+void StagePanel::RedrawSamplesFromModel() {
+  if (TBaseStupenData* s = activeStage()) RedrawSamples(*s);
+}
+
+TBaseStupenData* StagePanel::activeStage() const {
+  TZashita* z = model_.Current();
+  if (!z) return nullptr;
+  const int tab = activeTab_ ? activeTab_() : 0;
+  if (tab < 0 || static_cast<std::size_t>(tab) >= z->Stupeni.size()) return nullptr;
+  return z->Stupeni[static_cast<std::size_t>(tab)].Stage.get();
+}
+
+bool StagePanel::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    const QString name = watched->objectName();
+    if (name == QLatin1String("ImgRis")) sampleClicked(10);
+    else if (name == QLatin1String("ImgRisRassh")) sampleClicked(11);
+    else if (name == QLatin1String("ImgRisSgat")) sampleClicked(12);
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void StagePanel::sampleClicked(int flag) {
+  if (!model_.Current()) return;
+  const int tab = activeTab_ ? activeTab_() : 0;
+  QWidget* parent = page_ ? page_->window() : nullptr;
+  int result = GraphPrimCancel;
+  {
+    TFGraphPrim dlg(model_, messages_, dialogs_, flag, tab, 0, background_, parent);
+    result = dlg.exec();
+  }
+  if (result != GraphPrimYes && result != GraphPrimAll) return;
+  TBaseStupenData* s = activeStage();
+  if (!s) return;
+  switch (flag) {
+    case 10:
+      DrawLineSample(Img(QStringLiteral("ImgRis")), s->MainStyle.VidStyle, s->MainStyle.Size,
+                     s->MainStyle.Color);
+      break;
+    case 11:
+      DrawLineSample(Img(QStringLiteral("ImgRisRassh")), s->RasshStyle.VidStyle,
+                     s->RasshStyle.Size, s->RasshStyle.Color);
+      break;
+    case 12:
+      DrawLineSample(Img(QStringLiteral("ImgRisSgat")), s->SgatStyle.VidStyle, s->SgatStyle.Size,
+                     s->SgatStyle.Color);
+      break;
+    default:
+      messages_.error(QStringLiteral("Неизвестное значение вида линии характеристики"));
+      return;
+  }
+  Q_EMIT stylesChanged();
+}
+
+// ---------------------------------------------------------------- F м.ч.
+
+void StagePanel::ShowFmch() {
+  if (lblFmch_) lblFmch_->show();
+  if (edtFmch_) {
+    InstallKeyFilter(edtFmch_, KeyFilter::Unsigned, model_);
+    edtFmch_->show();
+  }
+}
+
+void StagePanel::HideFmch() {
+  if (lblFmch_) lblFmch_->hide();
+  if (edtFmch_) {
+    edtFmch_->hide();
+    edtFmch_->clear();
+  }
+}
+
+// ---------------------------------------------------------------- fill
+
+void StagePanel::FillPanel() {
+  TZashita* z = model_.Current();
+  if (!z || z->Stupeni.empty() || !IsBuilt()) return;
+  TBaseStupenData* s = z->Stupeni.front().Stage.get();
+  if (!s || s->Kind() != kind_) return;
+  ShowFmch();
+  if (edtFmch_) edtFmch_->setText(ShowValueText(z->Fmch));
+  auto show = [this](const char* name, float v) {
+    if (QLineEdit* e = Edt(QLatin1String(name))) e->setText(ShowValueText(v));
+  };
+  show("EdtKsgat", s->Ksgat);
+  show("EdtKrassh", s->Krassh);
+  if (QLineEdit* e = Edt(QStringLiteral("EdtComment"))) e->setText(s->Comment);
+  if (QComboBox* c = CBox(QStringLiteral("CBoxNapr")))
+    c->setCurrentIndex(s->Napr >= 1 && s->Napr <= c->count() ? s->Napr - 1 : -1);
+  RedrawSamples(*s);
+  if (auto* e = dynamic_cast<TShablonEllipse*>(s)) {
+    show("EdtZust", e->Zust);
+    show("EdtSm1", e->Sm1);
+    show("EdtSm3", e->Sm3);
+    show("EdtKsg", e->Ksg);
+  } else if (auto* p = dynamic_cast<TShablonPDE*>(s)) {
+    show("EdtZust", p->Zust);
+    show("EdtSm12", p->Sm12);
+    show("EdtSm34", p->Sm34);
+    show("Edtb1", p->b1);
+    show("Edtb2", p->b2);
+    show("Edtb3", p->b3);
+    show("Edtb4", p->b4);
+    show("EdtFb2b1", p->Fb2b1);
+    show("EdtFb3b4", p->Fb3b4);
+  } else if (auto* m = dynamic_cast<TShablonMicro*>(s)) {
+    show("EdtR", m->R);
+    show("EdtX", m->X);
+    show("EdtRL", m->RL);
+    show("EdtXsm12", m->Xsm12);
+    show("EdtXsm34", m->Xsm34);
+    show("EdtF1", m->F1);
+    show("EdtF2", m->F2);
+    show("EdtF3", m->F3);
+    show("EdtF4", m->F4);
+    show("EdtFL", m->FL);
+  }
+}
+
+void StagePanel::FollowUnits(const TBaseStupenData& stage, bool ellipse, bool pde, bool pdeb,
+                             bool micro) {
+  if (!IsBuilt() || stage.Kind() != kind_) return;
+  auto relabel = [this](const char* name, int unit) {
+    if (QLabel* l = Lbl(QLatin1String(name))) {
+      l->setText(OffsetCaption(QLatin1String(name), unit));
+      l->adjustSize();
+    }
+  };
+  auto zeroOr = [](float v) { return IsPresent(v) ? FormatGeneral(v, 6) : QStringLiteral("0"); };
+  auto blankOr = [](float v) { return IsPresent(v) ? FormatGeneral(v, 6) : QString(); };
+  auto set = [this](const char* name, const QString& text) {
+    if (QLineEdit* e = Edt(QLatin1String(name))) e->setText(text);
+  };
+  if (auto* e = dynamic_cast<const TShablonEllipse*>(&stage); e && ellipse) {
+    relabel("LblSm1", model_.SmeshEllipse);
+    relabel("LblSm3", model_.SmeshEllipse);
+    set("EdtSm1", zeroOr(e->Sm1));
+    set("EdtSm3", zeroOr(e->Sm3));
+  }
+  if (auto* p = dynamic_cast<const TShablonPDE*>(&stage)) {
+    if (pde) {
+      relabel("LblSm12", model_.SmeshPDE);
+      relabel("LblSm34", model_.SmeshPDE);
+      set("EdtSm12", zeroOr(p->Sm12));
+      set("EdtSm34", zeroOr(p->Sm34));
+    }
+    if (pdeb) {
+      for (const char* n : {"Lblb1", "Lblb2", "Lblb3", "Lblb4"}) relabel(n, model_.SmeshPDEb);
+      const int left = Lbl(QStringLiteral("Lblb4")) ? Lbl(QStringLiteral("Lblb4"))->geometry().right() + 1 + 10 : 0;
+      const float b[4] = {p->b1, p->b2, p->b3, p->b4};
+      for (int i = 0; i < 4; ++i) {
+        const QString n = QStringLiteral("Edtb") + QString::number(i + 1);
+        if (QLineEdit* ed = Edt(n)) {
+          if (left > 0) ed->move(left, ed->y());
+          ed->setText(blankOr(b[i]));
+        }
+      }
+    }
+  }
+  if (auto* m = dynamic_cast<const TShablonMicro*>(&stage); m && micro) {
+    relabel("LblXsm12", model_.SmeshMicro);
+    relabel("LblXsm34", model_.SmeshMicro);
+    set("EdtXsm12", blankOr(m->Xsm12));
+    set("EdtXsm34", blankOr(m->Xsm34));
+  }
+}
+
+// ---------------------------------------------------------------- read back
+
+QString StagePanel::InvalidValueText(const QString& label, const QString& text) {
+  return QStringLiteral("Введено недопустимое значение \r") + label + text + QChar(13) + kRetype;
+}
+
+QString StagePanel::TooLargeText(const QString& label, const QString& text) {
+  return QStringLiteral("Введено слишком большое значение \r") + label + text + QChar(13) + kRetype;
+}
+
+QString StagePanel::RangeText(const QString& label, double min, double max) {
+  return QStringLiteral("Величина может принимать значения в диапазоне \r") + label +
+         FormatGeneral(min, 6) + QStringLiteral("..") + FormatGeneral(max, 6) + QChar(13) + kRetype;
+}
+
+QString StagePanel::NonNegativeText(const QString& label) {
+  return QStringLiteral("Величина ") + label +
+         QStringLiteral(" может принимать только положительные значения.") + QChar(13) + kRetype;
+}
+
+bool StagePanel::ParseFloat(const QString& label, const QString& text, float& value) {
+  const ParsedFloat r = ParseFloatText(text);
+  switch (r.status) {
+    case ParseStatus::Ok: value = r.value; return true;
+    case ParseStatus::TooLarge: messages_.error(TooLargeText(label, text)); return false;
+    case ParseStatus::NotANumber: break;
+  }
+  messages_.error(InvalidValueText(label, text));
+  return false;
+}
+
+bool StagePanel::CheckRange(const QString& label, double min, double max, float value) {
+  if (value >= min && value <= max) return true;
+  messages_.error(RangeText(label, min, max));
+  return false;
+}
+
+bool StagePanel::CheckNonNegative(const QString& label, float value) {
+  if (value >= 0) return true;
+  messages_.error(NonNegativeText(label));
+  return false;
+}
+
+bool StagePanel::readEdit(const QString& edit, const QString& label, Check check, double min,
+                          double max, float blank, const QString& blankText, float& field) {
+  QLineEdit* e = Edt(edit);
+  if (!e) return true;  // a control this panel does not have: nothing to read
+  const QString text = e->text();
+  if (text.trimmed().isEmpty()) {
+    field = blank;
+    if (!blankText.isEmpty()) e->setText(blankText);
+    return true;
+  }
+  float v = 0;
+  if (!ParseFloat(label, text, v)) return false;
+  switch (check) {
+    case Check::NonNegative:
+      if (!CheckNonNegative(label, v)) return false;
+      break;
+    case Check::Range:
+      if (!CheckRange(label, min, max, v)) return false;
+      break;
+    case Check::None: break;
+  }
+  field = v;
+  return true;
+}
+
+bool StagePanel::checkOffsets(int kind, float a, float b, float base, int unit) {
+  if (IsPresent(a) && IsPresent(b)) {
+    messages_.error(kind == KindEllipse
+                        ? QStringLiteral("Не может быть одновременно смещение в 1 и 3 квадранты\rВводите внимательнее!")
+                        : QStringLiteral("Не может быть одновременно смещение в 12 и 34 квадранты\rВводите внимательнее!"));
+    return false;
+  }
+  if (unit == SmeshOhm) {
+    if (kind == KindMicro) {
+      if ((a >= base && IsPresent(a)) || (b >= base && IsPresent(b))) {
+        messages_.error(QStringLiteral("Смещение не может быть больше X\rВводите внимательнее!"));
+        return false;
+      }
+    } else if (a >= base || b >= base) {
+      messages_.error(QStringLiteral("Смещение не может быть больше Zуст\rВводите внимательнее!"));
+      return false;
+    }
+  } else if (unit == SmeshPercent) {
+    if (a >= 100 || b >= 100) {
+      messages_.error(
+          QStringLiteral("Не может быть смещение больше или равно 100%\rВводите внимательнее!"));
+      return false;
+    }
+  }
+  return true;
+}
+
+bool StagePanel::ReadPanel(std::size_t zashitaIndex) {
+  if (model_.ZashitaList.empty()) return true;
+  if (zashitaIndex >= model_.ZashitaList.size()) return true;
+  TZashita& z = *model_.ZashitaList[zashitaIndex];
+  const int tab = activeTab_ ? activeTab_() : 0;
+  if (tab < 0 || static_cast<std::size_t>(tab) >= z.Stupeni.size()) return true;
+  StupenEntry& entry = z.Stupeni[static_cast<std::size_t>(tab)];
+  TBaseStupenData* s = entry.Stage.get();
+  if (!s) return true;
+  const int kind = KindFromCode(entry.KindCode);
+
+  if (QLineEdit* e = Edt(QStringLiteral("EdtComment"))) s->Comment = e->text();
+  if (QComboBox* c = CBox(QStringLiteral("CBoxNapr")))
+    if (c->currentIndex() >= 0) s->Napr = static_cast<std::uint8_t>(c->currentIndex() + 1);
+
+  // F м.ч. of the protection, then its copy in the stage.
+  if (edtFmch_) {
+    const QString text = edtFmch_->text();
+    if (text.trimmed().isEmpty()) {
+      z.Fmch = EmptyValue;
+    } else {
+      const QString label = QStringLiteral("F м. ч., град. =");
+      float v = 0;
+      if (!ParseFloat(label, text, v) || !CheckRange(label, 0, 90, v)) return false;
+      z.Fmch = v;
+    }
+  }
+
+  const Check NN = Check::NonNegative, RG = Check::Range;
+  const QString zero = QStringLiteral("0"), one = QStringLiteral("1"), none;
+  auto S = [](const char* t) { return QString::fromUtf8(t); };
+
+  switch (kind) {
+    case KindEllipse: {
+      auto* e = dynamic_cast<TShablonEllipse*>(s);
+      if (!e) break;
+      e->Fmch = z.Fmch;
+      if (!readEdit(S("EdtZust"), S("Z уст., ОМ/Ф ="), NN, 0, 0, EmptyValue, none, e->Zust) ||
+          !readEdit(S("EdtSm1"), S("Смещение в 1 кв.="), NN, 0, 0, 0, zero, e->Sm1) ||
+          !readEdit(S("EdtSm3"), S("Смещение в 3 кв.="), NN, 0, 0, 0, zero, e->Sm3))
+        return false;
+      if (!checkOffsets(kind, e->Sm1, e->Sm3, e->Zust, model_.SmeshEllipse)) return false;
+      if (!readEdit(S("EdtKsg"), S("Kсж.эл. ="), RG, 0.01, 1, 1, one, e->Ksg)) return false;
+      break;
+    }
+    case KindPDE: {
+      auto* p = dynamic_cast<TShablonPDE*>(s);
+      if (!p) break;
+      p->Fmch = z.Fmch;
+      if (!readEdit(S("EdtZust"), S("Z уст., ОМ/Ф ="), NN, 0, 0, EmptyValue, none, p->Zust) ||
+          !readEdit(S("EdtSm12"), S("Смещение в 1,2 кв.="), NN, 0, 0, 0, zero, p->Sm12) ||
+          !readEdit(S("EdtSm34"), S("Смещение в 3,4 кв.="), NN, 0, 0, 0, zero, p->Sm34))
+        return false;
+      if (!checkOffsets(kind, p->Sm12, p->Sm34, p->Zust, model_.SmeshPDE)) return false;
+      if (!readEdit(S("Edtb1"), S("b1="), NN, 0, 0, EmptyValue, none, p->b1) ||
+          !readEdit(S("Edtb2"), S("b2="), NN, 0, 0, EmptyValue, none, p->b2) ||
+          !readEdit(S("Edtb3"), S("b3="), NN, 0, 0, EmptyValue, none, p->b3) ||
+          !readEdit(S("Edtb4"), S("b4="), NN, 0, 0, EmptyValue, none, p->b4) ||
+          !readEdit(S("EdtFb2b1"), S("Fb2b1, град. ="), RG, -89, 0, 0, zero, p->Fb2b1) ||
+          !readEdit(S("EdtFb3b4"), S("Fb3b4, град. ="), RG, -89, 0, 0, zero, p->Fb3b4))
+        return false;
+      break;
+    }
+    case KindMicro: {
+      auto* m = dynamic_cast<TShablonMicro*>(s);
+      if (!m) break;
+      m->Fmch = z.Fmch;
+      if (!readEdit(S("EdtX"), S("X, ОМ/Ф ="), NN, 0, 0, EmptyValue, none, m->X) ||
+          !readEdit(S("EdtR"), S("R, ОМ/Ф ="), NN, 0, 0, EmptyValue, none, m->R) ||
+          !readEdit(S("EdtRL"), S("Rн, ОМ/Ф ="), NN, 0, 0, 0, zero, m->RL) ||
+          !readEdit(S("EdtXsm12"), S("Хсм. в 1,2 кв., % ="), NN, 0, 0, EmptyValue, none, m->Xsm12) ||
+          !readEdit(S("EdtXsm34"), S("Хсм. в 3,4 кв., % ="), NN, 0, 0, EmptyValue, none, m->Xsm34))
+        return false;
+      if (!checkOffsets(kind, m->Xsm12, m->Xsm34, m->X, model_.SmeshMicro)) return false;
+      if (!readEdit(S("EdtF1"), S("F1, град. ="), RG, -70, 89, EmptyValue, none, m->F1) ||
+          !readEdit(S("EdtF2"), S("F2, град. ="), RG, 90, 179, EmptyValue, none, m->F2) ||
+          !readEdit(S("EdtF3"), S("F3, град. ="), RG, -45, 0, 0, zero, m->F3) ||
+          !readEdit(S("EdtF4"), S("F4, град. ="), RG, 0, 90, 0, zero, m->F4) ||
+          !readEdit(S("EdtFL"), S("Fн, град. ="), RG, 0, 90, 0, zero, m->FL))
+        return false;
+      break;
+    }
+    default: break;
+  }
+
+  if (!readEdit(S("EdtKsgat"), S("K чувств. (сжат.) ="), RG, 1, 5, 1, one, s->Ksgat) ||
+      !readEdit(S("EdtKrassh"), S("K отст. (расшир.) ="), RG, 1, 5, 1, one, s->Krassh))
+    return false;
+  return true;
+}

@@ -1,0 +1,94 @@
+#pragma once
+// The style dialog: edits one marker or line style (code, size, colour), or
+// gives it to a whole group ("Для всех").
+//
+// Modes (FlagGraphPrim):
+//   0        the marker of measurement `index` in the list of input page `page`
+//   10/11/12 the main / extended / compressed line of stage `index` of the
+//            current protection
+//   20..25   the circle style of the list of input page `page` (the input
+//            window passes 20 + its page and the page)
+// exec() returns GraphPrimYes ("Да"), GraphPrimAll ("Для всех") or
+// GraphPrimCancel. "Да" and "Для всех" set Model::FlagModified in modes 0 and
+// 10..12; in the circle modes the caller sets it.
+
+#include <QColor>
+#include <QDialog>
+#include <cstdint>
+
+#include "model/graphprim.h"
+
+class Model;
+class Messages;
+class Dialogs;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QSpinBox;
+class QPainter;
+
+enum GraphPrimResult : int { GraphPrimCancel = 0, GraphPrimYes = 1, GraphPrimAll = 2 };
+
+// A stored colour (0x00BBGGRR; negative: a system colour) as a QColor, and back.
+QColor ToolkitColor(std::int32_t color);
+std::int32_t ToolkitColorValue(const QColor& color);
+
+// Captions of the marker codes 0..6 and of the line codes 0..4.
+QString MarkerCaption(int code);
+QString LineCaption(int code);
+
+// Draws a marker of `code` with half-size `r` centred at `c`, or a line of
+// `code` and `width` from p1 to p2, with a painter in device pixels. Used for
+// the dialog's sample and the pictures of its list.
+void PaintMarker(QPainter& p, int code, int r, QPoint c, const QColor& color);
+void PaintLine(QPainter& p, int code, int width, QPoint p1, QPoint p2, const QColor& color);
+
+class TFGraphPrim : public QDialog {
+  Q_OBJECT
+ public:
+  TFGraphPrim(Model& model, Messages& messages, Dialogs& dialogs, int flagGraphPrim,
+              int graphPrimIndex, int page, const QColor& background, QWidget* parent = nullptr);
+
+  int FlagGraphPrim() const { return flag_; }
+  // The working style (what "Да" would store).
+  GraphPrimStyle Working() const { return work_; }
+  bool MarkerMode() const { return flag_ == 0; }
+
+  static int HelpContext() { return 105; }
+
+  void BitBtnYesClick();
+  void BitBtnAllClick();
+  void BitBtnDefaultClick();
+  void SBtnColorClick();
+
+ private:
+  void FormCreate();
+  void loadWorking();
+  bool store(bool all);
+  void listChanged(int row);
+  void sizeTextChanged(const QString& text);
+  void drawSample();
+  void showColor();
+
+  Model& model_;
+  Messages& messages_;
+  Dialogs& dialogs_;
+  int flag_;
+  int index_;
+  int page_;
+  QColor background_;
+  GraphPrimStyle work_;
+  bool updating_ = false;
+
+  QListWidget* list_ = nullptr;
+  QLabel* lblWidth_ = nullptr;
+  QSpinBox* spnWidth_ = nullptr;
+  QLabel* lblColor_ = nullptr;
+  QLabel* lblColorView_ = nullptr;
+  QPushButton* sbtnColor_ = nullptr;
+  QLabel* imgSample_ = nullptr;
+  QPushButton* btnYes_ = nullptr;
+  QPushButton* btnAll_ = nullptr;
+  QPushButton* btnCancel_ = nullptr;
+  QPushButton* btnDefault_ = nullptr;
+};
