@@ -1,1 +1,194 @@
-// The shell that owns the main windows.
+#include "app/shell.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QStandardPaths>
+#include <QWidget>
+#include <clocale>
+
+#include "app/picture.h"
+#include "core/messages.h"
+#include "diagram/colors.h"
+#include "ui/dialogs.h"
+#include "ui/helpviewer.h"
+#include "ui/messagebox.h"
+#include "ui/uhka.h"
+
+namespace {
+
+// A unit setting outside its values counts as unreadable: the default.
+int UnitSetting(const IniStore& ini, const QString& key, int def, int max) {
+  const int v = ini.IniReadInteger(QStringLiteral("NastrHka"), key, def);
+  return v >= 0 && v <= max ? v : def;
+}
+
+}  // namespace
+
+void TShell::UseDotDecimalSeparator() {
+  // Qt's own conversions and every locale-aware editor, and the C library.
+  QLocale::setDefault(QLocale::c());
+  std::setlocale(LC_NUMERIC, "C");
+}
+
+QString TShell::MissingHelpText(const QString& fileName) {
+  return QStringLiteral("Файл ") + fileName + QStringLiteral(" отсутствует!");
+}
+
+TShell::TShell(const ShellOptions& options, QObject* parent) : QObject(parent) {
+  QGuiApplication::setApplicationDisplayName(QStringLiteral("Ламирон"));
+
+  if (options.messages) {
+    messages_ = options.messages;
+  } else {
+    ownMessages_ = std::make_unique<QtMessages>();
+    messages_ = ownMessages_.get();
+  }
+  if (options.dialogs) {
+    dialogs_ = options.dialogs;
+  } else {
+    ownDialogs_ = std::make_unique<QtDialogs>();
+    dialogs_ = ownDialogs_.get();
+  }
+
+  // Application state.
+  QString programPath = options.programPath;
+  if (programPath.isEmpty()) programPath = QCoreApplication::applicationFilePath();
+  model_.ProgDir = options.progDir.isEmpty() ? QFileInfo(programPath).absolutePath()
+                                             : QDir::cleanPath(options.progDir);
+  model_.IniFileName =
+      options.iniFileName.isEmpty()
+          ? IniFileNameFor(programPath,
+                           QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
+          : options.iniFileName;
+  model_.RezFileName.clear();
+  ini_ = std::make_unique<IniStore>(model_.IniFileName, messages_);
+
+  ReadStartSettings();
+  UseDotDecimalSeparator();
+  model_.FlagModified = false;
+  model_.Zameri.ResetListParams();
+  model_.FlagAT = FlagATNone;
+  model_.FreeZashitaList();
+  model_.CurZashita = 0;
+  model_.LastForm = 1;
+
+  hka_ = std::make_unique<TFHk>(model_, *ini_, *messages_, *dialogs_);
+  hka_->SetDiagramBackground([this] { return ToQColor(diagramSettings_.DiagrammaBrush); });
+  if (auto* boxes = dynamic_cast<QtMessages*>(messages_)) boxes->setFallbackParent(hka_.get());
+  connect(hka_.get(), &TFHk::showDiagramRequested, this, [this] { ShowForm(MainForm::Diagram); });
+  connect(hka_.get(), &TFHk::showInputRequested, this, [this] { ShowForm(MainForm::Input); });
+  connect(hka_.get(), &TFHk::savePictureRequested, this, &TShell::SavePicture);
+  connect(hka_.get(), &TFHk::helpRequested, this, &TShell::ShowHelp);
+  connect(hka_.get(), &TFHk::programEnding, this, &TShell::ProgramEnd);
+}
+
+TShell::~TShell() {
+  // The help viewer quits with the program.
+  delete help_.data();
+  delete diagram_.data();
+  delete input_.data();
+  hka_.reset();
+}
+
+void TShell::ReadStartSettings() {
+  // The diagram background first; the rest of the display settings is read
+  // when the diagram window is made.
+  ReadDiagrammaBrush(*ini_, diagramSettings_);
+
+  // Units of the characteristic offsets.
+  model_.NastrHkaRemember = ini_->IniReadBool(QStringLiteral("NastrHka"), QStringLiteral("Remember"), false);
+  model_.SmeshEllipse = UnitSetting(*ini_, QStringLiteral("SmeshEllipse"), SmeshOhm, SmeshOhm);
+  model_.SmeshPDE = UnitSetting(*ini_, QStringLiteral("SmeshPDE"), SmeshOhm, SmeshOhm);
+  model_.SmeshPDEb = UnitSetting(*ini_, QStringLiteral("SmeshPDEb"), SmeshFraction, SmeshFraction);
+  model_.SmeshMicro = UnitSetting(*ini_, QStringLiteral("SmeshMicro"), SmeshOhm, SmeshOhm);
+
+  ReadPrintSettings(*ini_, diagramSettings_);
+}
+
+void TShell::Start() { ShowOnly(hka_.get()); }
+
+QString TShell::HelpFileName() const {
+  return QDir(model_.ProgDir).filePath(QStringLiteral("movarex.hlp"));
+}
+
+QWidget* TShell::Form(MainForm form) {
+  switch (form) {
+    case MainForm::Hki: return hka_.get();
+    case MainForm::Diagram:
+      if (!diagram_ && diagramFactory_) diagram_ = diagramFactory_();
+      return diagram_;
+    case MainForm::Input:
+      if (!input_ && inputFactory_) input_ = inputFactory_();
+      return input_;
+  }
+  return nullptr;
+}
+
+void TShell::FreeInputWindow() {
+  delete input_.data();
+  input_ = nullptr;
+}
+
+void TShell::ShowOnly(QWidget* window) {
+  if (!window) return;
+  window->show();
+  window->raise();
+  window->activateWindow();
+  for (QWidget* other : {static_cast<QWidget*>(hka_.get()), diagram_.data(), input_.data()})
+    if (other && other != window) other->hide();
+}
+
+bool TShell::ShowForm(MainForm form) {
+  QWidget* window = Form(form);
+  if (!window) return false;
+  ShowOnly(window);
+  return true;
+}
+
+void TShell::DiagramClosed() {
+  if (diagram_) diagram_->hide();
+  switch (model_.LastForm) {
+    case 1: ShowForm(MainForm::Hki); break;
+    case 2:
+      model_.LastForm = 3;
+      if (!ShowForm(MainForm::Input)) ShowForm(MainForm::Hki);
+      break;
+    default: messages_->error(QStringLiteral("Неизвестное значение LastForm")); break;
+  }
+}
+
+void TShell::InputClosed() {
+  if (input_) input_->hide();
+  switch (model_.LastForm) {
+    case 1: ShowForm(MainForm::Hki); break;
+    case 3:
+      model_.LastForm = 2;
+      if (!ShowForm(MainForm::Diagram)) ShowForm(MainForm::Hki);
+      break;
+    default: messages_->error(QStringLiteral("Неизвестное значение LastForm")); break;
+  }
+}
+
+void TShell::SavePicture(QWidget* window) { ::SavePicture(window, *dialogs_, *messages_); }
+
+bool TShell::ShowHelp(int context) {
+  const QString file = HelpFileName();
+  if (!QFileInfo(file).isFile()) {
+    messages_->warning(MissingHelpText(file));
+    return false;
+  }
+  if (!help_) help_ = new THelpViewer;
+  if (!help_->ShowContext(file, context)) {
+    messages_->warning(MissingHelpText(file));
+    return false;
+  }
+  return true;
+}
+
+void TShell::ProgramEnd() {
+  if (help_) help_->close();
+  QCoreApplication::quit();
+}

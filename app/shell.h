@@ -1,0 +1,122 @@
+#pragma once
+// The shell: owns the shared objects (the model, the settings store, the
+// message boxes, the file dialogs, the display settings) and the main
+// windows, and switches between the windows. The windows never call each
+// other: they emit signals, and the shell shows one and hides the others,
+// following LastForm.
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "diagram/risettings.h"
+#include "model/model.h"
+#include "settings/inistore.h"
+#include "ui/helpviewer.h"
+
+class Messages;
+class Dialogs;
+class TFHk;
+
+struct ShellOptions {
+  // The program file; gives ProgDir and, when iniFileName is empty, the
+  // settings file (IniFileNameFor with the user's configuration folder).
+  QString programPath;
+  // Explicit folder and settings file (tests); empty: from programPath.
+  QString progDir;
+  QString iniFileName;
+  // Message boxes and file dialogs; null: the real ones.
+  Messages* messages = nullptr;
+  Dialogs* dialogs = nullptr;
+};
+
+// The three main windows.
+enum class MainForm { Hki = 1, Input = 2, Diagram = 3 };
+
+class TShell : public QObject {
+  Q_OBJECT
+ public:
+  // Sets up the application state and reads the start-up settings, then
+  // creates the characteristics window (hidden until Start()).
+  explicit TShell(const ShellOptions& options, QObject* parent = nullptr);
+  // Frees the windows (the characteristics window writes its settings).
+  ~TShell() override;
+
+  Model& model() { return model_; }
+  IniStore& ini() { return *ini_; }
+  Messages& messages() { return *messages_; }
+  Dialogs& dialogs() { return *dialogs_; }
+  TFHk& hka() { return *hka_; }
+  THelpViewer* helpViewer() const { return help_; }
+  QString HelpFileName() const;
+  // Display and print settings of the diagram.
+  DiagramSettings& diagramSettings() { return diagramSettings_; }
+
+  // Shows the characteristics window.
+  void Start();
+
+  // Secondary main windows are made on first use by these factories, which
+  // also connect the window's signals to the slots below. A window made by
+  // a factory is owned by the shell. Without a factory the command that
+  // would show the window does nothing.
+  using WindowFactory = std::function<QWidget*()>;
+  void SetDiagramFactory(WindowFactory factory) { diagramFactory_ = std::move(factory); }
+  void SetInputFactory(WindowFactory factory) { inputFactory_ = std::move(factory); }
+  QWidget* DiagramWindow() const { return diagram_; }
+  QWidget* InputWindow() const { return input_; }
+  // Frees the input window (the element was chosen anew, or a results file
+  // brings none); the next ShowForm(Input) creates a new one.
+  void FreeInputWindow();
+  // The window of `form`, created when it does not exist yet; null when it
+  // cannot be made.
+  QWidget* Form(MainForm form);
+
+  // Sets up the whole run for "." as the decimal separator.
+  static void UseDotDecimalSeparator();
+  // Text of the missing help file warning.
+  static QString MissingHelpText(const QString& fileName);
+
+ public Q_SLOTS:
+  // Shows `form` (creating it when needed) and hides the other main windows.
+  // False when the window could not be made; nothing changes then.
+  bool ShowForm(MainForm form);
+  // A secondary window was closed (its close button, "Выход" or a switching
+  // command that closes it): the window LastForm names is shown.
+  //   diagram closed: LastForm 1 -> characteristics; 2 -> LastForm := 3, input;
+  //   input closed:   LastForm 1 -> characteristics; 3 -> LastForm := 2, diagram;
+  //   any other LastForm: "Неизвестное значение LastForm"; the closed window
+  //   stays hidden.
+  void DiagramClosed();
+  void InputClosed();
+
+  // Shared commands of every main window.
+  void SavePicture(QWidget* window);
+  // Opens the help file at `context`; warns when the file is missing.
+  bool ShowHelp(int context);
+  // The characteristics window accepted its close: the program ends.
+  void ProgramEnd();
+
+ private:
+  void ReadStartSettings();
+  void ShowOnly(QWidget* window);
+
+  Model model_;
+  std::unique_ptr<Messages> ownMessages_;
+  std::unique_ptr<Dialogs> ownDialogs_;
+  Messages* messages_ = nullptr;
+  Dialogs* dialogs_ = nullptr;
+  std::unique_ptr<IniStore> ini_;
+  DiagramSettings diagramSettings_;
+
+  WindowFactory diagramFactory_;
+  WindowFactory inputFactory_;
+  // Declared after the shared objects so that the windows go first.
+  std::unique_ptr<TFHk> hka_;
+  QPointer<QWidget> diagram_;
+  QPointer<QWidget> input_;
+  QPointer<THelpViewer> help_;
+};

@@ -1,0 +1,463 @@
+#include "ui/uhka.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/messages.h"
+#include "geometry/geometry.h"
+#include "model/model.h"
+#include "settings/inistore.h"
+#include "ui/dialogs.h"
+#include "ui/toolicons.h"
+#include "ui/uabout.h"
+
+
+namespace {
+
+const QString kSection = QStringLiteral("FHk");
+
+QSize ScreenSize() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry().size() : QSize(1024, 768);
+}
+
+}  // namespace
+
+TFHk::TFHk(Model& model, IniStore& ini, Messages& messages, Dialogs& dialogs, QWidget* parent)
+    : QMainWindow(parent),
+      model_(model),
+      ini_(ini),
+      messages_(messages),
+      dialogs_(dialogs),
+      panel_(model, messages, dialogs, this) {
+  setObjectName(QStringLiteral("FHk"));
+  setWindowIcon(MakeToolIcon(ToolIcon::Program));
+
+  // Controls: the top panel with the tool bar and the choice of the
+  // characteristic, and the page control below it.
+  auto* central = new QWidget(this);
+  central->setObjectName(QStringLiteral("ClientHka"));
+  auto* column = new QVBoxLayout(central);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  auto* panelTop = new QFrame(central);
+  panelTop->setObjectName(QStringLiteral("PanelTop"));
+  auto* topColumn = new QVBoxLayout(panelTop);
+  topColumn->setContentsMargins(0, 0, 0, 0);
+  topColumn->setSpacing(0);
+  toolBar_ = new QToolBar(panelTop);
+  toolBar_->setObjectName(QStringLiteral("ToolBar"));
+  toolBar_->setMovable(false);
+  toolBar_->setFloatable(false);
+  toolBar_->setIconSize(QSize(20, 20));
+  topColumn->addWidget(toolBar_);
+
+  panelVib_ = new QFrame(panelTop);
+  panelVib_->setObjectName(QStringLiteral("PanelVib"));
+  panelVib_->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+  panelVib_->setFixedHeight(40);
+  topColumn->addWidget(panelVib_);
+  lblVibHki_ = new QLabel(QStringLiteral("Выбранные характеристики:"), panelVib_);
+  lblVibHki_->setObjectName(QStringLiteral("LblVibHki"));
+  cboxVibHki_ = new QComboBox(panelVib_);
+  cboxVibHki_->setObjectName(QStringLiteral("CBoxVibHki"));
+  cboxVibHki_->setFixedWidth(177);
+  cboxVibHki_->setEditable(false);
+  lblFmch_ = new QLabel(QStringLiteral("F м. ч., град = "), panelVib_);
+  lblFmch_->setObjectName(QStringLiteral("LblFmch"));
+  edtFmch_ = new QLineEdit(panelVib_);
+  edtFmch_->setObjectName(QStringLiteral("EdtFmch"));
+  edtFmch_->setFixedWidth(57);
+  column->addWidget(panelTop);
+
+  pageControlHka_ = new QTabWidget(central);
+  pageControlHka_->setObjectName(QStringLiteral("PageControlHka"));
+  pageControlHka_->setUsesScrollButtons(true);
+  column->addWidget(pageControlHka_, 1);
+  setCentralWidget(central);
+
+  buildMenu();
+  buildToolBar();
+
+  panel_.AttachFmch(lblFmch_, edtFmch_);
+  panel_.SetActiveTab([this] { return std::max(0, pageControlHka_->currentIndex()); });
+  connect(cboxVibHki_, &QComboBox::activated, this, &TFHk::CBoxVibHkiChange);
+
+  // Position and size from the settings, kept on the screen.
+  const QSize screen = ScreenSize();
+  const int w = screen.width();
+  const int h = screen.height();
+  FormRect r = IniReadForm(ini_, kSection, QStringLiteral("F"), 0, 0, h, w);
+  r = FitFormToScreen(r, w, h, 4, 8, 0, 0, h, w);
+  move(r.Left, r.Top);
+  resize(r.Width, r.Height);
+
+  if (!ini_.IniReadBool(kSection, QStringLiteral("ToolBar"), true)) {
+    mToolBar_->setChecked(false);
+    toolBar_->setVisible(false);
+  }
+  UpdateCaption();
+}
+
+TFHk::~TFHk() {
+  FormRect r;
+  r.Left = x();
+  r.Top = y();
+  r.Height = height();
+  r.Width = width();
+  IniWriteForm(ini_, kSection, QStringLiteral("F"), r);
+  ini_.IniWriteBool(kSection, QStringLiteral("ToolBar"), mToolBar_->isChecked());
+}
+
+QString TFHk::UnsavedQuestionText() {
+  return QStringLiteral("Вы не сохранили результаты работы!") + QChar(13) +
+         QStringLiteral("Сохранить?");
+}
+
+void TFHk::UpdateCaption() {
+  setWindowTitle(QStringLiteral("Выбор характеристик ") + model_.RezFileName);
+}
+
+void TFHk::SetDiagramBackground(std::function<QColor()> background) {
+  background_ = std::move(background);
+  if (background_) panel_.SetBackground(background_());
+}
+
+QAction* TFHk::makeAction(const QString& name, const QString& text) {
+  auto* a = new QAction(text, this);
+  a->setObjectName(name);
+  a->setIconVisibleInMenu(false);
+  return a;
+}
+
+void TFHk::buildMenu() {
+  mOpen_ = makeAction(QStringLiteral("MOpen"), QStringLiteral("Открыть..."));
+  mSave_ = makeAction(QStringLiteral("MSave"), QStringLiteral("Сохранить"));
+  mSaveAs_ = makeAction(QStringLiteral("MSaveAs"), QStringLiteral("Сохранить как..."));
+  mSavePicture_ = makeAction(QStringLiteral("MSavePicture"), QStringLiteral("Сохранить картинку"));
+  mVigr_ = makeAction(QStringLiteral("MVigr"), QStringLiteral("Выгрузить характеристику"));
+  mShEllipse_ = makeAction(QStringLiteral("MShEllipse"), QStringLiteral("Окружность (эллипс)"));
+  mShPDE_ = makeAction(QStringLiteral("MShPDE"), QStringLiteral("Четырехугольник ПДЭ"));
+  mShMicro_ = makeAction(QStringLiteral("MShMicro"), QStringLiteral("Микропроцессорная"));
+  mNastrPrint_ = makeAction(QStringLiteral("MNastrPrint"), QStringLiteral("Настройки печати..."));
+  mPrint_ = makeAction(QStringLiteral("MPrint"), QStringLiteral("Печать..."));
+  mExit_ = makeAction(QStringLiteral("MExit"), QStringLiteral("Выход"));
+  mZam_ = makeAction(QStringLiteral("MZam"), QStringLiteral("Замеры"));
+  mRis_ = makeAction(QStringLiteral("MRis"), QStringLiteral("Диаграмма"));
+  mToolBar_ = makeAction(QStringLiteral("MToolBar"), QStringLiteral("Панель кнопок"));
+  mToolBar_->setCheckable(true);
+  mToolBar_->setChecked(true);
+  mNastrHk_ = makeAction(QStringLiteral("MNastrHk"), QStringLiteral("Настройки характеристик..."));
+  mHelp_ = makeAction(QStringLiteral("MHelp"), QStringLiteral("Помощь"));
+  mAbout_ = makeAction(QStringLiteral("MAbout"), QStringLiteral("О программе"));
+
+  QMenuBar* bar = menuBar();
+  bar->setObjectName(QStringLiteral("MainMenu1"));
+  QMenu* file = bar->addMenu(QStringLiteral("Файл"));
+  file->setObjectName(QStringLiteral("MFile"));
+  file->addAction(mOpen_);
+  file->addAction(mSave_);
+  file->addAction(mSaveAs_);
+  file->addSeparator();
+  file->addAction(mSavePicture_);
+  file->addSeparator();
+  file->addAction(mVigr_);
+  file->addSeparator();
+  QMenu* shablon = file->addMenu(QStringLiteral("Выбрать характеристику из шаблона"));
+  shablon->setObjectName(QStringLiteral("MShablon"));
+  shablon->addAction(mShEllipse_);
+  shablon->addAction(mShPDE_);
+  shablon->addAction(mShMicro_);
+  file->addSeparator();
+  file->addAction(mNastrPrint_);
+  file->addAction(mPrint_);
+  file->addSeparator();
+  file->addAction(mExit_);
+  bar->addAction(mZam_);
+  bar->addAction(mRis_);
+  QMenu* vid = bar->addMenu(QStringLiteral("Вид"));
+  vid->setObjectName(QStringLiteral("MVid"));
+  vid->addAction(mToolBar_);
+  vid->addAction(mNastrHk_);
+  QMenu* help = bar->addMenu(QStringLiteral("Справка"));
+  help->setObjectName(QStringLiteral("MSpravka"));
+  help->addAction(mHelp_);
+  help->addSeparator();
+  help->addAction(mAbout_);
+
+  connect(mOpen_, &QAction::triggered, this, &TFHk::MOpenClick);
+  connect(mSave_, &QAction::triggered, this, &TFHk::MSaveClick);
+  connect(mSaveAs_, &QAction::triggered, this, &TFHk::MSaveAsClick);
+  connect(mSavePicture_, &QAction::triggered, this, &TFHk::MSavePictureClick);
+  connect(mVigr_, &QAction::triggered, this, &TFHk::MVigrClick);
+  connect(mShEllipse_, &QAction::triggered, this, &TFHk::MShEllipseClick);
+  connect(mShPDE_, &QAction::triggered, this, &TFHk::MShPDEClick);
+  connect(mShMicro_, &QAction::triggered, this, &TFHk::MShMicroClick);
+  connect(mNastrPrint_, &QAction::triggered, this, &TFHk::MNastrPrintClick);
+  connect(mPrint_, &QAction::triggered, this, &TFHk::MPrintClick);
+  connect(mExit_, &QAction::triggered, this, &TFHk::MExitClick);
+  connect(mZam_, &QAction::triggered, this, &TFHk::MZamClick);
+  connect(mRis_, &QAction::triggered, this, &TFHk::MRisClick);
+  connect(mToolBar_, &QAction::triggered, this, &TFHk::MToolBarClick);
+  connect(mNastrHk_, &QAction::triggered, this, &TFHk::MNastrHkClick);
+  connect(mHelp_, &QAction::triggered, this, &TFHk::MHelpClick);
+  connect(mAbout_, &QAction::triggered, this, &TFHk::MAboutClick);
+}
+
+void TFHk::buildToolBar() {
+  // Each button runs the menu command of the same caption; its hint is the
+  // button's own. The menu items keep their captions.
+  struct Button {
+    const char* name;
+    QAction* menu;
+    const char* hint;
+    ToolIcon icon;
+    bool separatorAfter;
+  };
+  const Button buttons[] = {
+      {"TBtnOpen", mOpen_, "Открыть...", ToolIcon::Open, false},
+      {"TBtnSave", mSave_, "Сохранить", ToolIcon::Save, false},
+      {"TBtnSaveAs", mSaveAs_, "Сохранить как...", ToolIcon::SaveAs, true},
+      {"TBtnSavePicture", mSavePicture_, "Сохранить картинку", ToolIcon::SavePicture, true},
+      {"TBtnVigr", mVigr_, "Выгрузить характеристику", ToolIcon::Vigr, true},
+      {"TBtnShEllipse", mShEllipse_, "Выбрать окружность (эллипс)", ToolIcon::ShEllipse, false},
+      {"TBtnShPDE", mShPDE_, "Выбрать четырехугольник ПДЭ", ToolIcon::ShPDE, false},
+      {"TBtnShMicro", mShMicro_, "Выбрать микропроцессорную характеристику", ToolIcon::ShMicro,
+       true},
+      {"TBtnNastrPrint", mNastrPrint_, "Настройки печати...", ToolIcon::NastrPrint, false},
+      {"TBtnPrint", mPrint_, "Печать...", ToolIcon::Print, true},
+      {"TBtnZam", mZam_, "Замеры", ToolIcon::Zam, false},
+      {"TBtnRis", mRis_, "Диаграмма", ToolIcon::Ris, true},
+      {"TBtnNastrHk", mNastrHk_, "Настройки характеристик...", ToolIcon::NastrHk, true},
+      {"TBtnHelp", mHelp_, "Помощь", ToolIcon::Help, false},
+  };
+  for (const Button& b : buttons) {
+    auto* a = new QAction(MakeToolIcon(b.icon), QString::fromUtf8(b.hint), this);
+    a->setObjectName(QString::fromUtf8(b.name) + QStringLiteral("Action"));
+    a->setToolTip(QString::fromUtf8(b.hint));
+    connect(a, &QAction::triggered, b.menu, &QAction::trigger);
+    toolBar_->addAction(a);
+    if (QWidget* w = toolBar_->widgetForAction(a)) w->setObjectName(QString::fromUtf8(b.name));
+    if (b.separatorAfter) toolBar_->addSeparator();
+  }
+}
+
+void TFHk::LayoutTopPanel() {
+  if (panelVib_->width() < 758) lblVibHki_->setText(QStringLiteral("Выбранные х-ки:"));
+  lblVibHki_->adjustSize();
+  lblFmch_->adjustSize();
+  const int h = panelVib_->height();
+  auto centreTop = [h](const QWidget* w) { return std::max(0, (h - w->height()) / 2); };
+  cboxVibHki_->resize(177, cboxVibHki_->sizeHint().height());
+  edtFmch_->resize(57, edtFmch_->sizeHint().height());
+  lblVibHki_->move(10, centreTop(lblVibHki_));
+  cboxVibHki_->move(lblVibHki_->x() + lblVibHki_->width() + 10, centreTop(cboxVibHki_));
+  lblFmch_->move(cboxVibHki_->x() + cboxVibHki_->width() + 20, centreTop(lblFmch_));
+  edtFmch_->move(lblFmch_->x() + lblFmch_->width() + 10, centreTop(edtFmch_));
+  if (model_.ZashitaList.empty()) panel_.HideFmch();
+}
+
+void TFHk::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (event->spontaneous()) return;
+  UpdateCaption();
+  if (firstShow_) {
+    firstShow_ = false;
+    LayoutTopPanel();
+  }
+  // The diagram background may have been changed in the diagram settings.
+  if (background_) {
+    const QColor bg = background_();
+    panel_.SetBackground(bg);
+    if (panel_.IsBuilt() && panel_.SampleBackground() != bg) panel_.RedrawSamplesFromModel();
+  }
+}
+
+void TFHk::closeEvent(QCloseEvent* event) {
+  if (model_.FlagModified) {
+    const MsgButton answer = messages_.confirm(UnsavedQuestionText(), MsgYes | MsgNo | MsgCancel);
+    if (answer == MsgYes) {
+      if (!saveAs_ || !saveAs_()) {
+        event->ignore();
+        return;
+      }
+    } else if (answer != MsgNo) {
+      event->ignore();
+      return;
+    }
+  }
+  event->accept();
+  Q_EMIT programEnding();
+}
+
+// --- Pages -----------------------------------------------------------------
+
+void TFHk::ClearPages() {
+  panel_.Clear();
+  while (pageControlHka_->count() > 0) {
+    QWidget* page = pageControlHka_->widget(0);
+    pageControlHka_->removeTab(0);
+    delete page;
+  }
+}
+
+void TFHk::CreatePages() {
+  const int index = cboxVibHki_->currentIndex();
+  if (index >= 0 && static_cast<std::size_t>(index) < model_.ZashitaList.size()) {
+    const TZashita& z = *model_.ZashitaList[static_cast<std::size_t>(index)];
+    for (std::size_t i = 0; i < z.Stupeni.size(); ++i) {
+      auto* page = new QWidget;
+      page->setObjectName(QStringLiteral("TabSheet%1").arg(i + 1));
+      const TBaseStupenData* stage = z.Stupeni[i].Stage.get();
+      pageControlHka_->addTab(page, stage ? stage->Name : QString());
+    }
+  }
+  if (pageControlHka_->count() > 1) pageControlHka_->setCurrentIndex(0);
+  model_.FlagModified = true;
+}
+
+void TFHk::buildPanelFor(int kind) {
+  QWidget* page = pageControlHka_->widget(0);
+  if (!page) return;
+  if (background_) panel_.SetBackground(background_());
+  panel_.Build(kind, page);
+  helpContext_ = panel_.HelpContext();
+}
+
+bool TFHk::readPanel() { return panel_.ReadPanel(model_.CurZashita); }
+
+void TFHk::runGeometry() {
+  CalcHkiGeometry(model_, messages_);
+}
+
+// --- Characteristics ---------------------------------------------------------
+
+void TFHk::addShablon(int kind) {
+  if (!readPanel()) return;
+  ClearPages();
+  const QString name = ShablonZashitaName(kind);
+  const std::size_t index = model_.AddZashita(name, QString::number(kind), NewShablon(kind));
+  cboxVibHki_->addItem(ZashitaItemText(index, name));
+  cboxVibHki_->setCurrentIndex(static_cast<int>(index));
+  CreatePages();
+  panel_.ShowFmch();
+  buildPanelFor(kind);
+}
+
+void TFHk::MShEllipseClick() { addShablon(KindEllipse); }
+void TFHk::MShPDEClick() { addShablon(KindPDE); }
+void TFHk::MShMicroClick() { addShablon(KindMicro); }
+
+void TFHk::CBoxVibHkiChange(int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= model_.ZashitaList.size()) return;
+  if (static_cast<std::size_t>(index) == model_.CurZashita) return;
+  if (!readPanel()) {
+    cboxVibHki_->setCurrentIndex(static_cast<int>(model_.CurZashita));
+    return;
+  }
+  const TZashita* previous = model_.Current();
+  const TZashita& next = *model_.ZashitaList[static_cast<std::size_t>(index)];
+  const int kind = next.Stupeni.empty() ? 0 : KindFromCode(next.Stupeni.front().KindCode);
+  const int tab = pageControlHka_->currentIndex();
+  const bool samePanel = panel_.IsBuilt() && previous && !next.Stupeni.empty() &&
+                         previous->Stupeni.size() == next.Stupeni.size() && tab >= 0 &&
+                         static_cast<std::size_t>(tab) < previous->Stupeni.size() &&
+                         previous->Stupeni[static_cast<std::size_t>(tab)].KindCode ==
+                             next.Stupeni.front().KindCode;
+  // The panel shows the protection CurZashita, so it is set before filling.
+  model_.CurZashita = static_cast<std::size_t>(index);
+  if (samePanel) {
+    panel_.FillPanel();
+    return;
+  }
+  ClearPages();
+  CreatePages();
+  buildPanelFor(kind);
+  panel_.FillPanel();
+}
+
+void TFHk::MVigrClick() {
+  if (model_.ZashitaList.empty()) return;
+  ClearPages();
+  const std::size_t removed = model_.CurZashita;
+  model_.RemoveZashita(removed);
+  cboxVibHki_->removeItem(static_cast<int>(removed));
+  if (!model_.ZashitaList.empty()) {
+    for (std::size_t i = 0; i < model_.ZashitaList.size(); ++i)
+      cboxVibHki_->setItemText(static_cast<int>(i),
+                               ZashitaItemText(i, model_.ZashitaList[i]->Name));
+    // The item at the old index, or the one before when the last was removed.
+    cboxVibHki_->setCurrentIndex(static_cast<int>(model_.CurZashita));
+    CreatePages();
+    const TZashita& z = *model_.ZashitaList[model_.CurZashita];
+    const int kind = z.Stupeni.empty() ? 0 : KindFromCode(z.Stupeni.front().KindCode);
+    buildPanelFor(kind);
+    panel_.FillPanel();
+  } else {
+    helpContext_ = 101;
+    cboxVibHki_->clear();
+    panel_.HideFmch();
+  }
+}
+
+// --- Switching ---------------------------------------------------------------
+
+void TFHk::MRisClick() {
+  if (!readPanel()) return;
+  runGeometry();
+  model_.LastForm = 1;
+  Q_EMIT showDiagramRequested();
+}
+
+void TFHk::MZamClick() {
+  if (!readPanel()) return;
+  runGeometry();
+  if (model_.FlagAT > FlagATVL) {
+    messages_.error(QStringLiteral("Неизвестное значение FlagAT"));
+    return;
+  }
+  model_.LastForm = 1;
+  Q_EMIT showInputRequested();
+}
+
+// --- Other commands ----------------------------------------------------------
+
+// The file commands come with the results file; until then they do nothing.
+void TFHk::MOpenClick() {}
+void TFHk::MSaveClick() {}
+void TFHk::MSaveAsClick() {}
+void TFHk::MPrintClick() {}
+// The print settings dialog is not part of the program yet.
+void TFHk::MNastrPrintClick() {}
+
+void TFHk::MNastrHkClick() {
+  if (!readPanel()) return;
+  // The offset units dialog opens here once it is part of the program.
+}
+
+void TFHk::MSavePictureClick() { Q_EMIT savePictureRequested(this); }
+
+void TFHk::MToolBarClick() { toolBar_->setVisible(mToolBar_->isChecked()); }
+
+void TFHk::MHelpClick() { Q_EMIT helpRequested(helpContext_); }
+
+void TFHk::MAboutClick() {
+  TAboutBox box(this);
+  box.exec();
+}
+
+void TFHk::MExitClick() { close(); }

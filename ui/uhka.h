@@ -1,0 +1,141 @@
+#pragma once
+// TFHk, the characteristics window: the program's main window, alive from
+// start to end. The engineer adds protections from the three templates,
+// chooses the one shown, edits its stage in the settings panel and removes
+// protections. Commands that lead to another main window, to the help or to
+// the picture export are signals: the shell decides and acts.
+
+#include <QColor>
+#include <QMainWindow>
+#include <functional>
+
+#include "ui/stagepanel.h"
+
+class Model;
+class IniStore;
+class Messages;
+class Dialogs;
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QTabWidget;
+class QToolBar;
+
+class TFHk : public QMainWindow {
+  Q_OBJECT
+ public:
+  // Reads the window's geometry and "ToolBar" from the settings (section
+  // "FHk") and prepares the controls. Model::ProgDir and the settings file
+  // must be set before.
+  TFHk(Model& model, IniStore& ini, Messages& messages, Dialogs& dialogs,
+       QWidget* parent = nullptr);
+  // Writes the geometry and "ToolBar" back.
+  ~TFHk() override;
+
+  // Help context of the window: 101 without a panel, 122/123/124 with one.
+  int HelpContext() const { return helpContext_; }
+  // Caption "Выбор характеристик " + RezFileName.
+  void UpdateCaption();
+
+  // The diagram background (DiagrammaBrush) the line samples are drawn on;
+  // asked each time the window is shown.
+  void SetDiagramBackground(std::function<QColor()> background);
+  // "Сохранить как...": runs the save-as command and says whether it
+  // succeeded; the end-of-program question uses it for "Да". Without one
+  // the save counts as not done.
+  void SetSaveAs(std::function<bool()> saveAs) { saveAs_ = std::move(saveAs); }
+
+  StagePanel& Panel() { return panel_; }
+  QTabWidget* PageControl() const { return pageControlHka_; }
+  QComboBox* VibHki() const { return cboxVibHki_; }
+
+  // The window's routines, also used by the file commands.
+  void ClearPages();
+  void CreatePages();
+  void LayoutTopPanel();
+
+  // Question asked on closing with unsaved work.
+  static QString UnsavedQuestionText();
+
+ public Q_SLOTS:
+  void MShEllipseClick();
+  void MShPDEClick();
+  void MShMicroClick();
+  void MVigrClick();
+  void MZamClick();
+  void MRisClick();
+  void MOpenClick();
+  void MSaveClick();
+  void MSaveAsClick();
+  void MSavePictureClick();
+  void MNastrPrintClick();
+  void MPrintClick();
+  void MNastrHkClick();
+  void MToolBarClick();
+  void MHelpClick();
+  void MAboutClick();
+  void MExitClick();
+  void CBoxVibHkiChange(int index);
+
+ Q_SIGNALS:
+  // "Диаграмма": the panel was read back and the outlines built; LastForm is 1.
+  void showDiagramRequested();
+  // "Замеры": the panel was read back and the outlines built.
+  void showInputRequested();
+  void savePictureRequested(QWidget* window);
+  void helpRequested(int context);
+  // The close was accepted: the program ends.
+  void programEnding();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void addShablon(int kind);
+  void buildPanelFor(int kind);
+  bool readPanel();
+  void runGeometry();
+  QAction* makeAction(const QString& name, const QString& text);
+  void buildMenu();
+  void buildToolBar();
+
+  Model& model_;
+  IniStore& ini_;
+  Messages& messages_;
+  Dialogs& dialogs_;
+  StagePanel panel_;
+  std::function<QColor()> background_;
+  std::function<bool()> saveAs_;
+  int helpContext_ = 101;
+  bool firstShow_ = true;
+
+  QToolBar* toolBar_ = nullptr;
+  QFrame* panelVib_ = nullptr;
+  QLabel* lblVibHki_ = nullptr;
+  QComboBox* cboxVibHki_ = nullptr;
+  QLabel* lblFmch_ = nullptr;
+  QLineEdit* edtFmch_ = nullptr;
+  QTabWidget* pageControlHka_ = nullptr;
+
+  QAction* mOpen_ = nullptr;
+  QAction* mSave_ = nullptr;
+  QAction* mSaveAs_ = nullptr;
+  QAction* mSavePicture_ = nullptr;
+  QAction* mVigr_ = nullptr;
+  QAction* mShEllipse_ = nullptr;
+  QAction* mShPDE_ = nullptr;
+  QAction* mShMicro_ = nullptr;
+  QAction* mNastrPrint_ = nullptr;
+  QAction* mPrint_ = nullptr;
+  QAction* mExit_ = nullptr;
+  QAction* mZam_ = nullptr;
+  QAction* mRis_ = nullptr;
+  QAction* mToolBar_ = nullptr;
+  QAction* mNastrHk_ = nullptr;
+  QAction* mHelp_ = nullptr;
+  QAction* mAbout_ = nullptr;
+};
