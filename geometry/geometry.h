@@ -33,7 +33,32 @@ bool CalcEllipse(TShablonEllipse& stage, int smeshEllipse, Messages& msg);
 bool CalcPDE(TShablonPDE& stage, int smeshPDE, int smeshPDEb);
 
 // Microprocessor quadrilateral: scaled lengths of the two copies, the three
-// copies and their outline kinds. `smeshMicro` is the unit of Xsm12/Xsm34
+// copies and their outline kinds (one per copy, the same for all three).
+//
+// What each kind leaves in a copy (X and Rн are the copy's own lengths; the
+// polygon orders are those of the drawing; −P is P mirrored through the
+// origin; O the origin):
+// - Simple: A, TR, TL, and the lower corners BL in P2, BR in P1; the lower
+//   edge lies at height Yb and the sides are parallel to the F line.
+//   Polygon BL, TL, (A, X), TR, BR.
+// - FullDirectional: A; TL on the top at height X (or where the F2 line cuts
+//   it, or (0, X)); TR on the top edge (through (A, X) tilted by F3), where the
+//   right side or the F1 line ends it; P2 on the F2 line (equal to TL when the
+//   F2 line ends the top); P1 on the F1 line where it meets the right side
+//   (equal to TR when it cuts the top; (R, 0) without F1).
+//   Polygon O, P2, TL, (A, X), TR, P1.
+// - FullNonDir: A, TR, TL (left side at height X); P1, P2 are not written.
+//   Polygon (A, X), TR, −TL, −(A, X), −TR, TL.
+// - FullDirLoad: as FullDirectional plus Yн, Mн, Q (on the load line, at the
+//   right side or on the top; TR equals Q in the latter case) and L (at R = Rн
+//   on the lower boundary, or where the mirrored load line meets the right
+//   side). When L lies on the F1 line or on the R axis, P1 equals L; when it
+//   lies on the right side, P1 keeps the corner of the F1 line and the right
+//   side. Polygon O, P2, TL, (A, X), TR, Q, (Rн, Yн), (Rн, Mн), L, P1.
+// - FullNonDirLoad: as FullNonDir plus Yн, Mн, Q, L. Polygon (A, X), TR, Q,
+//   (Rн, Yн), (Rн, Mн), L, −TL, −(A, X), −TR, −Q, −(Rн, Yн), −(Rн, Mн), −L, TL.
+// Fields a kind does not use keep their previous content. Reverse stages are
+// built as forward ones; the drawing mirrors them. `smeshMicro` is the unit of Xsm12/Xsm34
 // (1 ohms, otherwise percent of X). Sets Valid and returns it.
 bool CalcMicro(TShablonMicro& stage, int smeshMicro);
 

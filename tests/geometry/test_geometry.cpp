@@ -481,6 +481,9 @@ class TestGeometry : public QObject {
                                                     << K::FullNonDirLoad << P2At::XAxis
                                                     << P1At::RAxis << QAt::RightSide
                                                     << LAt::RightSide;
+    QTest::newRow("load, non-directional: shallow right side, L on it")
+        << MicroSet{3, 70, 10, 15, 14, -10, E, 0, 30, 30} << K::FullNonDirLoad << P2At::XAxis
+        << P1At::RAxis << QAt::Top << LAt::RightSide;
     QTest::newRow("load, non-directional: mirrored load line")
         << MicroSet{3, 70, 10, 5, 3, -10, E, 0, 0, 30} << K::FullNonDirLoad << P2At::XAxis
         << P1At::RAxis << QAt::RightSide << LAt::Mirrored;
@@ -554,6 +557,22 @@ class TestGeometry : public QObject {
       if (dir && (l == LAt::F1Line || l == LAt::RAxis)) p1pt = lpt;
     }
     if (dir) CHECK_PT("P1", c.P1R, c.P1Y, p1pt);
+  }
+
+  // A non-directional outline has no P1; whatever P1 held before must not
+  // decide where its notch ends.
+  void microNonDirIgnoresOldP1() {
+    const MicroSet set{3, 70, 10, 15, 14, -10, E, 0, 30, 30};
+    TShablonMicro fresh = MicroStage(set);
+    QVERIFY(CalcMicro(fresh, SmeshOhm));
+    for (float oldP1R : {-50.f, 14.f, 100.f}) {
+      TShablonMicro s = MicroStage(set);
+      s.Main.P1R = oldP1R;
+      QVERIFY(CalcMicro(s, SmeshOhm));
+      QCOMPARE(s.Main.LR, fresh.Main.LR);
+      QCOMPARE(s.Main.LY, fresh.Main.LY);
+      QCOMPARE(s.Main.ML, fresh.Main.ML);
+    }
   }
 
   // A worked example, by hand: F 70, X 10, R 5, F1 -15, F2 110 (F4 = 0 takes
