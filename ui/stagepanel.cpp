@@ -425,10 +425,10 @@ void StagePanel::RedrawSamples(const TBaseStupenData& s) {
 }
 
 void StagePanel::RedrawSamplesFromModel() {
-  if (TBaseStupenData* s = activeStage()) RedrawSamples(*s);
+  if (TBaseStupenData* s = ActiveStage()) RedrawSamples(*s);
 }
 
-TBaseStupenData* StagePanel::activeStage() const {
+TBaseStupenData* StagePanel::ActiveStage() const {
   TZashita* z = model_.Current();
   if (!z) return nullptr;
   const int tab = activeTab_ ? activeTab_() : 0;
@@ -457,7 +457,7 @@ void StagePanel::sampleClicked(int flag) {
     result = dlg.exec();
   }
   if (result != GraphPrimYes && result != GraphPrimAll) return;
-  TBaseStupenData* s = activeStage();
+  TBaseStupenData* s = ActiveStage();
   if (!s) return;
   switch (flag) {
     case 10:

@@ -114,6 +114,8 @@ class StagePanel : public QObject {
   void RedrawSamples(const TBaseStupenData& stage);
   // Redraws the samples from the stage of the active tab of CurZashita.
   void RedrawSamplesFromModel();
+  // The stage of the active tab of CurZashita; null when there is none.
+  TBaseStupenData* ActiveStage() const;
   // Background currently painted on ImgRis (to notice a changed DiagrammaBrush).
   QColor SampleBackground() const { return sampleBackground_; }
 
@@ -160,7 +162,6 @@ class StagePanel : public QObject {
   void DrawLineSample(QLabel* image, int code, int width, std::int32_t color);
   void clearSample(QLabel* image);
   void sampleClicked(int flag);
-  TBaseStupenData* activeStage() const;
   // One edit of the read-back: parses and checks into `field`; a blank edit
   // stores `blank` and, when `blankText` is not empty, gets that text.
   enum class Check { None, NonNegative, Range };

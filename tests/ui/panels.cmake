@@ -1,2 +1,3 @@
 # Stage settings panel, offset units dialog, style dialog, diagram window.
 movarex_test(test_stagepanel SOURCES test_stagepanel.cpp LIBS ui)
+movarex_test(test_nastrhka SOURCES test_nastrhka.cpp LIBS ui)
