@@ -17,6 +17,8 @@
 #include "core/messages.h"
 #include "core/numtext.h"
 #include "model/model.h"
+#include "diagram/colors.h"
+#include "diagram/styles.h"
 #include "ui/dialogs.h"
 #include "ui/ugraphprim.h"
 
@@ -82,20 +84,6 @@ W* lookup(const StagePanel::Registry<W>& list, const QString& name) {
   for (const auto& [n, w] : list)
     if (n == name) return w.data();
   return nullptr;
-}
-
-QPen penForCode(int code, int width, const QColor& color) {
-  QPen pen(color);
-  pen.setWidth(width);
-  switch (code) {
-    case LineSolid: pen.setStyle(Qt::SolidLine); break;
-    case LineDash: pen.setStyle(Qt::DashLine); break;
-    case LineDot: pen.setStyle(Qt::DotLine); break;
-    case LineDashDot: pen.setStyle(Qt::DashDotLine); break;
-    case LineDashDotDot: pen.setStyle(Qt::DashDotDotLine); break;
-    default: pen.setStyle(Qt::SolidLine); break;
-  }
-  return pen;
 }
 
 int textWidth(const QWidget* w, const QString& text) {
@@ -396,23 +384,13 @@ void StagePanel::LoadTemplatePicture(const QString& fileName) {
 
 // ---------------------------------------------------------------- line samples
 
-void StagePanel::clearSample(QLabel* image) {
-  QPixmap pm(image->size());
-  pm.fill(background_);
-  image->setPixmap(pm);
-  if (image->objectName() == QLatin1String("ImgRis")) sampleBackground_ = background_;
-}
-
 void StagePanel::DrawLineSample(QLabel* image, int code, int width, std::int32_t color) {
   if (!image) return;
-  clearSample(image);
-  QPixmap pm = image->pixmap();
-  QPainter p(&pm);
-  p.setPen(penForCode(code, width, ToolkitColor(color)));
-  const int w = pm.width(), h = pm.height();
-  p.drawLine(w / 16, h / 2, 15 * w / 16, h / 2);
-  p.end();
-  image->setPixmap(pm);
+  // Cleared with the diagram background, then the sample across the middle.
+  QImage pm(image->size(), QImage::Format_RGB32);
+  RisLineSample(pm, code, width, color, FromQColor(background_), &messages_);
+  image->setPixmap(QPixmap::fromImage(pm));
+  if (image->objectName() == QLatin1String("ImgRis")) sampleBackground_ = background_;
 }
 
 void StagePanel::RedrawSamples(const TBaseStupenData& s) {
@@ -453,7 +431,7 @@ void StagePanel::sampleClicked(int flag) {
   QWidget* parent = page_ ? page_->window() : nullptr;
   int result = GraphPrimCancel;
   {
-    TFGraphPrim dlg(model_, messages_, dialogs_, flag, tab, 0, background_, parent);
+    TFGraphPrim dlg(model_, messages_, dialogs_, flag, tab, 0, FromQColor(background_), parent);
     result = dlg.exec();
   }
   if (result != GraphPrimYes && result != GraphPrimAll) return;

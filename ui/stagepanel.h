@@ -160,7 +160,6 @@ class StagePanel : public QObject {
   void BuildCommonPanel(QWidget* page);
   void LoadTemplatePicture(const QString& fileName);
   void DrawLineSample(QLabel* image, int code, int width, std::int32_t color);
-  void clearSample(QLabel* image);
   void sampleClicked(int flag);
   // One edit of the read-back: parses and checks into `field`; a blank edit
   // stores `blank` and, when `blankText` is not empty, gets that text.

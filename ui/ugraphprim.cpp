@@ -15,88 +15,10 @@
 
 #include "core/messages.h"
 #include "model/model.h"
+#include "diagram/canvas.h"
+#include "diagram/colors.h"
+#include "diagram/styles.h"
 #include "ui/dialogs.h"
-
-QColor ToolkitColor(std::int32_t color) {
-  if (color < 0) {
-    // System colours: the few the program stores, through the palette.
-    const QPalette pal = QApplication::palette();
-    switch (color & 0xFF) {
-      case 5: return pal.color(QPalette::Base);         // window background
-      case 8: return pal.color(QPalette::WindowText);   // window text
-      case 15: return pal.color(QPalette::Button);      // button face
-      default: return pal.color(QPalette::WindowText);
-    }
-  }
-  return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
-}
-
-std::int32_t ToolkitColorValue(const QColor& c) {
-  return c.red() | (c.green() << 8) | (c.blue() << 16);
-}
-
-QString MarkerCaption(int code) {
-  switch (code) {
-    case 0: return QStringLiteral("Круг (точка)");
-    case 1: return QStringLiteral("Круг прозрачн.");
-    case 2: return QStringLiteral("Квадрат");
-    case 3: return QStringLiteral("Квадрат прозрачн.");
-    case 4: return QStringLiteral("Крест");
-    case 5: return QStringLiteral("Крест диаг.");
-    case 6: return QStringLiteral("Снежинка");
-    default: return QString();
-  }
-}
-
-QString LineCaption(int code) {
-  switch (code) {
-    case 0: return QStringLiteral("Сплошная линия");
-    case 1: return QStringLiteral("Штриховая линия");
-    case 2: return QStringLiteral("Пунктирная линия");
-    case 3: return QStringLiteral("Штрих-пунктирная линия");
-    case 4: return QStringLiteral("Штрих-2-пунктирная линия");
-    default: return QString();
-  }
-}
-
-void PaintMarker(QPainter& p, int code, int r, QPoint c, const QColor& color) {
-  p.save();
-  p.setRenderHint(QPainter::Antialiasing, false);
-  p.setPen(QPen(color, 1));
-  const QRect box(c.x() - r, c.y() - r, 2 * r, 2 * r);
-  const int x = c.x(), y = c.y();
-  auto upright = [&] {
-    p.drawLine(x, y - r, x, y + r);
-    p.drawLine(x - r, y, x + r, y);
-  };
-  auto diagonal = [&] {
-    p.drawLine(x - r, y - r, x + r, y + r);
-    p.drawLine(x - r, y + r, x + r, y - r);
-  };
-  switch (code) {
-    case 0: p.setBrush(color); p.drawEllipse(box); break;
-    case 1: p.setBrush(Qt::NoBrush); p.drawEllipse(box); break;
-    case 2: p.setBrush(color); p.drawRect(box); break;
-    case 3: p.setBrush(Qt::NoBrush); p.drawRect(box); break;
-    case 4: upright(); break;
-    case 5: diagonal(); break;
-    case 6: upright(); diagonal(); break;
-    default: break;
-  }
-  p.restore();
-}
-
-void PaintLine(QPainter& p, int code, int width, QPoint p1, QPoint p2, const QColor& color) {
-  p.save();
-  QPen pen(color);
-  pen.setWidth(width);
-  static const Qt::PenStyle styles[5] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine,
-                                         Qt::DashDotLine, Qt::DashDotDotLine};
-  pen.setStyle(code >= 0 && code < 5 ? styles[code] : Qt::SolidLine);
-  p.setPen(pen);
-  p.drawLine(p2, p1);
-  p.restore();
-}
 
 namespace {
 
@@ -143,7 +65,7 @@ class SizeKeyFilter : public QObject {
 }  // namespace
 
 TFGraphPrim::TFGraphPrim(Model& model, Messages& messages, Dialogs& dialogs, int flagGraphPrim,
-                         int graphPrimIndex, int page, const QColor& background, QWidget* parent)
+                         int graphPrimIndex, int page, std::int32_t background, QWidget* parent)
     : QDialog(parent),
       model_(model),
       messages_(messages),
@@ -195,15 +117,18 @@ void TFGraphPrim::FormCreate() {
   const int count = marker ? 7 : 5;
   list_->setIconSize(marker ? QSize(16, 16) : QSize(40, 14));
   for (int code = 0; code < count; ++code) {
-    QPixmap pm(list_->iconSize());
-    pm.fill(Qt::white);
-    QPainter p(&pm);
-    if (marker)
-      PaintMarker(p, code, 5, QPoint(8, 8), Qt::black);
-    else
-      PaintLine(p, code, 1, QPoint(2, 7), QPoint(38, 7), Qt::black);
-    p.end();
-    list_->addItem(new QListWidgetItem(QIcon(pm), marker ? MarkerCaption(code) : LineCaption(code)));
+    QImage pm(list_->iconSize(), QImage::Format_RGB32);
+    if (marker) {
+      pm.fill(Qt::white);
+      QPainter p(&pm);
+      PainterCanvas c(p, CanvasTarget::Screen);
+      c.SetScreenMapping(pm.width() / 2, pm.height() / 2);
+      RisMarker(c, code, 5, QPoint(0, 0), ColorBlack, &messages_);
+    } else {
+      RisLineSample(pm, code, 1, ColorBlack, ColorWhite, &messages_);
+    }
+    list_->addItem(new QListWidgetItem(QIcon(QPixmap::fromImage(pm)),
+                                       marker ? MarkerCaption(code) : LineCaption(code)));
   }
 
   // Caption and the sample size.
@@ -299,22 +224,23 @@ void TFGraphPrim::loadWorking() {
 
 void TFGraphPrim::showColor() {
   QPalette pal = lblColorView_->palette();
-  pal.setColor(QPalette::Window, ToolkitColor(work_.Color));
+  pal.setColor(QPalette::Window, ToQColor(work_.Color));
   lblColorView_->setPalette(pal);
 }
 
 void TFGraphPrim::drawSample() {
-  QPixmap pm(imgSample_->size());
-  pm.fill(background_);
-  QPainter p(&pm);
-  const int w = pm.width(), h = pm.height();
-  if (MarkerMode())
-    PaintMarker(p, work_.VidStyle, work_.Size, QPoint(w / 2, h / 2), ToolkitColor(work_.Color));
-  else
-    PaintLine(p, work_.VidStyle, work_.Size, QPoint(w / 16, h / 2), QPoint(15 * w / 16, h / 2),
-              ToolkitColor(work_.Color));
-  p.end();
-  imgSample_->setPixmap(pm);
+  QImage pm(imgSample_->size(), QImage::Format_RGB32);
+  if (MarkerMode()) {
+    pm.fill(ToQColor(background_));
+    QPainter p(&pm);
+    PainterCanvas c(p, CanvasTarget::Screen);
+    c.SetScreenMapping(pm.width() / 2, pm.height() / 2);
+    c.SetBrush(CanvasBrush{false, background_});
+    RisMarker(c, work_.VidStyle, work_.Size, QPoint(0, 0), work_.Color, &messages_);
+  } else {
+    RisLineSample(pm, work_.VidStyle, work_.Size, work_.Color, background_, &messages_);
+  }
+  imgSample_->setPixmap(QPixmap::fromImage(pm));
 }
 
 void TFGraphPrim::listChanged(int row) {
@@ -337,10 +263,10 @@ void TFGraphPrim::sizeTextChanged(const QString& text) {
 }
 
 void TFGraphPrim::SBtnColorClick() {
-  const QColor current = ToolkitColor(work_.Color);
+  const QColor current = ToQColor(work_.Color);
   const std::optional<QColor> c = dialogs_.color(this, current);
   if (!c || *c == current) return;
-  work_.Color = ToolkitColorValue(*c);
+  work_.Color = FromQColor(*c);
   showColor();
   drawSample();
 }

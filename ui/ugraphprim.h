@@ -9,10 +9,10 @@
 //   20..25   the circle style of the list of input page `page` (the input
 //            window passes 20 + its page and the page)
 // exec() returns GraphPrimYes ("Да"), GraphPrimAll ("Для всех") or
-// GraphPrimCancel. "Да" and "Для всех" set Model::FlagModified in modes 0 and
+// GraphPrimCancel. `background` is the diagram background (DiagrammaBrush,
+// 0x00BBGGRR) the sample is drawn on. "Да" and "Для всех" set Model::FlagModified in modes 0 and
 // 10..12; in the circle modes the caller sets it.
 
-#include <QColor>
 #include <QDialog>
 #include <cstdint>
 
@@ -25,29 +25,17 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class QSpinBox;
-class QPainter;
 
 enum GraphPrimResult : int { GraphPrimCancel = 0, GraphPrimYes = 1, GraphPrimAll = 2 };
 
-// A stored colour (0x00BBGGRR; negative: a system colour) as a QColor, and back.
-QColor ToolkitColor(std::int32_t color);
-std::int32_t ToolkitColorValue(const QColor& color);
-
-// Captions of the marker codes 0..6 and of the line codes 0..4.
-QString MarkerCaption(int code);
-QString LineCaption(int code);
-
-// Draws a marker of `code` with half-size `r` centred at `c`, or a line of
-// `code` and `width` from p1 to p2, with a painter in device pixels. Used for
-// the dialog's sample and the pictures of its list.
-void PaintMarker(QPainter& p, int code, int r, QPoint c, const QColor& color);
-void PaintLine(QPainter& p, int code, int width, QPoint p1, QPoint p2, const QColor& color);
+// The pictures of the list and the sample are drawn with the diagram's own
+// primitives (RisMarker, RisLine, RisLineSample), as on the diagram.
 
 class TFGraphPrim : public QDialog {
   Q_OBJECT
  public:
   TFGraphPrim(Model& model, Messages& messages, Dialogs& dialogs, int flagGraphPrim,
-              int graphPrimIndex, int page, const QColor& background, QWidget* parent = nullptr);
+              int graphPrimIndex, int page, std::int32_t background, QWidget* parent = nullptr);
 
   int FlagGraphPrim() const { return flag_; }
   // The working style (what "Да" would store).
@@ -76,7 +64,7 @@ class TFGraphPrim : public QDialog {
   int flag_;
   int index_;
   int page_;
-  QColor background_;
+  std::int32_t background_;
   GraphPrimStyle work_;
   bool updating_ = false;
 

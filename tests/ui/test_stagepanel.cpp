@@ -17,6 +17,7 @@
 
 #include "core/messages.h"
 #include "model/model.h"
+#include "diagram/colors.h"
 #include "ui/dialogs.h"
 #include "ui/stagepanel.h"
 #include "ui/ugraphprim.h"
@@ -399,7 +400,7 @@ void TestStagePanel::styleDialogDefault() {
   TBaseStupenData& s = *model.ZashitaList[0]->Stupeni[0].Stage;
   s.RasshStyle = GraphPrimStyle{LineDashDotDot, 5, 0x0000FF};
   {
-    TFGraphPrim d(model, messages, dialogs, 11, 0, 0, Qt::white);
+    TFGraphPrim d(model, messages, dialogs, 11, 0, 0, ColorWhite);
     QCOMPARE(d.Working(), s.RasshStyle);
     QTest::mouseClick(d.findChild<QPushButton*>("BitBtnDefault"), Qt::LeftButton);
     QCOMPARE(d.Working(), (GraphPrimStyle{LineDash, 1, 0}));
@@ -411,7 +412,7 @@ void TestStagePanel::styleDialogDefault() {
   model.Zameri.CreateLists(FlagATVL);
   model.Zameri.ListCh[0]->MarkerKind = 1;
   model.Zameri.ListCh[0]->MarkerSize = 7;
-  TFGraphPrim m(model, messages, dialogs, 0, 0, 4, Qt::white);
+  TFGraphPrim m(model, messages, dialogs, 0, 0, 4, ColorWhite);
   QCOMPARE(m.windowTitle(), QStringLiteral("Вид замера"));
   QCOMPARE(m.Working(), (GraphPrimStyle{1, 7, 0}));
   m.BitBtnDefaultClick();
@@ -428,7 +429,7 @@ void TestStagePanel::styleDialogForAll() {
   model.AddZashita(ShablonZashitaName(2), "2", NewShablon(2));
   model.ZashitaList[0]->Stupeni.push_back({"2", NewShablon(2)});
   {
-    TFGraphPrim d(model, messages, dialogs, 12, 1, 0, Qt::white);
+    TFGraphPrim d(model, messages, dialogs, 12, 1, 0, ColorWhite);
     dialogs.colors << QColor(255, 0, 0);
     QTest::mouseClick(d.findChild<QPushButton*>("SBtnColor"), Qt::LeftButton);
     d.findChild<QListWidget*>("ListBoxVid")->setCurrentRow(LineSolid);
@@ -445,7 +446,7 @@ void TestStagePanel::styleDialogForAll() {
   // Circle mode: all six lists get the style; the caller marks the model.
   model.FlagModified = false;
   {
-    TFGraphPrim d(model, messages, dialogs, 23, 0, 3, Qt::white);
+    TFGraphPrim d(model, messages, dialogs, 23, 0, 3, ColorWhite);
     QCOMPARE(d.windowTitle(), QStringLiteral("Вид окружности замера"));
     d.findChild<QListWidget*>("ListBoxVid")->setCurrentRow(LineDot);
     d.BitBtnAllClick();
@@ -458,7 +459,7 @@ void TestStagePanel::styleDialogForAll() {
 
   // An unknown mode stores nothing.
   {
-    TFGraphPrim d(model, messages, dialogs, 30, 0, 9, Qt::white);
+    TFGraphPrim d(model, messages, dialogs, 30, 0, 9, ColorWhite);
     messages.clear();
     d.BitBtnYesClick();
     QVERIFY(messages.texts().contains(QStringLiteral("Неизвестное значение FlagGraphPrim!")));
@@ -470,7 +471,7 @@ void TestStagePanel::styleDialogSizeBox() {
   MessageRecorder messages;
   ScriptedDialogs dialogs;
   model.AddZashita(ShablonZashitaName(1), "1", NewShablon(1));
-  TFGraphPrim d(model, messages, dialogs, 10, 0, 0, Qt::white);
+  TFGraphPrim d(model, messages, dialogs, 10, 0, 0, ColorWhite);
   d.show();
   auto* spin = d.findChild<QSpinBox*>("SpnEdtWidth");
   QLineEdit* le = spin->findChild<QLineEdit*>();
