@@ -65,7 +65,9 @@ void PainterCanvas::applyPen() {
     pen.setWidthF(w);
   }
   pen.setStyle(QtPenStyle(pen_.Style));
-  pen.setCapStyle(Qt::FlatCap);
+  // Thin lines are drawn to their shortened end with both end pixels;
+  // wide lines end flat at their end points.
+  pen.setCapStyle(w <= 1.0 ? Qt::SquareCap : Qt::FlatCap);
   pen.setJoinStyle(Qt::MiterJoin);
   painter_.setPen(pen);
 }
@@ -116,8 +118,25 @@ void PainterCanvas::FillClip(std::int32_t color) {
 
 void PainterCanvas::Line(QPoint p1, QPoint p2) {
   if (integral_) {
-    painter_.drawLine(QPoint(int(originX_) + p1.x(), int(originY_) - p1.y()),
-                      QPoint(int(originX_) + p2.x(), int(originY_) - p2.y()));
+    const QPoint a(int(originX_) + p1.x(), int(originY_) - p1.y());
+    const QPoint b(int(originX_) + p2.x(), int(originY_) - p2.y());
+    if (pen_.Width > 1) {
+      painter_.drawLine(a, b);
+      return;
+    }
+    // A thin line stops one pixel short of its end point, so that a stroke
+    // drawn to "end + 1" covers exactly the pixels up to its end.
+    const int dx = b.x() - a.x(), dy = b.y() - a.y();
+    const int adx = std::abs(dx), ady = std::abs(dy);
+    const int n = std::max(adx, ady);
+    if (n == 0) return;
+    if (n == 1) {
+      painter_.drawPoint(a);
+      return;
+    }
+    const QPoint last(a.x() + int(std::lround(double(dx) * (n - 1) / n)),
+                      a.y() + int(std::lround(double(dy) * (n - 1) / n)));
+    painter_.drawLine(a, last);
   } else {
     painter_.drawLine(ToDevice(p1), ToDevice(p2));
   }

@@ -1,0 +1,198 @@
+// The diagram painted for real: pixels of a rendered image, the canvas
+// mappings and pen modes, and a one-page PDF through the printer path.
+
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "diagram/canvas.h"
+#include "diagram/render.h"
+#include "diagram/styles.h"
+#include "diagramfixture.h"
+
+class TestRender : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void diagramPixels();
+  void plusSignIsThreeByThree();
+  void notXorInvertsTwiceBack();
+  void textRunsDownFromItsCorner();
+  void printerMappingOnAPage();
+  void pdfHasOnePage();
+  void pngFile();
+};
+
+namespace {
+
+constexpr std::int32_t kBackground = 0xE0FFFF;  // light yellow
+constexpr std::int32_t kAxis = 0x0000FF;        // red
+constexpr std::int32_t kMarker = 0x00C000;      // green
+
+struct Scene {
+  Model m;
+  DiagramSettings s;
+  DiagramState st;
+  Scene() {
+    fixture::AddCircle90(m, 10);  // extent 10 -> MaxOm 12
+    m.FlagAT = FlagATVL;
+    TZamer& z = fixture::ShowPoint(m, KindSZ, 0, -6, -6);
+    z.MarkerKind = 0;
+    z.MarkerColor = kMarker;
+    s.DiagrammaBrush = kBackground;
+    s.AxisColor = kAxis;
+    PrepareDiagramState(st, m, QSize(400, 300));
+  }
+};
+
+}  // namespace
+
+void TestRender::diagramPixels() {
+  Scene sc;
+  QCOMPARE(sc.st.MaxOm, 12);
+  const QImage img = RenderDiagramImage(QSize(400, 300), sc.st, sc.m, sc.s);
+  QCOMPARE(sc.st.RisCenterX, std::int16_t(200));
+  QCOMPARE(sc.st.RisRadius, std::int16_t(150));
+  QCOMPARE(img.pixelColor(2, 2), ToQColor(kBackground));
+  QCOMPARE(img.pixelColor(397, 297), ToQColor(kBackground));
+  // The X axis below the origin between two ticks, and the R axis left of the origin.
+  QCOMPARE(img.pixelColor(200, 150 + 37), ToQColor(kAxis));
+  QCOMPARE(img.pixelColor(200 - 37, 150), ToQColor(kAxis));
+  // The filled marker at (-6, -6) ohms: 75 pixels left of and below the origin.
+  QCOMPARE(img.pixelColor(125, 225), ToQColor(kMarker));
+  QCOMPARE(img.pixelColor(126, 224), ToQColor(kMarker));
+  QCOMPARE(img.pixelColor(125, 232), ToQColor(kBackground));
+  // The circle (radius 62.5 px about (200, 87.5)) is black at its right end
+  // and leaves its inside as background.
+  bool found = false;
+  for (int dx = 61; dx <= 64 && !found; ++dx)
+    for (int dy = -2; dy <= 2 && !found; ++dy)
+      found = img.pixelColor(200 + dx, 87 + dy) == QColor(Qt::black);
+  QVERIFY(found);
+  QCOMPARE(img.pixelColor(200 + 40, 87), ToQColor(kBackground));
+  // Without the axes the axis pixel is background.
+  sc.s.Ris.Flags.Axis = false;
+  const QImage noAxes = RenderDiagramImage(QSize(400, 300), sc.st, sc.m, sc.s);
+  QCOMPARE(noAxes.pixelColor(200 - 37, 150), ToQColor(kBackground));
+}
+
+void TestRender::plusSignIsThreeByThree() {
+  QImage img(20, 20, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  {
+    QPainter p(&img);
+    PainterCanvas c(p, CanvasTarget::Screen);
+    c.SetScreenMapping(10, 10);
+    RisMarker(c, 4, 1, QPoint(0, 0), 0, nullptr);
+  }
+  QStringList rows;
+  for (int y = 8; y <= 12; ++y) {
+    QString r;
+    for (int x = 8; x <= 12; ++x) r += img.pixelColor(x, y) == QColor(Qt::black) ? '#' : '.';
+    rows << r;
+  }
+  QCOMPARE(rows, (QStringList{".....", "..#..", ".###.", "..#..", "....."}));
+}
+
+void TestRender::notXorInvertsTwiceBack() {
+  QImage img(20, 20, QImage::Format_RGB32);
+  img.fill(QColor(0x20, 0x80, 0xF0));
+  QPainter p(&img);
+  PainterCanvas c(p, CanvasTarget::Screen);
+  c.SetScreenMapping(0, 0);
+  c.SetPen(CanvasPen{0, 1, 0, PenMode::NotXor});
+  c.Line(QPoint(0, -5), QPoint(20, -5));
+  p.end();
+  QCOMPARE(img.pixelColor(10, 5), QColor(0xDF, 0x7F, 0x0F));
+  QPainter p2(&img);
+  PainterCanvas c2(p2, CanvasTarget::Screen);
+  c2.SetScreenMapping(0, 0);
+  c2.SetPen(CanvasPen{0, 1, 0, PenMode::NotXor});
+  c2.Line(QPoint(0, -5), QPoint(20, -5));
+  p2.end();
+  QCOMPARE(img.pixelColor(10, 5), QColor(0x20, 0x80, 0xF0));
+}
+
+void TestRender::textRunsDownFromItsCorner() {
+  QImage img(200, 200, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  int h = 0;
+  {
+    QPainter p(&img);
+    PainterCanvas c(p, CanvasTarget::Screen);
+    c.SetScreenMapping(100, 100);
+    c.SetBrush(CanvasBrush{true, 0});
+    FontSpec f;
+    f.Name = QStringLiteral("DejaVu Sans");
+    f.Size = 14;
+    c.SetFont(CanvasFont{ToQFont(f), 0});
+    h = c.TextHeight(QStringLiteral("ЖЖЖ"));
+    QVERIFY(h > 5);
+    c.TextOut(QPoint(-50, 50), QStringLiteral("ЖЖЖ"));  // device (50, 50)
+  }
+  int dark = 0, outside = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 200; ++x)
+      if (img.pixelColor(x, y).lightness() < 128) {
+        if (y >= 50 && y < 50 + h && x >= 50) ++dark;
+        else ++outside;
+      }
+  QVERIFY(dark > 20);
+  QCOMPARE(outside, 0);
+}
+
+void TestRender::printerMappingOnAPage() {
+  // 254 dpi: one pixel is 0.1 mm, ten logical units.
+  QImage page(1000, 800, QImage::Format_RGB32);
+  page.setDotsPerMeterX(10000);
+  page.setDotsPerMeterY(10000);
+  page.fill(Qt::white);
+  {
+    QPainter p(&page);
+    PainterCanvas c(p, CanvasTarget::Printer);
+    c.SetPrinterMapping();
+    // A size-3 marker has half-size 30 (0.3 mm = 3 pixels), 10 mm right and up.
+    RisMarker(c, 2, 3, QPoint(1000, 1000), 0x0000FF, nullptr);
+  }
+  const QColor red(255, 0, 0);
+  QCOMPARE(page.pixelColor(600, 300), red);
+  QCOMPARE(page.pixelColor(602, 302), red);
+  QCOMPARE(page.pixelColor(597, 300), red);
+  QCOMPARE(page.pixelColor(605, 300), QColor(Qt::white));
+  QCOMPARE(page.pixelColor(600, 295), QColor(Qt::white));
+  // The radius of a page: 45 % of the smaller side in 0.01 mm.
+  QCOMPARE(PageRadius(page), int(0.45 * 8000));
+}
+
+void TestRender::pdfHasOnePage() {
+  QTemporaryDir dir;
+  Scene sc;
+  sc.s.Print.G.ZamerVektor = true;
+  const QString file = dir.filePath(QStringLiteral("d.pdf"));
+  QVERIFY(PrintDiagramPdf(file, sc.st, sc.m, sc.s));
+  QFile f(file);
+  QVERIFY(f.open(QIODevice::ReadOnly));
+  const QByteArray pdf = f.readAll();
+  QVERIFY(pdf.startsWith("%PDF"));
+  const auto pages = QRegularExpression(QStringLiteral("/Type\\s*/Page(?!s)"))
+                         .globalMatch(QString::fromLatin1(pdf));
+  int n = 0;
+  for (auto it = pages; it.hasNext(); it.next()) ++n;
+  QCOMPARE(n, 1);
+  // The printer drawing does not disturb the screen state.
+  QCOMPARE(sc.st.Masshtab, 1.0f);
+  QCOMPARE(sc.st.MaxOm, 12);
+}
+
+void TestRender::pngFile() {
+  QTemporaryDir dir;
+  Scene sc;
+  const QString file = dir.filePath(QStringLiteral("d.png"));
+  QVERIFY(SaveDiagramPng(file, QSize(320, 240), sc.st, sc.m, sc.s));
+  QImage back(file);
+  QCOMPARE(back.size(), QSize(320, 240));
+  QCOMPARE(back.pixelColor(1, 1), ToQColor(kBackground));
+}
+
+QTEST_MAIN(TestRender)
+#include "test_render.moc"
