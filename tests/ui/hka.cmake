@@ -1,0 +1,1 @@
+movarex_test(test_hka SOURCES test_hka.cpp LIBS ui)
