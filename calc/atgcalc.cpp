@@ -20,6 +20,22 @@ const QString& UnknownShZam() {
   return text;
 }
 
+// An impedance angle taken into −180 to 180 degrees. The reference angle
+// (a difference of two bus voltage angles, or a far-end voltage angle) plus
+// the angle of the power can leave that range on either side; an angle
+// above 180 loses 360 and one below −180 gains 360, so the F column reads
+// the same way for every case.
+double PrincipalAngle(double fz) {
+  if (fz > 180.0 || fz < -180.0) {
+    fz = std::fmod(fz, 360.0);
+    if (fz > 180.0)
+      fz -= 360.0;
+    else if (fz < -180.0)
+      fz += 360.0;
+  }
+  return fz;
+}
+
 // The load on the side it is given on.
 struct SideLoad {
   float U = EmptyValue;
@@ -46,16 +62,14 @@ bool ImpedanceFromPower(float P, float Q, float phi0, float A, float B, float m,
     arg = std::atan2(q, p) * kRadToDeg;
   else
     arg = q > 0 ? 90.0 : -90.0;
-  double fz = phi0 + arg;
-  if (fz > 180.0) fz -= 360.0;
+  const double fz = PrincipalAngle(phi0 + arg);
   out.Z = static_cast<float>(static_cast<double>(m) * A * B / s);
   out.Fz = static_cast<float>(fz);
   return true;
 }
 
 ImpedancePolar ImpedanceFromCurrent(float I, float F, float phi0, float A, float m) {
-  double fz = static_cast<double>(phi0) - F;
-  if (fz > 180.0) fz -= 360.0;
+  const double fz = PrincipalAngle(static_cast<double>(phi0) - F);
   return {static_cast<float>(static_cast<double>(A) * m / (kSqrt3 * I)), static_cast<float>(fz)};
 }
 

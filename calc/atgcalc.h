@@ -32,11 +32,12 @@ struct ImpedancePolar {
   float Fz = 0;
 };
 
-// Z = m·A·B / √(P² + Q²), Fz = φ0 + arg(P + jQ). False when the power
-// modulus is 7e-5 or less.
+// Z = m·A·B / √(P² + Q²), Fz = φ0 + arg(P + jQ) taken into −180 to 180
+// degrees. False when the power modulus is 7e-5 or less.
 bool ImpedanceFromPower(float P, float Q, float phi0, float A, float B, float m,
                         ImpedancePolar& out);
-// Z = A·m / (√3·I), Fz = φ0 − F. The caller makes sure that I > 7e-5.
+// Z = A·m / (√3·I), Fz = φ0 − F taken into −180 to 180 degrees. The caller
+// makes sure that I > 7e-5.
 ImpedancePolar ImpedanceFromCurrent(float I, float F, float phi0, float A, float m);
 // The reactive power at the far end of the reactance X, with the opposite
 // sign: (P² + Q²)·X·m²/U² − Q. False when U is 7e-5 or less.

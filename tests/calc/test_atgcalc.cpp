@@ -63,16 +63,17 @@ C Seen(C vt, C vct, C sct, double ratio) { return ratio * vt * std::conj(vct) / 
 
 // Independent model of the scheme for every code: the ideal ratio k and the
 // series reactance X between the buses, X0 from the given side's bus to the
-// low-voltage point.
-C Expected(int code, double k, double X, double X0) {
+// low-voltage point; fv and fs are the bus voltage angles of a load given on
+// both sides.
+C Expected(int code, double k, double X, double X0, double fv = Fv, double fs = Fs) {
   const bool uif = code >= 100;
   const int base = code % 100;
   if (base == 63 || base == 66) {
-    const C vh = double(U) * Cis(Fv), vm = double(Us) * Cis(Fs);
+    const C vh = double(U) * Cis(fv), vm = double(Us) * Cis(fs);
     if (uif) {
       // The current leads its bus voltage by F.
-      if (base == 63) return k * vh / (kSqrt3 * double(Is) * Cis(Fs + Fi));
-      return (1 / k) * vm / (kSqrt3 * double(I) * Cis(Fv + Fi));
+      if (base == 63) return k * vh / (kSqrt3 * double(Is) * Cis(fs + Fi));
+      return (1 / k) * vm / (kSqrt3 * double(I) * Cis(fv + Fi));
     }
     if (base == 63) return Seen(vh, vm, C(Ps, Qs), k);
     return Seen(vm, vh, C(P, Q), 1 / k);
@@ -133,6 +134,8 @@ class TestAtgCalc : public QObject {
     QTest::addColumn<double>("X");
     QTest::addColumn<double>("X0");
     QTest::addColumn<float>("ktAfter");  // 0 for "not read"
+    QTest::addColumn<float>("fv");
+    QTest::addColumn<float>("fs");
     struct Variant { int sh; const char* kt; double X; };
     const Variant variants[] = {
         {1, "2", 14},    // Кт > 1: ratio inverted, X = Xв + Хс
@@ -162,10 +165,19 @@ class TestAtgCalc : public QObject {
             default: break;
           }
           QTest::addRow("%d scheme %d Kt %s", c, v.sh, v.kt)
-              << c << v.sh << QString(v.kt) << 0.5 << v.X << x0 << ktAfter;
+              << c << v.sh << QString(v.kt) << 0.5 << v.X << x0 << ktAfter << Fv << Fs;
         }
       }
     }
+    // Bus voltage angles far apart: the reference angle plus the angle of
+    // the power or current passes −180 or 180, and the result is still read
+    // within −180 to 180.
+    struct Wide { int code; float fv, fs; };
+    for (const Wide& w : {Wide{63, -170, 175}, Wide{63, 150, -160}, Wide{66, 120, -100},
+                          Wide{66, -150, 170}, Wide{163, -120, 100}, Wide{163, 170, -170},
+                          Wide{166, 120, -100}, Wide{166, -170, 175}})
+      QTest::addRow("%d angles %g and %g", w.code, double(w.fv), double(w.fs))
+          << w.code << 1 << "2" << 0.5 << 0.0 << 0.0 << 0.5f << w.fv << w.fs;
   }
   void cases() {
     QFETCH(int, code);
@@ -175,21 +187,29 @@ class TestAtgCalc : public QObject {
     QFETCH(double, X);
     QFETCH(double, X0);
     QFETCH(float, ktAfter);
+    QFETCH(float, fv);
+    QFETCH(float, fs);
     Fixture f;
     f.setCode(code);
     f.lists.FlagShZam = static_cast<std::uint8_t>(shZam);
     f.edits.kt = ktAfter == 0 ? QStringLiteral("not read") : kt;
     TZamerNagrATG* z = f.add();
+    z->Fv = fv;
+    z->Fs = fs;
     if (code == 163) z->Us = EmptyValue;  // not used by this case
     f.run();
     QCOMPARE(f.msg.count(), 0);
     QCOMPARE(z->Calculated, std::uint8_t(1));
-    const C e = Expected(code, k, X, X0);
+    const C e = Expected(code, k, X, X0, fv, fs);
     const double tol = 2e-4 * std::abs(e) + 1e-3;
     if (std::abs(C(z->R, z->X) - e) > tol)
       QFAIL(qPrintable(QStringLiteral("R, X = %1, %2; expected %3, %4")
                            .arg(z->R).arg(z->X).arg(e.real()).arg(e.imag())));
     QVERIFY(std::abs(z->Z - std::abs(e)) <= tol);
+    // The angle the engineer reads is the argument itself, within −180 to 180.
+    const double argDeg = std::arg(e) * 180 / std::numbers::pi;
+    QVERIFY2(z->Fz >= -180.0f && z->Fz <= 180.0f, qPrintable(QString::number(z->Fz)));
+    QVERIFY2(std::abs(std::remainder(z->Fz - argDeg, 360.0)) < 1e-2, qPrintable(QString::number(z->Fz)));
     if (ktAfter == 0)
       QVERIFY(IsEmptyValue(f.lists.Kt));
     else
@@ -327,6 +347,7 @@ class TestAtgCalc : public QObject {
     QTest::newRow("63 no Fv") << 63 << 1 << "Fv" << e << "2" << "4" << "";
     QTest::newRow("163 no medium current") << 163 << 1 << "Is" << 5e-5f << "2" << "4" << "";
     QTest::newRow("166 Kt negative") << 166 << 1 << "" << 0.0f << "-2" << "4" << "";
+    QTest::newRow("150 Kt zero on the high scheme") << 150 << 2 << "" << 0.0f << "0" << "4" << "";
     QTest::newRow("61 Kt unreadable on the medium scheme") << 61 << 1 << "" << 0.0f << "" << "4" << "";
     QTest::newRow("43 scheme unknown") << 43 << 3 << "" << 0.0f << "2" << "4" << "Неизвестное значение FlagShZam";
     QTest::newRow("50 scheme unknown") << 50 << 0 << "" << 0.0f << "2" << "4" << "Неизвестное значение FlagShZam";
@@ -428,6 +449,11 @@ class TestAtgCalc : public QObject {
     QCOMPARE(imp.Fz, -90.0f);
     imp = ImpedanceFromCurrent(1, -100, 90, 10, 2);
     QCOMPARE(imp.Fz, -170.0f);
+    // Below −180 the angle gains 360.
+    QVERIFY(ImpedanceFromPower(0, -0.1f, -170, 2, 3, 1, imp));
+    QCOMPARE(imp.Fz, 100.0f);
+    imp = ImpedanceFromCurrent(1, 100, -90, 10, 2);
+    QCOMPARE(imp.Fz, 170.0f);
     QCOMPARE(imp.Z, float(20 / kSqrt3));
   }
 };
