@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QString>
 #include <array>
+#include <functional>
 #include <tuple>
 
 #include "calc/calcio.h"
@@ -14,6 +15,8 @@ class FakeEdits : public CalcEdits {
   QString ksz, kt, xv, xs;
   mutable int ktReads = 0;
   int finished = 0;
+  // Runs when the window is asked to complete a cell being edited.
+  std::function<void()> onFinish;
 
   QString KzamText(int kind) const override { return kzam.at(kind); }
   QString KszText() const override { return ksz; }
@@ -23,7 +26,10 @@ class FakeEdits : public CalcEdits {
   }
   QString XvText() const override { return xv; }
   QString XsText() const override { return xs; }
-  void FinishEditing() override { ++finished; }
+  void FinishEditing() override {
+    ++finished;
+    if (onFinish) onFinish();
+  }
 };
 
 class FakeCells : public ResultCells {

@@ -73,6 +73,10 @@ class TestImpedance : public QObject {
     QTest::newRow("polar") << int(KindCh) << 3 << 2.0f << 90.0f << QStringList{"0.00", "2.00", "old", "old"};
     QTest::newRow("polar third quadrant") << int(KindSZ) << 3 << 10.0f << -150.0f << QStringList{"-8.66", "-5.00", "old", "old"};
     QTest::newRow("polar F empty") << int(KindKZ) << 3 << 2.0f << EmptyValue << QStringList{"", "", "old", "old"};
+    QTest::newRow("autotransformer load, polar") << int(KindNagrATG) << 3 << 2.0f << 30.0f
+                                                 << QStringList{"1.73", "1.00", "old", "old"};
+    QTest::newRow("autotransformer load, rectangular") << int(KindNagrATG) << 2 << -1.0f << -1.0f
+                                                       << QStringList{"old", "old", "1.41", "-135.00"};
   }
   void givenPoint() {
     QFETCH(int, kind);
@@ -80,7 +84,9 @@ class TestImpedance : public QObject {
     QFETCH(float, a);
     QFETCH(float, b);
     QFETCH(QStringList, cells);
-    Fixture f;
+    Fixture f(kind == KindNagrATG ? FlagATATG : FlagATVL);
+    // A point given by its impedance is never turned, load points included.
+    f.lists.FlagNapr = NaprIntoNetwork;
     TZamer* z = f.add(kind, static_cast<std::uint8_t>(priznak));
     // The cells the conversion does not write keep these texts.
     for (int c = 5; c <= 8; ++c) f.cells.SetCellText(kind, 1, c, "old");
@@ -156,6 +162,7 @@ class TestImpedance : public QObject {
     QFETCH(QStringList, cells);
     QFETCH(float, storedKsz);
     Fixture f;
+    f.lists.FlagNapr = NaprIntoNetwork;  // turns load points only
     f.edits.ksz = ksz;
     TZamer* z = f.add(KindSZ, PriznakMeasured);
     z->U = 6;
@@ -253,6 +260,18 @@ class TestImpedance : public QObject {
       QCOMPARE(f.lists.ZamerListParams[k].Kzam, stored);
     QCOMPARE(f.lists.ZamerListParams[unused].Kzam, 9.0f);
     QCOMPARE(f.edits.finished, 1);
+  }
+
+  // A value still being typed into a cell is stored before the lists are
+  // gone through, so the pass computes with it.
+  void editedCellCompletedFirst() {
+    Fixture f;
+    TZamer* z = f.add(KindCh, PriznakRX);
+    z->R = 3;
+    f.edits.onFinish = [z] { z->X = 4; };
+    f.run();
+    QCOMPARE(f.cells.row(KindCh, 1), QStringList({"<unset>", "<unset>", "5.00", "53.13"}));
+    QCOMPARE(z->Calculated, std::uint8_t(1));
   }
 
   // A switched-off point is computed but stays off the diagram; a failed one

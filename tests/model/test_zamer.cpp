@@ -119,6 +119,10 @@ class TestZamer : public QObject {
     QTest::addColumn<QString>("label");
     QTest::newRow("atg 1 upq") << int(KindNagrATG) << 1 << 0 << "U,P,Q";
     QTest::newRow("atg 1 uif") << int(KindNagrATG) << 1 << 100 << "U,I,F";
+    QTest::newRow("atg 2") << int(KindNagrATG) << 2 << 0 << "Rн,Xн";
+    QTest::newRow("atg 3") << int(KindNagrATG) << 3 << 100 << "Zн,Fн";
+    QTest::newRow("vl 1 upq") << int(KindNagrVL) << 1 << 0 << "U,P,Q";
+    QTest::newRow("vl 1 uif") << int(KindNagrVL) << 1 << 100 << "U,I,F";
     QTest::newRow("vl 2") << int(KindNagrVL) << 2 << 100 << "Rн,Xн";
     QTest::newRow("vl 3") << int(KindNagrVL) << 3 << 0 << "Zн,Fн";
     QTest::newRow("sz 1") << int(KindSZ) << 1 << 100 << "Самоз.";
@@ -126,9 +130,13 @@ class TestZamer : public QObject {
     QTest::newRow("sz 3") << int(KindSZ) << 3 << 0 << "Zсз,Fсз";
     QTest::newRow("kz 1 latin p") << int(KindKZ) << 1 << 0 << "Up,Ip,Fp";
     QTest::newRow("kz 2") << int(KindKZ) << 2 << 0 << "Rз,Xз";
+    QTest::newRow("kz 3") << int(KindKZ) << 3 << 100 << "Zз,Fз";
     QTest::newRow("ch 1") << int(KindCh) << 1 << 0 << "Up,Ip,Fp";
+    QTest::newRow("ch 2") << int(KindCh) << 2 << 0 << "R,X";
     QTest::newRow("ch 3") << int(KindCh) << 3 << 0 << "Z,F";
+    QTest::newRow("ahk 1") << int(KindAhK) << 1 << 100 << "Up,Ip,Fp";
     QTest::newRow("ahk 2") << int(KindAhK) << 2 << 0 << "R,X";
+    QTest::newRow("ahk 3") << int(KindAhK) << 3 << 0 << "Z,F";
     QTest::newRow("priznak 0") << int(KindCh) << 0 << 0 << "";
     QTest::newRow("priznak 4") << int(KindSZ) << 4 << 0 << "";
   }
