@@ -1,0 +1,504 @@
+#include "ui/uris.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/messages.h"
+#include "core/numtext.h"
+#include "diagram/canvas.h"
+#include "diagram/colors.h"
+#include "diagram/infotext.h"
+#include "model/model.h"
+#include "settings/inistore.h"
+#include "ui/dialogs.h"
+#include "ui/toolicons.h"
+#include "ui/uabout.h"
+#include "ui/ucomment.h"
+
+namespace {
+
+const QString kSection = QStringLiteral("FRis");
+
+QSize screenSize() {
+  if (const QScreen* s = QGuiApplication::primaryScreen()) return s->geometry().size();
+  return {1024, 768};
+}
+
+}  // namespace
+
+// The drawing panel: the screen image under the horizontal scroll strip and
+// the vertical scroll bar, all placed by hand as the original alignments do.
+class TRisPanel : public QWidget {
+ public:
+  TRisPanel(TFris* owner, QWidget* parent) : QWidget(parent), owner_(owner) {}
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override {
+    QWidget::resizeEvent(e);
+    owner_->panelRisResized();
+  }
+
+ private:
+  TFris* owner_;
+};
+
+// The screen image: as large as the screen, showing the window's QImage, and
+// reporting the cursor while it moves.
+class TRisImage : public QWidget {
+ public:
+  TRisImage(TFris* owner, QWidget* parent) : QWidget(parent), owner_(owner) {
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.drawImage(0, 0, owner_->image_);
+  }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    owner_->imageMouseMove(e->position().toPoint().x(), e->position().toPoint().y());
+    QWidget::mouseMoveEvent(e);
+  }
+
+ private:
+  TFris* owner_;
+};
+
+TFris::TFris(Model& model, DiagramSettings& settings, IniStore& ini, Messages& messages,
+             Dialogs& dialogs, QWidget* parent)
+    : QMainWindow(parent),
+      model_(model),
+      settings_(settings),
+      ini_(ini),
+      messages_(messages),
+      dialogs_(dialogs) {
+  setObjectName(QStringLiteral("FRis"));
+  setProperty("helpContext", HelpContext());
+  FormCreate();
+}
+
+TFris::~TFris() {
+  // FormDestroy: geometry, then the two visibility keys.
+  IniWriteForm(ini_, kSection, QStringLiteral("F"), FormRect{x(), y(), height(), width()});
+  ini_.IniWriteBool(kSection, QStringLiteral("ToolBar"), Action(QStringLiteral("MToolBar"))->isChecked());
+  ini_.IniWriteBool(kSection, QStringLiteral("PanelId"), !panelId_->isHidden());
+}
+
+QAction* TFris::addCommand(const QString& name, const QString& caption) {
+  auto* a = new QAction(caption, this);
+  a->setObjectName(name);
+  return a;
+}
+
+QAction* TFris::Action(const QString& name) const { return findChild<QAction*>(name); }
+
+QLabel* TFris::StatusPanel(int index) const {
+  return index >= 0 && index < 2 ? status_[index] : nullptr;
+}
+
+void TFris::buildMenuAndToolBar() {
+  QAction* mOpen = addCommand(QStringLiteral("MOpen"), QStringLiteral("Открыть..."));
+  QAction* mSave = addCommand(QStringLiteral("MSave"), QStringLiteral("Сохранить"));
+  QAction* mSaveAs = addCommand(QStringLiteral("MSaveAs"), QStringLiteral("Сохранить как..."));
+  QAction* mSavePicture =
+      addCommand(QStringLiteral("MSavePicture"), QStringLiteral("Сохранить картинку"));
+  QAction* mNastrPrint =
+      addCommand(QStringLiteral("MNastrPrint"), QStringLiteral("Настройки печати..."));
+  QAction* mPrint = addCommand(QStringLiteral("MPrint"), QStringLiteral("Печать..."));
+  QAction* mExit = addCommand(QStringLiteral("MExit"), QStringLiteral("Выход"));
+  QAction* mZam = addCommand(QStringLiteral("MZam"), QStringLiteral("Замеры"));
+  QAction* mHki = addCommand(QStringLiteral("MHki"), QStringLiteral("Характеристики"));
+  QAction* mM11 = addCommand(QStringLiteral("MM11"), QStringLiteral("1:1"));
+  QAction* mMmelche = addCommand(QStringLiteral("MMmelche"), QStringLiteral("Мельче"));
+  QAction* mMkrupnee = addCommand(QStringLiteral("MMkrupnee"), QStringLiteral("Крупнее"));
+  QAction* mToolBar = addCommand(QStringLiteral("MToolBar"), QStringLiteral("Панель кнопок"));
+  QAction* mPanelId = addCommand(QStringLiteral("MPanelId"), QStringLiteral("Исходные данные"));
+  QAction* mNastrRis =
+      addCommand(QStringLiteral("MNastrRis"), QStringLiteral("Настройки диаграммы..."));
+  QAction* mComment = addCommand(QStringLiteral("MComment"), QStringLiteral("Комментарий..."));
+  QAction* mHelp = addCommand(QStringLiteral("MHelp"), QStringLiteral("Помощь"));
+  QAction* mAbout = addCommand(QStringLiteral("MAbout"), QStringLiteral("О программе"));
+  mToolBar->setCheckable(true);
+  mToolBar->setChecked(true);
+  mPanelId->setCheckable(true);
+  mPanelId->setChecked(true);
+
+  QMenuBar* bar = menuBar();
+  bar->setObjectName(QStringLiteral("MainMenu"));
+  QMenu* file = bar->addMenu(QStringLiteral("Файл"));
+  file->setObjectName(QStringLiteral("MFile"));
+  file->addAction(mOpen);
+  file->addAction(mSave);
+  file->addAction(mSaveAs);
+  file->addSeparator();
+  file->addAction(mSavePicture);
+  file->addSeparator();
+  file->addAction(mNastrPrint);
+  file->addAction(mPrint);
+  file->addSeparator();
+  file->addAction(mExit);
+  bar->addAction(mZam);
+  bar->addAction(mHki);
+  QMenu* scale = bar->addMenu(QStringLiteral("Масштаб"));
+  scale->setObjectName(QStringLiteral("MMasshtab"));
+  scale->addAction(mM11);
+  scale->addAction(mMmelche);
+  scale->addAction(mMkrupnee);
+  QMenu* view = bar->addMenu(QStringLiteral("Вид"));
+  view->setObjectName(QStringLiteral("MVid"));
+  view->addAction(mToolBar);
+  view->addAction(mPanelId);
+  view->addSeparator();
+  view->addAction(mNastrRis);
+  view->addAction(mComment);
+  QMenu* help = bar->addMenu(QStringLiteral("Справка"));
+  help->setObjectName(QStringLiteral("MSpravka"));
+  help->addAction(mHelp);
+  help->addSeparator();
+  help->addAction(mAbout);
+
+  // Tool bar: each button runs the menu item, with its hint and image.
+  toolBar_ = new QToolBar(QStringLiteral("ToolBar"), this);
+  toolBar_->setObjectName(QStringLiteral("ToolBar"));
+  toolBar_->setMovable(false);
+  toolBar_->setFloatable(false);
+  toolBar_->toggleViewAction()->setEnabled(false);
+  setContextMenuPolicy(Qt::NoContextMenu);
+  addToolBar(Qt::TopToolBarArea, toolBar_);
+  struct Button {
+    const char* name;
+    QAction* action;
+    const char* hint;
+    ToolIcon icon;
+    bool separatorAfter;
+  };
+  const Button buttons[] = {
+      {"TBtnOpen", mOpen, "Открыть...", ToolIcon::Open, false},
+      {"TBtnSave", mSave, "Сохранить", ToolIcon::Save, false},
+      {"TBtnSaveAs", mSaveAs, "Сохранить как...", ToolIcon::SaveAs, true},
+      {"TBtnSavePicture", mSavePicture, "Сохранить картинку", ToolIcon::SavePicture, true},
+      {"TBtnNastrPrint", mNastrPrint, "Настройка печати...", ToolIcon::NastrPrint, false},
+      {"TBtnPrint", mPrint, "Печать...", ToolIcon::Print, true},
+      {"TBtnZam", mZam, "Замеры", ToolIcon::Zam, false},
+      {"TBtnHki", mHki, "Характеристики", ToolIcon::Hki, true},
+      {"TBtnM11", mM11, "Масштаб 1:1", ToolIcon::Zoom11, false},
+      {"TBtnMmelche", mMmelche, "Масштаб уменьшить", ToolIcon::ZoomOut, false},
+      {"TBtnMkrupnee", mMkrupnee, "Масштаб увеличить", ToolIcon::ZoomIn, true},
+      {"TBtnNastrRis", mNastrRis, "Настройка диаграммы...", ToolIcon::NastrRis, false},
+      {"TBtnComment", mComment, "Комментарий...", ToolIcon::Comment, true},
+      {"TBtnHelp", mHelp, "Помощь", ToolIcon::Help, false},
+  };
+  int imageIndex = 0;
+  for (const Button& b : buttons) {
+    // The button has an action of its own (hint and image) that runs the
+    // menu item, so the menu keeps its caption.
+    auto* a = new QAction(MakeToolIcon(b.icon), QString::fromUtf8(b.hint), this);
+    a->setObjectName(QLatin1String(b.name) + QStringLiteral("Action"));
+    a->setToolTip(QString::fromUtf8(b.hint));
+    QAction* menuItem = b.action;
+    connect(a, &QAction::triggered, menuItem, [menuItem] { menuItem->trigger(); });
+    toolBar_->addAction(a);
+    if (QWidget* w = toolBar_->widgetForAction(a)) {
+      w->setObjectName(QLatin1String(b.name));
+      w->setToolTip(QString::fromUtf8(b.hint));
+      w->setProperty("imageIndex", imageIndex);
+    }
+    ++imageIndex;
+    if (b.separatorAfter) toolBar_->addSeparator();
+  }
+
+  connect(mOpen, &QAction::triggered, this, &TFris::openRequested);
+  connect(mSave, &QAction::triggered, this, &TFris::saveRequested);
+  connect(mSaveAs, &QAction::triggered, this, &TFris::saveAsRequested);
+  connect(mSavePicture, &QAction::triggered, this, &TFris::savePictureRequested);
+  connect(mNastrPrint, &QAction::triggered, this, &TFris::nastrPrintRequested);
+  connect(mPrint, &QAction::triggered, this, &TFris::printRequested);
+  connect(mExit, &QAction::triggered, this, &QWidget::close);
+  connect(mZam, &QAction::triggered, this, &TFris::zamRequested);
+  connect(mHki, &QAction::triggered, this, &TFris::MHkiClick);
+  connect(mM11, &QAction::triggered, this, &TFris::MM11Click);
+  connect(mMmelche, &QAction::triggered, this, &TFris::MMmelcheClick);
+  connect(mMkrupnee, &QAction::triggered, this, &TFris::MMkrupneeClick);
+  connect(mToolBar, &QAction::toggled, this, [this](bool on) { toolBar_->setVisible(on); });
+  connect(mPanelId, &QAction::toggled, this, [this](bool on) {
+    panelId_->setVisible(on);
+    splitter_->handle(1)->setVisible(on);  // Splitter1 goes with the panel
+  });
+  connect(mNastrRis, &QAction::triggered, this, &TFris::nastrRisRequested);
+  connect(mComment, &QAction::triggered, this, &TFris::MCommentClick);
+  connect(mHelp, &QAction::triggered, this, [this] { Q_EMIT helpRequested(HelpContext()); });
+  connect(mAbout, &QAction::triggered, this, &TFris::MAboutClick);
+}
+
+void TFris::FormCreate() {
+  resize(767, 556);
+  buildMenuAndToolBar();
+
+  auto* panel1 = new QWidget(this);
+  panel1->setObjectName(QStringLiteral("Panel1"));
+  auto* lay = new QVBoxLayout(panel1);
+  lay->setContentsMargins(0, 0, 0, 0);
+  splitter_ = new QSplitter(Qt::Horizontal, panel1);
+  splitter_->setObjectName(QStringLiteral("SplitterRis"));
+  splitter_->setHandleWidth(5);
+  splitter_->setChildrenCollapsible(false);
+  lay->addWidget(splitter_);
+
+  panelRis_ = new TRisPanel(this, splitter_);
+  panelRis_->setObjectName(QStringLiteral("PanelRis"));
+  panelRis_->setMinimumSize(50, 50);
+  imageRis_ = new TRisImage(this, panelRis_);
+  imageRis_->setObjectName(QStringLiteral("ImageRis"));
+  panelDecor_ = new QWidget(panelRis_);
+  panelDecor_->setObjectName(QStringLiteral("PanelDecor"));
+  panelDecor_->setAutoFillBackground(true);
+  scrollBarHor_ = new QScrollBar(Qt::Horizontal, panelDecor_);
+  scrollBarHor_->setObjectName(QStringLiteral("ScrollBarHor"));
+  scrollBarVer_ = new QScrollBar(Qt::Vertical, panelRis_);
+  scrollBarVer_->setObjectName(QStringLiteral("ScrollBarVer"));
+  panelDecor_->hide();
+  scrollBarVer_->hide();
+  st_.ScrollBarVerWidth = 16;
+  st_.PanelDecorHeight = 18;
+
+  panelId_ = new QWidget(splitter_);
+  panelId_->setObjectName(QStringLiteral("PanelId"));
+  auto* idLay = new QVBoxLayout(panelId_);
+  idLay->setContentsMargins(0, 0, 0, 0);
+  memoId_ = new QPlainTextEdit(panelId_);
+  memoId_->setObjectName(QStringLiteral("MemoId"));
+  memoId_->setReadOnly(true);
+  memoId_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  memoId_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  memoId_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  idLay->addWidget(memoId_);
+  splitter_->addWidget(panelRis_);
+  splitter_->addWidget(panelId_);
+  splitter_->setStretchFactor(0, 1);
+  splitter_->setStretchFactor(1, 0);
+  splitter_->setSizes({767 - 302 - 5, 302});
+  splitter_->handle(1)->setObjectName(QStringLiteral("Splitter1"));
+  setCentralWidget(panel1);
+
+  QStatusBar* sb = statusBar();
+  sb->setObjectName(QStringLiteral("StatusBarRis"));
+  sb->setSizeGripEnabled(false);
+  for (int i = 0; i < 2; ++i) {
+    status_[i] = new QLabel(this);
+    status_[i]->setObjectName(QStringLiteral("StatusPanel") + QString::number(i));
+    status_[i]->setFixedWidth(i == 0 ? 180 : 50);
+    status_[i]->setFrameShape(QFrame::StyledPanel);
+    sb->addWidget(status_[i]);
+  }
+
+  connect(scrollBarHor_, &QScrollBar::valueChanged, this, &TFris::scrollHor);
+  connect(scrollBarVer_, &QScrollBar::valueChanged, this, &TFris::scrollVer);
+
+  // Settings: 1:1, the screen-sized image on the diagram background.
+  st_.Masshtab = 1.0f;
+  const QSize scr = screenSize();
+  image_ = QImage(scr, QImage::Format_RGB32);
+  image_.fill(ToQColor(settings_.DiagrammaBrush));
+  imageRis_->setGeometry(0, 0, scr.width(), scr.height());
+
+  FormRect r = IniReadForm(ini_, kSection, QStringLiteral("F"), 0, 0, scr.height(), scr.width());
+  r = FitFormToScreen(r, scr.width(), scr.height(), 4, 8, 0, 0, scr.height(), scr.width());
+  move(r.Left, r.Top);
+  resize(r.Width, r.Height);
+  if (!ini_.IniReadBool(kSection, QStringLiteral("ToolBar"), true)) MToolBarClick();
+  const bool panelId = ini_.IniReadBool(kSection, QStringLiteral("PanelId"), true);
+  Action(QStringLiteral("MPanelId"))->setChecked(panelId);
+  panelId_->setVisible(panelId);
+  splitter_->handle(1)->setVisible(panelId);
+
+  ReadRisSettings(ini_, settings_);
+  QPalette pal = memoId_->palette();
+  pal.setColor(QPalette::Base, ToQColor(settings_.IdColor));
+  memoId_->setPalette(pal);
+  memoId_->setFont(ToQFont(settings_.FontMemoId));
+  status_[1]->setText(st_.ZoomText);
+}
+
+// ---------------------------------------------------------------- showing
+
+void TFris::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!event->spontaneous()) FormShow();
+}
+
+void TFris::FormShow() {
+  setWindowTitle(QStringLiteral("Диаграмма ") + model_.RezFileName);
+  ResetMasshtab(st_);
+  applyScrollBars();
+  fillMemo();
+  CalcMaxOm(st_, model_);
+  Redraw();
+}
+
+void TFris::fillMemo() {
+  QStringList lines;
+  InfoText(model_, settings_, lines);
+  memoId_->setPlainText(lines.join(QChar('\n')));
+}
+
+void TFris::Redraw() {
+  st_.PanelWidth = panelRis_->width();
+  st_.PanelHeight = panelRis_->height();
+  {
+    QPainter painter(&image_);
+    PainterCanvas canvas(painter, CanvasTarget::Screen);
+    RisDiagram(canvas, st_, model_, settings_, 0, &messages_);
+  }
+  imageRis_->update();
+  showZoom();
+}
+
+void TFris::showZoom() { status_[1]->setText(st_.ZoomText); }
+
+void TFris::closeEvent(QCloseEvent* event) {
+  event->accept();
+  Q_EMIT closed();
+}
+
+void TFris::resizeEvent(QResizeEvent* event) {
+  // The drawing panel follows the form through its own resize (below).
+  QMainWindow::resizeEvent(event);
+}
+
+// ---------------------------------------------------------------- panel and scroll bars
+
+void TFris::layoutPanelRis() {
+  const int w = panelRis_->width(), h = panelRis_->height();
+  const bool hor = !panelDecor_->isHidden();
+  const bool ver = !scrollBarVer_->isHidden();
+  panelDecor_->setGeometry(0, h - st_.PanelDecorHeight, w, st_.PanelDecorHeight);
+  scrollBarVer_->setGeometry(w - st_.ScrollBarVerWidth, 0, st_.ScrollBarVerWidth,
+                             h - (hor ? st_.PanelDecorHeight : 0));
+  const int horWidth = ver ? w - st_.ScrollBarVerWidth - 2 : w;
+  scrollBarHor_->setGeometry(0, 0, std::max(0, horWidth), st_.PanelDecorHeight);
+  panelDecor_->raise();
+  scrollBarVer_->raise();
+}
+
+void TFris::applyScrollBars() {
+  updating_ = true;
+  scrollBarHor_->setRange(0, st_.HorMax);
+  scrollBarHor_->setValue(st_.HorPos);
+  scrollBarVer_->setRange(0, st_.VerMax);
+  scrollBarVer_->setValue(st_.VerPos);
+  panelDecor_->setVisible(st_.HorVisible);
+  scrollBarVer_->setVisible(st_.VerVisible);
+  updating_ = false;
+  layoutPanelRis();
+}
+
+void TFris::panelRisResized() {
+  st_.PanelWidth = panelRis_->width();
+  st_.PanelHeight = panelRis_->height();
+  layoutPanelRis();
+  if (!panelDecor_->isHidden()) {
+    panelDecorResized();
+    return;
+  }
+  CalcCenter(st_);
+  UpdateScrollBars(st_);
+  applyScrollBars();
+  Redraw();
+}
+
+void TFris::panelDecorResized() {
+  CalcCenter(st_);
+  UpdateScrollBars(st_);
+  applyScrollBars();  // also sets the width of ScrollBarHor beside ScrollBarVer
+  Redraw();
+}
+
+void TFris::scrollHor(int value) {
+  if (updating_) return;
+  ScrollHor(st_, value);
+  Redraw();
+}
+
+void TFris::scrollVer(int value) {
+  if (updating_) return;
+  ScrollVer(st_, value);
+  Redraw();
+}
+
+void TFris::imageMouseMove(int x, int y) {
+  double r = 0, xo = 0;
+  if (!FromScreen(st_, x, y, r, xo)) return;
+  status_[0]->setText(QStringLiteral("R=") + FormatFixed(r, 6, 2) + QStringLiteral(" X=") +
+                      FormatFixed(xo, 6, 2));
+}
+
+// ---------------------------------------------------------------- commands
+
+void TFris::MM11Click() {
+  ResetMasshtab(st_);
+  applyScrollBars();
+  Redraw();
+}
+
+void TFris::MMmelcheClick() {
+  if (!ZoomSmaller(st_)) return;
+  applyScrollBars();
+  Redraw();
+}
+
+void TFris::MMkrupneeClick() {
+  if (!ZoomLarger(st_)) return;
+  applyScrollBars();
+  Redraw();
+}
+
+void TFris::MToolBarClick() { Action(QStringLiteral("MToolBar"))->toggle(); }
+
+void TFris::MPanelIdClick() { Action(QStringLiteral("MPanelId"))->toggle(); }
+
+void TFris::MCommentClick() {
+  int result = QDialog::Rejected;
+  {
+    TFComment dlg(st_.GlobalComment, this);
+    result = dlg.exec();
+  }
+  if (result == QDialog::Accepted) Redraw();
+}
+
+void TFris::MAboutClick() {
+  TAboutBox box(this);
+  box.exec();
+}
+
+void TFris::MHkiClick() {
+  model_.LastForm = 1;
+  close();
+}
+
+void TFris::FileOpened() {
+  FormShow();
+  status_[0]->clear();
+}
+
+void TFris::FileSaved() { setWindowTitle(QStringLiteral("Диаграмма ") + model_.RezFileName); }
+
+void TFris::DiagramSettingsChanged() {
+  Redraw();
+  memoId_->clear();
+  fillMemo();
+}

@@ -1,0 +1,137 @@
+#pragma once
+// The diagram window: the R-X diagram on the left, the source-data text
+// (MemoId) on the right, zoom and scroll, the cursor position in ohms.
+// It only reads the model. Commands that involve other windows or the files
+// are signals; the shell acts on them.
+//
+// Shell wiring:
+//   auto* ris = new TFris(model, shell.diagramSettings(), ini, messages, dialogs);
+//   connect(ris, &TFris::closed, &shell, &TShell::DiagramClosed);
+//   connect(ris, &TFris::openRequested, ...);  // then ris->FileOpened() on success
+//   connect(ris, &TFris::saveRequested, ...);  // then ris->FileSaved() on success
+//   ...
+// Showing the window (show()) runs FormShow: zoom reset, text, extent, drawing.
+
+#include <QImage>
+#include <QMainWindow>
+#include <QString>
+
+#include "diagram/risettings.h"
+#include "diagram/scale.h"
+
+class Model;
+class Messages;
+class Dialogs;
+class IniStore;
+class QAction;
+class QLabel;
+class QPlainTextEdit;
+class QScrollBar;
+class QSplitter;
+class QToolBar;
+class QWidget;
+class TRisImage;
+class TRisPanel;
+
+class TFris : public QMainWindow {
+  Q_OBJECT
+ public:
+  TFris(Model& model, DiagramSettings& settings, IniStore& ini, Messages& messages,
+        Dialogs& dialogs, QWidget* parent = nullptr);
+  // Writes the geometry, "ToolBar" and "PanelId" (FormDestroy).
+  ~TFris() override;
+
+  static int HelpContext() { return 106; }
+
+  // The scale state (zoom, scroll, extent, comment); print and picture export
+  // read it.
+  DiagramState& State() { return st_; }
+  const QImage& Image() const { return image_; }
+  QLabel* StatusPanel(int index) const;  // 0 cursor position, 1 zoom
+  QAction* Action(const QString& name) const;  // "MOpen", "MM11", "MPanelId" ...
+
+  // Every showing: caption, 1:1, the text, the extent, the drawing.
+  void FormShow();
+  // Redraws the screen image from the model.
+  void Redraw();
+
+ public Q_SLOTS:
+  // "1:1", "Мельче", "Крупнее".
+  void MM11Click();
+  void MMmelcheClick();
+  void MMkrupneeClick();
+  // "Панель кнопок", "Исходные данные" (toggle their check marks).
+  void MToolBarClick();
+  void MPanelIdClick();
+  // "Комментарий...": TFComment modally; OK redraws.
+  void MCommentClick();
+  // "О программе".
+  void MAboutClick();
+  // "Характеристики": LastForm := 1 and close.
+  void MHkiClick();
+  // After a successful "Открыть...": FormShow again, status panel 0 cleared.
+  void FileOpened();
+  // After a successful save: the caption shows the new file name.
+  void FileSaved();
+  // The diagram settings dialog closed with "Да": redraw and rebuild the text.
+  void DiagramSettingsChanged();
+
+ Q_SIGNALS:
+  void openRequested();
+  void saveRequested();
+  void saveAsRequested();
+  void savePictureRequested();
+  void nastrPrintRequested();
+  void printRequested();
+  // "Замеры": the element choice and the input window are the shell's.
+  void zamRequested();
+  // "Настройки диаграммы...": the shell opens the dialog and, on "Да",
+  // calls DiagramSettingsChanged().
+  void nastrRisRequested();
+  void helpRequested(int context);
+  // The window was closed ("Выход", "Характеристики", its close button);
+  // the shell shows the window LastForm names.
+  void closed();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  friend class TRisPanel;
+  friend class TRisImage;
+  void FormCreate();
+  void buildMenuAndToolBar();
+  QAction* addCommand(const QString& name, const QString& caption);
+  void fillMemo();
+  // Copies the scroll bar numbers of the state to the widgets.
+  void applyScrollBars();
+  void panelRisResized();
+  void panelDecorResized();
+  void layoutPanelRis();
+  void imageMouseMove(int x, int y);
+  void scrollHor(int value);
+  void scrollVer(int value);
+  void showZoom();
+
+  Model& model_;
+  DiagramSettings& settings_;
+  IniStore& ini_;
+  Messages& messages_;
+  Dialogs& dialogs_;
+  DiagramState st_;
+  QImage image_;
+  bool updating_ = false;
+
+  QToolBar* toolBar_ = nullptr;
+  QSplitter* splitter_ = nullptr;
+  QWidget* panelId_ = nullptr;
+  QPlainTextEdit* memoId_ = nullptr;
+  TRisPanel* panelRis_ = nullptr;
+  TRisImage* imageRis_ = nullptr;
+  QWidget* panelDecor_ = nullptr;
+  QScrollBar* scrollBarHor_ = nullptr;
+  QScrollBar* scrollBarVer_ = nullptr;
+  QLabel* status_[2] = {nullptr, nullptr};
+};
