@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -350,6 +351,27 @@ void TestStagePanel::templatePicture() {
     for (int x = 10; x < 60 && !inked; ++x) inked = text.pixelColor(x, y) != QColor(Qt::white);
   QVERIFY(inked);
   QCOMPARE(missing.panel->HelpContext(), 124);
+
+  // The pictures the build puts beside the program fill the picture area.
+  QTemporaryDir copies;
+  for (const char* name : {"pEllipse.bmp", "pPDE.bmp", "pMicro.bmp"}) {
+    const QString built = QDir(MOVAREX_RUNTIME_DIR).filePath(QLatin1String(name));
+    QVERIFY2(QFile::copy(built, copies.filePath(QLatin1String(name))), name);
+    QCOMPARE(QImage(copies.filePath(QLatin1String(name))).size(), QSize(250, 290));
+  }
+  for (int kind = KindEllipse; kind <= KindMicro; ++kind) {
+    Fixture built(kind, copies.path());
+    const QImage pic = built.panel->Img("ImgPicture")->pixmap().toImage();
+    QCOMPARE(pic.size(), QSize(250, 290));
+    // Drawn pictures carry colour; the missing-file text is black on white.
+    bool coloured = false;
+    for (int y = 0; y < pic.height() && !coloured; y += 3)
+      for (int x = 0; x < pic.width() && !coloured; x += 3) {
+        const QColor c = pic.pixelColor(x, y);
+        coloured = c.red() != c.green() || c.green() != c.blue();
+      }
+    QVERIFY(coloured);
+  }
 }
 
 void TestStagePanel::sampleOpensStyleDialog() {
