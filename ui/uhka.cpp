@@ -15,6 +15,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/messages.h"
 #include "geometry/geometry.h"
@@ -23,6 +24,7 @@
 #include "ui/dialogs.h"
 #include "ui/toolicons.h"
 #include "ui/uabout.h"
+#include "ui/unastrhka.h"
 
 
 namespace {
@@ -32,6 +34,14 @@ const QString kSection = QStringLiteral("FHk");
 QSize ScreenSize() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   return screen ? screen->availableGeometry().size() : QSize(1024, 768);
+}
+
+// The list is 177 pixels wide, or wider when the window's font needs more
+// room for the longest protection name with a two-digit number.
+int ComboWidth(const QComboBox& combo) {
+  const QString longest = ZashitaItemText(98, ShablonZashitaName(KindMicro));
+  const int text = combo.fontMetrics().horizontalAdvance(longest);
+  return std::max(177, text + 36);
 }
 
 }  // namespace
@@ -75,7 +85,7 @@ TFHk::TFHk(Model& model, IniStore& ini, Messages& messages, Dialogs& dialogs, QW
   lblVibHki_->setObjectName(QStringLiteral("LblVibHki"));
   cboxVibHki_ = new QComboBox(panelVib_);
   cboxVibHki_->setObjectName(QStringLiteral("CBoxVibHki"));
-  cboxVibHki_->setFixedWidth(177);
+  cboxVibHki_->setFixedWidth(ComboWidth(*cboxVibHki_));
   cboxVibHki_->setEditable(false);
   lblFmch_ = new QLabel(QStringLiteral("F м. ч., град = "), panelVib_);
   lblFmch_->setObjectName(QStringLiteral("LblFmch"));
@@ -262,7 +272,7 @@ void TFHk::LayoutTopPanel() {
   lblFmch_->adjustSize();
   const int h = panelVib_->height();
   auto centreTop = [h](const QWidget* w) { return std::max(0, (h - w->height()) / 2); };
-  cboxVibHki_->resize(177, cboxVibHki_->sizeHint().height());
+  cboxVibHki_->resize(ComboWidth(*cboxVibHki_), cboxVibHki_->sizeHint().height());
   edtFmch_->resize(57, edtFmch_->sizeHint().height());
   lblVibHki_->move(10, centreTop(lblVibHki_));
   cboxVibHki_->move(lblVibHki_->x() + lblVibHki_->width() + 10, centreTop(cboxVibHki_));
@@ -446,7 +456,8 @@ void TFHk::MNastrPrintClick() {}
 
 void TFHk::MNastrHkClick() {
   if (!readPanel()) return;
-  // The offset units dialog opens here once it is part of the program.
+  TFNastrHka dialog(model_, ini_, messages_, panel_.IsBuilt() ? &panel_ : nullptr, this);
+  dialog.exec();
 }
 
 void TFHk::MSavePictureClick() { Q_EMIT savePictureRequested(this); }

@@ -18,6 +18,7 @@
 #include "settings/inistore.h"
 #include "ui/dialogs.h"
 #include "ui/uhka.h"
+#include "ui/unastrhka.h"
 
 namespace {
 
@@ -212,6 +213,34 @@ class TestHka : public QObject {
     QCOMPARE(input.count(), 1);
   }
 
+  // "Настройки характеристик..." reads the panel back first and opens the
+  // offset units dialog only when every value was accepted.
+  void offsetUnitsDialogAfterReadBack() {
+    Fixture f;
+    f.click("TBtnShEllipse");
+    QTest::keyClicks(f.edit("EdtZust"), "20");
+    int opened = 0;
+    auto closeDialog = [&] {
+      if (auto* d = qobject_cast<TFNastrHka*>(QApplication::activeModalWidget())) {
+        ++opened;
+        d->reject();
+      }
+    };
+    QTimer::singleShot(0, closeDialog);
+    f.click("TBtnNastrHk");
+    QCOMPARE(opened, 1);
+    const auto* s = static_cast<TShablonEllipse*>(f.model.ZashitaList[0]->Stupeni[0].Stage.get());
+    QCOMPARE(s->Zust, 20.0f);
+
+    QTest::keyClicks(f.edit("EdtSm1"), "25");  // "025" >= Zust
+    QTimer::singleShot(0, closeDialog);
+    f.w->findChild<QAction*>("MNastrHk")->trigger();
+    QCoreApplication::processEvents();
+    QCOMPARE(opened, 1);
+    QCOMPARE(f.messages.count(), 1);
+    QCOMPARE(f.messages.entries[0].kind, MsgKind::Error);
+  }
+
   void helpAndPictureSignals() {
     Fixture f;
     QSignalSpy help(f.w.get(), &TFHk::helpRequested);
@@ -279,7 +308,9 @@ class TestHka : public QObject {
     auto* lblFmch = w.findChild<QLabel*>("LblFmch");
     auto* fmch = w.findChild<QLineEdit*>("EdtFmch");
     QCOMPARE(lbl->text(), caption);
-    QCOMPARE(combo->width(), 177);
+    // 177 wide, or as wide as the longest name needs in the window's font.
+    QVERIFY(combo->width() >= 177);
+    QVERIFY(combo->width() >= combo->fontMetrics().horizontalAdvance("99. 4-угольник микропроц."));
     QCOMPARE(fmch->width(), 57);
     QCOMPARE(combo->x(), lbl->geometry().right() + 1 + 10);
     QCOMPARE(lblFmch->x(), combo->geometry().right() + 1 + 20);
