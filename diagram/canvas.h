@@ -12,13 +12,15 @@
 
 class QPainter;
 class QPaintDevice;
+class QFontMetricsF;
+class QRawFont;
 
 enum class CanvasTarget { Screen, Printer };
 enum class PenMode { Copy, NotXor };
 
 struct CanvasPen {
   std::int32_t Color = 0;      // 0x00BBGGRR, negative: system colour
-  int Width = 1;               // logical units
+  int Width = 1;               // pixels on the screen, steps of 0.1 mm on a page
   std::uint8_t Style = 0;      // 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot
   PenMode Mode = PenMode::Copy;
   bool operator==(const CanvasPen&) const = default;
@@ -76,11 +78,16 @@ class Canvas {
   virtual int TextHeight(const QString& text) = 0;
 };
 
-// The one canvas over QPainter: a QImage (screen) or a QPrinter page.
+// The one canvas over QPainter: a QImage (screen) or a QPrinter page. On an
+// image of 32-bit pixels with the screen mapping, thin lines, outlines and
+// small fills are written to the pixels directly (the raster engine paints
+// immediately, so the order of the calls is kept); everything else, and
+// every printer page, goes through the painter.
 class PainterCanvas : public Canvas {
  public:
   // `painter` must be active on its device for the canvas's lifetime.
   PainterCanvas(QPainter& painter, CanvasTarget target);
+  ~PainterCanvas() override;
 
   CanvasTarget Target() const override { return target_; }
   void SetScreenMapping(int originX, int originY) override;
@@ -108,18 +115,32 @@ class PainterCanvas : public Canvas {
   QPointF ToDevice(QPoint p) const;
 
  private:
-  void applyPen();
-  void applyBrush();
+  struct Direct;  // the pixel writer of an image
+
+  void preparePainterPen();
+  void preparePainterBrush();
   void applyMode();
   QRectF deviceBox(QPoint p1, QPoint p2) const;
+  QPoint dev(QPoint p) const { return QPoint(ox_ + p.x(), oy_ - p.y()); }
+  bool direct() const;
+  const QFontMetricsF& metrics();
+  // Glyphs and their advances for a text in the raw font of an image; false
+  // when the text needs the full layout (missing glyphs, decorated fonts).
+  bool glyphs(const QString& text, qreal* width);
 
   QPainter& painter_;
   CanvasTarget target_;
   double scale_ = 1.0;  // device units per logical unit
   double originX_ = 0, originY_ = 0;
+  int ox_ = 0, oy_ = 0;
   bool integral_ = true;  // screen mapping: device = integer shift
   CanvasPen pen_;
   CanvasBrush brush_;
   CanvasFont font_;
-  double fontHeightCache_ = -1;
+  bool penDirty_ = true;
+  bool brushDirty_ = true;
+  Direct* direct_ = nullptr;
+  QFontMetricsF* metrics_ = nullptr;
+  struct Glyphs;
+  Glyphs* glyphs_ = nullptr;
 };

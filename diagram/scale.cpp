@@ -9,19 +9,28 @@
 #include "diagram/zameri.h"
 #include "model/model.h"
 
+namespace {
+
+// Halves to even: the rounding mode of the whole run is the default one.
+inline int RoundPixel(double v) { return int(std::nearbyint(v)); }
+
+}  // namespace
+
 int RisContext::ToScreenX(float v) const {
-  if (printer) return int(RoundHalfEven(v));
-  return int(RoundHalfEven(double(v) * double(masshtab))) - sdvigX;
+  if (printer) return RoundPixel(v);
+  return RoundPixel(double(v) * double(masshtab)) - sdvigX;
 }
 
 int RisContext::ToScreenY(float v) const {
-  if (printer) return int(RoundHalfEven(v));
-  return int(RoundHalfEven(double(v) * double(masshtab))) + sdvigY;
+  if (printer) return RoundPixel(v);
+  return RoundPixel(double(v) * double(masshtab)) + sdvigY;
 }
 
 float RisContext::ToLength(float ohms) const {
   if (maxOm == 0) return 0.0f;
-  return float(static_cast<long double>(radius) * ohms / maxOm);
+  // The quotient is worked in a wider type and rounded to single precision
+  // before the zoom applies.
+  return float(double(radius) * double(ohms) / double(maxOm));
 }
 
 QPoint RisContext::ToPoint(float r, float x) const {

@@ -17,6 +17,7 @@ class TestRender : public QObject {
   void diagramPixels();
   void plusSignIsThreeByThree();
   void notXorInvertsTwiceBack();
+  void clippedAndDashedLines();
   void textRunsDownFromItsCorner();
   void printerMappingOnAPage();
   void pdfHasOnePage();
@@ -111,6 +112,36 @@ void TestRender::notXorInvertsTwiceBack() {
   c2.Line(QPoint(0, -5), QPoint(20, -5));
   p2.end();
   QCOMPARE(img.pixelColor(10, 5), QColor(0x20, 0x80, 0xF0));
+}
+
+void TestRender::clippedAndDashedLines() {
+  QImage img(100, 40, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  {
+    QPainter p(&img);
+    PainterCanvas c(p, CanvasTarget::Screen);
+    c.SetScreenMapping(0, 0);
+    // Starts far left of the image, ends (excluded) at x = 50.
+    c.Line(QPoint(-100000, -5), QPoint(50, -5));
+    // A dash line: 18 pixels on, 6 off, again.
+    c.SetPen(CanvasPen{0, 1, LineDash, PenMode::Copy});
+    c.Line(QPoint(0, -10), QPoint(99, -10));
+    // A closed outline draws every vertex.
+    c.SetPen(CanvasPen{0, 1, LineSolid, PenMode::Copy});
+    const QPoint tri[] = {{10, -20}, {30, -20}, {30, -35}};
+    c.Polygon(tri);
+  }
+  const QColor black(Qt::black), white(Qt::white);
+  QCOMPARE(img.pixelColor(0, 5), black);
+  QCOMPARE(img.pixelColor(49, 5), black);
+  QCOMPARE(img.pixelColor(50, 5), white);
+  QCOMPARE(img.pixelColor(17, 10), black);
+  QCOMPARE(img.pixelColor(18, 10), white);
+  QCOMPARE(img.pixelColor(23, 10), white);
+  QCOMPARE(img.pixelColor(24, 10), black);
+  for (const QPoint& v : {QPoint(10, 20), QPoint(30, 20), QPoint(30, 35), QPoint(20, 27)})
+    QVERIFY2(img.pixelColor(v) == black, qPrintable(QString("%1,%2").arg(v.x()).arg(v.y())));
+  QCOMPARE(img.pixelColor(20, 30), white);
 }
 
 void TestRender::textRunsDownFromItsCorner() {
