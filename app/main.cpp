@@ -10,6 +10,9 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("movarex"));
   QApplication::setApplicationDisplayName(QStringLiteral("Ламирон"));
   TShell::UseDotDecimalSeparator();
+  // The program ends when the characteristics window accepts its close, not
+  // when a secondary window closes while the others are hidden.
+  QApplication::setQuitOnLastWindowClosed(false);
 
   ShellOptions options;
   options.programPath = QApplication::applicationFilePath();

@@ -16,6 +16,7 @@
 #include "ui/helpviewer.h"
 #include "ui/messagebox.h"
 #include "ui/uhka.h"
+#include "ui/uris.h"
 
 namespace {
 
@@ -83,6 +84,15 @@ TShell::TShell(const ShellOptions& options, QObject* parent) : QObject(parent) {
   connect(hka_.get(), &TFHk::savePictureRequested, this, &TShell::SavePicture);
   connect(hka_.get(), &TFHk::helpRequested, this, &TShell::ShowHelp);
   connect(hka_.get(), &TFHk::programEnding, this, &TShell::ProgramEnd);
+
+  diagramFactory_ = [this]() -> QWidget* {
+    auto* ris = new TFris(model_, diagramSettings_, *ini_, *messages_, *dialogs_);
+    connect(ris, &TFris::closed, this, &TShell::DiagramClosed);
+    connect(ris, &TFris::zamRequested, this, &TShell::DiagramZam);
+    connect(ris, &TFris::savePictureRequested, this, [this, ris] { SavePicture(ris); });
+    connect(ris, &TFris::helpRequested, this, &TShell::ShowHelp);
+    return ris;
+  };
 }
 
 TShell::~TShell() {
@@ -170,6 +180,18 @@ void TShell::InputClosed() {
       break;
     default: messages_->error(QStringLiteral("Неизвестное значение LastForm")); break;
   }
+}
+
+void TShell::DiagramZam() {
+  if (model_.FlagAT > FlagATVL) {
+    messages_->error(QStringLiteral("Неизвестное значение FlagAT"));
+    return;
+  }
+  // Without an element the element choice comes first; it is not part of
+  // the program yet, so nothing is shown.
+  if (model_.FlagAT == FlagATNone) return;
+  model_.LastForm = 3;
+  ShowForm(MainForm::Input);
 }
 
 void TShell::SavePicture(QWidget* window) { ::SavePicture(window, *dialogs_, *messages_); }

@@ -62,7 +62,8 @@ class TShell : public QObject {
   // Secondary main windows are made on first use by these factories, which
   // also connect the window's signals to the slots below. A window made by
   // a factory is owned by the shell. Without a factory the command that
-  // would show the window does nothing.
+  // would show the window does nothing. The diagram window's factory is set
+  // by the constructor.
   using WindowFactory = std::function<QWidget*()>;
   void SetDiagramFactory(WindowFactory factory) { diagramFactory_ = std::move(factory); }
   void SetInputFactory(WindowFactory factory) { inputFactory_ = std::move(factory); }
@@ -92,6 +93,9 @@ class TShell : public QObject {
   //   stays hidden.
   void DiagramClosed();
   void InputClosed();
+
+  // "Замеры" of the diagram window: LastForm := 3 and the input window.
+  void DiagramZam();
 
   // Shared commands of every main window.
   void SavePicture(QWidget* window);

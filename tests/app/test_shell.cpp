@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSignalSpy>
@@ -252,6 +253,33 @@ class TestShell : public QObject {
     QCOMPARE(QDir(f.dir.path()).entryList({"*.bmp"}).size(), 0);
   }
 
+  // The real diagram window: shown by "Диаграмма", back by "Характеристики"
+  // and by its close button, kept between showings.
+  void diagramWindowRoundTrip() {
+    Fixture f;
+    f.start();
+    Click(&f.hka(), "TBtnShEllipse");
+    Click(&f.hka(), "TBtnRis");
+    auto* ris = qobject_cast<QMainWindow*>(f.shell->DiagramWindow());
+    QVERIFY(ris);
+    QVERIFY(ris->isVisible());
+    QVERIFY(!f.hka().isVisible());
+    QCOMPARE(ris->windowTitle(), QStringLiteral("Диаграмма "));
+    ris->findChild<QAction*>("MHki")->trigger();
+    QVERIFY(f.hka().isVisible() && !ris->isVisible());
+    Click(&f.hka(), "TBtnRis");
+    QCOMPARE(f.shell->DiagramWindow(), static_cast<QWidget*>(ris));
+    QVERIFY(ris->isVisible());
+    ris->close();
+    QVERIFY(f.hka().isVisible() && !ris->isVisible());
+    QCOMPARE(f.messages.count(), 0);
+    f.stop();
+    // Both windows wrote their geometry.
+    const IniStore ini(f.ini());
+    QVERIFY(ini.IniReadInteger("FHk", "FWidth", -1) > 0);
+    QVERIFY(ini.IniReadInteger("FRis", "FWidth", -1) > 0);
+  }
+
   void helpAtContext() {
     Fixture f;
     QVERIFY(QFile::copy(QStringLiteral(MOVAREX_RUNTIME_DIR "/movarex.hlp"),
@@ -301,7 +329,8 @@ class TestShell : public QObject {
   void switchingRule() {
     Fixture f;
     f.start();
-    // Without a diagram window "Диаграмма" leaves the characteristics window in front.
+    // Without a window to show "Диаграмма" leaves the characteristics window in front.
+    f.shell->SetDiagramFactory({});
     Click(&f.hka(), "TBtnRis");
     QVERIFY(f.hka().isVisible());
 
