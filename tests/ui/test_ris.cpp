@@ -213,6 +213,13 @@ void TestRis::cursorReadout() {
   ris->MMkrupneeClick();
   QCOMPARE(moveTo(QPoint(300, 200)), QStringLiteral("R=3.00 X=0.00"));
   QCOMPARE(moveTo(QPoint(200, 150)), QStringLiteral("R=0.00 X=1.50"));
+  // The source data is listed beside the diagram.
+  QVERIFY(ris->findChild<QPlainTextEdit*>("MemoId")->toPlainText().contains(
+      QStringLiteral("1. Окружность (эллипс)")));
+  // After a file was opened: shown anew at 1:1, the readout cleared.
+  ris->FileOpened();
+  QCOMPARE(ris->StatusPanel(0)->text(), QString());
+  QCOMPARE(ris->StatusPanel(1)->text(), QStringLiteral("M=1.0"));
 }
 
 void TestRis::togglesPersist() {

@@ -434,6 +434,7 @@ void TestStagePanel::styleDialogDefault() {
   model.Zameri.CreateLists(FlagATVL);
   model.Zameri.ListCh[0]->MarkerKind = 1;
   model.Zameri.ListCh[0]->MarkerSize = 7;
+  model.Zameri.ListCh[1]->MarkerSize = 7;
   TFGraphPrim m(model, messages, dialogs, 0, 0, 4, ColorWhite);
   QCOMPARE(m.windowTitle(), QStringLiteral("Вид замера"));
   QCOMPARE(m.Working(), (GraphPrimStyle{1, 7, 0}));
@@ -441,6 +442,13 @@ void TestStagePanel::styleDialogDefault() {
   QCOMPARE(m.Working(), (GraphPrimStyle{4, 3, 0}));
   QCOMPARE(model.Zameri.ListCh[0]->MarkerKind, std::uint8_t(1));
   QCOMPARE(messages.count(), 0);
+  // "Да" stores into that one record and marks the model.
+  model.FlagModified = false;
+  m.BitBtnYesClick();
+  QCOMPARE(model.Zameri.ListCh[0]->MarkerKind, std::uint8_t(4));
+  QCOMPARE(model.Zameri.ListCh[0]->MarkerSize, std::uint8_t(3));
+  QCOMPARE(model.Zameri.ListCh[1]->MarkerSize, std::uint8_t(7));  // the others stay
+  QVERIFY(model.FlagModified);
 }
 
 void TestStagePanel::styleDialogForAll() {
