@@ -12,7 +12,13 @@
 namespace {
 
 // Halves to even: the rounding mode of the whole run is the default one.
-inline int RoundPixel(double v) { return int(std::nearbyint(v)); }
+// Coordinates stay well inside the int range whatever value is drawn.
+inline int RoundPixel(double v) {
+  constexpr double kLimit = 1.0e8;
+  if (!(v > -kLimit)) v = -kLimit;  // NaN too
+  if (v > kLimit) v = kLimit;
+  return int(std::nearbyint(v));
+}
 
 }  // namespace
 
@@ -64,7 +70,12 @@ void CalcCenter(DiagramState& st) {
 }
 
 long MaxOmContribution(double v) {
+  // No value claims more than a thousand million ohms, so the extent and its
+  // margin stay within range.
+  constexpr double kMaxOhm = 1.0e9;
   v = std::fabs(v);
+  if (std::isnan(v)) return 0;
+  if (v > kMaxOhm) v = kMaxOhm;
   if (v <= 7e-5 || v >= 2) return RoundHalfEven(v);
   return 3;
 }

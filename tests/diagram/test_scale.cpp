@@ -16,6 +16,7 @@ class TestScale : public QObject {
   void contribution();
   void maxOmFromData_data();
   void maxOmFromData();
+  void absurdValueStaysDrawable();
   void tickTable_data();
   void tickTable();
   void ticksFifths();
@@ -42,6 +43,8 @@ void TestScale::contribution_data() {
   QTest::newRow("half to even down") << 2.5 << 2;
   QTest::newRow("half to even up") << 3.5 << 4;
   QTest::newRow("negative") << -7.6 << 8;
+  QTest::newRow("absurdly large") << 1e30 << 1000000000;
+  QTest::newRow("infinite") << -HUGE_VAL << 1000000000;
 }
 
 void TestScale::contribution() {
@@ -120,6 +123,22 @@ void TestScale::maxOmFromData() {
   DiagramState st;
   CalcMaxOm(st, m);
   QCOMPARE(st.MaxOm, expected);
+}
+
+void TestScale::absurdValueStaysDrawable() {
+  Model m;
+  m.FlagAT = FlagATVL;
+  fixture::ShowPoint(m, KindSZ, 0, 1e30f, -1e30f);
+  DiagramState st;
+  st.PanelWidth = st.PanelHeight = 400;
+  CalcMaxOm(st, m);
+  QCOMPARE(st.MaxOm, 1100000001);
+  RecordingCanvas c;
+  DiagramSettings s;
+  RisDiagram(c, st, m, s);
+  QVERIFY(c.text(QStringLiteral("220000000")));
+  const auto* marker = c.of(Op::Ellipse).at(0);
+  QVERIFY(marker->points[0].x() > 0 && marker->points[0].y() < 0);
 }
 
 void TestScale::tickTable_data() {
