@@ -163,18 +163,24 @@ class TestShell : public QObject {
   void closeQuestion_data() {
     QTest::addColumn<bool>("modified");
     QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("save");  // -1 no save command, 0 fails, 1 succeeds
     QTest::addColumn<bool>("ends");
-    QTest::newRow("right after start: no question") << false << int(MsgNone) << true;
-    QTest::newRow("Да: the save is not done, keeps running") << true << int(MsgYes) << false;
-    QTest::newRow("Нет: ends without saving") << true << int(MsgNo) << true;
-    QTest::newRow("Отмена: keeps running") << true << int(MsgCancel) << false;
+    QTest::newRow("right after start: no question") << false << int(MsgNone) << -1 << true;
+    QTest::newRow("Да without a save command keeps running") << true << int(MsgYes) << -1 << false;
+    QTest::newRow("Да, the save fails: keeps running") << true << int(MsgYes) << 0 << false;
+    QTest::newRow("Да, saved: ends") << true << int(MsgYes) << 1 << true;
+    QTest::newRow("Нет: ends without saving") << true << int(MsgNo) << 1 << true;
+    QTest::newRow("Отмена: keeps running") << true << int(MsgCancel) << 1 << false;
   }
   void closeQuestion() {
     QFETCH(bool, modified);
     QFETCH(int, answer);
+    QFETCH(int, save);
     QFETCH(bool, ends);
     Fixture f;
     f.start();
+    int saves = 0;
+    if (save >= 0) f.hka().SetSaveAs([&] { ++saves; return save == 1; });
     if (modified) Click(&f.hka(), "TBtnShEllipse");
     QCOMPARE(f.shell->model().FlagModified, modified);
     QSignalSpy ending(&f.hka(), &TFHk::programEnding);
@@ -182,6 +188,7 @@ class TestShell : public QObject {
     f.hka().findChild<QAction*>("MExit")->trigger();
     QCOMPARE(ending.count(), ends ? 1 : 0);
     QCOMPARE(f.hka().isVisible(), !ends);
+    QCOMPARE(saves, answer == MsgYes && save >= 0 ? 1 : 0);
     if (!modified) {
       QCOMPARE(f.messages.count(), 0);
     } else {
