@@ -58,7 +58,15 @@ const DashPattern& PatternFor(std::uint8_t code) {
   return patterns[code < 5 ? code : 0];
 }
 
-quint32 Rgb(std::int32_t color) { return ToQColor(color).rgb() | 0xFF000000u; }
+quint32 Rgb(std::int32_t color) {
+  if (color < 0) return ToQColor(color).rgb() | 0xFF000000u;
+  const auto v = std::uint32_t(color);
+  return 0xFF000000u | ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
+}
+
+// Nearest whole number for device coordinates (which stay far inside the
+// int range).
+inline int RoundDev(double v) { return v >= 0 ? int(v + 0.5) : -int(0.5 - v); }
 
 }  // namespace
 
@@ -239,7 +247,7 @@ struct PainterCanvas::Direct {
     const int n = std::clamp(int(perimeter / 5), 8, 2000);
     // Start at the top (the 12 o'clock point) and run counter-clockwise on
     // the screen, as the figure is traced on the page.
-    QPoint first(int(std::lround(cx)), int(std::lround(cy - ry)));
+    QPoint first(RoundDev(cx), RoundDev(cy - ry));
     QPoint prev = first;
     // (s, c) = (sin, cos) of the running angle, turned by one step each time.
     const double ds = std::sin(2 * std::numbers::pi / n), dc = std::cos(2 * std::numbers::pi / n);
@@ -248,8 +256,7 @@ struct PainterCanvas::Direct {
       const double s2 = sn * dc + cs * ds;
       cs = cs * dc - sn * ds;
       sn = s2;
-      const QPoint p = i == n ? first
-                              : QPoint(int(std::lround(cx - rx * sn)), int(std::lround(cy - ry * cs)));
+      const QPoint p = i == n ? first : QPoint(RoundDev(cx - rx * sn), RoundDev(cy - ry * cs));
       seg(prev, p);
       prev = p;
     }
