@@ -166,7 +166,12 @@ void TShell::DiagramClosed() {
       model_.LastForm = 3;
       if (!ShowForm(MainForm::Input)) ShowForm(MainForm::Hki);
       break;
-    default: messages_->error(QStringLiteral("Неизвестное значение LastForm")); break;
+    default:
+      // The closed window is gone; the main window comes back so that the
+      // program is never left without a visible window.
+      messages_->error(QStringLiteral("Неизвестное значение LastForm"));
+      ShowForm(MainForm::Hki);
+      break;
   }
 }
 
@@ -178,7 +183,12 @@ void TShell::InputClosed() {
       model_.LastForm = 2;
       if (!ShowForm(MainForm::Diagram)) ShowForm(MainForm::Hki);
       break;
-    default: messages_->error(QStringLiteral("Неизвестное значение LastForm")); break;
+    default:
+      // The closed window is gone; the main window comes back so that the
+      // program is never left without a visible window.
+      messages_->error(QStringLiteral("Неизвестное значение LastForm"));
+      ShowForm(MainForm::Hki);
+      break;
   }
 }
 

@@ -89,8 +89,8 @@ class TShell : public QObject {
   // command that closes it): the window LastForm names is shown.
   //   diagram closed: LastForm 1 -> characteristics; 2 -> LastForm := 3, input;
   //   input closed:   LastForm 1 -> characteristics; 3 -> LastForm := 2, diagram;
-  //   any other LastForm: "Неизвестное значение LastForm"; the closed window
-  //   stays hidden.
+  //   any other LastForm: "Неизвестное значение LastForm", then the
+  //   characteristics window, so that a window is always in front.
   void DiagramClosed();
   void InputClosed();
 

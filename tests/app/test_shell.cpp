@@ -369,12 +369,21 @@ class TestShell : public QObject {
     QVERIFY(f.hka().isVisible() && !input->isVisible() && !diagram->isVisible());
     QCOMPARE(f.messages.count(), 0);
 
-    // A LastForm the closed window does not know.
+    // A LastForm the closed window does not know: the message, and the
+    // characteristics window comes back rather than no window at all.
     QVERIFY(f.shell->ShowForm(MainForm::Diagram));
     m.LastForm = 3;
+    diagram->close();
     f.shell->DiagramClosed();
     QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Неизвестное значение LastForm")});
     QCOMPARE(f.messages.entries[0].kind, MsgKind::Error);
+    QVERIFY(f.hka().isVisible() && !diagram->isVisible());
+    QVERIFY(f.shell->ShowForm(MainForm::Input));
+    m.LastForm = 2;
+    input->close();
+    f.shell->InputClosed();
+    QCOMPARE(f.messages.count(), 2);
+    QVERIFY(f.hka().isVisible() && !input->isVisible());
   }
 };
 
