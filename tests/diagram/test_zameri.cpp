@@ -141,14 +141,6 @@ struct ZamFixture {
     m.Zameri.CreateLists(m.FlagAT);
   }
   void draw() { RisZameri(ctx, m, s, s.Ris.Flags); }
-  // Markers of the default codes: load 0 (ellipse), self-start 1 (ellipse),
-  // detuning 2 (rectangle), sensitivity 4 (lines), swings 6 (lines).
-  int markers(Op op) const {
-    int n = 0;
-    for (const auto& it : c.items)
-      if (it.op == op && it.pen.Color == 0x0000FF) ++n;
-    return n;
-  }
 };
 
 void ShowAll(ZamFixture& f) {
