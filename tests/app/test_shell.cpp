@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QScreen>
@@ -115,6 +116,33 @@ class TestShell : public QObject {
     QCOMPARE(QLocale().decimalPoint(), QStringLiteral("."));
     QCOMPARE(f.messages.count(), 0);
     QLocale::setDefault(QLocale::c());
+  }
+
+  // The start reads the offset units, the diagram background and the print
+  // settings ("THki" is on whatever the file holds).
+  void startReadsStoredSettings() {
+    Fixture f;
+    WriteFile(f.ini(),
+              "[nastrhka]\nRemember=1\nSmeshEllipse=0\nSmeshPDE=0\nSmeshPDEb=1\nSmeshMicro=0\n"
+              "[FRis]\nDiagrammaBrush=0x0000FF\n"
+              "[NastrPrint]\nRemember=1\nGRisoonok=0\nTHki=0\nTZameri=0\n");
+    f.start();
+    const Model& m = f.shell->model();
+    QVERIFY(m.NastrHkaRemember);
+    QCOMPARE(m.SmeshEllipse, int(SmeshPercent));
+    QCOMPARE(m.SmeshPDE, int(SmeshPercent));
+    QCOMPARE(m.SmeshPDEb, int(SmeshOhm));
+    QCOMPARE(m.SmeshMicro, int(SmeshPercent));
+    QCOMPARE(f.shell->diagramSettings().DiagrammaBrush, 0x0000FF);  // red
+    const NastrPrintSettings& p = f.shell->diagramSettings().Print;
+    QVERIFY(p.Remember);
+    QVERIFY(!p.GRisoonok);
+    QVERIFY(p.THki);
+    QVERIFY(!p.TZameri);
+    // The panel's captions follow the stored units.
+    Click(&f.hka(), "TBtnShEllipse");
+    QCOMPARE(f.hka().findChild<QLabel*>("LblSm1")->text(), QStringLiteral("Смещ. в 1 кв., % ="));
+    QCOMPARE(f.messages.count(), 0);
   }
 
   void geometryAndToolBarSurviveRestart() {
