@@ -98,13 +98,7 @@ struct BigModel {
   }
 };
 
-BigModel& Big() {
-  static BigModel b;
-  return b;
-}
-
-void Run(benchmark::State& state, const DiagramSettings& s) {
-  BigModel& b = Big();
+void Run(benchmark::State& state, BigModel& b, const DiagramSettings& s) {
   DiagramState st;
   const QSize size(1920, 1080);
   PrepareDiagramState(st, b.m, size);
@@ -122,28 +116,33 @@ void Run(benchmark::State& state, const DiagramSettings& s) {
   state.counters["valid_stages"] = valid;
 }
 
-void BM_RisDiagramNoText(benchmark::State& state) {
+DiagramSettings NoText() {
   DiagramSettings s;
   s.Ris.Flags.ALLText = false;
   s.Ris.Flags.ZamerVektor = false;
   s.Ris.Flags.ZamerKzam = false;
-  Run(state, s);
+  return s;
 }
 
-void BM_RisDiagramEverything(benchmark::State& state) {
+DiagramSettings Everything() {
   DiagramSettings s;
   s.Ris.Flags.ZamerVektor = true;
-  Run(state, s);
+  return s;
 }
 
 }  // namespace
 
-BENCHMARK(BM_RisDiagramNoText)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RisDiagramEverything)->Unit(benchmark::kMillisecond);
-
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
+  BigModel big;
+  const DiagramSettings noText = NoText(), everything = Everything();
+  benchmark::RegisterBenchmark("BM_RisDiagramNoText",
+                               [&](benchmark::State& st) { Run(st, big, noText); })
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_RisDiagramEverything",
+                               [&](benchmark::State& st) { Run(st, big, everything); })
+      ->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
