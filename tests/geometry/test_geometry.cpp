@@ -619,6 +619,11 @@ class TestGeometry : public QObject {
     QTest::newRow("F empty") << MicroSet{1, E, 10, 5, 0, -15, 110, 0, 0, 0};
     QTest::newRow("A right of a steeper right side")
         << MicroSet{1, 30, 10, 2, 0, -10, 110, 0, 80, 0};
+    // The right side (through (2, 0) at 80°) meets the F line 2.5712 from the
+    // origin; (A, X) lies 2.6 out, at R 2.2517 against the side's 2.2292.
+    // With X 1.2 (2.4 out) the same stage is valid (microFull).
+    QTest::newRow("A just right of a steeper right side")
+        << MicroSet{1, 30, 1.3f, 2, 0, -10, 110, 0, 80, 0};
     QTest::newRow("A left of the left side") << MicroSet{1, 80, 10, 2, 0, -10, 110, 0, 20, 0};
     QTest::newRow("F1 above the corner and above F")
         << MicroSet{1, 70, 10, 5, 0, 80, 110, 0, 0, 0};
@@ -666,16 +671,19 @@ class TestGeometry : public QObject {
     }
   }
 
-  // Coefficients never entered do not scale the copies.
+  // Coefficients never entered (or zero, which would divide the compressed
+  // copy by zero) do not scale the copies.
   void emptyCoefficientsActAsOne() {
-    TShablonPDE p = PDEStage({60, 10, 0, 2, .8f, .3f, .3f, .8f, 0, 0}, E, E);
-    QVERIFY(CalcPDE(p, SmeshOhm, SmeshFraction));
-    QCOMPARE(Fields(p.Rassh), Fields(p.Main));
-    QCOMPARE(Fields(p.Sgat), Fields(p.Main));
-    TShablonMicro m = MicroStage({1, 70, 10, 5, 3, -15, 110, 0, 0, 30}, E, E);
-    QVERIFY(CalcMicro(m, SmeshOhm));
-    QCOMPARE(Fields(m.Rassh), Fields(m.Main));
-    QCOMPARE(Fields(m.Sgat), Fields(m.Main));
+    for (float k : {E, 0.f}) {
+      TShablonPDE p = PDEStage({60, 10, 0, 2, .8f, .3f, .3f, .8f, 0, 0}, k, k);
+      QVERIFY(CalcPDE(p, SmeshOhm, SmeshFraction));
+      QCOMPARE(Fields(p.Rassh), Fields(p.Main));
+      QCOMPARE(Fields(p.Sgat), Fields(p.Main));
+      TShablonMicro m = MicroStage({1, 70, 10, 5, 3, -15, 110, 0, 0, 30}, k, k);
+      QVERIFY(CalcMicro(m, SmeshOhm));
+      QCOMPARE(Fields(m.Rassh), Fields(m.Main));
+      QCOMPARE(Fields(m.Sgat), Fields(m.Main));
+    }
   }
 
   // ------------------------------------------------------ CalcHkiGeometry
