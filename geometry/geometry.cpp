@@ -227,8 +227,11 @@ bool FullCopy(const TShablonMicro& s, const MicroLengths& len, MicroCopy& c, boo
       c.P1Y = c.LY;
     }
   } else if (std::fabs(R - Rn) < kEps || (lowR < Rn && tanFr <= c.YL / (R - Rn))) {
+    // L on the right side at R = Rн. An upright side has no usable slope:
+    // Rн is then R (within ε) and L is the side's foot on the R axis, where
+    // (Rн − R)·tan Fr would otherwise throw L out by up to 1e16 times the gap.
     c.LR = float(Rn);
-    c.LY = float((Rn - R) * tanFr);
+    c.LY = frVert ? 0.0f : float((Rn - R) * tanFr);
     c.ML = c.LY;
   } else {
     c.ML = -c.YL;

@@ -116,7 +116,9 @@ QVector<float> Fields(const PDECopy& c) {
 enum class P2At { LeftSide, Top, XAxis };
 enum class P1At { RightSide, Top, RAxis };
 enum class QAt { None, Top, RightSide };
-enum class LAt { None, F1Line, RAxis, RightSide, Mirrored };
+// SideFoot: (Rн, 0) with Rн at R (within ε), where the right side crosses
+// the R axis; P1 stays.
+enum class LAt { None, F1Line, RAxis, RightSide, Mirrored, SideFoot };
 
 }  // namespace
 
@@ -484,6 +486,12 @@ class TestGeometry : public QObject {
     QTest::newRow("load, non-directional: shallow right side, L on it")
         << MicroSet{3, 70, 10, 15, 14, -10, E, 0, 30, 30} << K::FullNonDirLoad << P2At::XAxis
         << P1At::RAxis << QAt::Top << LAt::RightSide;
+    QTest::newRow("load: Rн within ε of R, upright right side")
+        << MicroSet{1, 70, 10, 5, 4.99996f, -10, 110, 0, 90, 30} << K::FullDirLoad
+        << P2At::Top << P1At::RightSide << QAt::RightSide << LAt::SideFoot;
+    QTest::newRow("load, non-directional: Rн within ε of R, upright right side")
+        << MicroSet{3, 70, 10, 5, 4.99996f, -10, E, 0, 90, 30} << K::FullNonDirLoad
+        << P2At::XAxis << P1At::RAxis << QAt::RightSide << LAt::SideFoot;
     QTest::newRow("load, non-directional: mirrored load line")
         << MicroSet{3, 70, 10, 5, 3, -10, E, 0, 0, 30} << K::FullNonDirLoad << P2At::XAxis
         << P1At::RAxis << QAt::RightSide << LAt::Mirrored;
@@ -548,6 +556,7 @@ class TestGeometry : public QObject {
         case LAt::RAxis: lpt = {Rn, 0}; break;
         case LAt::RightSide: lpt = Meet(right, atRn); break;
         case LAt::Mirrored: lpt = Meet(mirrored, right); break;
+        case LAt::SideFoot: lpt = {Rn, 0}; break;
         case LAt::None: break;
       }
       CHECK_PT("L", c.LR, c.LY, lpt);
