@@ -234,6 +234,10 @@ bool FullCopy(const TShablonMicro& s, const MicroLengths& len, MicroCopy& c, boo
     c.LY = frVert ? 0.0f : float((Rn - R) * tanFr);
     c.ML = c.LY;
   } else {
+    // L where the mirrored load line meets the right side. For a
+    // non-directional stage that line can leave through the lower edge (the
+    // top mirrored) first, when L.R · tn > X; L then lies below that edge, and
+    // the drawn order ..., L, −TL, ... has no vertex for the crossing there.
     c.ML = -c.YL;
     c.LR = float(R / (tn / tanFr + 1.0));
     c.LY = float(-c.LR * tn);
