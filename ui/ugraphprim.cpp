@@ -178,6 +178,10 @@ void TFGraphPrim::FormCreate() {
   connect(list_, &QListWidget::currentRowChanged, this, &TFGraphPrim::listChanged);
   connect(spnWidth_->findChild<QLineEdit*>(), &QLineEdit::textChanged, this,
           &TFGraphPrim::sizeTextChanged);
+  // The arrows, the Up/Down keys and the wheel change the value without
+  // touching the edit's text signal.
+  connect(spnWidth_, &QSpinBox::valueChanged, this,
+          [this](int v) { sizeTextChanged(QString::number(v)); });
   connect(sbtnColor_, &QPushButton::clicked, this, &TFGraphPrim::SBtnColorClick);
   connect(btnYes_, &QPushButton::clicked, this, &TFGraphPrim::BitBtnYesClick);
   connect(btnAll_, &QPushButton::clicked, this, &TFGraphPrim::BitBtnAllClick);
