@@ -73,6 +73,13 @@ struct Road {
     e->clear();
     QTest::keyClicks(e, text);
   }
+  // Cyrillic text goes in as pasted (key clicks carry Latin-1 only).
+  void paste(const QString& edit, const QString& text) {
+    auto* e = hka().findChild<QLineEdit*>(edit);
+    QVERIFY2(e, qPrintable(edit));
+    e->clear();
+    e->insert(text);
+  }
   // Clicks a line sample of the panel and, in the style dialog, picks the
   // colour (through the colour dialog) and the width, then "Да".
   void setLine(const char* sample, const QColor& colour, int width) {
@@ -257,7 +264,7 @@ void TestRoad::screenshots() {
   road.click("TBtnShPDE");
   road.typePDE();
   road.type("EdtSm34", "2");
-  road.type("EdtComment", QStringLiteral("ДЗ-2, 2 ступень"));
+  road.paste("EdtComment", QStringLiteral("ДЗ-2, 2 ступень"));
   road.setLine("ImgRis", blue, 2);
   road.setLine("ImgRisRassh", blue, 1);
   road.setLine("ImgRisSgat", blue, 1);
@@ -267,7 +274,7 @@ void TestRoad::screenshots() {
       {"EdtFmch", "80"}, {"EdtX", "15"},     {"EdtR", "8"},         {"EdtF1", "-15"},
       {"EdtF2", "115"},  {"EdtKrassh", "1.2"}, {"EdtKsgat", "1.25"}};
   for (const auto& [edit, text] : micro) road.type(QLatin1String(edit), QLatin1String(text));
-  road.type("EdtComment", QStringLiteral("ДЗ-1, 1 ступень"));
+  road.paste("EdtComment", QStringLiteral("ДЗ-1, 1 ступень"));
   road.setLine("ImgRis", red, 2);
   road.setLine("ImgRisRassh", red, 1);
   road.setLine("ImgRisSgat", red, 1);
