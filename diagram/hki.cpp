@@ -1,5 +1,6 @@
 #include "diagram/hki.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -118,6 +119,13 @@ void DrawPDE(const HkiDraw& d, const TShablonPDE& st, const PDECopy& k, bool ext
   d.PolygonLabel(tip);
 }
 
+// True when L of a non-directional load cut lies on the lower edge (at the
+// height −TL.Y of −TL) and left of −TL.
+bool LOnLowerEdge(const MicroCopy& k) {
+  const float tol = kEps * std::max(1.0f, std::fabs(k.TLY));
+  return std::fabs(k.LY + k.TLY) <= tol && k.LR < -k.TLR - tol;
+}
+
 void DrawMicro(const HkiDraw& d, const TShablonMicro& st, const MicroCopy& k, MicroOutline kind,
                float x, float rl) {
   const RisContext& ctx = d.ctx;
@@ -142,11 +150,20 @@ void DrawMicro(const HkiDraw& d, const TShablonMicro& st, const MicroCopy& k, Mi
       v = {o,           P(k.P2R, k.P2Y), P(k.TLR, k.TLY), P(k.A, x),       P(k.TRR, k.TRY),
            P(k.QR, k.QY), P(rl, k.YL),   P(rl, k.ML),     P(k.LR, k.LY),   P(k.P1R, k.P1Y)};
       break;
-    case MicroOutline::FullNonDirLoad:
-      v = {P(k.A, x),     P(k.TRR, k.TRY), P(k.QR, k.QY),   P(rl, k.YL), P(rl, k.ML),
-           P(k.LR, k.LY), N(k.TLR, k.TLY), N(k.A, x),       N(k.TRR, k.TRY), N(k.QR, k.QY),
-           N(rl, k.YL),   N(rl, k.ML),     N(k.LR, k.LY),   P(k.TLR, k.TLY)};
+    case MicroOutline::FullNonDirLoad: {
+      // When L lies on the lower edge left of −TL (the mirrored load line
+      // leaves through the bottom), the corner −TL is cut away with the notch:
+      // it is left out, and so is its mirror TL after −L; otherwise the
+      // outline would run out to the corner and back along the edge.
+      const bool cornerCut = LOnLowerEdge(k);
+      v = {P(k.A, x), P(k.TRR, k.TRY), P(k.QR, k.QY), P(rl, k.YL), P(rl, k.ML), P(k.LR, k.LY)};
+      if (!cornerCut) v.push_back(N(k.TLR, k.TLY));
+      for (const QPoint& q : {N(k.A, x), N(k.TRR, k.TRY), N(k.QR, k.QY), N(rl, k.YL),
+                              N(rl, k.ML), N(k.LR, k.LY)})
+        v.push_back(q);
+      if (!cornerCut) v.push_back(P(k.TLR, k.TLY));
       break;
+    }
     case MicroOutline::Simple:
     default:
       // The simple construction keeps BL and BR in the places of P2 and P1.

@@ -234,13 +234,21 @@ bool FullCopy(const TShablonMicro& s, const MicroLengths& len, MicroCopy& c, boo
     c.LY = frVert ? 0.0f : float((Rn - R) * tanFr);
     c.ML = c.LY;
   } else {
-    // L where the mirrored load line meets the right side. For a
-    // non-directional stage that line can leave through the lower edge (the
-    // top mirrored) first, when L.R · tn > X; L then lies below that edge, and
-    // the drawn order ..., L, −TL, ... has no vertex for the crossing there.
+    // L where the mirrored load line meets the right side.
     c.ML = -c.YL;
     c.LR = float(R / (tn / tanFr + 1.0));
     c.LY = float(-c.LR * tn);
+    if (!dir && c.LY < -c.TLY) {
+      // A non-directional stage's lower edge is its top mirrored through the
+      // origin: level at −X from −TL leftward to −(A, X), tilted by F3 only
+      // left of −A. Here the mirrored load line leaves through that edge
+      // before it reaches the right side, so L is the crossing (X / tn, −X).
+      // It always lies on the level part, as X / tn > 0 ≥ −A (A is never
+      // negative), and left of −TL; the corner −TL is then cut away with the
+      // notch, and the drawing leaves it out.
+      c.LR = float(X / tn);
+      c.LY = -c.TLY;
+    }
   }
   cut = true;
   return true;

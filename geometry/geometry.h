@@ -55,8 +55,13 @@ bool CalcPDE(TShablonPDE& stage, int smeshPDE, int smeshPDEb);
 //   side). When L lies on the F1 line or on the R axis, P1 equals L; when it
 //   lies on the right side, P1 keeps the corner of the F1 line and the right
 //   side. Polygon O, P2, TL, (A, X), TR, Q, (Rн, Yн), (Rн, Mн), L, P1.
-// - FullNonDirLoad: as FullNonDir plus Yн, Mн, Q, L. Polygon (A, X), TR, Q,
-//   (Rн, Yн), (Rн, Mн), L, −TL, −(A, X), −TR, −Q, −(Rн, Yн), −(Rн, Mн), −L, TL.
+// - FullNonDirLoad: as FullNonDir plus Yн, Mн, Q, L. L lies at R = Rн on the
+//   right side, or where the mirrored load line meets the right side, or,
+//   when that line leaves through the lower edge first, where it crosses that
+//   edge: (X / tan FL, −X), left of −TL. Polygon (A, X), TR, Q, (Rн, Yн),
+//   (Rн, Mн), L, −TL, −(A, X), −TR, −Q, −(Rн, Yн), −(Rн, Mн), −L, TL; when L
+//   lies on the lower edge left of −TL, that corner is cut away and the
+//   polygon leaves out −TL and TL.
 // Fields a kind does not use keep their previous content. Reverse stages are
 // built as forward ones; the drawing mirrors them. `smeshMicro` is the unit of Xsm12/Xsm34
 // (1 ohms, otherwise percent of X). Sets Valid and returns it.

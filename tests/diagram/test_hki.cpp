@@ -9,6 +9,7 @@
 #include "diagram/hki.h"
 #include "diagram/recordcanvas.h"
 #include "diagramfixture.h"
+#include "geometry/geometry.h"
 
 using Op = RecordingCanvas::Op;
 using Pts = std::vector<QPoint>;
@@ -53,6 +54,7 @@ class TestHki : public QObject {
   void pdeReverse();
   void microKinds_data();
   void microKinds();
+  void microNonDirLoadThroughLowerEdge();
   void onlyMainWhenCoefficientsAreOne();
   void invalidStageSkipped();
   void stageLabelsOfMultiStageProtection();
@@ -277,6 +279,58 @@ void TestHki::microKinds() {
   QCOMPARE(f.c.of(Op::Line)[0]->points, (Pts{{0, 0}, ref}));
   const QPoint lbl = ref.x() > 0 ? QPoint(ref.x() + 6, ref.y() + 6) : QPoint(ref.x() - 12, ref.y() + 6);
   QCOMPARE(f.c.of(Op::Text)[0]->points[0], lbl);
+}
+
+// A non-directional stage whose mirrored load line leaves through the lower
+// edge before it reaches the right side (F 80, X 10, R 20, Rн 5, F1 −10,
+// FL 30), built by the construction. Each copy must stay inside its band
+// −X..X and must not run along an edge and back.
+void TestHki::microNonDirLoadThroughLowerEdge() {
+  HkiFixture f;
+  auto& s = fixture::AddStage<TShablonMicro>(f.m, QStringLiteral("3"), 80);
+  s.Napr = NaprNonDir;
+  s.X = 10;
+  s.R = 20;
+  s.RL = 5;
+  s.F1 = -10;
+  s.FL = 30;
+  s.Krassh = 1.2f;
+  s.Ksgat = 1.5f;
+  QVERIFY(CalcMicro(s, SmeshOhm));
+  QCOMPARE(s.MainKind, MicroOutline::FullNonDirLoad);
+  f.draw();
+  const auto pg = f.c.of(Op::Polygon);
+  QCOMPARE(pg.size(), std::size_t(3));
+  const double xs[] = {10, 12, 10 / 1.5};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const Pts& v = pg[i]->points;
+    const int band = int(std::nearbyint(xs[i] * 5));
+    for (const QPoint& q : v)
+      QVERIFY2(std::abs(q.y()) <= band,
+               qPrintable(QStringLiteral("copy %1: (%2, %3) outside the band %4")
+                              .arg(i).arg(q.x()).arg(q.y()).arg(band)));
+    // No edge turns straight back along the previous one (zero-length edges,
+    // such as TR coinciding with Q, are passed over).
+    std::vector<QPoint> e;
+    for (std::size_t j = 0; j < v.size(); ++j) {
+      const QPoint d = v[(j + 1) % v.size()] - v[j];
+      if (d != QPoint(0, 0)) e.push_back(d);
+    }
+    for (std::size_t j = 0; j < e.size(); ++j) {
+      const QPoint a = e[j], b = e[(j + 1) % e.size()];
+      const long long cross = 1LL * a.x() * b.y() - 1LL * a.y() * b.x();
+      const long long dot = 1LL * a.x() * b.x() + 1LL * a.y() * b.y();
+      QVERIFY2(!(cross == 0 && dot < 0),
+               qPrintable(QStringLiteral("copy %1: the outline doubles back at edge %2").arg(i).arg(j)));
+    }
+  }
+  // The main outline by hand, five pixels per ohm: (A, X) = (1.7633, 10),
+  // TR = Q = (17.3205, 10), (Rн, ±Yн) = (5, ±2.8868), L = (17.3205, −10), then
+  // the same mirrored; the corners ±TL = ±(18.2367, −10) are cut away.
+  QCOMPARE(pg[0]->points, (Pts{P(1.7633, 10), P(17.3205, 10), P(17.3205, 10), P(5, 2.8868),
+                               P(5, -2.8868), P(17.3205, -10), P(-1.7633, -10),
+                               P(-17.3205, -10), P(-17.3205, -10), P(-5, -2.8868),
+                               P(-5, 2.8868), P(-17.3205, 10)}));
 }
 
 void TestHki::onlyMainWhenCoefficientsAreOne() {

@@ -118,7 +118,9 @@ enum class P1At { RightSide, Top, RAxis };
 enum class QAt { None, Top, RightSide };
 // SideFoot: (Rн, 0) with Rн at R (within ε), where the right side crosses
 // the R axis; P1 stays.
-enum class LAt { None, F1Line, RAxis, RightSide, Mirrored, SideFoot };
+// LowerEdge: a non-directional stage whose mirrored load line leaves through
+// the lower edge (level at −X there) left of the corner −TL.
+enum class LAt { None, F1Line, RAxis, RightSide, Mirrored, SideFoot, LowerEdge };
 
 }  // namespace
 
@@ -495,6 +497,14 @@ class TestGeometry : public QObject {
     QTest::newRow("load, non-directional: mirrored load line")
         << MicroSet{3, 70, 10, 5, 3, -10, E, 0, 0, 30} << K::FullNonDirLoad << P2At::XAxis
         << P1At::RAxis << QAt::RightSide << LAt::Mirrored;
+    // By hand: tan 80 = 5.67128, tan 30 = 0.57735. The right side meets the
+    // mirrored load line at R = 20 / (0.57735 / 5.67128 + 1) = 18.1521, height
+    // −10.4801, below the lower edge at −10; the true L is where that line
+    // crosses the edge, (10 / 0.57735, −10) = (17.3205, −10), left of
+    // −TL = (20 − 10 / 5.67128, −10) = (18.2367, −10).
+    QTest::newRow("load, non-directional: mirrored load line leaves through the lower edge")
+        << MicroSet{3, 80, 10, 20, 5, -10, E, 0, 0, 30} << K::FullNonDirLoad << P2At::XAxis
+        << P1At::RAxis << QAt::Top << LAt::LowerEdge;
   }
 
   void microFull() {
@@ -557,10 +567,20 @@ class TestGeometry : public QObject {
         case LAt::RightSide: lpt = Meet(right, atRn); break;
         case LAt::Mirrored: lpt = Meet(mirrored, right); break;
         case LAt::SideFoot: lpt = {Rn, 0}; break;
+        case LAt::LowerEdge:
+          lpt = Meet(mirrored, {{0, -X}, 0});
+          // The right side would be met only below the edge, and the
+          // crossing lies left of the corner −TL.
+          QVERIFY(Meet(mirrored, right).x < -X);
+          QVERIFY(lpt.r < -tl.r);
+          // The numbers worked by hand for the one row of this kind.
+          QVERIFY(Near(lpt.r, 17.320508) && Near(lpt.x, -10));
+          break;
         case LAt::None: break;
       }
       CHECK_PT("L", c.LR, c.LY, lpt);
-      QVERIFY(Near(c.ML, l == LAt::Mirrored ? -yl.x : lpt.x));
+      const bool onMirrored = l == LAt::Mirrored || l == LAt::LowerEdge;
+      QVERIFY(Near(c.ML, onMirrored ? -yl.x : lpt.x));
       // L replaces the lower right vertex when it lies on the F1 line or on
       // the R axis.
       if (dir && (l == LAt::F1Line || l == LAt::RAxis)) p1pt = lpt;
