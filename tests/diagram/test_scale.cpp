@@ -72,6 +72,11 @@ void TestScale::maxOmFromData_data() {
   QTest::newRow("PDE with Krassh 1.5") << 8 << 21;
   // measurement 40 on the load list of the other element is not counted
   QTest::newRow("load list of the other element") << 9 << 4;
+  // The margin of an exact half goes to the even neighbour: 55 * 1.1 = 60.5
+  // -> 60 + 1, 95 * 1.1 = 104.5 -> 104 + 1; 45 * 1.1 = 49.5 -> 50 + 1.
+  QTest::newRow("margin 60.5 to even") << 10 << 61;
+  QTest::newRow("margin 104.5 to even") << 11 << 105;
+  QTest::newRow("margin 49.5 to even") << 12 << 51;
 }
 
 void TestScale::maxOmFromData() {
@@ -111,6 +116,14 @@ void TestScale::maxOmFromData() {
       // Y1, Y3 and the tip do not count.
       p.Main.Y1 = 100;
       p.Main.Y3 = -100;
+      break;
+    }
+    case 10:
+    case 11:
+    case 12: {
+      m.FlagAT = FlagATVL;
+      const float r = caseNo == 10 ? 55.0f : caseNo == 11 ? 95.0f : 45.0f;
+      fixture::ShowPoint(m, KindCh, 0, r, 1.0f);
       break;
     }
     case 9: {
