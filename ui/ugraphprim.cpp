@@ -209,7 +209,12 @@ void TFGraphPrim::loadWorking() {
     }
     return;
   }
-  if (flag_ >= 10 && flag_ <= 12) {
+  if (flag_ < 20) {
+    // The stage lines: main, extended, compressed.
+    if (flag_ < 10 || flag_ > 12) {
+      messages_.error(QStringLiteral("Неизвестное значение линии характеристики"));
+      return;
+    }
     TZashita* z = model_.Current();
     if (z && index_ >= 0 && static_cast<std::size_t>(index_) < z->Stupeni.size()) {
       const TBaseStupenData& s = *z->Stupeni[static_cast<std::size_t>(index_)].Stage;

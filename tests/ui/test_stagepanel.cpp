@@ -487,6 +487,14 @@ void TestStagePanel::styleDialogForAll() {
   }
   QVERIFY(!model.FlagModified);
 
+  // A line mode below the circle modes other than 10..12 is an unknown stage
+  // line; the page is not looked at.
+  for (int flag : {5, 13}) {
+    messages.clear();
+    TFGraphPrim d(model, messages, dialogs, flag, 0, 9, ColorWhite);
+    QCOMPARE(messages.texts(),
+             QStringList{QStringLiteral("Неизвестное значение линии характеристики")});
+  }
   // An unknown mode stores nothing.
   {
     TFGraphPrim d(model, messages, dialogs, 30, 0, 9, ColorWhite);
