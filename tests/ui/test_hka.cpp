@@ -165,6 +165,38 @@ class TestHka : public QObject {
     QCOMPARE(f.messages.count(), 0);
   }
 
+  // Between two protections of one template the panel stays and is only
+  // refilled; another template rebuilds the tab and the panel and marks the
+  // model modified.
+  void switchKeepsOrRebuildsThePanel() {
+    Fixture f;
+    f.click("TBtnShEllipse");
+    f.click("TBtnShEllipse");
+    f.click("TBtnShPDE");
+    f.choose(1);  // PDE -> ellipse: rebuilt
+    QCOMPARE(f.w->HelpContext(), 122);
+    QPointer<QLineEdit> zust = f.edit("EdtZust");
+    QPointer<QWidget> tab = f.pages()->widget(0);
+    QVERIFY(zust && tab);
+    QTest::keyClicks(zust, "7");
+    f.model.FlagModified = false;
+    f.choose(0);  // ellipse -> ellipse: the same controls, refilled
+    QCOMPARE(f.edit("EdtZust"), zust.data());
+    QCOMPARE(f.pages()->widget(0), tab.data());
+    QCOMPARE(zust->text(), QString());
+    QCOMPARE(static_cast<TShablonEllipse*>(f.model.ZashitaList[1]->Stupeni[0].Stage.get())->Zust,
+             7.0f);
+    QVERIFY(!f.model.FlagModified);
+    f.choose(2);  // on to the PDE: rebuilt
+    QVERIFY(zust.isNull());
+    QVERIFY(tab.isNull());
+    QVERIFY(f.edit("EdtSm12"));
+    QVERIFY(!f.edit("EdtSm1"));
+    QCOMPARE(f.w->HelpContext(), 123);
+    QVERIFY(f.model.FlagModified);
+    QCOMPARE(f.messages.count(), 0);
+  }
+
   void badValueKeepsTheCurrentOne() {
     Fixture f;
     f.click("TBtnShEllipse");
