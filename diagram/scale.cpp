@@ -138,9 +138,9 @@ void CalcMaxOm(DiagramState& st, const Model& model) {
     // The 10 % margin, Round(MaxOm * 1.1) with halves to even, is worked in
     // whole numbers: 1.1 has no exact binary form, and a product such as
     // 55 * 1.1 would otherwise land just above 60.5 and round up.
-    const long tenths = maxOm * 11;
-    long whole = tenths / 10;
-    const long rest = tenths % 10;
+    const long long tenths = (long long)maxOm * 11;
+    long long whole = tenths / 10;
+    const long long rest = tenths % 10;
     if (rest > 5 || (rest == 5 && whole % 2 != 0)) ++whole;
     maxOm = whole + 1;
   }
