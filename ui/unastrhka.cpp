@@ -125,12 +125,13 @@ void TFNastrHka::FormCreate() {
   connect(btnDefault_, &QPushButton::clicked, this, &TFNastrHka::BitBtnDefaultClick);
 
   // Geometry, fitted to the screen; never smaller than the controls need.
+  // The border is fixed: the user moves the dialog but does not size it.
   const QSize scr = screenSize();
   FormRect r = IniReadForm(ini_, kFormSection, QStringLiteral("F"), 180, 80, 390, 495);
   r = FitFormToScreen(r, scr.width(), scr.height(), 4, 8, 180, 80, 390, 495);
   const QSize need = sizeHint();
   move(r.Left, r.Top);
-  resize(std::max(r.Width, need.width()), std::max(r.Height, need.height()));
+  setFixedSize(std::max(r.Width, need.width()), std::max(r.Height, need.height()));
 
   old_[0] = model_.SmeshEllipse;
   old_[1] = model_.SmeshPDE;

@@ -170,6 +170,9 @@ void TestNastrHka::defaultsAndKeys() {
   {
     TFNastrHka dlg(f.model, *f.ini, f.messages, f.panel.get());
     dlg.show();
+    // A fixed border: the dialog cannot be sized by the user.
+    QCOMPARE(dlg.minimumSize(), dlg.maximumSize());
+    QVERIFY(dlg.width() >= 495 && dlg.height() >= 390);
     QVERIFY(dlg.findChild<QCheckBox*>("ChBoxRemember")->isChecked());
     QTest::mouseClick(dlg.findChild<QPushButton*>("BitBtnDefault"), Qt::LeftButton);
     QCOMPARE(dlg.findChild<TRadioGroup*>("RadioGroupEllipse")->ItemIndex(), 1);
