@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <algorithm>
 #include <cmath>
 
 #include "core/messages.h"
@@ -350,6 +351,7 @@ void StagePanel::BuildCommonPanel(QWidget* page) {
   pic->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   pic->show();
   imgList_.emplace_back(QStringLiteral("ImgPicture"), pic);
+  placePicture();
 
   const int yc = y2 + lblSgat->height() + 12;
   QLabel* lblComment =
@@ -360,6 +362,20 @@ void StagePanel::BuildCommonPanel(QWidget* page) {
   DrawLineSample(ris, LineSolid, 1, 0);
   DrawLineSample(rassh, LineDash, 1, 0);
   DrawLineSample(sgat, LineDot, 1, 0);
+}
+
+void StagePanel::placePicture() {
+  QLabel* pic = Img(QStringLiteral("ImgPicture"));
+  QLabel* sgat = Img(QStringLiteral("ImgRisSgat"));
+  if (!pic || !sgat) return;
+  int left = sgat->geometry().right() + 1 + 10;
+  auto clear = [&left](const QWidget* w) {
+    if (w) left = std::max(left, w->geometry().right() + 1 + 10);
+  };
+  for (const auto& [name, w] : lblList_) clear(w.data());
+  for (const auto& [name, w] : edtList_) clear(w.data());
+  for (const auto& [name, w] : cboxList_) clear(w.data());
+  pic->move(left, pic->y());
 }
 
 void StagePanel::LoadTemplatePicture(const QString& fileName) {
@@ -560,6 +576,7 @@ void StagePanel::FollowUnits(const TBaseStupenData& stage, bool ellipse, bool pd
           ed->setText(blankOr(b[i]));
         }
       }
+      placePicture();
     }
   }
   if (auto* m = dynamic_cast<const TShablonMicro*>(&stage); m && micro) {

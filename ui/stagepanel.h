@@ -159,6 +159,9 @@ class StagePanel : public QObject {
   QComboBox* addNapr(QWidget* page, int items);
   void BuildCommonPanel(QWidget* page);
   void LoadTemplatePicture(const QString& fileName);
+  // Puts the template picture right of the line samples and, with a wide
+  // font, right of the value columns too, so it covers no control.
+  void placePicture();
   void DrawLineSample(QLabel* image, int code, int width, std::int32_t color);
   void sampleClicked(int flag);
   // One edit of the read-back: parses and checks into `field`; a blank edit

@@ -117,6 +117,26 @@ void TestStagePanel::namesAndPlacement() {
   // The picture stands right of the samples.
   QVERIFY(f.panel->Img(QStringLiteral("ImgPicture"))->x() >
           f.panel->Img(QStringLiteral("ImgRis"))->geometry().right());
+  // With a wide font and b in ohms the picture still covers no control, and
+  // it makes room when the b edits move after a change of units.
+  for (int unitB : {int(SmeshOhm), int(SmeshFraction)}) {
+    QWidget wide(&f.window);
+    QFont font = wide.font();
+    font.setPointSizeF(font.pointSizeF() * 1.6);
+    wide.setFont(font);
+    f.model.SmeshPDEb = unitB;
+    f.panel->Build(KindPDE, &wide);
+    if (unitB == SmeshFraction) {
+      f.model.SmeshPDEb = SmeshOhm;
+      f.panel->FollowUnits(*f.stage(), false, false, true, false);
+    }
+    const QRect pic = f.panel->Img(QStringLiteral("ImgPicture"))->geometry();
+    QVERIFY(pic.x() > f.panel->Img(QStringLiteral("ImgRisSgat"))->geometry().right());
+    for (const auto& [name, e] : f.panel->EdtList())
+      QVERIFY2(!pic.intersects(e->geometry()), qPrintable(name));
+    for (const auto& [name, l] : f.panel->LblList())
+      QVERIFY2(!pic.intersects(l->geometry()), qPrintable(name));
+  }
   Fixture m(KindMicro);
   QCOMPARE(m.panel->CBox(QStringLiteral("CBoxNapr"))->count(), 3);
   QCOMPARE(m.edit("EdtRL")->text(), QStringLiteral("0"));
