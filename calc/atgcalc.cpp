@@ -1,19 +1,15 @@
 #include "calc/atgcalc.h"
 
 #include <cmath>
-#include <numbers>
 
 #include "calc/impedance.h"
+#include "calc/calcmath.h"
 #include "calc/resulttext.h"
 #include "core/numtext.h"
 
+using namespace calcmath;
+
 namespace {
-
-constexpr double kDegToRad = std::numbers::pi / 180.0;
-constexpr double kRadToDeg = 180.0 / std::numbers::pi;
-constexpr double kSqrt3 = std::numbers::sqrt3;
-
-bool Given(float v) { return !IsEmptyValue(v); }
 
 const QString& UnknownShZam() {
   static const QString text = QStringLiteral("Неизвестное значение FlagShZam");
@@ -57,12 +53,7 @@ bool ImpedanceFromPower(float P, float Q, float phi0, float A, float B, float m,
   const double p = P, q = Q;
   const double s = std::sqrt(p * p + q * q);
   if (s <= 7e-5) return false;
-  double arg;
-  if (std::fabs(p) >= 3e-5)
-    arg = std::atan2(q, p) * kRadToDeg;
-  else
-    arg = q > 0 ? 90.0 : -90.0;
-  const double fz = PrincipalAngle(phi0 + arg);
+  const double fz = PrincipalAngle(phi0 + PowerAngle(p, q));
   out.Z = static_cast<float>(static_cast<double>(m) * A * B / s);
   out.Fz = static_cast<float>(fz);
   return true;

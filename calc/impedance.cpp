@@ -1,21 +1,16 @@
 #include "calc/impedance.h"
 
 #include <cmath>
-#include <numbers>
 
 #include "calc/atgcalc.h"
+#include "calc/calcmath.h"
 #include "calc/resulttext.h"
 #include "core/numtext.h"
 #include "model/model.h"
 
+using namespace calcmath;
+
 namespace {
-
-constexpr double kDegToRad = std::numbers::pi / 180.0;
-constexpr double kRadToDeg = 180.0 / std::numbers::pi;
-constexpr double kSqrt3 = std::numbers::sqrt3;
-
-// A value needed as an input: entered (outside the empty band).
-bool Given(float v) { return !IsEmptyValue(v); }
 
 void SetSuccess(TZamer& z) {
   z.Calculated = 1;
@@ -188,10 +183,7 @@ void CalcLineLoad(TZamerNagrVL& z, std::uint8_t flagNagrVid, std::uint8_t flagNa
       ClearResults(z, row);
       return;
     }
-    if (std::fabs(p) >= 3e-5)
-      z.Fz = static_cast<float>(std::atan2(q, p) * kRadToDeg);
-    else
-      z.Fz = q > 0 ? 90.0f : -90.0f;
+    z.Fz = static_cast<float>(PowerAngle(p, q));
     z.Z = static_cast<float>(u * u / s);
   }
   if (flagNapr == NaprIntoNetwork) z.Fz = TurnBy180(z.Fz);
