@@ -158,37 +158,23 @@ bool TShell::ShowForm(MainForm form) {
   return true;
 }
 
-void TShell::DiagramClosed() {
-  if (diagram_) diagram_->hide();
-  switch (model_.LastForm) {
-    case 1: ShowForm(MainForm::Hki); break;
-    case 2:
-      model_.LastForm = 3;
-      if (!ShowForm(MainForm::Input)) ShowForm(MainForm::Hki);
-      break;
-    default:
-      // The closed window is gone; the main window comes back so that the
-      // program is never left without a visible window.
-      messages_->error(QStringLiteral("Неизвестное значение LastForm"));
-      ShowForm(MainForm::Hki);
-      break;
-  }
-}
+void TShell::DiagramClosed() { SecondaryClosed(diagram_.data(), 2, 3, MainForm::Input); }
 
-void TShell::InputClosed() {
-  if (input_) input_->hide();
-  switch (model_.LastForm) {
-    case 1: ShowForm(MainForm::Hki); break;
-    case 3:
-      model_.LastForm = 2;
-      if (!ShowForm(MainForm::Diagram)) ShowForm(MainForm::Hki);
-      break;
-    default:
-      // The closed window is gone; the main window comes back so that the
-      // program is never left without a visible window.
-      messages_->error(QStringLiteral("Неизвестное значение LastForm"));
-      ShowForm(MainForm::Hki);
-      break;
+void TShell::InputClosed() { SecondaryClosed(input_.data(), 3, 2, MainForm::Diagram); }
+
+void TShell::SecondaryClosed(QWidget* closed, std::uint8_t handOver, std::uint8_t next,
+                             MainForm other) {
+  if (closed) closed->hide();
+  if (model_.LastForm == 1) {
+    ShowForm(MainForm::Hki);
+  } else if (model_.LastForm == handOver) {
+    model_.LastForm = next;
+    if (!ShowForm(other)) ShowForm(MainForm::Hki);
+  } else {
+    // The closed window is gone; the main window comes back so that the
+    // program is never left without a visible window.
+    messages_->error(QStringLiteral("Неизвестное значение LastForm"));
+    ShowForm(MainForm::Hki);
   }
 }
 

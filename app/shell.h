@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -107,6 +108,9 @@ class TShell : public QObject {
  private:
   void ReadStartSettings();
   void ShowOnly(QWidget* window);
+  // `closed` was hidden: LastForm 1 brings back the characteristics window,
+  // LastForm `handOver` becomes `next` and shows `other`.
+  void SecondaryClosed(QWidget* closed, std::uint8_t handOver, std::uint8_t next, MainForm other);
 
   Model model_;
   std::unique_ptr<Messages> ownMessages_;

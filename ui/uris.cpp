@@ -375,11 +375,6 @@ void TFris::closeEvent(QCloseEvent* event) {
   Q_EMIT closed();
 }
 
-void TFris::resizeEvent(QResizeEvent* event) {
-  // The drawing panel follows the form through its own resize (below).
-  QMainWindow::resizeEvent(event);
-}
-
 // ---------------------------------------------------------------- panel and scroll bars
 
 void TFris::layoutPanelRis() {
@@ -411,14 +406,7 @@ void TFris::panelRisResized() {
   st_.PanelWidth = panelRis_->width();
   st_.PanelHeight = panelRis_->height();
   layoutPanelRis();
-  if (!panelDecor_->isHidden()) {
-    panelDecorResized();
-    return;
-  }
-  CalcCenter(st_);
-  UpdateScrollBars(st_);
-  applyScrollBars();
-  Redraw();
+  panelDecorResized();
 }
 
 void TFris::panelDecorResized() {
