@@ -19,9 +19,9 @@
 
 #include "core/messages.h"
 #include "core/numtext.h"
-#include "diagram/canvas.h"
 #include "diagram/colors.h"
 #include "diagram/infotext.h"
+#include "diagram/render.h"
 #include "model/model.h"
 #include "settings/inistore.h"
 #include "ui/dialogs.h"
@@ -359,11 +359,7 @@ void TFris::fillMemo() {
 void TFris::Redraw() {
   st_.PanelWidth = panelRis_->width();
   st_.PanelHeight = panelRis_->height();
-  {
-    QPainter painter(&image_);
-    PainterCanvas canvas(painter, CanvasTarget::Screen);
-    RisDiagram(canvas, st_, model_, settings_, 0, &messages_);
-  }
+  RenderDiagram(image_, st_, model_, settings_, &messages_);
   imageRis_->update();
   showZoom();
 }
