@@ -1,10 +1,12 @@
 #include "ui/toolicons.h"
 
+#include <QAction>
 #include <QPainter>
 #include <cmath>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPolygonF>
+#include <QToolBar>
 
 namespace {
 
@@ -280,4 +282,23 @@ QIcon MakeToolIcon(ToolIcon which) {
     icon.addPixmap(pm);
   }
   return icon;
+}
+
+void AddToolButtons(QToolBar* bar, QObject* owner, std::initializer_list<ToolButton> buttons) {
+  int imageIndex = 0;
+  for (const ToolButton& b : buttons) {
+    auto* a = new QAction(MakeToolIcon(b.icon), QString::fromUtf8(b.hint), owner);
+    a->setObjectName(QString::fromUtf8(b.name) + QStringLiteral("Action"));
+    a->setToolTip(QString::fromUtf8(b.hint));
+    QAction* menuItem = b.menuItem;
+    QObject::connect(a, &QAction::triggered, menuItem, [menuItem] { menuItem->trigger(); });
+    bar->addAction(a);
+    if (QWidget* w = bar->widgetForAction(a)) {
+      w->setObjectName(QString::fromUtf8(b.name));
+      w->setToolTip(QString::fromUtf8(b.hint));
+      w->setProperty("imageIndex", imageIndex);
+    }
+    ++imageIndex;
+    if (b.separatorAfter) bar->addSeparator();
+  }
 }

@@ -4,6 +4,10 @@
 // command.
 
 #include <QIcon>
+#include <initializer_list>
+
+class QAction;
+class QToolBar;
 
 enum class ToolIcon {
   Open,         // folder
@@ -31,3 +35,18 @@ enum class ToolIcon {
 };
 
 QIcon MakeToolIcon(ToolIcon which);
+
+// One tool bar button: its objectName, the menu item it runs, its hint and
+// image, and whether a separator follows it.
+struct ToolButton {
+  const char* name;
+  QAction* menuItem;
+  const char* hint;
+  ToolIcon icon;
+  bool separatorAfter;
+};
+
+// Adds the buttons in order. Each has an action of its own (image and hint,
+// owned by `owner`) that runs its menu item, so the menu keeps its caption;
+// the button widget carries the name and its 0-based "imageIndex".
+void AddToolButtons(QToolBar* bar, QObject* owner, std::initializer_list<ToolButton> buttons);

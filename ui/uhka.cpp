@@ -231,14 +231,7 @@ void TFHk::buildMenu() {
 void TFHk::buildToolBar() {
   // Each button runs the menu command of the same caption; its hint is the
   // button's own. The menu items keep their captions.
-  struct Button {
-    const char* name;
-    QAction* menu;
-    const char* hint;
-    ToolIcon icon;
-    bool separatorAfter;
-  };
-  const Button buttons[] = {
+  AddToolButtons(toolBar_, this, {
       {"TBtnOpen", mOpen_, "Открыть...", ToolIcon::Open, false},
       {"TBtnSave", mSave_, "Сохранить", ToolIcon::Save, false},
       {"TBtnSaveAs", mSaveAs_, "Сохранить как...", ToolIcon::SaveAs, true},
@@ -254,16 +247,7 @@ void TFHk::buildToolBar() {
       {"TBtnRis", mRis_, "Диаграмма", ToolIcon::Ris, true},
       {"TBtnNastrHk", mNastrHk_, "Настройки характеристик...", ToolIcon::NastrHk, true},
       {"TBtnHelp", mHelp_, "Помощь", ToolIcon::Help, false},
-  };
-  for (const Button& b : buttons) {
-    auto* a = new QAction(MakeToolIcon(b.icon), QString::fromUtf8(b.hint), this);
-    a->setObjectName(QString::fromUtf8(b.name) + QStringLiteral("Action"));
-    a->setToolTip(QString::fromUtf8(b.hint));
-    connect(a, &QAction::triggered, b.menu, &QAction::trigger);
-    toolBar_->addAction(a);
-    if (QWidget* w = toolBar_->widgetForAction(a)) w->setObjectName(QString::fromUtf8(b.name));
-    if (b.separatorAfter) toolBar_->addSeparator();
-  }
+  });
 }
 
 void TFHk::LayoutTopPanel() {

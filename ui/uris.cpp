@@ -180,14 +180,7 @@ void TFris::buildMenuAndToolBar() {
   toolBar_->toggleViewAction()->setEnabled(false);
   setContextMenuPolicy(Qt::NoContextMenu);
   addToolBar(Qt::TopToolBarArea, toolBar_);
-  struct Button {
-    const char* name;
-    QAction* action;
-    const char* hint;
-    ToolIcon icon;
-    bool separatorAfter;
-  };
-  const Button buttons[] = {
+  AddToolButtons(toolBar_, this, {
       {"TBtnOpen", mOpen, "Открыть...", ToolIcon::Open, false},
       {"TBtnSave", mSave, "Сохранить", ToolIcon::Save, false},
       {"TBtnSaveAs", mSaveAs, "Сохранить как...", ToolIcon::SaveAs, true},
@@ -202,25 +195,7 @@ void TFris::buildMenuAndToolBar() {
       {"TBtnNastrRis", mNastrRis, "Настройка диаграммы...", ToolIcon::NastrRis, false},
       {"TBtnComment", mComment, "Комментарий...", ToolIcon::Comment, true},
       {"TBtnHelp", mHelp, "Помощь", ToolIcon::Help, false},
-  };
-  int imageIndex = 0;
-  for (const Button& b : buttons) {
-    // The button has an action of its own (hint and image) that runs the
-    // menu item, so the menu keeps its caption.
-    auto* a = new QAction(MakeToolIcon(b.icon), QString::fromUtf8(b.hint), this);
-    a->setObjectName(QLatin1String(b.name) + QStringLiteral("Action"));
-    a->setToolTip(QString::fromUtf8(b.hint));
-    QAction* menuItem = b.action;
-    connect(a, &QAction::triggered, menuItem, [menuItem] { menuItem->trigger(); });
-    toolBar_->addAction(a);
-    if (QWidget* w = toolBar_->widgetForAction(a)) {
-      w->setObjectName(QLatin1String(b.name));
-      w->setToolTip(QString::fromUtf8(b.hint));
-      w->setProperty("imageIndex", imageIndex);
-    }
-    ++imageIndex;
-    if (b.separatorAfter) toolBar_->addSeparator();
-  }
+  });
 
   connect(mOpen, &QAction::triggered, this, &TFris::openRequested);
   connect(mSave, &QAction::triggered, this, &TFris::saveRequested);
