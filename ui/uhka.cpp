@@ -4,12 +4,10 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScreen>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QToolBar>
@@ -22,6 +20,7 @@
 #include "model/model.h"
 #include "settings/inistore.h"
 #include "ui/dialogs.h"
+#include "ui/formgeometry.h"
 #include "ui/toolicons.h"
 #include "ui/uabout.h"
 #include "ui/unastrhka.h"
@@ -30,11 +29,6 @@
 namespace {
 
 const QString kSection = QStringLiteral("FHk");
-
-QSize ScreenSize() {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  return screen ? screen->availableGeometry().size() : QSize(1024, 768);
-}
 
 // The list is 177 pixels wide, or wider when the window's font needs more
 // room for the longest protection name with a two-digit number.
@@ -109,10 +103,7 @@ TFHk::TFHk(Model& model, IniStore& ini, Messages& messages, Dialogs& dialogs, QW
 
   // Position and size from the settings, kept on the screen.
   const QSize screen = ScreenSize();
-  const int w = screen.width();
-  const int h = screen.height();
-  FormRect r = IniReadForm(ini_, kSection, QStringLiteral("F"), 0, 0, h, w);
-  r = FitFormToScreen(r, w, h, 4, 8, 0, 0, h, w);
+  const FormRect r = ReadFittedForm(ini_, kSection, FormRect{0, 0, screen.height(), screen.width()});
   move(r.Left, r.Top);
   resize(r.Width, r.Height);
 
@@ -124,12 +115,7 @@ TFHk::TFHk(Model& model, IniStore& ini, Messages& messages, Dialogs& dialogs, QW
 }
 
 TFHk::~TFHk() {
-  FormRect r;
-  r.Left = x();
-  r.Top = y();
-  r.Height = height();
-  r.Width = width();
-  IniWriteForm(ini_, kSection, QStringLiteral("F"), r);
+  IniWriteForm(ini_, kSection, QStringLiteral("F"), FormRectOf(*this));
   ini_.IniWriteBool(kSection, QStringLiteral("ToolBar"), mToolBar_->isChecked());
 }
 

@@ -4,11 +4,9 @@
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -16,17 +14,13 @@
 #include "model/model.h"
 #include "model/smesh_convert.h"
 #include "settings/inistore.h"
+#include "ui/formgeometry.h"
 #include "ui/stagepanel.h"
 
 namespace {
 
 const QString kFormSection = QStringLiteral("FNastrHka");
 const QString kSection = QStringLiteral("NastrHka");
-
-QSize screenSize() {
-  if (const QScreen* s = QGuiApplication::primaryScreen()) return s->geometry().size();
-  return {1024, 768};
-}
 
 }  // namespace
 
@@ -126,9 +120,7 @@ void TFNastrHka::FormCreate() {
 
   // Geometry, fitted to the screen; never smaller than the controls need.
   // The border is fixed: the user moves the dialog but does not size it.
-  const QSize scr = screenSize();
-  FormRect r = IniReadForm(ini_, kFormSection, QStringLiteral("F"), 180, 80, 390, 495);
-  r = FitFormToScreen(r, scr.width(), scr.height(), 4, 8, 180, 80, 390, 495);
+  const FormRect r = ReadFittedForm(ini_, kFormSection, FormRect{180, 80, 390, 495});
   const QSize need = sizeHint();
   move(r.Left, r.Top);
   setFixedSize(std::max(r.Width, need.width()), std::max(r.Height, need.height()));
@@ -171,7 +163,7 @@ void TFNastrHka::BitBtnYesClick() {
 }
 
 void TFNastrHka::FormDestroy() {
-  IniWriteForm(ini_, kFormSection, QStringLiteral("F"), FormRect{x(), y(), height(), width()});
+  IniWriteForm(ini_, kFormSection, QStringLiteral("F"), FormRectOf(*this));
   ini_.IniWriteBool(kSection, QStringLiteral("Remember"), model_.NastrHkaRemember);
   if (model_.NastrHkaRemember) {
     ini_.IniWriteInteger(kSection, QStringLiteral("SmeshEllipse"), model_.SmeshEllipse);

@@ -25,6 +25,7 @@
 #include "model/model.h"
 #include "settings/inistore.h"
 #include "ui/dialogs.h"
+#include "ui/formgeometry.h"
 #include "ui/toolicons.h"
 #include "ui/uabout.h"
 #include "ui/ucomment.h"
@@ -32,11 +33,6 @@
 namespace {
 
 const QString kSection = QStringLiteral("FRis");
-
-QSize screenSize() {
-  if (const QScreen* s = QGuiApplication::primaryScreen()) return s->geometry().size();
-  return {1024, 768};
-}
 
 }  // namespace
 
@@ -94,7 +90,7 @@ TFris::TFris(Model& model, DiagramSettings& settings, IniStore& ini, Messages& m
 
 TFris::~TFris() {
   // FormDestroy: geometry, then the two visibility keys.
-  IniWriteForm(ini_, kSection, QStringLiteral("F"), FormRect{x(), y(), height(), width()});
+  IniWriteForm(ini_, kSection, QStringLiteral("F"), FormRectOf(*this));
   ini_.IniWriteBool(kSection, QStringLiteral("ToolBar"), Action(QStringLiteral("MToolBar"))->isChecked());
   ini_.IniWriteBool(kSection, QStringLiteral("PanelId"), !panelId_->isHidden());
 }
@@ -286,13 +282,16 @@ void TFris::FormCreate() {
 
   // Settings: 1:1, the screen-sized image on the diagram background.
   st_.Masshtab = 1.0f;
-  const QSize scr = screenSize();
+  // The drawing image covers the whole screen, so that no window size needs
+  // a new one.
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QSize scr = screen ? screen->geometry().size() : QSize(1024, 768);
   image_ = QImage(scr, QImage::Format_RGB32);
   image_.fill(ToQColor(settings_.DiagrammaBrush));
   imageRis_->setGeometry(0, 0, scr.width(), scr.height());
 
-  FormRect r = IniReadForm(ini_, kSection, QStringLiteral("F"), 0, 0, scr.height(), scr.width());
-  r = FitFormToScreen(r, scr.width(), scr.height(), 4, 8, 0, 0, scr.height(), scr.width());
+  const QSize avail = ScreenSize();
+  const FormRect r = ReadFittedForm(ini_, kSection, FormRect{0, 0, avail.height(), avail.width()});
   move(r.Left, r.Top);
   resize(r.Width, r.Height);
   if (!ini_.IniReadBool(kSection, QStringLiteral("ToolBar"), true)) MToolBarClick();
