@@ -142,6 +142,7 @@ void ZamerLists::ResetWindowSettings() {
   Kt = EmptyValue;
   Xv = EmptyValue;
   Xs = EmptyValue;
+  KtEntered = EmptyValue;
 }
 
 std::uint8_t ZamerLists::ComposeFlagSum() const {

@@ -171,6 +171,10 @@ struct ZamerLists {
   float Kt = EmptyValue;
   float Xv = EmptyValue;
   float Xs = EmptyValue;
+  // The ratio as the engineer entered it in "Кт =" (last parsed text, never
+  // the working reciprocal): what a results file keeps and the edit shows
+  // again after an open.
+  float KtEntered = EmptyValue;
 
   // Creates the six empty lists and makes the first fill: ten passes, each
   // appending one new record to the load list in use (autotransformer when

@@ -37,6 +37,11 @@ class TBaseStupenData {
   float Ksgat = EmptyValue;   // K чувств. (сжат.), divisor of the compressed outline
   float Krassh = EmptyValue;  // K отст. (расшир.), multiplier of the extended outline
   std::uint8_t Valid = 1;     // set by the construction
+  // Whether the extended and the compressed copy could be drawn: a copy
+  // whose edges have crossed has no zone, while the main outline and the
+  // other copy stay. Set by the construction; meaningful when Valid is 1.
+  std::uint8_t ValidRassh = 1;
+  std::uint8_t ValidSgat = 1;
   GraphPrimStyle MainStyle{LineSolid, 1, 0};
   GraphPrimStyle RasshStyle{LineDash, 1, 0};
   GraphPrimStyle SgatStyle{LineDot, 1, 0};
