@@ -21,6 +21,7 @@
 #include "core/numtext.h"
 #include "diagram/colors.h"
 #include "diagram/infotext.h"
+#include "diagram/notbuilt.h"
 #include "diagram/render.h"
 #include "model/model.h"
 #include "settings/inistore.h"
@@ -277,6 +278,12 @@ void TFris::FormCreate() {
     sb->addWidget(status_[i]);
   }
 
+  // How many stages or copies could not be built; their numbers in the tooltip.
+  notBuilt_ = new QLabel(this);
+  notBuilt_->setObjectName(QStringLiteral("StatusPanelNotBuilt"));
+  notBuilt_->setFrameShape(QFrame::StyledPanel);
+  sb->addWidget(notBuilt_);
+
   connect(scrollBarHor_, &QScrollBar::valueChanged, this, &TFris::scrollHor);
   connect(scrollBarVer_, &QScrollBar::valueChanged, this, &TFris::scrollVer);
 
@@ -328,6 +335,10 @@ void TFris::fillMemo() {
   QStringList lines;
   InfoText(model_, settings_, lines);
   memoId_->setPlainText(lines.join(QChar('\n')));
+  const NotBuiltSummary nb = NotBuilt(model_);
+  notBuilt_->setText(nb.Text());
+  notBuilt_->setToolTip(nb.ToolTip());
+  notBuilt_->setVisible(nb.count > 0);
 }
 
 void TFris::Redraw() {

@@ -133,4 +133,5 @@ class TFris : public QMainWindow {
   QScrollBar* scrollBarHor_ = nullptr;
   QScrollBar* scrollBarVer_ = nullptr;
   QLabel* status_[2] = {nullptr, nullptr};
+  QLabel* notBuilt_ = nullptr;  // stages and copies not built
 };
