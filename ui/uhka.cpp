@@ -422,7 +422,7 @@ void TFHk::MSaveClick() {}
 void TFHk::MSaveAsClick() {}
 void TFHk::MPrintClick() {}
 // The print settings dialog is not part of the program yet.
-void TFHk::MNastrPrintClick() {}
+void TFHk::MNastrPrintClick() { Q_EMIT nastrPrintRequested(); }
 
 void TFHk::MNastrHkClick() {
   if (!readPanel()) return;

@@ -86,6 +86,8 @@ class TFHk : public QMainWindow {
   // "Замеры": the panel was read back and the outlines built.
   void showInputRequested();
   void savePictureRequested(QWidget* window);
+  // "Настройки печати...": the shell opens the print settings dialog.
+  void nastrPrintRequested();
   void helpRequested(int context);
   // The close was accepted: the program ends.
   void programEnding();
