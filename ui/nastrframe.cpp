@@ -124,6 +124,7 @@ QVBoxLayout* TNastrDialog::buildFlagsPage(QWidget* page, bool print, QCheckBox* 
     flagBoxes_[i] = addBox(owner, lays[kFlagGroup[i]], QLatin1String(b.Name),
                            QString::fromUtf8(print ? b.PrintCaption : b.Caption));
   }
+  for (int g = 1; g < 5; ++g) lays[g]->addStretch(1);
   // "Характеристики" under "Оси" on the left, "Замеры" over the kinds on the
   // right.
   auto* grid = new QGridLayout;
@@ -162,6 +163,8 @@ void TNastrDialog::finishFrame() {
     buttons->addWidget(b);
   }
   buttons->addStretch(1);
+  // Every tab's caption in view: the dialog grows to the whole tab row.
+  tabs_->setUsesScrollButtons(false);
   auto* lay = new QVBoxLayout(this);
   lay->addWidget(tabs_, 1);
   lay->addLayout(buttons);
