@@ -295,7 +295,9 @@ void TestNastrRis::defaultThenCancelKeepsBoxesButSetsColours() {
   const DiagramSettings before = s;
   {
     TFNastrRis dlg(s, *f.ini, f.dialogs);
+    dlg.show();
     press(&dlg, "BitBtnDefault");
+    QVERIFY(dlg.isVisible());  // "По умолчанию" does not close
     QVERIFY(child(&dlg, "ChBoxALLText")->isChecked());
     QVERIFY(!child(&dlg, "ChBoxVektora")->isChecked());
     QVERIFY(child(&dlg, "ChBoxTxtNagr")->isChecked());
@@ -303,7 +305,6 @@ void TestNastrRis::defaultThenCancelKeepsBoxesButSetsColours() {
     QVERIFY(child<QRadioButton>(&dlg, "RadioGroupZameriItem0")->isChecked());
     QCOMPARE(child<QLabel>(&dlg, "LblFontAxis")->font().family(), dlg.font().family());
     QCOMPARE(dlg.SampleColor(TFNastrRis::ColorId), std::int32_t(0x80000005u));
-    QVERIFY(dlg.isVisible() || dlg.result() == 0);  // "По умолчанию" does not close
     press(&dlg, "BitBtnCancel");
   }
   QCOMPARE(s.Ris, before.Ris);
