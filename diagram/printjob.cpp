@@ -140,7 +140,7 @@ std::vector<Column> TableColumns(int kind) {
   std::vector<Column> c = {
       {QStringLiteral("№"), 0.05, num},
       {QStringLiteral("Призн."), 0.10, left},
-      {QStringLiteral("Величины"), 0.24, left},
+      {QStringLiteral("Величины"), 0.20, left},
       {QStringLiteral("R, Ом"), 0.09, num},
       {QStringLiteral("X, Ом"), 0.09, num},
       {QStringLiteral("Z, Ом"), 0.09, num},
@@ -204,10 +204,11 @@ class PageBuilder {
   // One text line or paragraph at the current position, wrapped to the
   // width and indented by `indent`; the caller has checked it fits.
   void text(const QString& t, const QFont& f, int align, double indent = 0) {
-    const QStringList lines =
-        WrapText(t, f, m_.device, m_.width - indent, m_.width - indent);
-    const double lh = m_.lineHeight(f);
-    const double h = std::max<qsizetype>(1, lines.size()) * lh;
+    lines(WrapText(t, f, m_.device, m_.width - indent, m_.width - indent), f, align, indent);
+  }
+  // Lines already fitting the width, at the current position.
+  void lines(const QStringList& lines, const QFont& f, int align, double indent = 0) {
+    const double h = std::max<qsizetype>(1, lines.size()) * m_.lineHeight(f);
     PrintItem it;
     it.kind = PrintItem::Text;
     it.rect = QRectF(indent, y_, m_.width - indent, h);
@@ -243,32 +244,36 @@ void LayoutHki(PageBuilder& b, const Model& model) {
     b.text(QStringLiteral("Характеристики не заданы."), PageBuilder::TextFont(), Qt::AlignLeft);
     return;
   }
-  const double lh = b.metrics().lineHeight(PageBuilder::TextFont());
+  const PageMetrics& m = b.metrics();
+  const double lh = m.lineHeight(PageBuilder::TextFont());
   for (const QString& raw : lines) {
     int spaces = 0;
     while (spaces < raw.size() && raw[spaces] == QLatin1Char(' ')) ++spaces;
-    const QString line = raw.mid(spaces);
     const bool head = spaces == 0;
     const QFont f = head ? PageBuilder::BoldTextFont() : PageBuilder::TextFont();
-    const double indent = spaces * 1.2 * b.metrics().mm;
-    const double h = b.textHeight(line, f, indent);
+    const double indent = spaces * 1.2 * m.mm;
+    QStringList wrapped = WrapText(raw.mid(spaces), f, m.device, m.width - indent,
+                                   m.width - indent);
+    if (wrapped.isEmpty()) wrapped << QString();
+    const double flh = m.lineHeight(f);
     const double gap = head ? 0.6 * lh : 0;
-    // A heading keeps at least two lines of its block with it.
-    const double need = gap + h + (head ? 2 * lh : 0);
-    if (!b.fits(need)) {
+    // A heading keeps two lines of its block with it.
+    if (!b.fits(gap + flh * wrapped.size() + (head ? 2 * lh : 0)) &&
+        !b.fits(gap + flh + (head ? 2 * lh : 0)))
       b.newPage(title + QStringLiteral(" (продолжение)"));
-    } else {
+    else
       b.skip(gap);
+    // A paragraph longer than the rest of the page goes on over the next.
+    while (!wrapped.isEmpty()) {
+      int fit = int((b.bottom() - b.y()) / flh + 1e-6);
+      if (fit < 1) {
+        b.newPage(title + QStringLiteral(" (продолжение)"));
+        fit = std::max(1, int((b.bottom() - b.y()) / flh + 1e-6));
+      }
+      const QStringList part = wrapped.mid(0, fit);
+      wrapped = wrapped.mid(part.size());
+      b.lines(part, f, Qt::AlignLeft, indent);
     }
-    if (!b.fits(h)) {
-      // A single line taller than a page body: cut to what fits.
-      const int maxLines = std::max(1, int((b.bottom() - b.y()) / b.metrics().lineHeight(f)));
-      const QStringList cut = WrapText(line, f, b.metrics().device, b.metrics().width - indent,
-                                       b.metrics().width - indent, maxLines);
-      b.text(cut.join(QLatin1Char('\n')), f, Qt::AlignLeft, indent);
-      continue;
-    }
-    b.text(line, f, Qt::AlignLeft, indent);
   }
 }
 
@@ -303,74 +308,94 @@ void LayoutZamerKind(PageBuilder& b, const Model& model, int kind, const QString
   for (std::size_t c = 0; c < cols.size(); ++c) x[c + 1] = x[c] + cols[c].share * m.width;
   x.back() = m.width;
 
-  auto cellLines = [&](const QString& t, std::size_t c, const QFont& f, int maxLines) {
-    const double w = std::max(1.0, x[c + 1] - x[c] - 2 * padX);
-    return WrapText(t, f, m.device, w, w, maxLines);
-  };
-  auto rowItems = [&](const QStringList& texts, bool header, double y, int maxLines,
-                      std::vector<PrintItem>* out) {
-    const QFont& f = header ? headFont : cellFont;
-    std::vector<QStringList> wrapped;
-    int lines = 1;
+  auto wrapRow = [&](const QStringList& texts, const QFont& f) {
+    std::vector<QStringList> cells;
     for (std::size_t c = 0; c < cols.size(); ++c) {
-      wrapped.push_back(cellLines(texts.value(int(c)), c, f, maxLines));
-      lines = std::max(lines, int(wrapped.back().size()));
+      const double w = std::max(1.0, x[c + 1] - x[c] - 2 * padX);
+      cells.push_back(WrapText(texts.value(int(c)), f, m.device, w, w));
     }
-    const double h = lines * m.lineHeight(f) + 2 * padY;
-    if (out) {
-      for (std::size_t c = 0; c < cols.size(); ++c) {
-        PrintItem it;
-        it.kind = header ? PrintItem::HeaderCell : PrintItem::Cell;
-        it.rect = QRectF(x[c], y, x[c + 1] - x[c], h);
-        it.lines = wrapped[c];
-        it.font = f;
-        it.align = header ? int(Qt::AlignHCenter | Qt::AlignTop) : cols[c].align;
-        it.padX = padX;
-        it.padY = padY;
-        out->push_back(std::move(it));
-      }
-    }
-    return h;
+    return cells;
   };
+  auto lineCount = [](const std::vector<QStringList>& cells) {
+    qsizetype n = 1;
+    for (const QStringList& c : cells) n = std::max(n, c.size());
+    return int(n);
+  };
+  // Lines [first, first + count) of every cell of a row, at the current
+  // position.
+  auto putRow = [&](const std::vector<QStringList>& cells, bool header, int first, int count) {
+    const QFont& f = header ? headFont : cellFont;
+    const double h = count * m.lineHeight(f) + 2 * padY;
+    for (std::size_t c = 0; c < cols.size(); ++c) {
+      PrintItem it;
+      it.kind = header ? PrintItem::HeaderCell : PrintItem::Cell;
+      it.rect = QRectF(x[c], b.y(), x[c + 1] - x[c], h);
+      it.lines = cells[c].mid(first, count);
+      it.font = f;
+      it.align = header ? int(Qt::AlignHCenter | Qt::AlignTop) : cols[c].align;
+      it.padX = padX;
+      it.padY = padY;
+      b.page().items.push_back(std::move(it));
+    }
+    b.skip(h);
+  };
+  auto rowHeight = [&](int lines, const QFont& f) { return lines * m.lineHeight(f) + 2 * padY; };
 
   QStringList headTexts;
   for (const Column& c : cols) headTexts << c.title;
-  const double headH = rowItems(headTexts, true, 0, 0, nullptr);
+  const std::vector<QStringList> head = wrapRow(headTexts, headFont);
+  const double headH = rowHeight(lineCount(head), headFont);
   const double subH = b.textHeight(subtitle, PageBuilder::SubtitleFont()) + m.mm;
-  const double firstRowH =
-      rows.empty() ? cellLine : rowItems(RowTexts(kind, rows[0], *zl.At(kind, rows[0])), false,
-                                         0, 0, nullptr);
 
-  // The subtitle goes with the header row and the first row.
-  if (!b.fits(subH + headH + firstRowH)) b.newPage(pageTitle + QStringLiteral(" (продолжение)"));
+  // The subtitle goes with the header row and the start of the first row.
+  const int firstLines =
+      rows.empty() ? 1
+                   : std::min(3, lineCount(wrapRow(RowTexts(kind, rows[0], *zl.At(kind, rows[0])),
+                                                   cellFont)));
+  if (!b.fits(subH + headH + rowHeight(firstLines, cellFont)))
+    b.newPage(pageTitle + QStringLiteral(" (продолжение)"));
   b.text(subtitle, PageBuilder::SubtitleFont(), Qt::AlignLeft);
   b.skip(m.mm);
   if (rows.empty()) {
     b.text(QStringLiteral("Замеров нет."), PageBuilder::TextFont(), Qt::AlignLeft);
     return;
   }
-  auto putHeader = [&] {
-    rowItems(headTexts, true, b.y(), 0, &b.page().items);
-    b.skip(headH);
+  auto continuePage = [&] {
+    b.newPage(pageTitle + QStringLiteral(" (продолжение)"));
+    b.text(subtitle + QStringLiteral(" (продолжение)"), PageBuilder::SubtitleFont(),
+           Qt::AlignLeft);
+    b.skip(m.mm);
+    putRow(head, true, 0, lineCount(head));
   };
-  putHeader();
+  putRow(head, true, 0, lineCount(head));
+  bool rowsOnPage = false;
   for (std::size_t r : rows) {
-    const QStringList texts = RowTexts(kind, r, *zl.At(kind, r));
-    double h = rowItems(texts, false, 0, 0, nullptr);
-    if (!b.fits(h)) {
-      b.newPage(pageTitle + QStringLiteral(" (продолжение)"));
-      b.text(subtitle + QStringLiteral(" (продолжение)"), PageBuilder::SubtitleFont(),
-             Qt::AlignLeft);
-      b.skip(m.mm);
-      putHeader();
+    const std::vector<QStringList> cells = wrapRow(RowTexts(kind, r, *zl.At(kind, r)), cellFont);
+    const int total = lineCount(cells);
+    int done = 0;
+    while (done < total) {
+      int fit = int((b.bottom() - b.y() - 2 * padY) / cellLine + 1e-6);
+      if (fit < total - done && rowsOnPage) {
+        // The row goes whole to the next page when it fits there.
+        continuePage();
+        rowsOnPage = false;
+        continue;
+      }
+      if (fit < 1) {
+        continuePage();
+        rowsOnPage = false;
+        fit = std::max(1, int((b.bottom() - b.y() - 2 * padY) / cellLine + 1e-6));
+      }
+      // A row taller than a whole page goes on over the next pages.
+      const int count = std::min(fit, total - done);
+      putRow(cells, false, done, count);
+      done += count;
+      rowsOnPage = true;
+      if (done < total) {
+        continuePage();
+        rowsOnPage = false;
+      }
     }
-    int maxLines = 0;
-    if (!b.fits(h)) {
-      // A row taller than a whole page body: its cells are cut to fit.
-      maxLines = std::max(1, int((b.bottom() - b.y() - 2 * padY) / cellLine));
-    }
-    h = rowItems(texts, false, b.y(), maxLines, &b.page().items);
-    b.skip(h);
   }
 }
 
