@@ -71,6 +71,9 @@ void QtDialogs::preview(QWidget* parent, QPrinter& printer,
                         const std::function<void(QPrinter*)>& paint) {
   QPrintPreviewDialog dlg(&printer, parent);
   dlg.setWindowTitle(QStringLiteral("Предварительный просмотр"));
+  // Large enough to read a page; Qt's default is a small window.
+  if (parent) dlg.resize(parent->window()->size().expandedTo(QSize(900, 700)));
+  else dlg.resize(900, 700);
   QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg,
                    [&paint](QPrinter* p) { paint(p); });
   dlg.exec();
