@@ -180,8 +180,6 @@ class PageBuilder {
   static QFont CellFont() { return PrintFont(8); }
   static QFont HeaderCellFont() { return PrintFont(8, true); }
 
-  double headerHeight() const { return headerHeight_; }
-
   // A new page; its body starts below the header, then `title`.
   void newPage(const QString& title) {
     PrintPage p;
@@ -197,7 +195,6 @@ class PageBuilder {
   PrintPage& page() { return pages_.back(); }
   double y() const { return y_; }
   double bottom() const { return m_.height; }
-  double left() const { return 0; }
   bool fits(double h) const { return y_ + h <= bottom() + 1e-6; }
   void skip(double h) { y_ += h; }
 
@@ -486,6 +483,10 @@ std::vector<PrintPage> TPrintJob::Layout(QPaintDevice& device) const {
     switch (part) {
       case PrintPart::Diagram: {
         b.newPage(QStringLiteral("Диаграмма"));
+        if (diagramState().MaxOm <= 0)
+          b.text(QStringLiteral("На диаграмме нечего показать: нет построенных характеристик "
+                                "и показанных замеров."),
+                 PageBuilder::TextFont(), Qt::AlignLeft);
         PrintPage& p = b.page();
         p.diagram = true;
         p.body = QRectF(0, b.y(), m.width, std::max(0.0, m.height - b.y()));

@@ -208,8 +208,10 @@ void TestPrintFlow::fromTheWindowMenus() {
   if (page1.isNull()) QSKIP("pdftotext is not installed");
   QVERIFY(page1.contains(firstTitle));
   QVERIFY(page1.contains(QStringLiteral("Лист 1 из 3")));
-  // The diagram window's comment goes on its diagram page.
+  // The diagram window's comment goes on its diagram page; an empty
+  // diagram page says why it is empty.
   if (window == "ris") QVERIFY(page1.contains(QStringLiteral("Подстанция Южная")));
+  QCOMPARE(fixture::PdfText(out).contains(QStringLiteral("нечего показать")), window == "hki");
 }
 
 void TestPrintFlow::characteristicsWindowPrintsWhatWasTyped() {
