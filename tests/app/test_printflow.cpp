@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -62,8 +63,13 @@ struct ShellFixture {
   QString file(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
 };
 
+// Runs a command of the window's "Файл" menu.
 void Trigger(QWidget* window, const QString& action) {
-  auto* a = window->findChild<QAction*>(action);
+  auto* file = window->findChild<QMenu*>(QStringLiteral("MFile"));
+  QVERIFY(file);
+  QAction* a = nullptr;
+  for (QAction* item : file->actions())
+    if (item->objectName() == action) a = item;
   QVERIFY2(a, qPrintable(action));
   a->trigger();
 }
