@@ -87,6 +87,8 @@ class TFris : public QMainWindow {
   void savePictureRequested();
   void nastrPrintRequested();
   void printRequested();
+  void previewRequested();
+  void pdfRequested();
   // "Замеры": the element choice and the input window are the shell's.
   void zamRequested();
   // Emitted after the diagram settings dialog changed the settings.
