@@ -9,6 +9,7 @@
 #include <limits>
 #include <random>
 
+#include "geometry/distance.h"
 #include "geometry/geometry.h"
 #include "geometry/outline.h"
 #include "geometry/zone.h"
@@ -108,6 +109,48 @@ QString CompareWithZone(const TBaseStupenData& st, int kind, StageCopy copy) {
     return t;
   }
   return QString();
+}
+
+// A random stage over the ranges the panels allow.
+StageSet RandomStage(std::mt19937& rng) {
+  auto uni = [&](double lo, double hi) { return float(std::uniform_real_distribution<>(lo, hi)(rng)); };
+  auto pick = [&](int n) { return int(std::uniform_int_distribution<>(0, n - 1)(rng)); };
+  auto maybe = [&](float v, float other) { return pick(4) == 0 ? other : v; };
+  StageSet s;
+  s.kind = 1 + pick(3);
+  s.ko = maybe(uni(1, 5), 1);
+  s.ks = maybe(uni(1, 5), 1);
+  s.F = maybe(uni(1, 90), 90);
+  if (s.kind == KindEllipse) {
+    s.napr = 1 + pick(3);
+    s.a = uni(0.1, 100);
+    s.b = maybe(0, uni(0, 50));
+    s.c = maybe(0, uni(0, 50));
+    s.g = maybe(uni(0.01f, 1), 1);
+  } else if (s.kind == KindPDE) {
+    s.napr = 1 + pick(2);
+    s.a = uni(0.1, 100);
+    s.b = maybe(0, uni(0, 0.9 * s.a));
+    s.c = maybe(0, uni(0, s.a));
+    s.f1 = uni(0, 2);
+    s.f2 = uni(0, 2);
+    s.f3 = uni(0, 2);
+    s.f4 = uni(0, 2);
+    s.fl = maybe(0, uni(-89, 0));
+    s.g = maybe(0, uni(-89, 0));
+  } else {
+    s.napr = 1 + pick(3);
+    s.a = uni(0.1, 100);
+    s.b = uni(0.1, 100);
+    s.c = maybe(0, uni(0, 1.2 * s.b));
+    s.f1 = maybe(uni(-70, 89), E);
+    s.f2 = maybe(uni(90, 179), E);
+    s.f3 = maybe(uni(-45, 0), 0);
+    s.f4 = maybe(uni(0, 90), 0);
+    s.fl = maybe(uni(0, 90), 0);
+    s.g = maybe(0, uni(0, s.a));
+  }
+  return s;
 }
 
 }  // namespace
@@ -229,45 +272,9 @@ class TestOutline : public QObject {
   // drawable exactly when its zone is empty.
   void randomStagesMatchTheirZones() {
     std::mt19937 rng(20261222);
-    auto uni = [&](double lo, double hi) { return float(std::uniform_real_distribution<>(lo, hi)(rng)); };
-    auto pick = [&](int n) { return int(std::uniform_int_distribution<>(0, n - 1)(rng)); };
-    auto maybe = [&](float v, float other) { return pick(4) == 0 ? other : v; };
     int built = 0;
     for (int iter = 0; iter < 60000; ++iter) {
-      StageSet s;
-      s.kind = 1 + pick(3);
-      s.ko = maybe(uni(1, 5), 1);
-      s.ks = maybe(uni(1, 5), 1);
-      s.F = maybe(uni(1, 90), 90);
-      if (s.kind == KindEllipse) {
-        s.napr = 1 + pick(3);
-        s.a = uni(0.1, 100);
-        s.b = maybe(0, uni(0, 50));
-        s.c = maybe(0, uni(0, 50));
-        s.g = maybe(uni(0.01f, 1), 1);
-      } else if (s.kind == KindPDE) {
-        s.napr = 1 + pick(2);
-        s.a = uni(0.1, 100);
-        s.b = maybe(0, uni(0, 0.9 * s.a));
-        s.c = maybe(0, uni(0, s.a));
-        s.f1 = uni(0, 2);
-        s.f2 = uni(0, 2);
-        s.f3 = uni(0, 2);
-        s.f4 = uni(0, 2);
-        s.fl = maybe(0, uni(-89, 0));
-        s.g = maybe(0, uni(-89, 0));
-      } else {
-        s.napr = 1 + pick(3);
-        s.a = uni(0.1, 100);
-        s.b = uni(0.1, 100);
-        s.c = maybe(0, uni(0, 1.2 * s.b));
-        s.f1 = maybe(uni(-70, 89), E);
-        s.f2 = maybe(uni(90, 179), E);
-        s.f3 = maybe(uni(-45, 0), 0);
-        s.f4 = maybe(uni(0, 90), 0);
-        s.fl = maybe(uni(0, 90), 0);
-        s.g = maybe(0, uni(0, s.a));
-      }
+      const StageSet s = RandomStage(rng);
       auto st = Make(s);
       if (!Build(*st, s.kind)) continue;
       ++built;
@@ -289,6 +296,84 @@ class TestOutline : public QObject {
       }
     }
     QVERIFY(built > 20000);
+  }
+
+  // Random points against random stages: containment agrees with the
+  // definition of the zone away from its boundary, and the signed distance
+  // is the distance to the boundary: a disk a little smaller than it holds
+  // no boundary point, and for an ellipse it matches the nearest of a dense
+  // sampling of the exact curve.
+  void randomPointsAgainstTheDefinition() {
+    std::mt19937 rng(1226);
+    std::uniform_real_distribution<> unit(0, 1);
+    int tested = 0;
+    for (int iter = 0; iter < 3000; ++iter) {
+      const StageSet s = RandomStage(rng);
+      auto st = Make(s);
+      if (!Build(*st, s.kind)) continue;
+      for (StageCopy c : {StageCopy::Main, StageCopy::Rassh, StageCopy::Sgat}) {
+        const StageOutline o = BuildStageOutline(*st, s.kind, c);
+        if (o.shape == OutlineShape::None) continue;
+        const ReferenceZone z = BuildReferenceZone(*st, s.kind, c, kUnits);
+        std::vector<RPoint> curve;
+        double lo_r, hi_r, lo_x, hi_x;
+        if (o.shape == OutlineShape::Ellipse) {
+          curve = SampleEllipse(o, 1.0);
+          lo_r = hi_r = curve[0].r;
+          lo_x = hi_x = curve[0].x;
+          for (const RPoint& q : curve) {
+            lo_r = std::min(lo_r, q.r), hi_r = std::max(hi_r, q.r);
+            lo_x = std::min(lo_x, q.x), hi_x = std::max(hi_x, q.x);
+          }
+        } else {
+          lo_r = hi_r = o.vertices[0].r;
+          lo_x = hi_x = o.vertices[0].x;
+          for (const RPoint& q : o.vertices) {
+            lo_r = std::min(lo_r, q.r), hi_r = std::max(hi_r, q.r);
+            lo_x = std::min(lo_x, q.x), hi_x = std::max(hi_x, q.x);
+          }
+        }
+        const double ext = std::max({hi_r - lo_r, hi_x - lo_x, 1e-3});
+        for (int k = 0; k < (curve.empty() ? 20 : 4); ++k) {
+          const RPoint p{lo_r - 0.2 * ext + unit(rng) * 1.4 * ext, lo_x - 0.2 * ext + unit(rng) * 1.4 * ext};
+          const double d = SignedDistance(o, p);
+          const bool in = OutlineContains(o, p);
+          QCOMPARE(in, d <= 0);
+          if (std::fabs(d) < 1e-6 * ext) continue;
+          ++tested;
+          QVERIFY2(z.Contains(p) == in, qPrintable(QStringLiteral("(%1, %2) d %3").arg(p.r).arg(p.x).arg(d)));
+          // The disk of 0.99·|d| lies wholly on the point's side.
+          for (int j = 0; j < 12; ++j) {
+            const double t = j * M_PI / 6;
+            const RPoint q{p.r + 0.99 * std::fabs(d) * std::cos(t), p.x + 0.99 * std::fabs(d) * std::sin(t)};
+            QCOMPARE(z.Contains(q), in);
+          }
+          if (!curve.empty()) {
+            // The nearest of 4096 points of the curve, refined by ternary
+            // search about it.
+            const double c0 = std::cos(o.angleDeg * M_PI / 180), s0 = std::sin(o.angleDeg * M_PI / 180);
+            auto dist = [&](double th) {
+              const double u = o.semiMajor * std::cos(th), w = o.semiMinor * std::sin(th);
+              return std::hypot(o.centre.r + c0 * u - s0 * w - p.r, o.centre.x + s0 * u + c0 * w - p.x);
+            };
+            double bestTh = 0, best = 1e300;
+            for (int j = 0; j < 4096; ++j) {
+              const double th = j * 2 * M_PI / 4096;
+              if (dist(th) < best) best = dist(th), bestTh = th;
+            }
+            double l = bestTh - 2 * M_PI / 4096, h = bestTh + 2 * M_PI / 4096;
+            for (int j = 0; j < 100; ++j) {
+              const double m1 = l + (h - l) / 3, m2 = h - (h - l) / 3;
+              if (dist(m1) < dist(m2)) h = m2; else l = m1;
+            }
+            best = std::min(best, dist((l + h) / 2));
+            QVERIFY2(std::fabs(best - std::fabs(d)) <= 1e-5 * ext,
+                     qPrintable(QStringLiteral("ellipse: %1 against sampled %2").arg(d).arg(best)));
+          }
+        }
+      }
+    }
+    QVERIFY(tested > 30000);
   }
 
   // The sampled ellipse stays within half a unit of the curve at any scale
