@@ -7,54 +7,29 @@
 
 namespace {
 
-double SegDist(const RPoint& q, const RPoint& a, const RPoint& b) {
-  const double dr = b.r - a.r, dx = b.x - a.x;
-  const double len2 = dr * dr + dx * dx;
-  double t = len2 > 0 ? ((q.r - a.r) * dr + (q.x - a.x) * dx) / len2 : 0.0;
-  t = std::clamp(t, 0.0, 1.0);
-  return std::hypot(q.r - (a.r + t * dr), q.x - (a.x + t * dx));
-}
-
-// Crossing count of a ray toward +R; points on an edge count as inside.
-bool InPolygon(const std::vector<RPoint>& v, const RPoint& p, double& dist) {
-  bool in = false;
-  dist = std::numeric_limits<double>::infinity();
-  const std::size_t n = v.size();
-  for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
-    const RPoint& a = v[i];
-    const RPoint& b = v[j];
-    dist = std::min(dist, SegDist(p, a, b));
-    if ((a.x > p.x) != (b.x > p.x) && p.r < a.r + (p.x - a.x) * (b.r - a.r) / (b.x - a.x)) in = !in;
-  }
-  return in || dist == 0;
-}
-
-// Local frame of an ellipse: along the major axis and across it.
-void ToFrame(const StageOutline& o, const RPoint& p, double& u, double& v) {
-  const double rad = o.angleDeg * std::numbers::pi / 180.0;
-  const double c = std::cos(rad), s = std::sin(rad);
-  const double dr = p.r - o.centre.r, dx = p.x - o.centre.x;
-  u = c * dr + s * dx;
-  v = -s * dr + c * dx;
-}
-
-// The root s of (r0·z0 / (s + r0))² + (z1 / (s + 1))² = 1 by bisection.
+// The root s of G(s) = (r0·z0 / (s + r0))² + (z1 / (s + 1))² − 1 = 0 on
+// (−1, ∞). G falls and is convex there, so Newton's steps from the left end
+// of the bracket climb to the root without passing it; any step that leaves
+// the bracket is replaced by bisection.
 double EllipseRoot(double r0, double z0, double z1, double g) {
   const double n0 = r0 * z0;
-  double s0 = z1 - 1;
-  double s1 = g < 0 ? 0 : std::hypot(n0, z1) - 1;
-  double s = 0;
-  for (int i = 0; i < 1100; ++i) {
-    s = (s0 + s1) / 2;
-    if (s == s0 || s == s1) break;
+  double lo = z1 - 1;
+  double hi = g < 0 ? 0 : std::hypot(n0, z1) - 1;
+  double s = lo;
+  for (int i = 0; i < 200; ++i) {
     const double q0 = n0 / (s + r0), q1 = z1 / (s + 1);
-    g = q0 * q0 + q1 * q1 - 1;
-    if (g > 0)
-      s0 = s;
-    else if (g < 0)
-      s1 = s;
+    const double gs = q0 * q0 + q1 * q1 - 1;
+    if (gs > 0)
+      lo = s;
+    else if (gs < 0)
+      hi = s;
     else
-      break;
+      return s;
+    const double dg = -2 * (q0 * q0 / (s + r0) + q1 * q1 / (s + 1));
+    double next = dg < 0 ? s - gs / dg : (lo + hi) / 2;
+    if (!(next > lo && next < hi)) next = (lo + hi) / 2;
+    if (next == s || next == lo || next == hi) return next;
+    s = next;
   }
   return s;
 }
@@ -94,37 +69,93 @@ double DistanceToEllipse(double a, double b, double u, double v) {
   return std::fabs(y0 - e0);
 }
 
-bool OutlineContains(const StageOutline& o, const RPoint& p) {
-  switch (o.shape) {
+PreparedOutline::PreparedOutline(const StageOutline& o) : shape_(o.shape) {
+  if (shape_ == OutlineShape::Polygon) {
+    const std::size_t n = o.vertices.size();
+    if (n == 0) {
+      shape_ = OutlineShape::None;
+      return;
+    }
+    edges_.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const RPoint& a = o.vertices[i];
+      const RPoint& b = o.vertices[(i + 1) % n];
+      const double dr = b.r - a.r, dx = b.x - a.x;
+      const double len2 = dr * dr + dx * dx;
+      edges_.push_back(Edge{a.r, a.x, dr, dx, len2 > 0 ? 1.0 / len2 : 0.0});
+    }
+  } else if (shape_ == OutlineShape::Ellipse) {
+    const double rad = o.angleDeg * std::numbers::pi / 180.0;
+    cr_ = o.centre.r;
+    cx_ = o.centre.x;
+    cos_ = std::cos(rad);
+    sin_ = std::sin(rad);
+    a_ = o.semiMajor;
+    b_ = o.semiMinor;
+  }
+}
+
+void PreparedOutline::ToFrame(const RPoint& p, double& u, double& v) const {
+  const double dr = p.r - cr_, dx = p.x - cx_;
+  u = cos_ * dr + sin_ * dx;
+  v = -sin_ * dr + cos_ * dx;
+}
+
+double PreparedOutline::PolygonDistance(const RPoint& p, bool& inside) const {
+  // Crossings of a ray toward +R; a point on an edge counts as inside.
+  bool in = false;
+  double best = std::numeric_limits<double>::infinity();
+  for (const Edge& e : edges_) {
+    const double qr = p.r - e.r, qx = p.x - e.x;
+    double t = (qr * e.dr + qx * e.dx) * e.inv;
+    t = t < 0 ? 0 : (t > 1 ? 1 : t);
+    const double er = qr - t * e.dr, ex = qx - t * e.dx;
+    best = std::min(best, er * er + ex * ex);
+    const bool aAbove = e.x > p.x, bAbove = e.x + e.dx > p.x;
+    // p.r left of the edge at p's height, without dividing by dx.
+    if (aAbove != bAbove && (e.dx > 0 ? qr * e.dx < qx * e.dr : qr * e.dx > qx * e.dr)) in = !in;
+  }
+  inside = in || best == 0;
+  return std::sqrt(best);
+}
+
+bool PreparedOutline::Contains(const RPoint& p) const {
+  switch (shape_) {
     case OutlineShape::Ellipse: {
       double u, v;
-      ToFrame(o, p, u, v);
-      const double k = (u / o.semiMajor) * (u / o.semiMajor) + (v / o.semiMinor) * (v / o.semiMinor);
-      return k <= 1.0;
+      ToFrame(p, u, v);
+      return (u / a_) * (u / a_) + (v / b_) * (v / b_) <= 1.0;
     }
     case OutlineShape::Polygon: {
-      double d;
-      return InPolygon(o.vertices, p, d);
+      bool in;
+      PolygonDistance(p, in);
+      return in;
     }
     case OutlineShape::None:
     default: return false;
   }
 }
 
-double SignedDistance(const StageOutline& o, const RPoint& p) {
-  switch (o.shape) {
+double PreparedOutline::SignedDistance(const RPoint& p) const {
+  switch (shape_) {
     case OutlineShape::Ellipse: {
       double u, v;
-      ToFrame(o, p, u, v);
-      const double d = DistanceToEllipse(o.semiMajor, o.semiMinor, u, v);
-      return OutlineContains(o, p) ? -d : d;
+      ToFrame(p, u, v);
+      const double d = DistanceToEllipse(a_, b_, u, v);
+      return (u / a_) * (u / a_) + (v / b_) * (v / b_) <= 1.0 ? -d : d;
     }
     case OutlineShape::Polygon: {
-      double d;
-      const bool in = InPolygon(o.vertices, p, d);
+      bool in;
+      const double d = PolygonDistance(p, in);
       return in ? -d : d;
     }
     case OutlineShape::None:
     default: return std::numeric_limits<double>::quiet_NaN();
   }
+}
+
+bool OutlineContains(const StageOutline& o, const RPoint& p) { return PreparedOutline(o).Contains(p); }
+
+double SignedDistance(const StageOutline& o, const RPoint& p) {
+  return PreparedOutline(o).SignedDistance(p);
 }

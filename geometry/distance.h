@@ -4,7 +4,35 @@
 // Polygons are tested exactly against their edges; an ellipse against the
 // exact curve, not a sampled polygon.
 
+#include <vector>
+
 #include "geometry/outline.h"
+
+// An outline made ready for many points: edge vectors and their lengths, or
+// the ellipse frame, worked out once.
+class PreparedOutline {
+ public:
+  PreparedOutline() = default;
+  explicit PreparedOutline(const StageOutline& o);
+  bool Empty() const { return shape_ == OutlineShape::None; }
+  bool Contains(const RPoint& p) const;
+  // Negative inside, positive outside; NaN when empty.
+  double SignedDistance(const RPoint& p) const;
+
+ private:
+  // Distance to the boundary and whether p is inside (or on it).
+  double PolygonDistance(const RPoint& p, bool& inside) const;
+  void ToFrame(const RPoint& p, double& u, double& v) const;
+
+  OutlineShape shape_ = OutlineShape::None;
+  struct Edge {
+    double r, x;    // start
+    double dr, dx;  // to the end
+    double inv;     // 1 / length², 0 for a repeated vertex
+  };
+  std::vector<Edge> edges_;
+  double cr_ = 0, cx_ = 0, cos_ = 1, sin_ = 0, a_ = 0, b_ = 0;
+};
 
 // True when p lies inside the outline or on its boundary. False for an
 // outline of shape None.

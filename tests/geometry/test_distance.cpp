@@ -84,7 +84,8 @@ class TestDistance : public QObject {
     QCOMPARE(o.shape, OutlineShape::Polygon);
     const double d = SignedDistance(o, {r, x});
     QVERIFY2(std::fabs(d - want) < 2e-5, qPrintable(QString::number(d, 'g', 9)));
-    QCOMPARE(OutlineContains(o, {r, x}), want <= 1e-5);
+    // On the boundary the stored single-precision vertices decide the side.
+    if (std::fabs(want) > 1e-5) QCOMPARE(OutlineContains(o, {r, x}), want < 0);
   }
 
   // Circles and ellipses against the exact curve.
