@@ -75,18 +75,31 @@ QString CheckSummary::SensText() const {
   return sensFailed == 0 ? QStringLiteral("чувствительна") : QStringLiteral("не чувствительна");
 }
 
-QString CheckCellText(const CheckCell& c, CheckRule rule) {
+double CheckResult::MarginPct(std::size_t point, std::size_t stage) const {
+  const double z = points[point].Z;
+  const double m = Cell(point, stage).margin;
+  return z > 0 ? m / z * 100.0 : std::numeric_limits<double>::quiet_NaN();
+}
+
+QString CheckCellText(const CheckCell& c, double pct, CheckRule rule) {
   if (c.verdict == CheckVerdict::NotBuilt) return QStringLiteral("не построена");
   const bool pass = c.verdict == CheckVerdict::Pass;
   QString t = rule == CheckRule::Detune ? (pass ? QStringLiteral("отстр.") : QStringLiteral("не отстр."))
                                         : (pass ? QStringLiteral("чувств.") : QStringLiteral("не чувств."));
   t += QLatin1Char(' ') + CheckNumber(c.margin) + QStringLiteral(" Ом");
-  if (std::isfinite(c.marginPct)) t += QStringLiteral(" (") + CheckNumber(c.marginPct) + QStringLiteral(" %)");
+  if (std::isfinite(pct)) t += QStringLiteral(" (") + CheckNumber(pct) + QStringLiteral(" %)");
   return t;
 }
 
 CheckResult RunProverka(const Model& model) {
   CheckResult res;
+  RunProverka(model, res);
+  return res;
+}
+
+void RunProverka(const Model& model, CheckResult& res) {
+  res.stages.clear();
+  res.points.clear();
   // Stages, in list order.
   for (std::size_t zi = 0; zi < model.ZashitaList.size(); ++zi) {
     const TZashita& z = *model.ZashitaList[zi];
@@ -142,8 +155,8 @@ CheckResult RunProverka(const Model& model) {
 
   const std::size_t ns = res.stages.size(), np = res.points.size();
   res.cells.resize(np * ns);
-  res.perStage.resize(ns);
-  res.perList.resize(ZamerKindCount);
+  res.perStage.assign(ns, CheckSummary{});
+  res.perList.assign(ZamerKindCount, CheckSummary{});
   for (std::size_t s = 0; s < ns; ++s) {
     const CheckStage& cs = res.stages[s];
     for (std::size_t i = 0; i < np; ++i) {
@@ -153,7 +166,7 @@ CheckResult RunProverka(const Model& model) {
       const PreparedOutline& o = detune ? cs.rassh : cs.sgat;
       if (!cs.built || o.Empty()) {
         c.verdict = CheckVerdict::NotBuilt;
-        c.margin = c.marginPct = std::numeric_limits<double>::quiet_NaN();
+        c.margin = std::numeric_limits<double>::quiet_NaN();
         c.inMain = cs.built && cs.main.Contains({p.R, p.X});
       } else {
         const RPoint q{p.R, p.X};
@@ -162,7 +175,6 @@ CheckResult RunProverka(const Model& model) {
         // A margin at the rounding level of the point is the boundary.
         if (std::fabs(margin) <= 1e-9 * std::max(1.0, p.Z)) margin = 0;
         c.margin = margin;
-        c.marginPct = p.Z > 0 ? margin / p.Z * 100.0 : std::numeric_limits<double>::quiet_NaN();
         c.verdict = (detune ? margin > 0 : margin >= 0) ? CheckVerdict::Pass : CheckVerdict::Fail;
         c.inMain = cs.main.Contains(q);
       }
@@ -170,5 +182,4 @@ CheckResult RunProverka(const Model& model) {
       Count(res.perList[std::size_t(p.kind)], p.rule, c.verdict);
     }
   }
-  return res;
 }

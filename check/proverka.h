@@ -50,9 +50,8 @@ struct CheckPoint {
 };
 
 struct CheckCell {
+  double margin = 0;       // ohms, positive on the passing side; NaN when not built
   CheckVerdict verdict = CheckVerdict::NotBuilt;
-  double margin = 0;       // ohms, positive on the passing side
-  double marginPct = 0;    // percent of |Z|; NaN when |Z| is 0
   bool inMain = false;     // inside the main outline (for information)
 };
 
@@ -76,10 +75,16 @@ struct CheckResult {
   const CheckCell& Cell(std::size_t point, std::size_t stage) const {
     return cells[point * stages.size() + stage];
   }
+  // The margin as a percentage of the point's |Z|; NaN when |Z| is 0 or the
+  // cell was not tested.
+  double MarginPct(std::size_t point, std::size_t stage) const;
 };
 
 // Runs the check over the model as it is (outlines built, points computed).
 CheckResult RunProverka(const Model& model);
+// The same into `out`, reusing its storage (the window keeps one result and
+// runs the check after every change).
+void RunProverka(const Model& model, CheckResult& out);
 
 // The list's rule: sensitivity points must lie inside, all others outside.
 CheckRule RuleOf(int kind);
@@ -88,8 +93,8 @@ CheckRule RuleOf(int kind);
 QString CheckListTitle(int kind, std::uint8_t flagAT);
 // The prefix of a list's points ("н", "с", "з", "ч", "а").
 QString CheckListPrefix(int kind);
-// The text of a cell: the verdict word and the margin in ohms and percent,
-// "не построена" for a stage or copy not built.
-QString CheckCellText(const CheckCell& c, CheckRule rule);
+// The text of a cell: the verdict word and the margin in ohms and percent
+// (`pct`, left out when NaN), "не построена" for a stage or copy not built.
+QString CheckCellText(const CheckCell& c, double pct, CheckRule rule);
 // A number of the check in the form of the results: fixed, 2 decimals.
 QString CheckNumber(double v);

@@ -5,68 +5,52 @@
 #include <limits>
 #include <numbers>
 
-namespace {
-
-// The root s of G(s) = (r0·z0 / (s + r0))² + (z1 / (s + 1))² − 1 = 0 on
-// (−1, ∞). G falls and is convex there, so Newton's steps from the left end
-// of the bracket climb to the root without passing it; any step that leaves
-// the bracket is replaced by bisection.
-double EllipseRoot(double r0, double z0, double z1, double g) {
-  const double n0 = r0 * z0;
-  double lo = z1 - 1;
-  double hi = g < 0 ? 0 : std::hypot(n0, z1) - 1;
-  double s = lo;
-  for (int i = 0; i < 200; ++i) {
-    const double q0 = n0 / (s + r0), q1 = z1 / (s + 1);
-    const double gs = q0 * q0 + q1 * q1 - 1;
-    if (gs > 0)
-      lo = s;
-    else if (gs < 0)
-      hi = s;
-    else
-      return s;
-    const double dg = -2 * (q0 * q0 / (s + r0) + q1 * q1 / (s + 1));
-    double next = dg < 0 ? s - gs / dg : (lo + hi) / 2;
-    if (!(next > lo && next < hi)) next = (lo + hi) / 2;
-    if (next == s || next == lo || next == hi) return next;
-    s = next;
-  }
-  return s;
-}
-
-}  // namespace
-
 double DistanceToEllipse(double a, double b, double u, double v) {
-  // By symmetry in the first quadrant, with the longer semi-axis first.
-  double e0 = a, e1 = b, y0 = std::fabs(u), y1 = std::fabs(v);
-  // A coordinate at the rounding level of the frame rotation is an axis
-  // point: the root search near s = −1 cannot resolve it.
-  const double tiny = 1e-12 * std::max(a, b);
-  if (y0 < tiny) y0 = 0;
-  if (y1 < tiny) y1 = 0;
-  if (e0 < e1) {
-    std::swap(e0, e1);
-    std::swap(y0, y1);
+  if (a == b) return std::fabs(std::sqrt(u * u + v * v) - a);
+  // By symmetry in the first quadrant. The nearest point (a·cos t, b·sin t)
+  // is first found by stepping along the local circle of curvature (each
+  // step lands on the curve and converges from any start without failing),
+  // then polished by Newton's steps on the normal condition, each kept only
+  // while it brings the point nearer.
+  const double px = std::fabs(u), py = std::fabs(v);
+  const double ab = a * a - b * b;
+  double tx = std::numbers::sqrt2 / 2, ty = tx;
+  for (int i = 0; i < 2; ++i) {
+    const double x = a * tx, y = b * ty;
+    const double ex = ab * tx * tx * tx / a, ey = -ab * ty * ty * ty / b;
+    const double rx = x - ex, ry = y - ey, qx = px - ex, qy = py - ey;
+    const double r = std::sqrt(rx * rx + ry * ry), q = std::sqrt(qx * qx + qy * qy);
+    if (q == 0) break;
+    tx = std::clamp((qx * r / q + ex) / a, 0.0, 1.0);
+    ty = std::clamp((qy * r / q + ey) / b, 0.0, 1.0);
+    const double t = std::sqrt(tx * tx + ty * ty);
+    tx /= t;
+    ty /= t;
   }
-  if (y1 > 0) {
-    if (y0 > 0) {
-      const double z0 = y0 / e0, z1 = y1 / e1;
-      const double g = z0 * z0 + z1 * z1 - 1;
-      if (g == 0) return 0;
-      const double r0 = (e0 / e1) * (e0 / e1);
-      const double s = EllipseRoot(r0, z0, z1, g);
-      const double x0 = r0 * y0 / (s + r0), x1 = y1 / (s + 1);
-      return std::hypot(x0 - y0, x1 - y1);
-    }
-    return std::fabs(y1 - e1);
+  auto dist2 = [&](double c, double s) {
+    const double dx = a * c - px, dy = b * s - py;
+    return dx * dx + dy * dy;
+  };
+  double c = tx, sn = ty;
+  double best = dist2(c, sn);
+  for (int i = 0; i < 6; ++i) {
+    const double g = -ab * sn * c + a * px * sn - b * py * c;
+    const double dg = -ab * (c * c - sn * sn) + a * px * c + b * py * sn;
+    if (dg == 0) break;
+    // Turn by −g/dg: rotate (cos, sin) and bring it back onto the circle.
+    const double d = -g / dg;
+    double nc = c - sn * d, ns = sn + c * d;
+    const double len = std::sqrt(nc * nc + ns * ns);
+    nc = std::clamp(nc / len, 0.0, 1.0);
+    ns = std::clamp(ns / len, 0.0, 1.0);
+    const double e = dist2(nc, ns);
+    if (!(e < best)) break;
+    best = e;
+    c = nc;
+    sn = ns;
+    if (std::fabs(d) < 1e-13) break;  // converged to rounding
   }
-  const double numer = e0 * y0, denom = e0 * e0 - e1 * e1;
-  if (numer < denom) {
-    const double q = numer / denom;
-    const double x0 = e0 * q, x1 = e1 * std::sqrt(std::max(0.0, 1 - q * q));
-    return std::hypot(x0 - y0, x1);
-  }
-  return std::fabs(y0 - e0);
+  return std::sqrt(best);
 }
 
 PreparedOutline::PreparedOutline(const StageOutline& o) : shape_(o.shape) {
@@ -83,6 +67,15 @@ PreparedOutline::PreparedOutline(const StageOutline& o) : shape_(o.shape) {
       const double dr = b.r - a.r, dx = b.x - a.x;
       const double len2 = dr * dr + dx * dx;
       edges_.push_back(Edge{a.r, a.x, dr, dx, len2 > 0 ? 1.0 / len2 : 0.0});
+      er_.push_back(a.r);
+      ex_.push_back(a.x);
+      edr_.push_back(dr);
+      edx_.push_back(dx);
+      einv_.push_back(edges_.back().inv);
+      minR_ = std::min(minR_, a.r);
+      maxR_ = std::max(maxR_, a.r);
+      minX_ = std::min(minX_, a.x);
+      maxX_ = std::max(maxX_, a.x);
     }
   } else if (shape_ == OutlineShape::Ellipse) {
     const double rad = o.angleDeg * std::numbers::pi / 180.0;
@@ -102,21 +95,38 @@ void PreparedOutline::ToFrame(const RPoint& p, double& u, double& v) const {
 }
 
 double PreparedOutline::PolygonDistance(const RPoint& p, bool& inside) const {
-  // Crossings of a ray toward +R; a point on an edge counts as inside.
+  // The nearest edge, over the columns of the edges (a loop the compiler
+  // runs several edges at a time).
+  const std::size_t n = er_.size();
+  const double* er = er_.data();
+  const double* ex = ex_.data();
+  const double* edr = edr_.data();
+  const double* edx = edx_.data();
+  const double* einv = einv_.data();
+  double best = 1e308;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double qr = p.r - er[i], qx = p.x - ex[i];
+    double t = (qr * edr[i] + qx * edx[i]) * einv[i];
+    t = t < 0 ? 0 : t;
+    t = t > 1 ? 1 : t;
+    const double dr = qr - t * edr[i], dx = qx - t * edx[i];
+    const double d = dr * dr + dx * dx;
+    best = d < best ? d : best;
+  }
+  // A point on an edge counts as inside.
+  inside = best == 0 || PolygonContains(p);
+  return std::sqrt(best);
+}
+
+bool PreparedOutline::PolygonContains(const RPoint& p) const {
+  if (p.r < minR_ || p.r > maxR_ || p.x < minX_ || p.x > maxX_) return false;
   bool in = false;
-  double best = std::numeric_limits<double>::infinity();
   for (const Edge& e : edges_) {
     const double qr = p.r - e.r, qx = p.x - e.x;
-    double t = (qr * e.dr + qx * e.dx) * e.inv;
-    t = t < 0 ? 0 : (t > 1 ? 1 : t);
-    const double er = qr - t * e.dr, ex = qx - t * e.dx;
-    best = std::min(best, er * er + ex * ex);
     const bool aAbove = e.x > p.x, bAbove = e.x + e.dx > p.x;
-    // p.r left of the edge at p's height, without dividing by dx.
     if (aAbove != bAbove && (e.dx > 0 ? qr * e.dx < qx * e.dr : qr * e.dx > qx * e.dr)) in = !in;
   }
-  inside = in || best == 0;
-  return std::sqrt(best);
+  return in;
 }
 
 bool PreparedOutline::Contains(const RPoint& p) const {
@@ -126,11 +136,7 @@ bool PreparedOutline::Contains(const RPoint& p) const {
       ToFrame(p, u, v);
       return (u / a_) * (u / a_) + (v / b_) * (v / b_) <= 1.0;
     }
-    case OutlineShape::Polygon: {
-      bool in;
-      PolygonDistance(p, in);
-      return in;
-    }
+    case OutlineShape::Polygon: return PolygonContains(p);
     case OutlineShape::None:
     default: return false;
   }

@@ -22,6 +22,7 @@ class PreparedOutline {
  private:
   // Distance to the boundary and whether p is inside (or on it).
   double PolygonDistance(const RPoint& p, bool& inside) const;
+  bool PolygonContains(const RPoint& p) const;
   void ToFrame(const RPoint& p, double& u, double& v) const;
 
   OutlineShape shape_ = OutlineShape::None;
@@ -31,11 +32,15 @@ class PreparedOutline {
     double inv;     // 1 / length², 0 for a repeated vertex
   };
   std::vector<Edge> edges_;
+  // The same by columns, for the loop of the distances.
+  std::vector<double> er_, ex_, edr_, edx_, einv_;
+  double minR_ = 1e308, maxR_ = -1e308, minX_ = 1e308, maxX_ = -1e308;  // bounding box
   double cr_ = 0, cx_ = 0, cos_ = 1, sin_ = 0, a_ = 0, b_ = 0;
 };
 
-// True when p lies inside the outline or on its boundary. False for an
-// outline of shape None.
+// True when p lies inside the outline. A point exactly on a polygon's edge
+// may fall to either side (SignedDistance is 0 there). False for an outline
+// of shape None.
 bool OutlineContains(const StageOutline& o, const RPoint& p);
 
 // Signed distance in ohms from p to the boundary of the outline; NaN for an
@@ -43,6 +48,5 @@ bool OutlineContains(const StageOutline& o, const RPoint& p);
 double SignedDistance(const StageOutline& o, const RPoint& p);
 
 // Distance from (u, v) to the ellipse u²/a² + v²/b² = 1 (a, b > 0), exact to
-// rounding: the nearest point is found by bisection on the one root of the
-// normal condition.
+// rounding: the nearest point on the curve itself, not on a sampling.
 double DistanceToEllipse(double a, double b, double u, double v);

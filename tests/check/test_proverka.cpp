@@ -95,11 +95,11 @@ class TestProverka : public QObject {
     const CheckCell& c = res.Cell(0, 0);
     QCOMPARE(c.verdict, pass ? CheckVerdict::Pass : CheckVerdict::Fail);
     QVERIFY2(std::fabs(c.margin - margin) < 1e-5, qPrintable(QString::number(c.margin)));
-    QVERIFY(std::fabs(c.marginPct - margin / std::hypot(r, x) * 100) < 1e-4);
+    QVERIFY(std::fabs(res.MarginPct(0, 0) - margin / std::hypot(r, x) * 100) < 1e-4);
     QCOMPARE(c.inMain, inMain);
     // The stage that could not be built is listed as such.
     QCOMPARE(res.Cell(0, 1).verdict, CheckVerdict::NotBuilt);
-    QCOMPARE(CheckCellText(res.Cell(0, 1), RuleOf(kind)), QStringLiteral("не построена"));
+    QCOMPARE(CheckCellText(res.Cell(0, 1), res.MarginPct(0, 1), RuleOf(kind)), QStringLiteral("не построена"));
   }
 
   // Points not shown and lists of the other element are left out; the
@@ -126,8 +126,10 @@ class TestProverka : public QObject {
     QCOMPARE(res.perStage[1].DetuneText(), QString());
     QCOMPARE(res.perList[KindNagrVL].detuneFailed, 1);
     QCOMPARE(res.perList[KindCh].SensText(), QStringLiteral("чувствительна"));
-    QCOMPARE(CheckCellText(res.Cell(1, 0), CheckRule::Detune), QStringLiteral("не отстр. -0.50 Ом (-4.76 %)"));
-    QCOMPARE(CheckCellText(res.Cell(0, 0), CheckRule::Detune), QStringLiteral("отстр. 1.00 Ом (8.33 %)"));
+    QCOMPARE(CheckCellText(res.Cell(1, 0), res.MarginPct(1, 0), CheckRule::Detune),
+             QStringLiteral("не отстр. -0.50 Ом (-4.76 %)"));
+    QCOMPARE(CheckCellText(res.Cell(0, 0), res.MarginPct(0, 0), CheckRule::Detune),
+             QStringLiteral("отстр. 1.00 Ом (8.33 %)"));
   }
 
   // Without an element chosen there are no points; the stages still are.
