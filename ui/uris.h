@@ -32,6 +32,9 @@ class QToolBar;
 class QWidget;
 class TRisImage;
 class TRisPanel;
+class TProverkaPanel;
+class QDockWidget;
+class QPainter;
 
 class TFris : public QMainWindow {
   Q_OBJECT
@@ -79,6 +82,12 @@ class TFris : public QMainWindow {
   // The display settings changed: the panel's colour and font, the drawing
   // and the source-data text follow; zoom, scroll and extent stay.
   void DiagramSettingsChanged();
+  // "Проверка отстройки и чувствительности" (toggles the panel).
+  void MProverkaClick();
+  // Shows the check panel (for a command of another window).
+  void ShowProverka();
+  // The model changed while the window is shown: the check follows.
+  void ModelChanged();
 
  Q_SIGNALS:
   void openRequested();
@@ -139,4 +148,16 @@ class TFris : public QMainWindow {
   QScrollBar* scrollBarVer_ = nullptr;
   QLabel* status_[2] = {nullptr, nullptr};
   QLabel* notBuilt_ = nullptr;  // stages and copies not built
+
+  // The check of detuning and sensitivity, and the point and stage its
+  // selected cell highlights on the diagram (−1: none).
+  void setHighlight(int point, int stage);
+  void paintHighlight(QPainter& p);
+  TProverkaPanel* proverka_ = nullptr;
+  QDockWidget* dockProverka_ = nullptr;
+  int hlPoint_ = -1;
+  int hlStage_ = -1;
+
+ public:
+  TProverkaPanel* Proverka() const { return proverka_; }
 };
