@@ -37,19 +37,23 @@ double DistanceToEllipse(double a, double b, double u, double v) {
     const double g = -ab * sn * c + a * px * sn - b * py * c;
     const double dg = -ab * (c * c - sn * sn) + a * px * c + b * py * sn;
     if (dg == 0) break;
-    // Turn by −g/dg: rotate (cos, sin) and bring it back onto the circle.
+    // Turn (cos, sin) by d = −g/dg, with cos d and sin d to fourth order
+    // (the steps left after the curvature steps are small).
     const double d = -g / dg;
-    double nc = c - sn * d, ns = sn + c * d;
-    const double len = std::sqrt(nc * nc + ns * ns);
-    nc = std::clamp(nc / len, 0.0, 1.0);
-    ns = std::clamp(ns / len, 0.0, 1.0);
+    const double cd = 1 - d * d / 2, sd = d - d * d * d / 6;
+    const double nc = std::clamp(c * cd - sn * sd, 0.0, 1.0);
+    const double ns = std::clamp(sn * cd + c * sd, 0.0, 1.0);
     const double e = dist2(nc, ns);
-    if (!(e < best)) break;
+    if (!(e <= best)) break;
     best = e;
     c = nc;
     sn = ns;
-    if (std::fabs(d) < 1e-13) break;  // converged to rounding
+    // The next step would be of the order d², below the rounding of t.
+    if (std::fabs(d) < 1e-8) break;
   }
+  // Back onto the unit circle, so that the point lies on the ellipse.
+  const double len = std::sqrt(c * c + sn * sn);
+  best = dist2(c / len, sn / len);
   return std::sqrt(best);
 }
 
