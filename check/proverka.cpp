@@ -1,5 +1,6 @@
 #include "check/proverka.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -157,29 +158,54 @@ void RunProverka(const Model& model, CheckResult& res) {
   res.cells.resize(np * ns);
   res.perStage.assign(ns, CheckSummary{});
   res.perList.assign(ZamerKindCount, CheckSummary{});
+  // The points by columns, those to be detuned and the sensitivity points
+  // apart, so that each outline takes all its points in one run.
+  std::vector<std::size_t> idx[2];
+  std::vector<double> pr[2], px[2], dist[2];
+  std::vector<unsigned char> inMain[2];
+  for (std::size_t i = 0; i < np; ++i) {
+    const int g = res.points[i].rule == CheckRule::Detune ? 0 : 1;
+    idx[g].push_back(i);
+    pr[g].push_back(res.points[i].R);
+    px[g].push_back(res.points[i].X);
+  }
+  for (int g = 0; g < 2; ++g) {
+    dist[g].resize(idx[g].size());
+    inMain[g].resize(idx[g].size());
+  }
   for (std::size_t s = 0; s < ns; ++s) {
     const CheckStage& cs = res.stages[s];
-    for (std::size_t i = 0; i < np; ++i) {
-      const CheckPoint& p = res.points[i];
-      CheckCell& c = res.cells[i * ns + s];
-      const bool detune = p.rule == CheckRule::Detune;
+    for (int g = 0; g < 2; ++g) {
+      const std::size_t n = idx[g].size();
+      if (n == 0) continue;
+      const bool detune = g == 0;
       const PreparedOutline& o = detune ? cs.rassh : cs.sgat;
-      if (!cs.built || o.Empty()) {
-        c.verdict = CheckVerdict::NotBuilt;
-        c.margin = std::numeric_limits<double>::quiet_NaN();
-        c.inMain = cs.built && cs.main.Contains({p.R, p.X});
-      } else {
-        const RPoint q{p.R, p.X};
-        const double d = o.SignedDistance(q);  // positive outside
-        double margin = (detune ? d : -d) - p.rho;
-        // A margin at the rounding level of the point is the boundary.
-        if (std::fabs(margin) <= 1e-9 * std::max(1.0, p.Z)) margin = 0;
-        c.margin = margin;
-        c.verdict = (detune ? margin > 0 : margin >= 0) ? CheckVerdict::Pass : CheckVerdict::Fail;
-        c.inMain = cs.main.Contains(q);
+      const bool tested = cs.built && !o.Empty();
+      if (tested) o.SignedDistances(pr[g].data(), px[g].data(), n, dist[g].data());
+      if (cs.built)
+        cs.main.ContainsMany(pr[g].data(), px[g].data(), n, inMain[g].data());
+      else
+        std::fill(inMain[g].begin(), inMain[g].end(), 0);
+      for (std::size_t j = 0; j < n; ++j) {
+        const std::size_t i = idx[g][j];
+        const CheckPoint& p = res.points[i];
+        CheckCell& c = res.cells[s * np + i];
+        c.inMain = inMain[g][j] != 0;
+        if (!tested) {
+          c.verdict = CheckVerdict::NotBuilt;
+          c.margin = std::numeric_limits<double>::quiet_NaN();
+        } else {
+          // Positive outside for detuning, inside for sensitivity, less the
+          // K зам. circle.
+          double margin = (detune ? dist[g][j] : -dist[g][j]) - p.rho;
+          // A margin at the rounding level of the point is the boundary.
+          if (std::fabs(margin) <= 1e-9 * std::max(1.0, p.Z)) margin = 0;
+          c.margin = margin;
+          c.verdict = (detune ? margin > 0 : margin >= 0) ? CheckVerdict::Pass : CheckVerdict::Fail;
+        }
+        Count(res.perStage[s], p.rule, c.verdict);
+        Count(res.perList[std::size_t(p.kind)], p.rule, c.verdict);
       }
-      Count(res.perStage[s], p.rule, c.verdict);
-      Count(res.perList[std::size_t(p.kind)], p.rule, c.verdict);
     }
   }
 }

@@ -68,12 +68,12 @@ struct CheckSummary {
 struct CheckResult {
   std::vector<CheckStage> stages;
   std::vector<CheckPoint> points;
-  std::vector<CheckCell> cells;  // row by row: point × stage
+  std::vector<CheckCell> cells;  // stage by stage: stage × point
   std::vector<CheckSummary> perStage;
   std::vector<CheckSummary> perList;  // indexed by ZamerKind
 
   const CheckCell& Cell(std::size_t point, std::size_t stage) const {
-    return cells[point * stages.size() + stage];
+    return cells[stage * points.size() + point];
   }
   // The margin as a percentage of the point's |Z|; NaN when |Z| is 0 or the
   // cell was not tested.

@@ -164,6 +164,58 @@ double PreparedOutline::SignedDistance(const RPoint& p) const {
   }
 }
 
+void PreparedOutline::ContainsMany(const double* r, const double* x, std::size_t n,
+                                   unsigned char* out) const {
+  if (shape_ != OutlineShape::Polygon) {
+    for (std::size_t i = 0; i < n; ++i) out[i] = Contains({r[i], x[i]}) ? 1 : 0;
+    return;
+  }
+  // The parity of the crossings kept as 0.0 / 1.0, so that the loop over
+  // the points runs on whole registers of doubles.
+  std::vector<double> par(n, 0.0);
+  for (std::size_t k = 0; k < er_.size(); ++k) {
+    const double ar = er_[k], ax = ex_[k], dr = edr_[k], dx = edx_[k];
+    const double lo = std::min(ax, ax + dx), hi = std::max(ax, ax + dx);
+    // p left of an upward edge (or right of a downward one): sign·side < 0.
+    const double sign = dx > 0 ? 1.0 : -1.0;
+    double* pp = par.data();
+    for (std::size_t i = 0; i < n; ++i) {
+      const double side = ((r[i] - ar) * dx - (x[i] - ax) * dr) * sign;
+      const bool cross = (x[i] >= lo) & (x[i] < hi) & (side < 0);
+      pp[i] = cross ? 1.0 - pp[i] : pp[i];
+    }
+  }
+  for (std::size_t i = 0; i < n; ++i) out[i] = par[i] != 0 ? 1 : 0;
+}
+
+void PreparedOutline::SignedDistances(const double* r, const double* x, std::size_t n,
+                                      double* out) const {
+  if (shape_ != OutlineShape::Polygon) {
+    for (std::size_t i = 0; i < n; ++i) out[i] = SignedDistance({r[i], x[i]});
+    return;
+  }
+  // Squared distance to the nearest edge, edge by edge over all points.
+  for (std::size_t i = 0; i < n; ++i) out[i] = 1e308;
+  for (std::size_t k = 0; k < er_.size(); ++k) {
+    const double ar = er_[k], ax = ex_[k], dr = edr_[k], dx = edx_[k], inv = einv_[k];
+    for (std::size_t i = 0; i < n; ++i) {
+      const double qr = r[i] - ar, qx = x[i] - ax;
+      double t = (qr * dr + qx * dx) * inv;
+      t = t < 0 ? 0 : t;
+      t = t > 1 ? 1 : t;
+      const double er = qr - t * dr, ex = qx - t * dx;
+      const double d = er * er + ex * ex;
+      out[i] = d < out[i] ? d : out[i];
+    }
+  }
+  std::vector<unsigned char> in(n);
+  ContainsMany(r, x, n, in.data());
+  for (std::size_t i = 0; i < n; ++i) {
+    const double d = std::sqrt(out[i]);
+    out[i] = (in[i] || out[i] == 0) ? -d : d;
+  }
+}
+
 bool OutlineContains(const StageOutline& o, const RPoint& p) { return PreparedOutline(o).Contains(p); }
 
 double SignedDistance(const StageOutline& o, const RPoint& p) {

@@ -18,6 +18,11 @@ class PreparedOutline {
   bool Contains(const RPoint& p) const;
   // Negative inside, positive outside; NaN when empty.
   double SignedDistance(const RPoint& p) const;
+  // The same for n points given by columns r[] and x[], into out[]; the
+  // loops run over the points, several at a time.
+  void SignedDistances(const double* r, const double* x, std::size_t n, double* out) const;
+  // Containment of n points into out[] (1 inside, 0 outside).
+  void ContainsMany(const double* r, const double* x, std::size_t n, unsigned char* out) const;
 
  private:
   // Distance to the boundary and whether p is inside (or on it).

@@ -334,11 +334,17 @@ class TestOutline : public QObject {
           }
         }
         const double ext = std::max({hi_r - lo_r, hi_x - lo_x, 1e-3});
+        std::vector<double> runR, runX, runD;
+        std::vector<bool> runIn;
         for (int k = 0; k < (curve.empty() ? 20 : 4); ++k) {
           const RPoint p{lo_r - 0.2 * ext + unit(rng) * 1.4 * ext, lo_x - 0.2 * ext + unit(rng) * 1.4 * ext};
           const double d = SignedDistance(o, p);
           const bool in = OutlineContains(o, p);
           QCOMPARE(in, d <= 0);
+          runR.push_back(p.r);
+          runX.push_back(p.x);
+          runD.push_back(d);
+          runIn.push_back(in);
           if (std::fabs(d) < 1e-6 * ext) continue;
           ++tested;
           QVERIFY2(z.Contains(p) == in, qPrintable(QStringLiteral("(%1, %2) d %3").arg(p.r).arg(p.x).arg(d)));
@@ -370,6 +376,16 @@ class TestOutline : public QObject {
             QVERIFY2(std::fabs(best - std::fabs(d)) <= 1e-5 * ext,
                      qPrintable(QStringLiteral("ellipse: %1 against sampled %2").arg(d).arg(best)));
           }
+        }
+        // A run over all the points gives what one point at a time gave.
+        const PreparedOutline prep(o);
+        std::vector<double> many(runR.size());
+        std::vector<unsigned char> inMany(runR.size());
+        prep.SignedDistances(runR.data(), runX.data(), runR.size(), many.data());
+        prep.ContainsMany(runR.data(), runX.data(), runR.size(), inMany.data());
+        for (std::size_t j = 0; j < runR.size(); ++j) {
+          QCOMPARE(many[j], runD[j]);
+          QCOMPARE(inMany[j] != 0, bool(runIn[j]));
         }
       }
     }
