@@ -77,6 +77,7 @@ class TestCommonUi : public QObject {
           // Character 13 separates the lines.
           QCOMPARE(box->text(), QStringLiteral("Первая строка\nВторая строка"));
           QCOMPARE(int(box->icon()), icon);
+          QCOMPARE(box->windowTitle(), QStringLiteral("Ламирон"));
           QStringList shown;
           QAbstractButton* target = nullptr;
           for (QAbstractButton* b : box->buttons()) {
