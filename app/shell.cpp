@@ -1,5 +1,6 @@
 #include "app/shell.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 #include <QWidget>
 #include <clocale>
 
+#include "app/helpkey.h"
 #include "app/picture.h"
 #include "core/messages.h"
 #include "diagram/colors.h"
@@ -39,8 +41,6 @@ QString TShell::MissingHelpText(const QString& fileName) {
 }
 
 TShell::TShell(const ShellOptions& options, QObject* parent) : QObject(parent) {
-  QGuiApplication::setApplicationDisplayName(QStringLiteral("Ламирон"));
-
   if (options.messages) {
     messages_ = options.messages;
   } else {
@@ -84,6 +84,9 @@ TShell::TShell(const ShellOptions& options, QObject* parent) : QObject(parent) {
   connect(hka_.get(), &TFHk::savePictureRequested, this, &TShell::SavePicture);
   connect(hka_.get(), &TFHk::helpRequested, this, &TShell::ShowHelp);
   connect(hka_.get(), &TFHk::programEnding, this, &TShell::ProgramEnd);
+  // F1 opens the help at the context of the window or dialog in front.
+  QCoreApplication::instance()->installEventFilter(
+      new HelpKeyFilter([this](int context) { ShowHelp(context); }, this));
 
   diagramFactory_ = [this]() -> QWidget* {
     auto* ris = new TFris(model_, diagramSettings_, *ini_, *messages_, *dialogs_);
@@ -199,6 +202,15 @@ bool TShell::ShowHelp(int context) {
     return false;
   }
   if (!help_) help_ = new THelpViewer;
+  // Opened from a modal dialog, the viewer is modal above it, or the dialog
+  // would block it; opened from a main window it stays beside it.
+  QWidget* modal = QApplication::activeModalWidget();
+  const Qt::WindowModality modality =
+      modal && modal != help_ ? Qt::ApplicationModal : Qt::NonModal;
+  if (help_->windowModality() != modality) {
+    help_->hide();
+    help_->setWindowModality(modality);
+  }
   if (!help_->ShowContext(file, context)) {
     messages_->warning(MissingHelpText(file));
     return false;
