@@ -193,7 +193,12 @@ void TShell::DiagramZam() {
   ShowForm(MainForm::Input);
 }
 
-void TShell::SavePicture(QWidget* window) { ::SavePicture(window, *dialogs_, *messages_); }
+void TShell::SavePicture(QWidget* window) {
+  QString chosen;
+  ::SavePicture(window, *dialogs_, *messages_, PictureStartDir(lastPictureDir_), &chosen);
+  // The next picture dialog opens where the user saved, or meant to save.
+  if (!chosen.isEmpty()) lastPictureDir_ = QFileInfo(chosen).absolutePath();
+}
 
 bool TShell::ShowHelp(int context) {
   const QString file = HelpFileName();

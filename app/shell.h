@@ -120,7 +120,9 @@ class TShell : public QObject {
   std::unique_ptr<IniStore> ini_;
   DiagramSettings diagramSettings_;
 
-  WindowFactory diagramFactory_;
+  // Folder of the last picture export; empty until the first one.
+  QString lastPictureDir_;
+    WindowFactory diagramFactory_;
   WindowFactory inputFactory_;
   // Declared after the shared objects so that the windows go first.
   std::unique_ptr<TFHk> hka_;

@@ -755,21 +755,43 @@ bool StagePanel::readEdit(const QString& edit, const QString& label, Check check
     return true;
   }
   float v = 0;
-  if (!ParseFloat(label, text, v)) return false;
-  switch (check) {
-    case Check::NonNegative:
-      if (!CheckNonNegative(label, v)) return false;
-      break;
-    case Check::Range:
-      if (!CheckRange(label, min, max, v)) return false;
-      break;
-    case Check::None: break;
+  bool ok = ParseFloat(label, text, v);
+  if (ok && check == Check::NonNegative) ok = CheckNonNegative(label, v);
+  if (ok && check == Check::Range) ok = CheckRange(label, min, max, v);
+  if (!ok) {
+    focusBadValue(e);
+    return false;
   }
   field = v;
   return true;
 }
 
-bool StagePanel::checkOffsets(int kind, float a, float b, float base, int unit) {
+void StagePanel::focusBadValue(QLineEdit* edit) {
+  // The user corrects the value where it is: focus on its edit, text selected.
+  if (!edit) return;
+  edit->setFocus(Qt::OtherFocusReason);
+  edit->selectAll();
+}
+
+bool StagePanel::checkOffsets(int kind, float a, float b, float base, int unit,
+                              const QString& editA, const QString& editB) {
+  if (!checkOffsetValues(kind, a, b, base, unit)) {
+    // Both offsets given, or the first too large: the first; else the second.
+    const bool second = !(IsPresent(a) && IsPresent(b)) && checkOffsetFits(kind, a, base, unit);
+    focusBadValue(Edt(second ? editB : editA));
+    return false;
+  }
+  return true;
+}
+
+bool StagePanel::checkOffsetFits(int kind, float v, float base, int unit) {
+  if (unit == SmeshOhm)
+    return kind == KindMicro ? !(v >= base && IsPresent(v)) : !(v >= base);
+  if (unit == SmeshPercent) return !(v >= 100);
+  return true;
+}
+
+bool StagePanel::checkOffsetValues(int kind, float a, float b, float base, int unit) {
   if (IsPresent(a) && IsPresent(b)) {
     messages_.error(kind == KindEllipse
                         ? QStringLiteral("Не может быть одновременно смещение в 1 и 3 квадранты\rВводите внимательнее!")
@@ -819,7 +841,10 @@ bool StagePanel::ReadPanel(std::size_t zashitaIndex) {
     } else {
       const QString label = QStringLiteral("F м. ч., град. =");
       float v = 0;
-      if (!ParseFloat(label, text, v) || !CheckRange(label, 0, 90, v)) return false;
+      if (!ParseFloat(label, text, v) || !CheckRange(label, 0, 90, v)) {
+        focusBadValue(edtFmch_);
+        return false;
+      }
       z.Fmch = v;
     }
   }
@@ -837,7 +862,8 @@ bool StagePanel::ReadPanel(std::size_t zashitaIndex) {
           !readEdit(S("EdtSm1"), S("Смещение в 1 кв.="), NN, 0, 0, 0, zero, e->Sm1) ||
           !readEdit(S("EdtSm3"), S("Смещение в 3 кв.="), NN, 0, 0, 0, zero, e->Sm3))
         return false;
-      if (!checkOffsets(kind, e->Sm1, e->Sm3, e->Zust, model_.SmeshEllipse)) return false;
+      if (!checkOffsets(kind, e->Sm1, e->Sm3, e->Zust, model_.SmeshEllipse,
+                        S("EdtSm1"), S("EdtSm3"))) return false;
       if (!readEdit(S("EdtKsg"), S("Kсж.эл. ="), RG, 0.01, 1, 1, one, e->Ksg)) return false;
       break;
     }
@@ -849,7 +875,8 @@ bool StagePanel::ReadPanel(std::size_t zashitaIndex) {
           !readEdit(S("EdtSm12"), S("Смещение в 1,2 кв.="), NN, 0, 0, 0, zero, p->Sm12) ||
           !readEdit(S("EdtSm34"), S("Смещение в 3,4 кв.="), NN, 0, 0, 0, zero, p->Sm34))
         return false;
-      if (!checkOffsets(kind, p->Sm12, p->Sm34, p->Zust, model_.SmeshPDE)) return false;
+      if (!checkOffsets(kind, p->Sm12, p->Sm34, p->Zust, model_.SmeshPDE,
+                        S("EdtSm12"), S("EdtSm34"))) return false;
       if (!readEdit(S("Edtb1"), S("b1="), NN, 0, 0, EmptyValue, none, p->b1) ||
           !readEdit(S("Edtb2"), S("b2="), NN, 0, 0, EmptyValue, none, p->b2) ||
           !readEdit(S("Edtb3"), S("b3="), NN, 0, 0, EmptyValue, none, p->b3) ||
@@ -869,7 +896,8 @@ bool StagePanel::ReadPanel(std::size_t zashitaIndex) {
           !readEdit(S("EdtXsm12"), S("Хсм. в 1,2 кв., % ="), NN, 0, 0, EmptyValue, none, m->Xsm12) ||
           !readEdit(S("EdtXsm34"), S("Хсм. в 3,4 кв., % ="), NN, 0, 0, EmptyValue, none, m->Xsm34))
         return false;
-      if (!checkOffsets(kind, m->Xsm12, m->Xsm34, m->X, model_.SmeshMicro)) return false;
+      if (!checkOffsets(kind, m->Xsm12, m->Xsm34, m->X, model_.SmeshMicro,
+                        S("EdtXsm12"), S("EdtXsm34"))) return false;
       if (!readEdit(S("EdtF1"), S("F1, град. ="), RG, -70, 89, EmptyValue, none, m->F1) ||
           !readEdit(S("EdtF2"), S("F2, град. ="), RG, 90, 179, EmptyValue, none, m->F2) ||
           !readEdit(S("EdtF3"), S("F3, град. ="), RG, -45, 0, 0, zero, m->F3) ||

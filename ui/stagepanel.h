@@ -180,7 +180,13 @@ class StagePanel : public QObject {
   enum class Check { None, NonNegative, Range };
   bool readEdit(const QString& edit, const QString& label, Check check, double min, double max,
                 float blank, const QString& blankText, float& field);
-  bool checkOffsets(int kind, float a, float b, float base, int unit);
+  // The offset rules; on a rejected pair the offending edit gets the focus.
+  bool checkOffsets(int kind, float a, float b, float base, int unit, const QString& editA,
+                    const QString& editB);
+  bool checkOffsetValues(int kind, float a, float b, float base, int unit);
+  bool checkOffsetFits(int kind, float v, float base, int unit);
+  // After an error box about a value: focus on its edit, text selected.
+  void focusBadValue(QLineEdit* edit);
 
   Model& model_;
   Messages& messages_;

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -49,6 +50,7 @@ TFHk::TFHk(Model& model, IniStore& ini, Messages& messages, Dialogs& dialogs, QW
       panel_(model, messages, dialogs, this) {
   setObjectName(QStringLiteral("FHk"));
   setWindowIcon(MakeToolIcon(ToolIcon::Program));
+  setHelpContext(101);
 
   // Controls: the top panel with the tool bar and the choice of the
   // characteristic, and the page control below it.
@@ -104,8 +106,8 @@ TFHk::TFHk(Model& model, IniStore& ini, Messages& messages, Dialogs& dialogs, QW
   // Position and size from the settings, kept on the screen.
   const QSize screen = ScreenSize();
   const FormRect r = ReadFittedForm(ini_, kSection, FormRect{0, 0, screen.height(), screen.width()});
-  move(r.Left, r.Top);
-  resize(r.Width, r.Height);
+  // The stored rectangle is the frame's, so the whole window lies on the screen.
+  PlaceFrame(*this, r);
 
   if (!ini_.IniReadBool(kSection, QStringLiteral("ToolBar"), true)) {
     mToolBar_->setChecked(false);
@@ -115,7 +117,7 @@ TFHk::TFHk(Model& model, IniStore& ini, Messages& messages, Dialogs& dialogs, QW
 }
 
 TFHk::~TFHk() {
-  IniWriteForm(ini_, kSection, QStringLiteral("F"), FormRectOf(*this));
+  IniWriteForm(ini_, kSection, QStringLiteral("F"), FrameRectOf(*this));
   ini_.IniWriteBool(kSection, QStringLiteral("ToolBar"), mToolBar_->isChecked());
 }
 
@@ -160,6 +162,11 @@ void TFHk::buildMenu() {
   mNastrHk_ = makeAction(QStringLiteral("MNastrHk"), QStringLiteral("Настройки характеристик..."));
   mHelp_ = makeAction(QStringLiteral("MHelp"), QStringLiteral("Помощь"));
   mAbout_ = makeAction(QStringLiteral("MAbout"), QStringLiteral("О программе"));
+  // The usual desktop shortcuts, shown in the menu.
+  mOpen_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  mSave_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  mSaveAs_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+  mPrint_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
 
   QMenuBar* bar = menuBar();
   bar->setObjectName(QStringLiteral("MainMenu1"));
@@ -315,7 +322,7 @@ void TFHk::buildPanelFor(int kind) {
   if (!page) return;
   if (background_) panel_.SetBackground(background_());
   panel_.Build(kind, page);
-  helpContext_ = panel_.HelpContext();
+  setHelpContext(panel_.HelpContext());
 }
 
 bool TFHk::readPanel() { return panel_.ReadPanel(model_.CurZashita); }
@@ -388,7 +395,7 @@ void TFHk::MVigrClick() {
     buildPanelFor(kind);
     panel_.FillPanel();
   } else {
-    helpContext_ = 101;
+    setHelpContext(101);
     cboxVibHki_->clear();
     panel_.HideFmch();
   }
@@ -433,6 +440,12 @@ void TFHk::MNastrHkClick() {
 void TFHk::MSavePictureClick() { Q_EMIT savePictureRequested(this); }
 
 void TFHk::MToolBarClick() { toolBar_->setVisible(mToolBar_->isChecked()); }
+
+void TFHk::setHelpContext(int context) {
+  helpContext_ = context;
+  // F1 reads the context of the window in front from this property.
+  setProperty("helpContext", context);
+}
 
 void TFHk::MHelpClick() { Q_EMIT helpRequested(helpContext_); }
 

@@ -95,6 +95,7 @@ class TFHk : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  void setHelpContext(int context);
   void addShablon(int kind);
   void buildPanelFor(int kind);
   bool readPanel();

@@ -1,0 +1,301 @@
+// What a user of desktop programs expects, on the real windows offscreen:
+// Qt's own texts in Russian, F1 at the context of the window in front, Esc
+// closing the help, the wheel scrolling and zooming the diagram, the picture
+// dialog opening outside the program's folder and writing PNG beside BMP,
+// and the focus on the bad value after an error box.
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QTranslator>
+#include <QWheelEvent>
+#include <QtTest>
+#include <memory>
+
+#include "app/picture.h"
+#include "app/qttranslations.h"
+#include "app/shell.h"
+#include "core/messages.h"
+#include "ui/dialogs.h"
+#include "ui/helpviewer.h"
+#include "ui/uhka.h"
+#include "ui/uris.h"
+
+namespace {
+
+void Click(QWidget* window, const char* button) {
+  auto* b = window->findChild<QToolButton*>(QString::fromLatin1(button));
+  QVERIFY2(b, button);
+  QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// A temporary program folder with the real help file, and a shell on it.
+struct Fixture {
+  QTemporaryDir dir;
+  MessageRecorder messages;
+  ScriptedDialogs dialogs;
+  std::unique_ptr<TShell> shell;
+
+  void start() {
+    QFile::copy(QStringLiteral(MOVAREX_RUNTIME_DIR "/movarex.hlp"), dir.filePath("movarex.hlp"));
+    ShellOptions o;
+    o.progDir = dir.path();
+    o.iniFileName = dir.filePath("movarex.ini");
+    o.messages = &messages;
+    o.dialogs = &dialogs;
+    shell = std::make_unique<TShell>(o);
+    shell->Start();
+  }
+  TFHk& hka() { return shell->hka(); }
+  QLineEdit* edit(const char* name) { return hka().findChild<QLineEdit*>(QLatin1String(name)); }
+  // A circle of Z уст. 10 at 90° shown in the diagram window.
+  TFris* diagram() {
+    Click(&hka(), "TBtnShEllipse");
+    edit("EdtZust")->setText(QStringLiteral("10"));
+    edit("EdtFmch")->setText(QStringLiteral("90"));
+    Click(&hka(), "TBtnRis");
+    return qobject_cast<TFris*>(shell->DiagramWindow());
+  }
+};
+
+bool Activate(QWidget* w) {
+  w->activateWindow();
+  return QTest::qWaitForWindowActive(w);
+}
+
+// The scroll and zoom numbers of the diagram.
+QList<double> Numbers(TFris& ris) {
+  const DiagramState& s = ris.State();
+  return {s.Masshtab, double(s.SdvigX), double(s.SdvigY), double(s.HorPos),
+          double(s.VerPos), double(s.HorMax), double(s.VerMax)};
+}
+
+void Wheel(QWidget* target, QPoint angle, Qt::KeyboardModifiers modifiers) {
+  const QPointF at(target->width() / 4.0, target->height() / 4.0);
+  QWheelEvent e(at, target->mapToGlobal(at), QPoint(), angle, Qt::NoButton, modifiers,
+                Qt::NoScrollPhase, false);
+  QApplication::sendEvent(target, &e);
+}
+
+}  // namespace
+
+class TestDesktop : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void cleanup() {
+    for (QTranslator* t : QCoreApplication::instance()->findChildren<QTranslator*>()) {
+      QCoreApplication::removeTranslator(t);
+      delete t;
+    }
+  }
+
+  void qtTranslations_data() {
+    QTest::addColumn<bool>("installed");
+    QTest::newRow("Qt's catalogue") << true;
+    QTest::newRow("no catalogue in the folder: English, no harm") << false;
+  }
+  void qtTranslations() {
+    QFETCH(bool, installed);
+    QTemporaryDir empty;
+    QCOMPARE(InstallQtTranslations(installed ? QtTranslationsDir() : empty.path()), installed);
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Cancel | QMessageBox::Save);
+    const QString cancel = box.button(QMessageBox::Cancel)->text().remove(QChar('&'));
+    QCOMPARE(cancel == QStringLiteral("Отмена"), installed);
+  }
+
+  // F1 opens the help at the context of the window or the modal box in
+  // front; Esc closes the help again.
+  void f1OpensTheContextInFront_data() {
+    QTest::addColumn<QString>("front");
+    QTest::addColumn<int>("context");
+    QTest::newRow("characteristics window, empty") << "hka" << 101;
+    QTest::newRow("characteristics window, PDE") << "pde" << 123;
+    QTest::newRow("diagram window") << "diagram" << 106;
+    QTest::newRow("offset units dialog") << "nastrhka" << 103;
+    QTest::newRow("message box over the diagram") << "box" << 106;
+  }
+  void f1OpensTheContextInFront() {
+    QFETCH(QString, front);
+    QFETCH(int, context);
+    Fixture f;
+    f.start();
+    QWidget* window = &f.hka();
+    if (front == "pde") Click(&f.hka(), "TBtnShPDE");
+    if (front == "diagram" || front == "box") window = f.diagram();
+    QVERIFY(window && Activate(window));
+
+    const bool modal = front == "nastrhka" || front == "box";
+    bool pressed = false;
+    bool helpModal = false;
+    auto pressF1 = [&] {
+      QWidget* target = modal ? QApplication::activeModalWidget() : window;
+      QVERIFY(target);
+      QTest::keyClick(target, Qt::Key_F1);
+      pressed = true;
+      THelpViewer* help = f.shell->helpViewer();
+      QVERIFY(help && help->isVisible());
+      QCOMPARE(help->CurrentContext(), context);
+      // Above a modal box the help must take input, so it is modal itself.
+      helpModal = help->isModal();
+      QVERIFY(Activate(help));
+      QTest::keyClick(help, Qt::Key_Escape);
+      QVERIFY(!help->isVisible());
+      if (modal) static_cast<QDialog*>(target)->done(QDialog::Rejected);
+    };
+    if (front == "nastrhka") {
+      QTimer::singleShot(0, pressF1);
+      Click(&f.hka(), "TBtnNastrHk");
+    } else if (front == "box") {
+      QTimer::singleShot(0, pressF1);
+      QMessageBox box(QMessageBox::Information, "?", "?", QMessageBox::Ok, window);
+      box.exec();
+    } else {
+      pressF1();
+    }
+    QVERIFY(pressed);
+    QCOMPARE(helpModal, modal);
+    QCOMPARE(f.messages.count(), 0);
+  }
+
+  // The wheel scrolls a tenth of the view per notch (Shift or a sideways
+  // wheel: left and right); Ctrl+wheel is "Крупнее" / "Мельче".
+  void wheelOverTheDiagram_data() {
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QPoint>("angle");
+    QTest::addColumn<int>("down");     // tenths of the view moved down
+    QTest::addColumn<int>("right");    // tenths moved right
+    QTest::addColumn<QString>("zoom");  // the zoom command it equals
+    const int none = Qt::NoModifier, shift = Qt::ShiftModifier, ctrl = Qt::ControlModifier;
+    QTest::newRow("wheel down") << none << QPoint(0, -120) << 1 << 0 << QString();
+    QTest::newRow("wheel up, two notches") << none << QPoint(0, 240) << -2 << 0 << QString();
+    QTest::newRow("Shift+wheel: sideways") << shift << QPoint(0, -120) << 0 << 1 << QString();
+    QTest::newRow("sideways wheel") << none << QPoint(120, 0) << 0 << -1 << QString();
+    QTest::newRow("half a notch waits") << none << QPoint(0, -60) << 0 << 0 << QString();
+    QTest::newRow("Ctrl+wheel up") << ctrl << QPoint(0, 120) << 0 << 0 << "MMkrupnee";
+    QTest::newRow("Ctrl+wheel down") << ctrl << QPoint(0, -120) << 0 << 0 << "MMmelche";
+  }
+  void wheelOverTheDiagram() {
+    QFETCH(int, modifiers);
+    QFETCH(QPoint, angle);
+    QFETCH(int, down);
+    QFETCH(int, right);
+    QFETCH(QString, zoom);
+    Fixture f;
+    f.start();
+    TFris* ris = f.diagram();
+    QVERIFY(ris);
+    ris->resize(760, 560);
+    QVERIFY(QTest::qWaitForWindowExposed(ris));
+    auto zoomedIn = [ris] {
+      ris->MM11Click();
+      for (int i = 0; i < 4; ++i) ris->MMkrupneeClick();
+    };
+    zoomedIn();
+    const DiagramState& st = ris->State();
+    QVERIFY(st.HorVisible && st.VerVisible);
+    const QList<double> before = Numbers(*ris);
+
+    QWidget* image = ris->findChild<QWidget*>("ImageRis");
+    QWidget* panel = ris->findChild<QWidget*>("PanelRis");
+    auto* hor = ris->findChild<QScrollBar*>("ScrollBarHor");
+    auto* ver = ris->findChild<QScrollBar*>("ScrollBarVer");
+    const int viewW = panel->width() - st.ScrollBarVerWidth;
+    const int viewH = panel->height() - st.PanelDecorHeight;
+    // A click in the trough moves a whole view.
+    QCOMPARE(hor->pageStep(), viewW);
+    QCOMPARE(ver->pageStep(), viewH);
+
+    Wheel(image, angle, Qt::KeyboardModifiers(modifiers));
+    const QList<double> after = Numbers(*ris);
+    if (!zoom.isEmpty()) {
+      zoomedIn();
+      ris->Action(zoom)->trigger();
+      QCOMPARE(after, Numbers(*ris));
+      QVERIFY(after[0] != before[0]);
+      return;
+    }
+    QCOMPARE(after[0], before[0]);
+    QCOMPARE(int(after[4] - before[4]), down * (viewH / 10));
+    QCOMPARE(int(after[3] - before[3]), right * (viewW / 10));
+  }
+
+  // The picture dialog opens outside the program's folder (the pictures or
+  // home folder, then the folder used last); ".png" writes PNG, anything
+  // else the 16-bit BMP, which stays the first filter.
+  void pictureExport_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("magic");
+    QTest::newRow("bmp") << "picture.bmp" << QByteArray("BM");
+    QTest::newRow("png") << "picture.png" << QByteArray("\x89PNG");
+    QTest::newRow("PNG in capitals") << "Picture.PNG" << QByteArray("\x89PNG");
+  }
+  void pictureExport() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, magic);
+    Fixture f;
+    f.start();
+    QTemporaryDir out;
+    const QString file = QDir(out.path()).filePath(name);
+    f.dialogs.fileNames = {file};
+    Click(&f.hka(), "TBtnSavePicture");
+    QCOMPARE(f.dialogs.calls, 1);
+    QVERIFY(f.dialogs.lastFilter.startsWith(QStringLiteral("bmp|*.bmp|")));
+    QVERIFY(f.dialogs.lastFilter.contains(QStringLiteral("*.png")));
+    const QString first = QDir::cleanPath(f.dialogs.lastDir);
+    QVERIFY(!first.isEmpty());
+    QVERIFY(first != QDir::cleanPath(f.shell->model().ProgDir));
+    QCOMPARE(first, QDir::cleanPath(PictureStartDir()));
+    QFile written(file);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.read(magic.size()), magic);
+    QCOMPARE(f.messages.count(), 0);
+    // The next export starts where this one went, even when cancelled.
+    Click(&f.hka(), "TBtnSavePicture");
+    QCOMPARE(QDir::cleanPath(f.dialogs.lastDir), QDir::cleanPath(out.path()));
+  }
+
+  // After the error box about a value the focus is on its edit, the text
+  // selected, so that typing replaces it.
+  void focusOnTheBadValue_data() {
+    QTest::addColumn<QStringList>("texts");  // edit, text, edit, text ...
+    QTest::addColumn<QString>("bad");
+    QTest::newRow("not a number") << QStringList{"EdtZust", "1.2.3"} << "EdtZust";
+    QTest::newRow("out of range") << QStringList{"EdtKsgat", "9"} << "EdtKsgat";
+    QTest::newRow("F м.ч. in the top panel") << QStringList{"EdtFmch", "95"} << "EdtFmch";
+    QTest::newRow("two offsets: the first")
+        << QStringList{"EdtSm1", "1", "EdtSm3", "2"} << "EdtSm1";
+    QTest::newRow("second offset too large")
+        << QStringList{"EdtSm1", "0", "EdtSm3", "20"} << "EdtSm3";
+  }
+  void focusOnTheBadValue() {
+    QFETCH(QStringList, texts);
+    QFETCH(QString, bad);
+    Fixture f;
+    f.start();
+    Click(&f.hka(), "TBtnShEllipse");
+    QVERIFY(Activate(&f.hka()));
+    f.edit("EdtZust")->setText(QStringLiteral("10"));
+    for (int i = 0; i + 1 < texts.size(); i += 2)
+      f.hka().findChild<QLineEdit*>(texts[i])->setText(texts[i + 1]);
+    f.edit("EdtComment")->setFocus();
+    f.hka().findChild<QAction*>("MRis")->trigger();
+    QCOMPARE(f.messages.count(), 1);
+    QVERIFY(!f.shell->DiagramWindow() || !f.shell->DiagramWindow()->isVisible());
+    auto* edit = f.hka().findChild<QLineEdit*>(bad);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(edit));
+    QCOMPARE(edit->selectedText(), edit->text());
+    QVERIFY(!edit->text().isEmpty());
+  }
+};
+
+QTEST_MAIN(TestDesktop)
+#include "test_desktop.moc"
