@@ -506,7 +506,9 @@ void StagePanel::LoadTemplatePicture(const QString& fileName) {
   QPainter p(&blank);
   p.setFont(img->font());
   p.setPen(Qt::black);
-  p.drawText(QRect(10, 10, blank.width() - 10, blank.height() - 10), Qt::AlignLeft | Qt::AlignTop,
+  // Wrapped inside the picture, whatever its width and the font.
+  p.drawText(QRect(10, 10, blank.width() - 20, blank.height() - 20),
+             Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
              QStringLiteral("Файл шаблона отсутствует или поврежден!"));
   p.end();
   img->setPixmap(blank);

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QToolBar>
@@ -38,6 +39,18 @@ int ComboWidth(const QComboBox& combo) {
   const int text = combo.fontMetrics().horizontalAdvance(longest);
   return std::max(177, text + 36);
 }
+
+// A tab's page, on which the stage panel places its controls by hand. It
+// asks for the room its controls take, so that the scroll area around it
+// scrolls instead of cutting the lower rows off in a small window.
+class TPanelPage : public QWidget {
+ public:
+  QSize minimumSizeHint() const override {
+    const QRect r = childrenRect();
+    return r.isEmpty() ? QSize() : QSize(r.right() + 1 + 5, r.bottom() + 1 + 5);
+  }
+  QSize sizeHint() const override { return minimumSizeHint(); }
+};
 
 }  // namespace
 
@@ -307,21 +320,38 @@ void TFHk::CreatePages() {
   if (index >= 0 && static_cast<std::size_t>(index) < model_.ZashitaList.size()) {
     const TZashita& z = *model_.ZashitaList[static_cast<std::size_t>(index)];
     for (std::size_t i = 0; i < z.Stupeni.size(); ++i) {
-      auto* page = new QWidget;
+      auto* scroll = new QScrollArea;
+      scroll->setObjectName(QStringLiteral("ScrollTabSheet%1").arg(i + 1));
+      scroll->setFrameShape(QFrame::NoFrame);
+      scroll->setWidgetResizable(true);
+      auto* page = new TPanelPage;
       page->setObjectName(QStringLiteral("TabSheet%1").arg(i + 1));
+      scroll->setWidget(page);
       const TBaseStupenData* stage = z.Stupeni[i].Stage.get();
-      pageControlHka_->addTab(page, stage ? stage->Name : QString());
+      pageControlHka_->addTab(scroll, stage ? stage->Name : QString());
     }
   }
   if (pageControlHka_->count() > 1) pageControlHka_->setCurrentIndex(0);
   model_.FlagModified = true;
 }
 
+QWidget* TFHk::PanelPage() const {
+  QWidget* tab = pageControlHka_->widget(0);
+  auto* scroll = qobject_cast<QScrollArea*>(tab);
+  return scroll ? scroll->widget() : tab;
+}
+
+void TFHk::panelMoved() {
+  // The page asks for the room its controls take now.
+  if (QWidget* page = PanelPage()) page->updateGeometry();
+}
+
 void TFHk::buildPanelFor(int kind) {
-  QWidget* page = pageControlHka_->widget(0);
+  QWidget* page = PanelPage();
   if (!page) return;
   if (background_) panel_.SetBackground(background_());
   panel_.Build(kind, page);
+  panelMoved();
   setHelpContext(panel_.HelpContext());
 }
 
@@ -435,6 +465,7 @@ void TFHk::MNastrHkClick() {
   if (!readPanel()) return;
   TFNastrHka dialog(model_, ini_, messages_, panel_.IsBuilt() ? &panel_ : nullptr, this);
   dialog.exec();
+  panelMoved();  // new offset units relabel and move controls
 }
 
 void TFHk::MSavePictureClick() { Q_EMIT savePictureRequested(this); }

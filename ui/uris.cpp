@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
 
 #include "core/messages.h"
 #include "core/numtext.h"
@@ -284,8 +285,14 @@ void TFris::FormCreate() {
   for (int i = 0; i < 2; ++i) {
     status_[i] = new QLabel(this);
     status_[i]->setObjectName(QStringLiteral("StatusPanel") + QString::number(i));
-    status_[i]->setFixedWidth(i == 0 ? 180 : 50);
     status_[i]->setFrameShape(QFrame::StyledPanel);
+    // 180 and 50 pixels, or as wide as the font needs for the longest text
+    // ("M=10.0" at the largest zoom).
+    const QFontMetrics fm(status_[i]->font());
+    const int need = fm.horizontalAdvance(i == 0 ? QStringLiteral("R=-00000.00 X=-00000.00")
+                                                 : QStringLiteral("M=10.0")) +
+                     2 * status_[i]->frameWidth() + 2 * fm.averageCharWidth();
+    status_[i]->setFixedWidth(std::max(i == 0 ? 180 : 50, need));
     sb->addWidget(status_[i]);
   }
 

@@ -11,7 +11,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -294,6 +296,39 @@ class TestDesktop : public QObject {
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(edit));
     QCOMPARE(edit->selectedText(), edit->text());
     QVERIFY(!edit->text().isEmpty());
+  }
+
+  // In a small window the stage panel scrolls: every control, down to the
+  // comment row and the template picture, can be reached.
+  void stagePanelScrolls_data() {
+    QTest::addColumn<QString>("button");
+    QTest::newRow("ellipse") << "TBtnShEllipse";
+    QTest::newRow("PDE") << "TBtnShPDE";
+    QTest::newRow("microprocessor") << "TBtnShMicro";
+  }
+  void stagePanelScrolls() {
+    QFETCH(QString, button);
+    Fixture f;
+    f.start();
+    Click(&f.hka(), button.toLatin1().constData());
+    f.hka().resize(420, 260);
+    QVERIFY(QTest::qWaitForWindowExposed(&f.hka()));
+    QApplication::processEvents();
+    QWidget* page = f.hka().PanelPage();
+    QVERIFY(page);
+    auto* scroll = qobject_cast<QScrollArea*>(f.hka().PageControl()->widget(0));
+    QVERIFY(scroll);
+    QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+    QVERIFY(scroll->horizontalScrollBar()->maximum() > 0);
+    for (const char* name : {"EdtComment", "ImgPicture", "EdtKsgat"}) {
+      auto* w = page->findChild<QWidget*>(QLatin1String(name));
+      QVERIFY2(w, name);
+      // Inside the page, so the scroll area can bring it into view.
+      QVERIFY2(page->rect().contains(w->geometry()), name);
+      scroll->ensureWidgetVisible(w, 0, 0);
+      const QRect shown(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size());
+      QVERIFY2(scroll->viewport()->rect().intersects(shown), name);
+    }
   }
 };
 
