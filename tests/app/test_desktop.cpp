@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -166,6 +167,46 @@ class TestDesktop : public QObject {
     QVERIFY(pressed);
     QCOMPARE(helpModal, modal);
     QCOMPARE(f.messages.count(), 0);
+  }
+
+  // The usual shortcuts run the menu commands of the window in front, and
+  // the menus show them.
+  void shortcuts_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("action");
+    const int ctrl = Qt::ControlModifier, ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    for (const char* w : {"hka", "diagram"}) {
+      const QString win = QString::fromLatin1(w);
+      QTest::addRow("%s Ctrl+O", w) << win << int(Qt::Key_O) << ctrl << "MOpen";
+      QTest::addRow("%s Ctrl+S", w) << win << int(Qt::Key_S) << ctrl << "MSave";
+      QTest::addRow("%s Ctrl+Shift+S", w) << win << int(Qt::Key_S) << ctrlShift << "MSaveAs";
+      QTest::addRow("%s Ctrl+P", w) << win << int(Qt::Key_P) << ctrl << "MPrint";
+    }
+    QTest::newRow("diagram Ctrl++") << "diagram" << int(Qt::Key_Plus) << ctrl << "MMkrupnee";
+    QTest::newRow("diagram Ctrl+=") << "diagram" << int(Qt::Key_Equal) << ctrl << "MMkrupnee";
+    QTest::newRow("diagram Ctrl+-") << "diagram" << int(Qt::Key_Minus) << ctrl << "MMmelche";
+    QTest::newRow("diagram Ctrl+0") << "diagram" << int(Qt::Key_0) << ctrl << "MM11";
+  }
+  void shortcuts() {
+    QFETCH(QString, window);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, action);
+    Fixture f;
+    f.start();
+    QWidget* w = window == "hka" ? static_cast<QWidget*>(&f.hka()) : f.diagram();
+    QVERIFY(w && Activate(w));
+    auto* a = w->findChild<QAction*>(action);
+    QVERIFY(a);
+    // Shown beside the item in the menu.
+    QVERIFY(!a->shortcut().isEmpty());
+    // Nothing the command would open may block the test.
+    QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
+    QSignalSpy triggered(a, &QAction::triggered);
+    QTest::keyClick(w, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(triggered.count(), 1);
   }
 
   // The wheel scrolls a tenth of the view per notch (Shift or a sideways
