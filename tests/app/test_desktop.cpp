@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -337,6 +338,28 @@ class TestDesktop : public QObject {
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(edit));
     QCOMPARE(edit->selectedText(), edit->text());
     QVERIFY(!edit->text().isEmpty());
+  }
+
+  // Without the template picture its message is wrapped inside the
+  // picture's place: no text reaches the right margin, and it takes more
+  // than one line.
+  void missingPictureMessageWraps() {
+    Fixture f;  // the program folder holds no template pictures
+    f.start();
+    Click(&f.hka(), "TBtnShPDE");
+    auto* img = f.hka().findChild<QLabel*>("ImgPicture");
+    QVERIFY(img);
+    const QImage pic = img->pixmap().toImage();
+    QVERIFY(!pic.isNull());
+    auto dark = [&pic](int x, int y) { return qGray(pic.pixel(x, y)) < 128; };
+    QSet<int> rows;
+    for (int y = 0; y < pic.height(); ++y)
+      for (int x = 0; x < pic.width(); ++x)
+        if (dark(x, y)) {
+          QVERIFY2(x < pic.width() - 8, qPrintable(QStringLiteral("text at x=%1").arg(x)));
+          rows.insert(y / img->fontMetrics().lineSpacing());
+        }
+    QVERIFY(rows.size() >= 2);
   }
 
   // In a small window the stage panel scrolls: every control, down to the
