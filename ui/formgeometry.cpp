@@ -51,6 +51,15 @@ QMargins GuessMargins(const QWidget& except) {
   return {};
 }
 
+}  // namespace
+
+QMargins ExpectedFrameMargins(const QWidget& w) {
+  const QMargins own = FrameMarginsOf(w);
+  return own.isNull() ? GuessMargins(w) : own;
+}
+
+namespace {
+
 void Apply(QWidget& w, const FormRect& frame, const QMargins& m) {
   const int width = std::max(1, frame.Width - m.left() - m.right());
   const int height = std::max(1, frame.Height - m.top() - m.bottom());

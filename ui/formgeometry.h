@@ -35,6 +35,10 @@ FormRect FrameRectOf(const QWidget& w);
 // The frame margins of top-level `w` (zero while it has none).
 QMargins FrameMarginsOf(const QWidget& w);
 
+// The frame margins `w` has or, before it is framed, those of another
+// framed window of the program (zero when none is).
+QMargins ExpectedFrameMargins(const QWidget& w);
+
 // Places top-level `w` so that its frame has the position and size `frame`.
 // The margins are those of `w` when known, otherwise those of another framed
 // window of the program; when the window manager frames `w` with other

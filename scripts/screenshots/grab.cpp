@@ -24,7 +24,10 @@
 #include "ui/helpviewer.h"
 #include "ui/uabout.h"
 #include "ui/uhka.h"
+#include "ui/ucomment.h"
 #include "ui/unastrhka.h"
+#include "ui/unastrprint.h"
+#include "ui/unastrris.h"
 
 namespace {
 
@@ -114,8 +117,25 @@ int main(int argc, char** argv) {
     about.show();
     failed += !Grab(&about, out, QStringLiteral("about"), tag);
   }
+  {
+    TFNastrPrint dialog(shell->diagramSettings(), shell->ini(), &hka);
+    dialog.show();
+    failed += !Grab(&dialog, out, QStringLiteral("nastrprint"), tag);
+  }
   Trigger(hka, "MRis");
-  failed += !Grab(shell->DiagramWindow(), out, QStringLiteral("ris"), tag);
+  QWidget* ris = shell->DiagramWindow();
+  failed += !Grab(ris, out, QStringLiteral("ris"), tag);
+  {
+    TFNastrRis dialog(shell->diagramSettings(), shell->ini(), dialogs, ris);
+    dialog.show();
+    failed += !Grab(&dialog, out, QStringLiteral("nastrris"), tag);
+  }
+  {
+    QString comment = QStringLiteral("ДЗ-1 и ДЗ-2, уставки 2026 года");
+    TFComment dialog(comment, ris);
+    dialog.show();
+    failed += !Grab(&dialog, out, QStringLiteral("comment"), tag);
+  }
   if (shell->ShowHelp(106)) failed += !Grab(shell->helpViewer(), out, QStringLiteral("help"), tag);
   if (shell->helpViewer()) shell->helpViewer()->close();
 
