@@ -48,8 +48,8 @@ bool Grab(QWidget* w, const QString& out, const QString& name, const QString& ta
       0, frame.x(), frame.y(), frame.width(), frame.height());
   const QString file = QDir(out).filePath(name + QChar('-') + tag + QStringLiteral(".png"));
   const bool ok = shot.save(file, "PNG");
-  std::printf("%s %s (%dx%d at %d,%d)\n", ok ? "wrote" : "FAILED", qPrintable(file),
-              frame.width(), frame.height(), frame.x(), frame.y());
+  std::printf("%s %s (%dx%d at %d,%d; inner at %d,%d)\n", ok ? "wrote" : "FAILED", qPrintable(file),
+              frame.width(), frame.height(), frame.x(), frame.y(), w->geometry().x(), w->geometry().y());
   return ok;
 }
 
