@@ -17,6 +17,8 @@
 #include "ui/messagebox.h"
 #include "ui/uhka.h"
 #include "ui/uris.h"
+#include "ui/uvibor.h"
+#include "ui/uvvod.h"
 
 namespace {
 
@@ -80,7 +82,7 @@ TShell::TShell(const ShellOptions& options, QObject* parent) : QObject(parent) {
   hka_->SetDiagramBackground([this] { return ToQColor(diagramSettings_.DiagrammaBrush); });
   if (auto* boxes = dynamic_cast<QtMessages*>(messages_)) boxes->setFallbackParent(hka_.get());
   connect(hka_.get(), &TFHk::showDiagramRequested, this, [this] { ShowForm(MainForm::Diagram); });
-  connect(hka_.get(), &TFHk::showInputRequested, this, [this] { ShowForm(MainForm::Input); });
+  connect(hka_.get(), &TFHk::showInputRequested, this, &TShell::HkiZam);
   connect(hka_.get(), &TFHk::savePictureRequested, this, &TShell::SavePicture);
   connect(hka_.get(), &TFHk::helpRequested, this, &TShell::ShowHelp);
   connect(hka_.get(), &TFHk::programEnding, this, &TShell::ProgramEnd);
@@ -92,6 +94,13 @@ TShell::TShell(const ShellOptions& options, QObject* parent) : QObject(parent) {
     connect(ris, &TFris::savePictureRequested, this, [this, ris] { SavePicture(ris); });
     connect(ris, &TFris::helpRequested, this, &TShell::ShowHelp);
     return ris;
+  };
+  inputFactory_ = [this]() -> QWidget* {
+    auto* vvod = new TFvvod(model_, diagramSettings_, *ini_, *messages_, *dialogs_);
+    connect(vvod, &TFvvod::closed, this, &TShell::InputClosed);
+    connect(vvod, &TFvvod::savePictureRequested, this, [this, vvod] { SavePicture(vvod); });
+    connect(vvod, &TFvvod::helpRequested, this, &TShell::ShowHelp);
+    return vvod;
   };
 }
 
@@ -178,15 +187,28 @@ void TShell::SecondaryClosed(QWidget* closed, std::uint8_t handOver, std::uint8_
   }
 }
 
-void TShell::DiagramZam() {
+void TShell::HkiZam() { OpenInput(1, hka_.get()); }
+
+void TShell::DiagramZam() { OpenInput(3, diagram_.data()); }
+
+void TShell::OpenInput(std::uint8_t lastForm, QWidget* from) {
   if (model_.FlagAT > FlagATVL) {
     messages_->error(QStringLiteral("Неизвестное значение FlagAT"));
     return;
   }
-  // Without an element the element choice comes first; it is not part of
-  // the program yet, so nothing is shown.
-  if (model_.FlagAT == FlagATNone) return;
-  model_.LastForm = 3;
+  if (model_.FlagAT == FlagATNone) {
+    {
+      TFvibor choice(model_, from);
+      choice.exec();
+    }
+    if (model_.FlagAT == FlagATNone) return;
+    model_.LastForm = lastForm;
+    // A new element: the input window and its lists are made anew, hidden.
+    FreeInputWindow();
+    if (!Form(MainForm::Input)) return;
+  } else {
+    model_.LastForm = lastForm;
+  }
   ShowForm(MainForm::Input);
 }
 

@@ -95,7 +95,11 @@ class TShell : public QObject {
   void DiagramClosed();
   void InputClosed();
 
-  // "Замеры" of the diagram window: LastForm := 3 and the input window.
+  // "Замеры" of the characteristics window (LastForm 1) and of the diagram
+  // window (LastForm 3): without an element the element choice comes first,
+  // and a choice replaces any input window by a new one; closing the choice
+  // without one opens nothing.
+  void HkiZam();
   void DiagramZam();
 
   // Shared commands of every main window.
@@ -107,6 +111,7 @@ class TShell : public QObject {
 
  private:
   void ReadStartSettings();
+  void OpenInput(std::uint8_t lastForm, QWidget* from);
   void ShowOnly(QWidget* window);
   // `closed` was hidden: LastForm 1 brings back the characteristics window,
   // LastForm `handOver` becomes `next` and shows `other`.
