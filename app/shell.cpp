@@ -100,6 +100,13 @@ TShell::TShell(const ShellOptions& options, QObject* parent) : QObject(parent) {
     connect(vvod, &TFvvod::closed, this, &TShell::InputClosed);
     connect(vvod, &TFvvod::savePictureRequested, this, [this, vvod] { SavePicture(vvod); });
     connect(vvod, &TFvvod::helpRequested, this, &TShell::ShowHelp);
+    ConnectHook(vvod, &TFvvod::openRequested, &CommandHooks::Open);
+    ConnectHook(vvod, &TFvvod::saveRequested, &CommandHooks::Save);
+    ConnectHook(vvod, &TFvvod::saveAsRequested, &CommandHooks::SaveAs);
+    ConnectHook(vvod, &TFvvod::nastrPrintRequested, &CommandHooks::NastrPrint);
+    ConnectHook(vvod, &TFvvod::printRequested, &CommandHooks::Print);
+    ConnectHook(vvod, &TFvvod::previewRequested, &CommandHooks::Preview);
+    ConnectHook(vvod, &TFvvod::pdfRequested, &CommandHooks::Pdf);
     return vvod;
   };
 }
@@ -185,6 +192,19 @@ void TShell::SecondaryClosed(QWidget* closed, std::uint8_t handOver, std::uint8_
     messages_->error(QStringLiteral("Неизвестное значение LastForm"));
     ShowForm(MainForm::Hki);
   }
+}
+
+template <typename Window>
+void TShell::ConnectHook(Window* window, void (Window::*signal)(),
+                         std::function<void(QWidget*)> CommandHooks::*hook) {
+  // Queued: the window's handler returns before the hook may free it; a
+  // window gone by then is passed as null.
+  QPointer<QWidget> from(window);
+  connect(window, signal, this,
+          [this, from, hook] {
+            if (const auto& run = hooks_.*hook) run(from.data());
+          },
+          Qt::QueuedConnection);
 }
 
 void TShell::HkiZam() { OpenInput(1, hka_.get()); }

@@ -77,6 +77,16 @@ class TShell : public QObject {
   // cannot be made.
   QWidget* Form(MainForm form);
 
+  // What the file and print commands of the main windows run, with the
+  // window that asked; the file commands and the print flows fill them in.
+  // An empty hook does nothing. A hook may replace or free the input window
+  // (an open that brings another element): it runs after the window's own
+  // handler has returned.
+  struct CommandHooks {
+    std::function<void(QWidget*)> Open, Save, SaveAs, NastrPrint, Print, Preview, Pdf;
+  };
+  CommandHooks& Hooks() { return hooks_; }
+
   // Sets up the whole run for "." as the decimal separator.
   static void UseDotDecimalSeparator();
   // Text of the missing help file warning.
@@ -112,6 +122,10 @@ class TShell : public QObject {
  private:
   void ReadStartSettings();
   void OpenInput(std::uint8_t lastForm, QWidget* from);
+  // `window`'s command signal runs `hook` (queued, see CommandHooks).
+  template <typename Window>
+  void ConnectHook(Window* window, void (Window::*signal)(),
+                   std::function<void(QWidget*)> CommandHooks::*hook);
   void ShowOnly(QWidget* window);
   // `closed` was hidden: LastForm 1 brings back the characteristics window,
   // LastForm `handOver` becomes `next` and shows `other`.
@@ -127,6 +141,7 @@ class TShell : public QObject {
 
   WindowFactory diagramFactory_;
   WindowFactory inputFactory_;
+  CommandHooks hooks_;
   // Declared after the shared objects so that the windows go first.
   std::unique_ptr<TFHk> hka_;
   QPointer<QWidget> diagram_;

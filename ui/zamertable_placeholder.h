@@ -56,7 +56,13 @@ class TZamerTable : public QTableWidget {
     setColumnCount(11);
     ClearCellTexts();
   }
-  void LoadFormChanged() { ClearCellTexts(); }
+  void LoadFormChanged() {
+    ZamerLists& z = model_.Zameri;
+    for (std::size_t i = 0; i < z.Count(page_); ++i)
+      if (TZamer* r = z.At(page_, i); r->Priznak == 1)
+        r->PriznakText = PriznakLabel(page_, 1, z.FlagNagrVid);
+    ClearCellTexts();
+  }
   void Repaint() { viewport()->update(); }
 
  private:
