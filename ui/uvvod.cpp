@@ -32,6 +32,7 @@
 #include "ui/dialogs.h"
 #include "ui/formgeometry.h"
 #include "ui/stagepanel.h"
+#include "ui/atscheme.h"
 #include "ui/toolicons.h"
 #include "ui/uabout.h"
 #include "ui/ugraphprim.h"
@@ -137,13 +138,6 @@ QString TFvvod::UnsavedOpenText() {
          QStringLiteral("Отменить открытие файла?");
 }
 
-QString TFvvod::SchemeName(int flagShZam) {
-  switch (flagShZam) {
-    case ShZamKtMedium: return QStringLiteral("Схема: Кт на средней");
-    case ShZamKtHigh: return QStringLiteral("Схема: Кт на высокой");
-    default: return QStringLiteral("Схема: Кт ?");
-  }
-}
 
 // ---------------------------------------------------------------- creation
 
@@ -346,9 +340,28 @@ void TFvvod::buildAtgStrip(QWidget* strip) {
   panelImage->setObjectName(QStringLiteral("PanelImage"));
   panelImage->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   panelImage->setGeometry(0, 0, 184, 218);
-  image_ = NewPicture(panelImage, "Image", 182, 214);
+  TAtSchemeHost host;
+  host.ShowGroupATG = [this](bool on) { groupBoxATG_->setVisible(on); };
+  host.ShowKt = [this](bool on) {
+    lblKt_->setVisible(on);
+    edtKt_->setVisible(on);
+  };
+  host.ShowXv = [this](bool on) {
+    lblXv_->setVisible(on);
+    edtXv_->setVisible(on);
+  };
+  host.ShowXs = [this](bool on) {
+    lblXs_->setVisible(on);
+    edtXs_->setVisible(on);
+  };
+  host.ShowRBUobe = [this](bool on) { rbUobe_->setVisible(on); };
+  // Checking "Со стороны Uв" runs its handler (11 columns, texts cleared).
+  host.SelectRBUv = [this] { check(rbUv_); };
+  host.RepaintTable = [this] { tables_[KindNagrATG]->Repaint(); };
+  host.FocusPage = [this] { commitPending(); };
+  host.IsFixed = [this] { return spBtnFix_->isChecked(); };
+  image_ = new TAtScheme(model_, messages_, std::move(host), panelImage);
   image_->move(1, 2);
-  image_->installEventFilter(this);
 
   groupBox1_ = NewGroup(strip, "GroupBox1", QStringLiteral("Нагрузка задана"));
   rbUv_ = NewRadio(groupBox1_, "RBUv", QStringLiteral("Со стороны Uв"));
@@ -578,19 +591,8 @@ void TFvvod::ShowCircleSamples() {
 }
 
 void TFvvod::LoadSchemeBitmap(const QString& fileName) {
-  const QString path = QDir(model_.ProgDir).filePath(fileName);
-  QImage img;
-  if (QFileInfo(path).isFile()) img.load(path);
-  if (img.isNull()) {
-    img = QImage(imageShZam_->size(), QImage::Format_RGB32);
-    img.fill(Qt::white);
-    QPainter p(&img);
-    p.setPen(Qt::black);
-    const int ascent = p.fontMetrics().ascent();
-    p.drawText(10, 10 + ascent, QStringLiteral("Файл схемы отсутствует!"));
-    p.drawText(10, 40 + ascent, SchemeName(model_.Zameri.FlagShZam));
-  }
-  imageShZam_->setPixmap(QPixmap::fromImage(img));
+  imageShZam_->setPixmap(QPixmap::fromImage(SchemeBitmapImage(
+      model_.ProgDir, fileName, model_.Zameri.FlagShZam, imageShZam_->size(), imageShZam_->font())));
 }
 
 void TFvvod::syncRows(int page) {
@@ -605,7 +607,8 @@ void TFvvod::RunFirstShow() {
     tables_[page]->SetCurrentCell(2, 1);
   }
   if (model_.FlagAT == FlagATATG) {
-    updateFlagSum();
+    // FlagSum, the whole scheme picture and "С обеих сторон" as allowed.
+    image_->FirstShow();
     TZamerTable* t = tables_[KindNagrATG];
     syncRows(KindNagrATG);
     const bool both = model_.Zameri.FlagStorona == StoronaBoth;
@@ -615,9 +618,6 @@ void TFvvod::RunFirstShow() {
       t->ShrinkAtgTable();
     t->SetColumnWidths();
     t->SetCurrentCell(2, 1);
-    const std::uint8_t tn = model_.Zameri.FlagTN, tt = model_.Zameri.FlagTT;
-    rbUobe_->setVisible((tn == TNHighBus && tt == TTMediumLead) ||
-                        (tn == TNMediumBus && tt == TTHighLead));
     pageControl_->setCurrentIndex(KindNagrATG);
   } else {
     TZamerTable* t = tables_[KindNagrVL];
@@ -633,9 +633,9 @@ void TFvvod::RunFirstShow() {
 void TFvvod::ShowKsz() { edtKsz_->setText(FormatValue2(model_.Zameri.Ksz)); }
 
 void TFvvod::ClearSchemePicture() {
-  QImage img(image_->size(), QImage::Format_RGB32);
-  img.fill(Qt::white);
-  image_->setPixmap(QPixmap::fromImage(img));
+  // Nothing is left to clear: the one-time show, which every refresh that
+  // keeps an autotransformer window runs before the window is seen again,
+  // fills the picture white and draws it whole for the new flags.
 }
 
 void TFvvod::setFixed(QPushButton* button, bool down) {
@@ -796,9 +796,8 @@ void TFvvod::SetCellText(int kind, int row, int col, const QString& text) {
 // ---------------------------------------------------------------- strips
 
 void TFvvod::updateFlagSum() {
-  ZamerLists& z = model_.Zameri;
-  z.FlagSum = z.ComposeFlagSum();
-  tables_[KindNagrATG]->Repaint();
+  // FlagSum, the parameter edits it shows and the table's repaint.
+  image_->UpdateFlagSum();
 }
 
 void TFvvod::atgSideChosen(int storona) {
@@ -878,10 +877,7 @@ void TFvvod::BtnShZamClick() {
   model_.FlagModified = true;
 }
 
-void TFvvod::ImageMouseUp(int, int) {
-  if (spBtnFix_->isChecked()) return;
-  commitPending();
-}
+void TFvvod::ImageMouseUp(int x, int y) { image_->MouseUp(x, y, spBtnFix_->isChecked()); }
 
 void TFvvod::ImgZClick(int page) {
   commitPending();
@@ -902,11 +898,6 @@ void TFvvod::ImgZClick(int page) {
 bool TFvvod::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonRelease) {
     auto* me = static_cast<QMouseEvent*>(event);
-    if (watched == image_) {
-      const QPoint p = me->position().toPoint();
-      ImageMouseUp(p.x(), p.y());
-      return true;
-    }
     for (int page = 0; page < PageCount; ++page)
       if (watched == okr_[page] && me->button() == Qt::LeftButton) {
         ImgZClick(page);

@@ -37,6 +37,7 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class QToolBar;
+class TAtScheme;
 
 class TFvvod : public QMainWindow, public CalcEdits, public ResultCells {
   Q_OBJECT
@@ -89,8 +90,11 @@ class TFvvod : public QMainWindow, public CalcEdits, public ResultCells {
   // Refilling after the model was replaced (a results file was opened).
   // "К самоз. =" from Ksz.
   void ShowKsz();
-  // The scheme picture cleared to white (the one-time show draws it again).
+  // Kept for the refresh order; the one-time show that follows draws the
+  // scheme picture from white for the flags of the new model.
   void ClearSchemePicture();
+  // The autotransformer scheme picture (control "Image").
+  TAtScheme* SchemePicture() const { return image_; }
   // Direction and load form radio buttons of the line page, fixed.
   void RefillLineSettings();
   // FlagSum decoded into the radio buttons and parameter edits of the
@@ -124,8 +128,6 @@ class TFvvod : public QMainWindow, public CalcEdits, public ResultCells {
 
   // Text of the question before "Открыть..." with unsaved work.
   static QString UnsavedOpenText();
-  // Texts of the missing scheme bitmap.
-  static QString SchemeName(int flagShZam);
 
  public Q_SLOTS:
   void RBUvClick();
@@ -221,7 +223,7 @@ class TFvvod : public QMainWindow, public CalcEdits, public ResultCells {
   std::array<QLabel*, PageCount> lblOkr_{};
 
   // Autotransformer page.
-  QLabel* image_ = nullptr;
+  TAtScheme* image_ = nullptr;
   QGroupBox* groupBox1_ = nullptr;
   QRadioButton* rbUv_ = nullptr;
   QRadioButton* rbUs_ = nullptr;

@@ -24,6 +24,7 @@
 #include "model/model.h"
 #include "settings/inistore.h"
 #include "ui/dialogs.h"
+#include "ui/atscheme.h"
 #include "ui/formgeometry.h"
 #include "ui/uhka.h"
 #include "ui/uvibor.h"
@@ -131,6 +132,7 @@ class TestUvvod : public QObject {
   void hookThatFreesTheWindow();
   void fixedStripIsDisabled();
   void schemeBitmap();
+  void schemeClicksDriveThePage();
   void coefficientEdits_data();
   void coefficientEdits();
   void kzamShownAndReadBack();
@@ -380,11 +382,57 @@ void TestUvvod::schemeBitmap() {
   QVERIFY(inkIn(10, 30) > 20);
   QVERIFY(inkIn(40, 60) > 20);
   QCOMPARE(inkIn(70, 153), 0);
-  QCOMPARE(TFvvod::SchemeName(ShZamKtHigh), QStringLiteral("Схема: Кт на высокой"));
 
   f.w->BtnShZamClick();
   QCOMPARE(int(f.model.Zameri.FlagShZam), int(ShZamKtMedium));
   QCOMPARE(picture().pixelColor(80, 76), QColor(Qt::red));
+  QCOMPARE(f.messages.count(), 0);
+}
+
+void TestUvvod::schemeClicksDriveThePage() {
+  Window f(FlagATATG);
+  f.w->RunFirstShow();
+  ZamerLists& z = f.model.Zameri;
+  TAtScheme* scheme = f.w->SchemePicture();
+  auto click = [scheme](int x, int y) { QTest::mouseClick(scheme, Qt::LeftButton, {}, QPoint(x, y)); };
+  auto shown = [&f](const char* name) { return !f.child<QWidget>(name)->isHidden(); };
+  // Both transformers on the HV side: no parameters, no both-sides choice.
+  QCOMPARE(int(z.FlagSum), 42);
+  QVERIFY(!shown("GroupBoxATG"));
+  QVERIFY(!shown("RBUobe"));
+
+  // The current transformer to the MV lead: all three parameters, and the
+  // load may be given on both sides.
+  f.model.FlagModified = false;
+  click(90, 150);
+  QCOMPARE(int(z.FlagTT), int(TTMediumLead));
+  QCOMPARE(int(z.FlagSum), 43);
+  QVERIFY(f.model.FlagModified);
+  for (const char* name : {"GroupBoxATG", "EdtKt", "EdtXv", "EdtXs", "RBUobe"}) QVERIFY2(shown(name), name);
+
+  QTest::mouseClick(f.rb("RBUobe"), Qt::LeftButton);
+  QCOMPARE(int(z.FlagSum), 63);
+  QCOMPARE(f.w->Table(KindNagrATG)->ColCount(), 14);
+  QVERIFY(shown("EdtKt"));
+  QVERIFY(!shown("EdtXv"));
+  QVERIFY(!shown("EdtXs"));
+
+  // The voltage transformer to the LV bus ends the both-sides choice.
+  click(17, 100);
+  QCOMPARE(int(z.FlagTN), int(TNLowBus));
+  QVERIFY(f.rb("RBUv")->isChecked());
+  QVERIFY(!shown("RBUobe"));
+  QCOMPARE(int(z.FlagSum), 51);
+  QCOMPARE(f.w->Table(KindNagrATG)->ColCount(), 11);
+
+  // While fixed, clicks change nothing.
+  QTest::mouseClick(f.child<QPushButton>("SpBtnFix"), Qt::LeftButton);
+  const QImage before = scheme->Picture();
+  click(90, 17);
+  f.w->ImageMouseUp(90, 183);
+  QCOMPARE(int(z.FlagTN), int(TNLowBus));
+  QCOMPARE(int(z.FlagSum), 51);
+  QCOMPARE(scheme->Picture(), before);
   QCOMPARE(f.messages.count(), 0);
 }
 
