@@ -35,6 +35,7 @@
 #include "ui/atscheme.h"
 #include "ui/toolicons.h"
 #include "ui/uabout.h"
+#include "ui/unz.h"
 #include "ui/ugraphprim.h"
 
 namespace {
@@ -751,11 +752,25 @@ void TFvvod::PadLists() {
 }
 
 void TFvvod::RefillCellTexts() {
-  // The tables paint from the records; the cell texts the editor starts
-  // from are written where the placeholder keeps them.
+  // The tables paint from the records; what is written here are the texts
+  // the in-cell editor starts from, in the columns of each table's layout.
+  const ZamerLists& z = model_.Zameri;
   for (int page = 0; page < PageCount; ++page) {
     TZamerTable* t = tables_[page];
-    t->ClearCellTexts();
+    const ColumnMap* map = ColumnMapFor(page, z.FlagNagrVid, z.FlagSum);
+    if (!map) continue;  // an autotransformer code outside the layouts
+    const int cols = std::min(map->columns, t->ColCount());
+    const std::size_t count = z.Count(page);
+    for (std::size_t i = 0; i < count; ++i) {
+      TZamer* r = z.At(page, i);
+      const int row = static_cast<int>(i) + 1;
+      if (row >= t->RowCount()) break;
+      for (int col = 2; col < cols - 2; ++col)
+        if (const ZamerColumn* q = map->Quantity(col))
+          if (const float* v = ZamerFieldPtr(*r, page, q->field))
+            t->SetCellText(col, row, FormatCellValue(*v));
+      t->SetCellText(cols - 1, row, r->Comment);
+    }
   }
 }
 
@@ -991,11 +1006,20 @@ void TFvvod::MExportPdfClick() {
 
 void TFvvod::MToolBarClick() { toolBar_->setVisible(Action(QStringLiteral("MToolBar"))->isChecked()); }
 
-void TFvvod::MNzClick() { commitPending(); }
+void TFvvod::MNzClick() {
+  commitPending();
+  const int page = ActivePage();
+  TFNz dlg(page, model_, Table(page), messages_, this);
+  dlg.exec();
+}
 
-void TFvvod::MHelpClick() { Q_EMIT helpRequested(HelpContext()); }
+void TFvvod::MHelpClick() {
+  commitPending();
+  Q_EMIT helpRequested(HelpContext());
+}
 
 void TFvvod::MAboutClick() {
+  commitPending();
   TAboutBox box(this);
   box.exec();
 }

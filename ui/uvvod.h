@@ -22,7 +22,7 @@
 #include <array>
 
 #include "calc/calcio.h"
-#include "ui/zamertable_placeholder.h"
+#include "ui/zamertable.h"
 
 class Model;
 class IniStore;
