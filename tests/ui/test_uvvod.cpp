@@ -7,7 +7,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -27,6 +29,8 @@
 #include "ui/atscheme.h"
 #include "ui/formgeometry.h"
 #include "ui/uhka.h"
+#include "ui/uris.h"
+#include "ui/zamertable.h"
 #include "ui/uvibor.h"
 #include "ui/uvvod.h"
 
@@ -141,6 +145,7 @@ class TestUvvod : public QObject {
   void refillLineSettings();
   void padLists();
   void settingsOfTheWindow();
+  void lineLoadPointOnTheDiagram();
 };
 
 // ---------------------------------------------------------------- element choice
@@ -619,6 +624,95 @@ void TestUvvod::settingsOfTheWindow() {
   QCOMPARE(int(again.model.Zameri.FlagShZam), 2);
   QVERIFY(!again.w->Action(QStringLiteral("MToolBar"))->isChecked());
   QVERIFY(again.child<QToolBar>("ToolBar")->isHidden());
+}
+
+// ---------------------------------------------------------------- the road
+
+namespace {
+
+// Types `text` into the table's current cell: the first key opens the
+// in-cell editor, the rest go to it.
+void TypeIntoCell(TZamerTable* table, const QString& text) {
+  for (const QChar c : text) {
+    QWidget* target = QApplication::focusWidget();
+    if (!target || (target != table && !table->isAncestorOf(target))) target = table;
+    QTest::keyClick(target, c.toLatin1());
+  }
+}
+
+}  // namespace
+
+void TestUvvod::lineLoadPointOnTheDiagram() {
+  // "Замеры" -> "ВЛ" -> U, P, Q of a load point typed into row 1 ->
+  // "Диаграмма" from the tool bar, with the last entry still in its editor.
+  ShellFixture f;
+  f.shell->hka().resize(900, 700);
+  OnModal([](QWidget* modal) {
+    QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("BitBtnVL")), Qt::LeftButton);
+  });
+  QTest::mouseClick(f.shell->hka().findChild<QToolButton*>(QStringLiteral("TBtnZam")), Qt::LeftButton);
+  TFvvod* w = f.input();
+  QVERIFY(w);
+  QVERIFY(w->isVisible());
+  w->resize(900, 650);
+  QApplication::setActiveWindow(w);
+  TZamerTable* table = w->Table(KindNagrVL);
+  QCOMPARE(table->objectName(), QStringLiteral("StringGridNagVL"));
+  table->setFocus();
+  QCOMPARE(table->CurrentCol(), 2);
+  QCOMPARE(table->CurrentRow(), 1);
+  TypeIntoCell(table, QStringLiteral("110"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QTest::keyClick(table, Qt::Key_Right);
+  TypeIntoCell(table, QStringLiteral("300"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QTest::keyClick(table, Qt::Key_Right);
+  TypeIntoCell(table, QStringLiteral("400"));
+  const auto* rec = static_cast<const TZamerNagrVL*>(f.model().Zameri.At(KindNagrVL, 0));
+  QCOMPARE(rec->U, 110.0f);
+  QCOMPARE(rec->P, 300.0f);
+  QVERIFY(IsEmptyValue(rec->Q));  // still in the editor
+  QTest::mouseClick(w->findChild<QToolButton*>(QStringLiteral("TBtnRis")), Qt::LeftButton);
+  QCOMPARE(f.messages.texts(), QStringList());
+  QCOMPARE(rec->Q, 400.0f);
+
+  // By hand: S = 500, Z = 110² / 500 = 24.2, F = atan(400 / 300) = 53.13°,
+  // R = 14.52, X = 19.36; the result cells hold the texts.
+  QVERIFY(std::fabs(rec->Z - 24.2f) < 1e-4f);
+  QVERIFY(std::fabs(rec->R - 14.52f) < 1e-4f);
+  QVERIFY(std::fabs(rec->X - 19.36f) < 1e-4f);
+  QCOMPARE(table->CellText(5, 1), QStringLiteral("14.52"));
+  QCOMPARE(table->CellText(8, 1), QStringLiteral("53.13"));
+
+  auto* ris = qobject_cast<TFris*>(f.shell->DiagramWindow());
+  QVERIFY(ris);
+  QVERIFY(ris->isVisible());
+  QVERIFY(!w->isVisible());
+  QCOMPARE(int(f.model().LastForm), 2);
+  const DiagramState& st = ris->State();
+  QVERIFY2(st.MaxOm >= 20, qPrintable(QString::number(st.MaxOm)));
+  auto pixel = [&st](double r, double x) {
+    const double k = double(st.RisRadius) / st.MaxOm;
+    return QPoint(st.RisCenterX + int(std::nearbyint(r * k)),
+                  st.RisCenterY - int(std::nearbyint(x * k)));
+  };
+  const QImage img = ris->findChild<QWidget*>(QStringLiteral("PanelRis"))
+                         ->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  auto inkAround = [&img](QPoint c) {
+    int ink = 0;
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx)
+        ink += img.valid(c.x() + dx, c.y() + dy) && qGray(img.pixel(c.x() + dx, c.y() + dy)) < 100;
+    return ink;
+  };
+  // The marker is at the point's pixel, and not at its mirror image.
+  QVERIFY(inkAround(pixel(14.52, 19.36)) > 0);
+  QCOMPARE(inkAround(pixel(-14.52, 19.36)), 0);
+
+  // The source-data panel lists the point under its kind.
+  const QString info = ris->findChild<QPlainTextEdit*>(QStringLiteral("MemoId"))->toPlainText();
+  QVERIFY2(info.contains(QStringLiteral("Отстройка от нагрузок ВЛ")), qPrintable(info));
+  QVERIFY2(info.contains(QStringLiteral("R=14.52  X=19.36")), qPrintable(info));
 }
 
 QTEST_MAIN(TestUvvod)
