@@ -757,6 +757,8 @@ void TFvvod::RefillCellTexts() {
   const ZamerLists& z = model_.Zameri;
   for (int page = 0; page < PageCount; ++page) {
     TZamerTable* t = tables_[page];
+    // A row per record first, so that no record's texts are left out.
+    syncRows(page);
     const ColumnMap* map = ColumnMapFor(page, z.FlagNagrVid, z.FlagSum);
     if (!map) continue;  // an autotransformer code outside the layouts
     const int cols = std::min(map->columns, t->ColCount());

@@ -144,6 +144,7 @@ class TestUvvod : public QObject {
   void refillAtgSettings();
   void refillLineSettings();
   void padLists();
+  void refillCellTexts();
   void settingsOfTheWindow();
   void lineLoadPointOnTheDiagram();
 };
@@ -591,6 +592,51 @@ void TestUvvod::padLists() {
   // Every table keeps one row per record.
   for (int page = 0; page < TFvvod::PageCount; ++page)
     QCOMPARE(f.w->Table(page)->RowCount(), int(z.Count(page)) + 1);
+}
+
+void TestUvvod::refillCellTexts() {
+  Window f(FlagATATG);
+  ZamerLists& z = f.model.Zameri;
+  auto* atg = static_cast<TZamerNagrATG*>(z.At(KindNagrATG, 0));
+  atg->U = 500.0f;
+  atg->Us = 220.5f;
+  atg->Is = 0.25f;
+  atg->F = -30.0f;
+  atg->Comment = QStringLiteral("зима");
+  auto* ahk = static_cast<TZamerAhK*>(z.At(KindAhK, 2));
+  ahk->T = 1.5f;
+  ahk->Comment = QStringLiteral("качания");
+
+  // Load on the MV side, both transformers on MV: column 2 is the MV voltage.
+  z.FlagSum = 57;
+  f.w->RefillAtgSettings();
+  f.w->RefillCellTexts();
+  TZamerTable* t = f.w->Table(KindNagrATG);
+  QCOMPARE(t->CellText(2, 1), QStringLiteral("220.50"));
+  QCOMPARE(t->CellText(10, 1), QStringLiteral("зима"));
+  QCOMPARE(t->CellText(5, 1), QString());  // R not computed: empty text
+  QCOMPARE(t->CellText(1, 1), QString());  // "Призн." gets no text
+  TZamerTable* swings = f.w->Table(KindAhK);
+  QCOMPARE(swings->CellText(9, 3), QStringLiteral("1.50"));
+  QCOMPARE(swings->CellText(11, 3), QStringLiteral("качания"));
+
+  // Form U,I,F on both sides with the current transformer on the MV lead:
+  // 14 columns, the MV current in column 6, and 14 again after the next show.
+  f.child<QPushButton>("SpBtnFix")->click();  // released, as the engineer would
+  z.FlagSum = 163;
+  f.w->RefillAtgSettings();
+  f.w->RefillCellTexts();
+  QCOMPARE(t->ColCount(), 14);
+  QCOMPARE(t->CellText(2, 1), QStringLiteral("500.00"));
+  QCOMPARE(t->CellText(4, 1), QStringLiteral("220.50"));
+  QCOMPARE(t->CellText(6, 1), QStringLiteral("0.25"));
+  QCOMPARE(t->CellText(7, 1), QStringLiteral("-30.00"));
+  QCOMPARE(t->CellText(13, 1), QStringLiteral("зима"));
+  f.w->ClearShownMark();
+  f.w->show();
+  QCOMPARE(t->ColCount(), 14);
+  QCOMPARE(int(z.FlagSum), 163);
+  QCOMPARE(f.messages.count(), 0);
 }
 
 // ---------------------------------------------------------------- settings
