@@ -98,6 +98,11 @@ QGroupBox* NewGroup(QWidget* parent, const char* name, const QString& title) {
   return g;
 }
 
+// Width a group needs for its buttons and for its whole title.
+int GroupWidth(const QGroupBox* g) {
+  return std::max(g->sizeHint().width(), g->fontMetrics().horizontalAdvance(g->title()) + 24);
+}
+
 // A label that shows a pixmap and reports its clicks to the window.
 QLabel* NewPicture(QWidget* parent, const char* name, int w, int h) {
   auto* l = new QLabel(parent);
@@ -374,7 +379,7 @@ void TFvvod::buildAtgStrip(QWidget* strip) {
   rbIFU_ = NewRadio(groupBox2_, "RBIFU", QStringLiteral("U, I, F"));
   rbPQU_->setChecked(true);
   const int x0 = 192;
-  const int wGroups = std::max(groupBox1_->sizeHint().width(), groupBox2_->sizeHint().width());
+  const int wGroups = std::max(GroupWidth(groupBox1_), GroupWidth(groupBox2_));
   groupBox1_->setGeometry(x0, 4, wGroups, groupBox1_->sizeHint().height());
   groupBox2_->setGeometry(x0, groupBox1_->geometry().bottom() + 7, wGroups,
                           groupBox2_->sizeHint().height());
@@ -443,7 +448,7 @@ void TFvvod::buildLineStrip(QWidget* strip) {
   rbPQU_VL_ = NewRadio(groupBox4_, "RBPQU_VL", QStringLiteral("P, Q, U"));
   rbIFU_VL_ = NewRadio(groupBox4_, "RBIFU_VL", QStringLiteral("I, F, U"));
   rbPQU_VL_->setChecked(true);
-  const int w = std::max(groupBox3_->sizeHint().width(), groupBox4_->sizeHint().width());
+  const int w = std::max(GroupWidth(groupBox3_), GroupWidth(groupBox4_));
   groupBox3_->setGeometry(8, 4, w, groupBox3_->sizeHint().height());
   groupBox4_->setGeometry(8, groupBox3_->geometry().bottom() + 7, w,
                           groupBox4_->sizeHint().height());

@@ -147,6 +147,7 @@ class TestUvvod : public QObject {
   void refillCellTexts();
   void settingsOfTheWindow();
   void lineLoadPointOnTheDiagram();
+  void screenshots();
 };
 
 // ---------------------------------------------------------------- element choice
@@ -759,6 +760,61 @@ void TestUvvod::lineLoadPointOnTheDiagram() {
   const QString info = ris->findChild<QPlainTextEdit*>(QStringLiteral("MemoId"))->toPlainText();
   QVERIFY2(info.contains(QStringLiteral("Отстройка от нагрузок ВЛ")), qPrintable(info));
   QVERIFY2(info.contains(QStringLiteral("R=14.52  X=19.36")), qPrintable(info));
+}
+
+// With MOVAREX_SHOTS_DIR set, writes vvod-atg.png and vvod-vl.png into that
+// folder; run it on the large offscreen screen, from the source folder:
+//   QT_QPA_PLATFORM=offscreen:configfile=docs/screen.json
+//   MOVAREX_SHOTS_DIR=docs <build>/tests/test_uvvod screenshots
+void TestUvvod::screenshots() {
+  const QString out = qEnvironmentVariable("MOVAREX_SHOTS_DIR");
+  if (out.isEmpty()) QSKIP("MOVAREX_SHOTS_DIR is not set");
+  const QSize size(1200, 800);
+  {
+    Window f(FlagATATG);
+    for (const char* name : {"Kts.bmp", "Ktv.bmp"})
+      QFile::copy(QStringLiteral(MOVAREX_RUNTIME_DIR "/") + QLatin1String(name),
+                  f.dir.filePath(QLatin1String(name)));
+    ZamerLists& z = f.model.Zameri;
+    z.FlagTT = TTMediumLead;
+    f.w->SetupElementPage();
+    f.w->resize(size);
+    f.w->show();
+    const float points[][3] = {{225, 180, 60}, {228, 150, -40}, {221, -90, 35}};
+    for (int i = 0; i < 3; ++i) {
+      auto* a = static_cast<TZamerNagrATG*>(z.At(KindNagrATG, i));
+      a->U = points[i][0];
+      a->P = points[i][1];
+      a->Q = points[i][2];
+    }
+    z.At(KindNagrATG, 0)->Comment = QStringLiteral("зимний максимум");
+    f.edit("EdtKt")->setText("2");
+    f.edit("EdtXv")->setText("12.5");
+    f.edit("EdtXs")->setText("-1.8");
+    f.w->KzamEdit(KindNagrATG)->setText("1.2");
+    f.w->Calculate();
+    QApplication::processEvents();
+    QCOMPARE(f.messages.texts(), QStringList());
+    QVERIFY(f.w->grab().save(QDir(out).filePath("vvod-atg.png")));
+  }
+  {
+    Window f(FlagATVL);
+    f.w->resize(size);
+    f.w->show();
+    ZamerLists& z = f.model.Zameri;
+    const float points[][3] = {{110, 300, 400}, {115, 120, -60}, {112, -80, 40}, {108, 45, 15}};
+    for (int i = 0; i < 4; ++i) {
+      auto* r = static_cast<TZamerNagrVL*>(z.At(KindNagrVL, i));
+      r->U = points[i][0];
+      r->P = points[i][1];
+      r->Q = points[i][2];
+    }
+    z.At(KindNagrVL, 1)->Comment = QStringLiteral("ремонтная схема");
+    f.w->Calculate();
+    QApplication::processEvents();
+    QCOMPARE(f.messages.texts(), QStringList());
+    QVERIFY(f.w->grab().save(QDir(out).filePath("vvod-vl.png")));
+  }
 }
 
 QTEST_MAIN(TestUvvod)
