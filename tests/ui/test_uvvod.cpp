@@ -144,6 +144,7 @@ class TestUvvod : public QObject {
   void refillAtgSettings();
   void refillLineSettings();
   void padLists();
+  void countDialogOnTheActivePage();
   void refillCellTexts();
   void settingsOfTheWindow();
   void lineLoadPointOnTheDiagram();
@@ -593,6 +594,22 @@ void TestUvvod::padLists() {
   // Every table keeps one row per record.
   for (int page = 0; page < TFvvod::PageCount; ++page)
     QCOMPARE(f.w->Table(page)->RowCount(), int(z.Count(page)) + 1);
+}
+
+void TestUvvod::countDialogOnTheActivePage() {
+  Window f(FlagATVL);
+  f.w->show();
+  f.w->PageControl()->setCurrentIndex(KindCh);
+  OnModal([](QWidget* modal) {
+    auto* edit = modal->findChild<QLineEdit*>(QStringLiteral("EdtNz"));
+    QVERIFY(edit);
+    edit->setText(QStringLiteral("25"));
+    QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("BitBtnYes")), Qt::LeftButton);
+  });
+  f.w->Action(QStringLiteral("MNz"))->trigger();
+  QCOMPARE(int(f.model.Zameri.Count(KindCh)), 25);
+  QCOMPARE(f.w->Table(KindCh)->RowCount(), 26);
+  QCOMPARE(int(f.model.Zameri.Count(KindKZ)), 10);
 }
 
 void TestUvvod::refillCellTexts() {
