@@ -131,6 +131,7 @@ class TestUvvod : public QObject {
   void switchingByLastForm();
   void commandHooks_data();
   void commandHooks();
+  void printSettingsFromTheWindow();
   void openAsksAboutUnsavedWork_data();
   void openAsksAboutUnsavedWork();
   void hookThatFreesTheWindow();
@@ -252,10 +253,6 @@ void TestUvvod::commandHooks_data() {
   QTest::newRow("Открыть...") << "MOpen" << 0;
   QTest::newRow("Сохранить") << "MSave" << 1;
   QTest::newRow("Сохранить как...") << "MSaveAs" << 2;
-  QTest::newRow("Настройки печати...") << "MNastrPrint" << 3;
-  QTest::newRow("Печать...") << "MPrint" << 4;
-  QTest::newRow("Предварительный просмотр...") << "MPreview" << 5;
-  QTest::newRow("Экспорт в PDF...") << "MExportPdf" << 6;
 }
 
 void TestUvvod::commandHooks() {
@@ -272,15 +269,32 @@ void TestUvvod::commandHooks() {
   QCoreApplication::processEvents();
   QVERIFY(w->isVisible());
 
-  QList<QWidget*> calls[7];
+  QList<QWidget*> calls[3];
   TShell::CommandHooks& h = f.shell->Hooks();
-  std::function<void(QWidget*)>* all[] = {&h.Open, &h.Save, &h.SaveAs, &h.NastrPrint,
-                                          &h.Print, &h.Preview, &h.Pdf};
-  for (int i = 0; i < 7; ++i) *all[i] = [&calls, i](QWidget* from) { calls[i] << from; };
+  std::function<void(QWidget*)>* all[] = {&h.Open, &h.Save, &h.SaveAs};
+  for (int i = 0; i < 3; ++i) *all[i] = [&calls, i](QWidget* from) { calls[i] << from; };
   w->Action(command)->trigger();
   QCoreApplication::processEvents();
-  for (int i = 0; i < 7; ++i) QCOMPARE(calls[i].size(), i == hook ? 1 : 0);
+  for (int i = 0; i < 3; ++i) QCOMPARE(calls[i].size(), i == hook ? 1 : 0);
   QCOMPARE(calls[hook].first(), static_cast<QWidget*>(w));
+}
+
+void TestUvvod::printSettingsFromTheWindow() {
+  ShellFixture f;
+  f.zamery("BitBtnVL");
+  TFvvod* w = f.input();
+  QString title;
+  QWidget* owner = nullptr;
+  OnModal([&title, &owner](QWidget* modal) {
+    title = modal->windowTitle();
+    owner = modal->parentWidget();
+    modal->close();
+  });
+  w->Action(QStringLiteral("MNastrPrint"))->trigger();
+  QCoreApplication::processEvents();
+  QCOMPARE(title, QStringLiteral("Настройки печати"));
+  QCOMPARE(owner, static_cast<QWidget*>(w));
+  QVERIFY(w->isVisible());
 }
 
 void TestUvvod::openAsksAboutUnsavedWork_data() {
