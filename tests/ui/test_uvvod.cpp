@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -138,6 +139,8 @@ class TestUvvod : public QObject {
   void fixedStripIsDisabled();
   void schemeBitmap();
   void schemeClicksDriveThePage();
+  void circleSampleStyle_data();
+  void circleSampleStyle();
   void coefficientEdits_data();
   void coefficientEdits();
   void kzamShownAndReadBack();
@@ -456,6 +459,34 @@ void TestUvvod::schemeClicksDriveThePage() {
   QCOMPARE(int(z.FlagSum), 51);
   QCOMPARE(scheme->Picture(), before);
   QCOMPARE(f.messages.count(), 0);
+}
+
+void TestUvvod::circleSampleStyle_data() {
+  QTest::addColumn<QString>("button");
+  QTest::addColumn<bool>("clickedChanges");
+  QTest::addColumn<bool>("othersChange");
+  QTest::newRow("Да") << "BitBtnYes" << true << false;
+  QTest::newRow("Для всех") << "BitBtnAll" << true << true;
+  QTest::newRow("Отмена") << "BitBtnCancel" << false << false;
+}
+
+void TestUvvod::circleSampleStyle() {
+  QFETCH(QString, button);
+  QFETCH(bool, clickedChanges);
+  QFETCH(bool, othersChange);
+  Window f(FlagATVL);
+  auto sample = [&f](int page) { return f.w->CircleSample(page)->pixmap().toImage(); };
+  const QImage detuning = sample(KindKZ), swings = sample(KindAhK);
+  f.model.FlagModified = false;
+  OnModal([button](QWidget* modal) {
+    modal->findChild<QSpinBox*>(QStringLiteral("SpnEdtWidth"))->setValue(5);
+    QTest::mouseClick(modal->findChild<QPushButton*>(button), Qt::LeftButton);
+  });
+  QTest::mouseClick(f.w->CircleSample(KindKZ), Qt::LeftButton);
+  QCOMPARE(int(f.model.Zameri.ZamerListParams[KindKZ].OkrWidth), clickedChanges ? 5 : 1);
+  QCOMPARE(sample(KindKZ) != detuning, clickedChanges);
+  QCOMPARE(sample(KindAhK) != swings, othersChange);
+  QCOMPARE(f.model.FlagModified, clickedChanges);
 }
 
 void TestUvvod::coefficientEdits_data() {
