@@ -304,6 +304,10 @@ class TestZamerTable : public QObject {
     if (accepted) {
       QCOMPARE(f.messages.count(), 0);
       QCOMPARE(f.table->CellText(col, 3), text);
+      // A committed entry is not stored again by the next command.
+      *field = 99.0f;
+      QVERIFY(f.table->CommitPending());
+      QCOMPARE(*field, 99.0f);
     } else {
       QCOMPARE(f.messages.texts(), QStringList{message});
       QCOMPARE(f.messages.entries[0].kind, MsgKind::Error);
@@ -595,7 +599,8 @@ class TestZamerTable : public QObject {
     QCOMPARE(f.table->CellText(2, 12), QString());
   }
 
-  // The reference of one table is never committed by another.
+  // A pending entry is committed into its own table when another table takes
+  // the reference, never into the other table's cell.
   void sharedReference() {
     Model model;
     DiagramSettings settings;
@@ -607,14 +612,23 @@ class TestZamerTable : public QObject {
     TZamerTable kz(KindKZ, model, settings, messages, dialogs, edit);
     TZamerTable ch(KindCh, model, settings, messages, dialogs, edit);
     kz.SetCurrentCell(2, 1);
-    kz.GridEnter();
-    kz.SetCellText(2, 1, "-1");  // pending in the detuning table
+    kz.SetCellText(2, 1, "7");  // pending in the detuning table
     ch.SetCellText(2, 1, "9");
     QVERIFY(ch.CommitPending());
-    QVERIFY(ch.GridSelectCell(3, 1));
-    QCOMPARE(messages.count(), 0);
     QVERIFY(IsEmptyValue(model.Zameri.At(KindCh, 0)->U));
-    QVERIFY(IsEmptyValue(model.Zameri.At(KindKZ, 0)->U));
+    QVERIFY(ch.GridSelectCell(3, 1));
+    QCOMPARE(model.Zameri.At(KindKZ, 0)->U, 7.0f);
+    QVERIFY(IsEmptyValue(model.Zameri.At(KindCh, 0)->U));
+    QCOMPARE(edit.predTable, &ch);
+
+    // A rejected entry of the other table keeps the reference there.
+    kz.SetCurrentCell(2, 2);
+    kz.SetCellText(2, 2, "-1");
+    QVERIFY(!ch.GridSelectCell(2, 1));
+    QCOMPARE(messages.count(), 1);
+    QCOMPARE(edit.predTable, &kz);
+    QCOMPARE(kz.CellText(2, 2), QString());
+    QVERIFY(IsEmptyValue(model.Zameri.At(KindCh, 0)->U));
   }
 
   void columnWidths() {
