@@ -10,6 +10,8 @@
 #include <clocale>
 
 #include "app/picture.h"
+#include "app/printflow.h"
+#include "diagram/printjob.h"
 #include "core/messages.h"
 #include "diagram/colors.h"
 #include "ui/dialogs.h"
@@ -76,7 +78,14 @@ TShell::TShell(const ShellOptions& options, QObject* parent) : QObject(parent) {
   model_.CurZashita = 0;
   model_.LastForm = 1;
 
+  printFlow_ = std::make_unique<TPrintFlow>(model_, diagramSettings_, *messages_, *dialogs_);
+  printFlow_->SetDiagramState([this]() -> const DiagramState* {
+    auto* ris = qobject_cast<TFris*>(diagram_.data());
+    return ris ? &ris->State() : nullptr;
+  });
+
   hka_ = std::make_unique<TFHk>(model_, *ini_, *messages_, *dialogs_);
+  ConnectPrintCommands(hka_.get(), *printFlow_, PrintFromHki);
   hka_->SetDiagramBackground([this] { return ToQColor(diagramSettings_.DiagrammaBrush); });
   if (auto* boxes = dynamic_cast<QtMessages*>(messages_)) boxes->setFallbackParent(hka_.get());
   connect(hka_.get(), &TFHk::showDiagramRequested, this, [this] { ShowForm(MainForm::Diagram); });
@@ -128,10 +137,16 @@ QWidget* TShell::Form(MainForm form) {
   switch (form) {
     case MainForm::Hki: return hka_.get();
     case MainForm::Diagram:
-      if (!diagram_ && diagramFactory_) diagram_ = diagramFactory_();
+      if (!diagram_ && diagramFactory_) {
+        diagram_ = diagramFactory_();
+        ConnectPrintCommands(diagram_, *printFlow_, PrintFromDiagram);
+      }
       return diagram_;
     case MainForm::Input:
-      if (!input_ && inputFactory_) input_ = inputFactory_();
+      if (!input_ && inputFactory_) {
+        input_ = inputFactory_();
+        ConnectPrintCommands(input_, *printFlow_, PrintFromInput);
+      }
       return input_;
   }
   return nullptr;

@@ -73,6 +73,8 @@ class TFHk : public QMainWindow {
   void MSavePictureClick();
   void MNastrPrintClick();
   void MPrintClick();
+  void MPreviewClick();
+  void MExportPdfClick();
   void MNastrHkClick();
   void MToolBarClick();
   void MHelpClick();
@@ -87,6 +89,11 @@ class TFHk : public QMainWindow {
   void showInputRequested();
   void savePictureRequested(QWidget* window);
   void helpRequested(int context);
+  // "Печать...", "Предварительный просмотр...", "Экспорт в PDF...": the panel
+  // was read back and the outlines built, so the pages show what was typed.
+  void printRequested();
+  void previewRequested();
+  void pdfRequested();
   // The close was accepted: the program ends.
   void programEnding();
 

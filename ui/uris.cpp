@@ -146,6 +146,13 @@ void TFris::buildMenuAndToolBar() {
   file->addSeparator();
   file->addAction(mNastrPrint);
   file->addAction(mPrint);
+  QAction* mPreview =
+      addCommand(QStringLiteral("MPreview"), QStringLiteral("Предварительный просмотр..."));
+  QAction* mExportPdf = addCommand(QStringLiteral("MExportPdf"), QStringLiteral("Экспорт в PDF..."));
+  file->addAction(mPreview);
+  file->addAction(mExportPdf);
+  connect(mPreview, &QAction::triggered, this, &TFris::previewRequested);
+  connect(mExportPdf, &QAction::triggered, this, &TFris::pdfRequested);
   file->addSeparator();
   file->addAction(mExit);
   bar->addAction(mZam);

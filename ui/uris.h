@@ -83,6 +83,8 @@ class TFris : public QMainWindow {
   void savePictureRequested();
   void nastrPrintRequested();
   void printRequested();
+  void previewRequested();
+  void pdfRequested();
   // "Замеры": the element choice and the input window are the shell's.
   void zamRequested();
   // "Настройки диаграммы...": the shell opens the dialog and, on "Да",
