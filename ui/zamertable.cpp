@@ -429,6 +429,7 @@ QWidget* TZamerCellDelegate::createEditor(QWidget* parent, const QStyleOptionVie
   editor_ = le;
   editorCol_ = index.column();
   editorRow_ = index.row() + 1;
+  editorStart_ = index.data(Qt::EditRole).toString();
   // The cell text follows the editor as it is typed, as the grid's cell
   // text does; leaving the cell compares it with the reference text.
   TZamerTableModel* m = &table_.TableModel();
@@ -469,6 +470,13 @@ bool TZamerCellDelegate::eventFilter(QObject* watched, QEvent* event) {
       Q_EMIT commitData(le);
       Q_EMIT closeEditor(le, QAbstractItemDelegate::NoHint);
       table_.LeaveByTab(forward);
+      return true;
+    }
+    if (k->key() == Qt::Key_Escape && le == editor_) {
+      // Escape gives up the entry: the cell text is what it was when the
+      // editor opened.
+      table_.TableModel().SetCellTextQuiet(editorCol_, editorRow_, editorStart_);
+      Q_EMIT closeEditor(le, QAbstractItemDelegate::RevertModelCache);
       return true;
     }
     const QString t = k->text();

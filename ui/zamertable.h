@@ -166,6 +166,7 @@ class TZamerCellDelegate : public QStyledItemDelegate {
   mutable QPointer<QLineEdit> editor_;
   mutable int editorCol_ = -1;
   mutable int editorRow_ = -1;
+  mutable QString editorStart_;  // the cell text when the editor opened
 };
 
 class TZamerTable : public QTableView {

@@ -405,6 +405,17 @@ class TestZamerTable : public QObject {
     QCOMPARE(f.painted(3, 2), QString("1.50"));
     QCOMPARE(f.messages.count(), 0);
 
+    // Typing over a cell replaces its text; Escape gives the entry up.
+    f.table->setFocus();
+    f.table->SetCurrentCell(3, 2);
+    QTest::keyClicks(f.table, "7");
+    QCOMPARE(f.table->CellText(3, 2), QString("7"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(f.table->CellText(3, 2), QString("1.5"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.table));
+    f.other->setFocus();
+    QCOMPARE(f.rec(2)->I, 1.5f);
+
     f.table->setFocus();
     f.table->SetCurrentCell(10, 2);
     QTest::keyClicks(f.table, "a");
