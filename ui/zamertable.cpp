@@ -515,7 +515,8 @@ TZamerTable::TZamerTable(int page, Model& model, const DiagramSettings& settings
   setItemDelegate(delegate_);
   verticalHeader()->hide();
   verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-  verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+  // Rows high enough for the largest marker (size 9: 19 pixels across).
+  verticalHeader()->setDefaultSectionSize(qMax(24, fontMetrics().height() + 6));
   horizontalHeader()->setSectionsClickable(false);
   horizontalHeader()->setHighlightSections(false);
   horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
