@@ -642,6 +642,29 @@ class TestZamerTable : public QObject {
     QVERIFY(IsEmptyValue(model.Zameri.At(KindCh, 0)->U));
   }
 
+  // The focus going straight from one table into another commits the
+  // entry of the first into its own record, whichever table hears of the
+  // change first.
+  void focusBetweenTables() {
+    Fixture f(KindSZ);
+    auto* second = new TZamerTable(KindCh, f.model, f.settings, f.messages, f.dialogs, f.edit,
+                                   &f.host);
+    f.host.layout()->addWidget(second);
+    QVERIFY(f.activate());
+    second->SetCurrentCell(2, 1);
+    f.table->setFocus();
+    f.table->SetCurrentCell(2, 1);
+    QTest::keyClicks(f.table, "6");
+    second->setFocus();
+    QCOMPARE(f.rec(1)->U, 6.0f);
+    QVERIFY(IsEmptyValue(f.model.Zameri.At(KindCh, 0)->U));
+    QCOMPARE(f.edit.predTable, second);
+    QTest::keyClicks(second, "3");
+    f.table->setFocus();
+    QCOMPARE(f.model.Zameri.At(KindCh, 0)->U, 3.0f);
+    QCOMPARE(f.rec(1)->U, 6.0f);
+  }
+
   void columnWidths() {
     Fixture f(KindAhK);
     const int u = f.table->fontMetrics().horizontalAdvance('M') & 0xFF;
