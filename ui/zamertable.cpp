@@ -429,6 +429,7 @@ QWidget* TZamerCellDelegate::createEditor(QWidget* parent, const QStyleOptionVie
   editor_ = le;
   editorCol_ = index.column();
   editorRow_ = index.row() + 1;
+  editorStart_ = index.data(Qt::EditRole).toString();
   // The cell text follows the editor as it is typed, as the grid's cell
   // text does; leaving the cell compares it with the reference text.
   TZamerTableModel* m = &table_.TableModel();
@@ -471,6 +472,13 @@ bool TZamerCellDelegate::eventFilter(QObject* watched, QEvent* event) {
       table_.LeaveByTab(forward);
       return true;
     }
+    if (k->key() == Qt::Key_Escape && le == editor_) {
+      // Escape gives up the entry: the cell text is what it was when the
+      // editor opened.
+      table_.TableModel().SetCellTextQuiet(editorCol_, editorRow_, editorStart_);
+      Q_EMIT closeEditor(le, QAbstractItemDelegate::RevertModelCache);
+      return true;
+    }
     const QString t = k->text();
     QChar ch;
     if (k->key() == Qt::Key_Backspace) ch = QChar(8);
@@ -507,7 +515,8 @@ TZamerTable::TZamerTable(int page, Model& model, const DiagramSettings& settings
   setItemDelegate(delegate_);
   verticalHeader()->hide();
   verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-  verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+  // Rows high enough for the largest marker (size 9: 19 pixels across).
+  verticalHeader()->setDefaultSectionSize(qMax(24, fontMetrics().height() + 6));
   horizontalHeader()->setSectionsClickable(false);
   horizontalHeader()->setHighlightSections(false);
   horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
@@ -529,6 +538,7 @@ TZamerTable::TZamerTable(int page, Model& model, const DiagramSettings& settings
 }
 
 TZamerTable::~TZamerTable() {
+  if (edit_.predTable == this) edit_.predTable = nullptr;
   disconnect(qApp, &QApplication::focusChanged, this, &TZamerTable::focusChanged);
 }
 
@@ -554,7 +564,7 @@ void TZamerTable::ClearCellTexts() {
   if (QLineEdit* le = delegate_->Editor()) le->clear();
   // The reference is taken again from the cleared cell, so that a text the
   // program removed is never taken for an entry of the user.
-  if (edit_.predPage == page_) edit_.predText = CellText(edit_.predCol, edit_.predRow);
+  if (edit_.predTable == this) edit_.predText = CellText(edit_.predCol, edit_.predRow);
   viewport()->update();
 }
 
@@ -578,13 +588,13 @@ bool TZamerTable::selectable(int col, int row) const {
 
 void TZamerTable::SetCurrentCell(int col, int row) {
   if (!selectable(col, row)) return;
+  if (edit_.predTable) edit_.predTable->CommitPending();
   selectionModel()->setCurrentIndex(tm_->index(row - 1, col),
                                     QItemSelectionModel::ClearAndSelect);
-  if (edit_.predPage == page_) {
-    edit_.predCol = col;
-    edit_.predRow = row;
-    edit_.predText = CellText(col, row);
-  }
+  edit_.predTable = this;
+  edit_.predCol = col;
+  edit_.predRow = row;
+  edit_.predText = CellText(col, row);
 }
 
 int TZamerTable::CurrentCol() const {
@@ -605,7 +615,7 @@ void TZamerTable::rejected(const QString& text) {
 }
 
 bool TZamerTable::CommitCell() {
-  if (edit_.predPage != page_) return true;
+  if (edit_.predTable != this) return true;
   model_.FlagModified = true;
   const int col = edit_.predCol, row = edit_.predRow;
   const QString text = CellText(col, row);
@@ -678,27 +688,35 @@ bool TZamerTable::StoreCellValue(float value) {
 }
 
 bool TZamerTable::CommitPending() {
-  if (edit_.predPage != page_) return true;
-  if (CellText(edit_.predCol, edit_.predRow) == edit_.predText) return true;
-  return CommitCell();
+  if (edit_.predTable != this) return true;
+  const QString text = CellText(edit_.predCol, edit_.predRow);
+  if (text == edit_.predText) return true;
+  if (!CommitCell()) return false;
+  // The stored text is the reference from now on: a later command does not
+  // store it again over what the record holds by then.
+  edit_.predText = text;
+  return true;
 }
 
 bool TZamerTable::GridSelectCell(int col, int row) {
-  if (!CommitPending()) return false;
+  if (edit_.predTable && !edit_.predTable->CommitPending()) return false;
   const int n = ColCount();
   if (col == 1 || col == n - 2) return false;
   if (!selectable(col, row)) return false;
   edit_.predCol = col;
   edit_.predRow = row;
   edit_.predText = CellText(col, row);
-  edit_.predPage = page_;
+  edit_.predTable = this;
   return true;
 }
 
 void TZamerTable::GridEnter() {
+  // The table left last may not have had its turn yet: its pending entry is
+  // committed before this table takes the reference.
+  if (edit_.predTable && edit_.predTable != this && !edit_.predTable->CommitPending()) return;
   if (!currentIndex().isValid() && RowCount() > 1)
     selectionModel()->setCurrentIndex(tm_->index(0, 2), QItemSelectionModel::ClearAndSelect);
-  edit_.predPage = page_;
+  edit_.predTable = this;
   edit_.predCol = CurrentCol();
   edit_.predRow = CurrentRow();
   edit_.predText = CellText(edit_.predCol, edit_.predRow);
@@ -708,9 +726,12 @@ void TZamerTable::GridExit() { CommitPending(); }
 
 bool TZamerTable::ownsFocus(QWidget* w) const { return w && (w == this || isAncestorOf(w)); }
 
-void TZamerTable::focusChanged(QWidget*, QWidget* now) {
+void TZamerTable::focusChanged(QWidget*, QWidget*) {
   // A window losing activation leaves no focus widget; that is not a
-  // leaving of the table, and coming back is not an entering.
+  // leaving of the table, and coming back is not an entering. The focus is
+  // read as it is now: a commit rejected by another table's handler may
+  // have moved it since the change was announced.
+  QWidget* now = QApplication::focusWidget();
   if (!now) return;
   const bool in = ownsFocus(now);
   if (in && !inside_) {
@@ -832,7 +853,7 @@ void TZamerTable::ToBothSides() {
 
 void TZamerTable::ShrinkAtgTable() {
   if (ColCount() == 14) {
-    if (edit_.predPage == page_ && edit_.predCol == 13) edit_.predCol = 10;
+    if (edit_.predTable == this && edit_.predCol == 13) edit_.predCol = 10;
     tm_->ClearColumnTexts(9);
     const int curCol = CurrentCol(), curRow = CurrentRow();
     tm_->SetColumnCount(11);
