@@ -141,7 +141,6 @@ QString TFvvod::UnsavedOpenText() {
          QStringLiteral("Отменить открытие файла?");
 }
 
-
 // ---------------------------------------------------------------- creation
 
 void TFvvod::FormCreate() {

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -133,6 +134,7 @@ class TestUvvod : public QObject {
   void commandHooks_data();
   void commandHooks();
   void printSettingsFromTheWindow();
+  void printFromTheWindow();
   void openAsksAboutUnsavedWork_data();
   void openAsksAboutUnsavedWork();
   void hookThatFreesTheWindow();
@@ -297,6 +299,25 @@ void TestUvvod::printSettingsFromTheWindow() {
   QCoreApplication::processEvents();
   QCOMPARE(title, QStringLiteral("Настройки печати"));
   QCOMPARE(owner, static_cast<QWidget*>(w));
+  QVERIFY(w->isVisible());
+}
+
+void TestUvvod::printFromTheWindow() {
+  ShellFixture f;
+  f.zamery("BitBtnVL");
+  TFvvod* w = f.input();
+  auto* r = static_cast<TZamerNagrVL*>(f.model().Zameri.At(KindNagrVL, 0));
+  r->U = 110;
+  r->P = 300;
+  r->Q = 400;
+  w->Calculate();
+  const QString pdf = f.dir.filePath("vvod.pdf");
+  f.dialogs.printAnswers = {true};
+  f.dialogs.printFile = pdf;
+  w->Action(QStringLiteral("MPrint"))->trigger();
+  QCoreApplication::processEvents();
+  QCOMPARE(f.messages.texts(), QStringList());
+  QVERIFY(QFileInfo(pdf).size() > 0);
   QVERIFY(w->isVisible());
 }
 
