@@ -22,6 +22,8 @@
 #include "ui/uhka.h"
 #include "ui/unastrprint.h"
 #include "ui/uris.h"
+#include "ui/uvibor.h"
+#include "ui/uvvod.h"
 
 namespace {
 
@@ -90,7 +92,7 @@ TShell::TShell(const ShellOptions& options, QObject* parent) : QObject(parent) {
   hka_->SetDiagramBackground([this] { return ToQColor(diagramSettings_.DiagrammaBrush); });
   if (auto* boxes = dynamic_cast<QtMessages*>(messages_)) boxes->setFallbackParent(hka_.get());
   connect(hka_.get(), &TFHk::showDiagramRequested, this, [this] { ShowForm(MainForm::Diagram); });
-  connect(hka_.get(), &TFHk::showInputRequested, this, [this] { ShowForm(MainForm::Input); });
+  connect(hka_.get(), &TFHk::showInputRequested, this, &TShell::HkiZam);
   connect(hka_.get(), &TFHk::savePictureRequested, this, &TShell::SavePicture);
   connect(hka_.get(), &TFHk::nastrPrintRequested, this, [this] { NastrPrint(hka_.get()); });
   connect(hka_.get(), &TFHk::helpRequested, this, &TShell::ShowHelp);
@@ -107,6 +109,17 @@ TShell::TShell(const ShellOptions& options, QObject* parent) : QObject(parent) {
     connect(ris, &TFris::nastrPrintRequested, this, [this, ris] { NastrPrint(ris); });
     connect(ris, &TFris::helpRequested, this, &TShell::ShowHelp);
     return ris;
+  };
+  inputFactory_ = [this]() -> QWidget* {
+    auto* vvod = new TFvvod(model_, diagramSettings_, *ini_, *messages_, *dialogs_);
+    connect(vvod, &TFvvod::closed, this, &TShell::InputClosed);
+    connect(vvod, &TFvvod::savePictureRequested, this, [this, vvod] { SavePicture(vvod); });
+    connect(vvod, &TFvvod::helpRequested, this, &TShell::ShowHelp);
+    ConnectHook(vvod, &TFvvod::openRequested, &CommandHooks::Open);
+    ConnectHook(vvod, &TFvvod::saveRequested, &CommandHooks::Save);
+    ConnectHook(vvod, &TFvvod::saveAsRequested, &CommandHooks::SaveAs);
+    connect(vvod, &TFvvod::nastrPrintRequested, this, [this, vvod] { NastrPrint(vvod); });
+    return vvod;
   };
 }
 
@@ -199,15 +212,41 @@ void TShell::SecondaryClosed(QWidget* closed, std::uint8_t handOver, std::uint8_
   }
 }
 
-void TShell::DiagramZam() {
+template <typename Window>
+void TShell::ConnectHook(Window* window, void (Window::*signal)(),
+                         std::function<void(QWidget*)> CommandHooks::*hook) {
+  // Queued: the window's handler returns before the hook may free it; a
+  // window gone by then is passed as null.
+  QPointer<QWidget> from(window);
+  connect(window, signal, this,
+          [this, from, hook] {
+            if (const auto& run = hooks_.*hook) run(from.data());
+          },
+          Qt::QueuedConnection);
+}
+
+void TShell::HkiZam() { OpenInput(1, hka_.get()); }
+
+void TShell::DiagramZam() { OpenInput(3, diagram_.data()); }
+
+void TShell::OpenInput(std::uint8_t lastForm, QWidget* from) {
   if (model_.FlagAT > FlagATVL) {
     messages_->error(QStringLiteral("Неизвестное значение FlagAT"));
     return;
   }
-  // Without an element the element choice comes first; it is not part of
-  // the program yet, so nothing is shown.
-  if (model_.FlagAT == FlagATNone) return;
-  model_.LastForm = 3;
+  if (model_.FlagAT == FlagATNone) {
+    {
+      TFvibor choice(model_, from);
+      choice.exec();
+    }
+    if (model_.FlagAT == FlagATNone) return;
+    model_.LastForm = lastForm;
+    // A new element: the input window and its lists are made anew, hidden.
+    FreeInputWindow();
+    if (!Form(MainForm::Input)) return;
+  } else {
+    model_.LastForm = lastForm;
+  }
   ShowForm(MainForm::Input);
 }
 

@@ -80,6 +80,15 @@ class TShell : public QObject {
   // cannot be made.
   QWidget* Form(MainForm form);
 
+  // What the file commands of the input window run, with the window that
+  // asked; the file commands fill them in. An empty hook does nothing. A
+  // hook may replace or free the input window (an open that brings another
+  // element): it runs after the window's own handler has returned.
+  struct CommandHooks {
+    std::function<void(QWidget*)> Open, Save, SaveAs;
+  };
+  CommandHooks& Hooks() { return hooks_; }
+
   // Sets up the whole run for "." as the decimal separator.
   static void UseDotDecimalSeparator();
   // Text of the missing help file warning.
@@ -98,7 +107,11 @@ class TShell : public QObject {
   void DiagramClosed();
   void InputClosed();
 
-  // "Замеры" of the diagram window: LastForm := 3 and the input window.
+  // "Замеры" of the characteristics window (LastForm 1) and of the diagram
+  // window (LastForm 3): without an element the element choice comes first,
+  // and a choice replaces any input window by a new one; closing the choice
+  // without one opens nothing.
+  void HkiZam();
   void DiagramZam();
 
   // Shared commands of every main window.
@@ -112,6 +125,11 @@ class TShell : public QObject {
 
  private:
   void ReadStartSettings();
+  void OpenInput(std::uint8_t lastForm, QWidget* from);
+  // `window`'s command signal runs `hook` (queued, see CommandHooks).
+  template <typename Window>
+  void ConnectHook(Window* window, void (Window::*signal)(),
+                   std::function<void(QWidget*)> CommandHooks::*hook);
   void ShowOnly(QWidget* window);
   // `closed` was hidden: LastForm 1 brings back the characteristics window,
   // LastForm `handOver` becomes `next` and shows `other`.
@@ -130,6 +148,7 @@ class TShell : public QObject {
   QString lastPictureDir_;
     WindowFactory diagramFactory_;
   WindowFactory inputFactory_;
+  CommandHooks hooks_;
   // Declared after the shared objects so that the windows go first.
   std::unique_ptr<TFHk> hka_;
   QPointer<QWidget> diagram_;
