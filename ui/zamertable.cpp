@@ -610,8 +610,13 @@ int TZamerTable::CurrentRow() const {
 void TZamerTable::rejected(const QString& text) {
   messages_.error(text);
   SetCellText(edit_.predCol, edit_.predRow, edit_.predText);
-  if (QLineEdit* le = delegate_->Editor()) le->setFocus();
-  else setFocus();
+  // The cell keeps the focus with its text selected, so typing replaces it.
+  if (QLineEdit* le = delegate_->Editor()) {
+    le->setFocus();
+    le->selectAll();
+  } else {
+    setFocus();
+  }
 }
 
 bool TZamerTable::CommitCell() {

@@ -22,6 +22,7 @@
 #include <QTranslator>
 #include <QWheelEvent>
 #include <QtTest>
+#include <functional>
 #include <memory>
 
 #include "app/picture.h"
@@ -60,6 +61,11 @@ struct Fixture {
   }
   TFHk& hka() { return shell->hka(); }
   QLineEdit* edit(const char* name) { return hka().findChild<QLineEdit*>(QLatin1String(name)); }
+  // The measurement input window for an autotransformer group.
+  QWidget* input() {
+    shell->model().FlagAT = 1;
+    return shell->ShowForm(MainForm::Input) ? shell->InputWindow() : nullptr;
+  }
   // A circle of Z уст. 10 at 90° shown in the diagram window.
   TFris* diagram() {
     Click(&hka(), "TBtnShEllipse");
@@ -68,6 +74,12 @@ struct Fixture {
     Click(&hka(), "TBtnRis");
     return qobject_cast<TFris*>(shell->DiagramWindow());
   }
+};
+
+// Runs `f` when the scope is left, however it is left.
+struct Finally {
+  std::function<void()> f;
+  ~Finally() { f(); }
 };
 
 bool Activate(QWidget* w) {
@@ -126,6 +138,7 @@ class TestDesktop : public QObject {
     QTest::newRow("diagram window") << "diagram" << 106;
     QTest::newRow("offset units dialog") << "nastrhka" << 103;
     QTest::newRow("message box over the diagram") << "box" << 106;
+    QTest::newRow("input window") << "input" << 141;
   }
   void f1OpensTheContextInFront() {
     QFETCH(QString, front);
@@ -135,6 +148,7 @@ class TestDesktop : public QObject {
     QWidget* window = &f.hka();
     if (front == "pde") Click(&f.hka(), "TBtnShPDE");
     if (front == "diagram" || front == "box") window = f.diagram();
+    if (front == "input") window = f.input();
     QVERIFY(window && Activate(window));
 
     const bool modal = front == "nastrhka" || front == "box";
@@ -142,6 +156,11 @@ class TestDesktop : public QObject {
     bool helpModal = false;
     auto pressF1 = [&] {
       QWidget* target = modal ? QApplication::activeModalWidget() : window;
+      // A failed check must not leave the modal box open.
+      const Finally closeBox{[&] {
+        if (f.shell->helpViewer()) f.shell->helpViewer()->close();
+        if (auto* d = qobject_cast<QDialog*>(modal ? target : nullptr)) d->done(QDialog::Rejected);
+      }};
       QVERIFY(target);
       QTest::keyClick(target, Qt::Key_F1);
       pressed = true;
@@ -153,7 +172,6 @@ class TestDesktop : public QObject {
       QVERIFY(Activate(help));
       QTest::keyClick(help, Qt::Key_Escape);
       QVERIFY(!help->isVisible());
-      if (modal) static_cast<QDialog*>(target)->done(QDialog::Rejected);
     };
     if (front == "nastrhka") {
       QTimer::singleShot(0, pressF1);
@@ -178,7 +196,7 @@ class TestDesktop : public QObject {
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<QString>("action");
     const int ctrl = Qt::ControlModifier, ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
-    for (const char* w : {"hka", "diagram"}) {
+    for (const char* w : {"hka", "diagram", "input"}) {
       const QString win = QString::fromLatin1(w);
       QTest::addRow("%s Ctrl+O", w) << win << int(Qt::Key_O) << ctrl << "MOpen";
       QTest::addRow("%s Ctrl+S", w) << win << int(Qt::Key_S) << ctrl << "MSave";
@@ -197,7 +215,9 @@ class TestDesktop : public QObject {
     QFETCH(QString, action);
     Fixture f;
     f.start();
-    QWidget* w = window == "hka" ? static_cast<QWidget*>(&f.hka()) : f.diagram();
+    QWidget* w = window == "hka"     ? static_cast<QWidget*>(&f.hka())
+                 : window == "input" ? f.input()
+                                     : f.diagram();
     QVERIFY(w && Activate(w));
     auto* a = w->findChild<QAction*>(action);
     QVERIFY(a);
@@ -338,6 +358,39 @@ class TestDesktop : public QObject {
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(edit));
     QCOMPARE(edit->selectedText(), edit->text());
     QVERIFY(!edit->text().isEmpty());
+  }
+
+  // The count dialog keeps the rejected count selected in its edit.
+  void countDialogFocusesTheBadCount() {
+    Fixture f;
+    f.start();
+    QWidget* input = f.input();
+    QVERIFY(input && Activate(input));
+    // The dialog is freed when it closes: only results are kept.
+    bool seen = false, stayed = false, focusOnEdit = false;
+    QString selected;
+    QTimer::singleShot(0, [&] {
+      auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!dlg) return;
+      seen = true;
+      auto* edit = dlg->findChild<QLineEdit*>("EdtNz");
+      auto* yes = dlg->findChild<QPushButton*>("BitBtnYes");
+      if (edit && yes) {
+        edit->setText(QStringLiteral("0"));
+        yes->setFocus();
+        yes->click();
+        stayed = dlg->isVisible();
+        focusOnEdit = dlg->focusWidget() == edit;
+        selected = edit->selectedText();
+      }
+      dlg->reject();
+    });
+    input->findChild<QAction*>("MNz")->trigger();
+    QVERIFY(seen);
+    QCOMPARE(f.messages.count(), 1);
+    QVERIFY(stayed);
+    QVERIFY(focusOnEdit);
+    QCOMPARE(selected, QStringLiteral("0"));
   }
 
   // Without the template picture its message is wrapped inside the
