@@ -547,12 +547,19 @@ void TZamerTable::SetRowCount(int rows) {
   // not exist.
   Q_UNUSED(rows);
   tm_->SyncRows();
+  // A reference row that went away with its record keeps no text.
+  if (edit_.predTable == this && edit_.predRow >= RowCount()) edit_.predText.clear();
 }
 
 QString TZamerTable::CellText(int col, int row) const { return tm_->CellText(col, row); }
 
 void TZamerTable::SetCellText(int col, int row, const QString& text) {
   if (!tm_->SetCellTextQuiet(col, row, text)) return;
+  // A text the program writes (results, the refill after an open) is not an
+  // entry: written into the reference cell it becomes the reference, so that
+  // leaving the cell does not store the rounded text over the record.
+  if (edit_.predTable == this && edit_.predCol == col && edit_.predRow == row)
+    edit_.predText = text;
   if (QLineEdit* le = delegate_->Editor();
       le && delegate_->EditorCol() == col && delegate_->EditorRow() == row && le->text() != text)
     le->setText(text);

@@ -327,6 +327,14 @@ class TestZamerTable : public QObject {
     QVERIFY(!f.model.FlagModified);
     QCOMPARE(f.painted(2, 1), QString("1.23"));
 
+    // The program writing the reference cell (a refill, the results) is not
+    // an entry: the record keeps its full value.
+    f.reference(2, 1);
+    f.table->SetCellText(2, 1, "1.23");
+    QVERIFY(f.table->GridSelectCell(3, 1));
+    QCOMPARE(f.rec(1)->U, 1.234f);
+    QVERIFY(!f.model.FlagModified);
+
     QVERIFY(f.enter(10, 4, "точка 1, 5 кВ"));
     QCOMPARE(f.rec(4)->Comment, QString("точка 1, 5 кВ"));
     QCOMPARE(f.painted(10, 4), QString("точка 1, 5 кВ"));
@@ -622,8 +630,11 @@ class TestZamerTable : public QObject {
     model.Zameri.CreateLists(FlagATVL);
     TZamerTable kz(KindKZ, model, settings, messages, dialogs, edit);
     TZamerTable ch(KindCh, model, settings, messages, dialogs, edit);
+    auto typeInto = [](TZamerTable& t, int col, int row, const QString& text) {
+      t.model()->setData(t.model()->index(row - 1, col), text, Qt::EditRole);
+    };
     kz.SetCurrentCell(2, 1);
-    kz.SetCellText(2, 1, "7");  // pending in the detuning table
+    typeInto(kz, 2, 1, "7");  // pending in the detuning table
     ch.SetCellText(2, 1, "9");
     QVERIFY(ch.CommitPending());
     QVERIFY(IsEmptyValue(model.Zameri.At(KindCh, 0)->U));
@@ -634,7 +645,7 @@ class TestZamerTable : public QObject {
 
     // A rejected entry of the other table keeps the reference there.
     kz.SetCurrentCell(2, 2);
-    kz.SetCellText(2, 2, "-1");
+    typeInto(kz, 2, 2, "-1");
     QVERIFY(!ch.GridSelectCell(2, 1));
     QCOMPARE(messages.count(), 1);
     QCOMPARE(edit.predTable, &kz);
