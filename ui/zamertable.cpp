@@ -529,11 +529,6 @@ TZamerTable::TZamerTable(int page, Model& model, const DiagramSettings& settings
   setShowGrid(true);
   setWordWrap(false);
   setFocusPolicy(Qt::StrongFocus);
-  markerDialog_ = [this](int flag, int index, int pg) {
-    TFGraphPrim dlg(model_, messages_, dialogs_, flag, index, pg, settings_.DiagrammaBrush,
-                    window());
-    return dlg.exec();
-  };
   connect(qApp, &QApplication::focusChanged, this, &TZamerTable::focusChanged);
 }
 
@@ -839,8 +834,15 @@ void TZamerTable::PriznakClick(int row, Qt::MouseButton button) {
 }
 
 void TZamerTable::MarkerClick(int row) {
-  if (!tm_->Record(row) || !markerDialog_) return;
-  const int result = markerDialog_(0, row - 1, page_);
+  if (!tm_->Record(row)) return;
+  int result = GraphPrimCancel;
+  if (markerDialog_) {
+    result = markerDialog_(0, row - 1, page_);
+  } else {
+    TFGraphPrim dlg(model_, messages_, dialogs_, 0, row - 1, page_, settings_.DiagrammaBrush,
+                    window());
+    result = dlg.exec();
+  }
   if (result == GraphPrimYes || result == GraphPrimAll) Repaint();
 }
 

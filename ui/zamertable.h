@@ -229,7 +229,8 @@ class TZamerTable : public QTableView {
   void Repaint();
 
   // The style dialog of a point's marker; returns its modal result
-  // (GraphPrimYes, GraphPrimAll, GraphPrimCancel). Tests replace it.
+  // (GraphPrimYes, GraphPrimAll, GraphPrimCancel). Tests replace it; an
+  // empty function stands for the real dialog TFGraphPrim.
   using MarkerDialog = std::function<int(int flagGraphPrim, int index, int page)>;
   void SetMarkerDialog(MarkerDialog dialog) { markerDialog_ = std::move(dialog); }
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
 #include <memory>
@@ -534,6 +535,27 @@ class TestZamerTable : public QObject {
     QCOMPARE(img.pixelColor(r.topLeft() + QPoint(1, 1)), QColor(Qt::white));
     QCOMPARE(img.pixelColor(r.left() + qRound(r.width() / 2.0), r.top() + qRound(r.height() / 2.0)),
              QColor(255, 0, 0));
+  }
+
+  // Without a replacement the click opens the real style dialog, modal, for
+  // one point; cancelling it changes nothing.
+  void markerStyleDialog() {
+    Fixture f(KindCh);
+    f.table->SetMarkerDialog(nullptr);
+    QVERIFY(f.activate());
+    const TZamer before = *f.rec(2);
+    int flag = -1;
+    QTimer::singleShot(0, [&] {
+      auto* d = qobject_cast<TFGraphPrim*>(QApplication::activeModalWidget());
+      if (!d) return;
+      flag = d->FlagGraphPrim();
+      d->reject();
+    });
+    QTest::mouseClick(f.table->viewport(), Qt::LeftButton, {}, f.cellCentre(9, 2));
+    QCOMPARE(flag, 0);
+    QCOMPARE(f.rec(2)->MarkerKind, before.MarkerKind);
+    QCOMPARE(f.rec(2)->MarkerColor, before.MarkerColor);
+    QVERIFY(!f.model.FlagModified);
   }
 
   // The load form: labels of form-1 records follow, others stay, the HV
