@@ -18,6 +18,7 @@
 #include "ui/helpviewer.h"
 #include "ui/messagebox.h"
 #include "ui/uhka.h"
+#include "ui/unastrprint.h"
 #include "ui/uris.h"
 
 namespace {
@@ -91,6 +92,7 @@ TShell::TShell(const ShellOptions& options, QObject* parent) : QObject(parent) {
   connect(hka_.get(), &TFHk::showDiagramRequested, this, [this] { ShowForm(MainForm::Diagram); });
   connect(hka_.get(), &TFHk::showInputRequested, this, [this] { ShowForm(MainForm::Input); });
   connect(hka_.get(), &TFHk::savePictureRequested, this, &TShell::SavePicture);
+  connect(hka_.get(), &TFHk::nastrPrintRequested, this, [this] { NastrPrint(hka_.get()); });
   connect(hka_.get(), &TFHk::helpRequested, this, &TShell::ShowHelp);
   connect(hka_.get(), &TFHk::programEnding, this, &TShell::ProgramEnd);
 
@@ -99,6 +101,7 @@ TShell::TShell(const ShellOptions& options, QObject* parent) : QObject(parent) {
     connect(ris, &TFris::closed, this, &TShell::DiagramClosed);
     connect(ris, &TFris::zamRequested, this, &TShell::DiagramZam);
     connect(ris, &TFris::savePictureRequested, this, [this, ris] { SavePicture(ris); });
+    connect(ris, &TFris::nastrPrintRequested, this, [this, ris] { NastrPrint(ris); });
     connect(ris, &TFris::helpRequested, this, &TShell::ShowHelp);
     return ris;
   };
@@ -206,6 +209,11 @@ void TShell::DiagramZam() {
 }
 
 void TShell::SavePicture(QWidget* window) { ::SavePicture(window, *dialogs_, *messages_); }
+
+void TShell::NastrPrint(QWidget* window) {
+  TFNastrPrint dlg(diagramSettings_, *ini_, window);
+  dlg.exec();
+}
 
 bool TShell::ShowHelp(int context) {
   const QString file = HelpFileName();

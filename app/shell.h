@@ -103,6 +103,8 @@ class TShell : public QObject {
 
   // Shared commands of every main window.
   void SavePicture(QWidget* window);
+  // "Настройки печати..." of any main window: TFNastrPrint over `window`.
+  void NastrPrint(QWidget* window);
   // Opens the help file at `context`; warns when the file is missing.
   bool ShowHelp(int context);
   // The characteristics window accepted its close: the program ends.

@@ -428,7 +428,7 @@ void TFHk::MOpenClick() {}
 void TFHk::MSaveClick() {}
 void TFHk::MSaveAsClick() {}
 // The print settings dialog is not part of the program yet.
-void TFHk::MNastrPrintClick() {}
+void TFHk::MNastrPrintClick() { Q_EMIT nastrPrintRequested(); }
 
 void TFHk::MPrintClick() {
   if (!readPanel()) return;

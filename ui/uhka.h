@@ -88,6 +88,8 @@ class TFHk : public QMainWindow {
   // "Замеры": the panel was read back and the outlines built.
   void showInputRequested();
   void savePictureRequested(QWidget* window);
+  // "Настройки печати...": the shell opens the print settings dialog.
+  void nastrPrintRequested();
   void helpRequested(int context);
   // "Печать...", "Предварительный просмотр...", "Экспорт в PDF...": the panel
   // was read back and the outlines built, so the pages show what was typed.
