@@ -529,11 +529,6 @@ TZamerTable::TZamerTable(int page, Model& model, const DiagramSettings& settings
   setShowGrid(true);
   setWordWrap(false);
   setFocusPolicy(Qt::StrongFocus);
-  markerDialog_ = [this](int flag, int index, int pg) {
-    TFGraphPrim dlg(model_, messages_, dialogs_, flag, index, pg, settings_.DiagrammaBrush,
-                    window());
-    return dlg.exec();
-  };
   connect(qApp, &QApplication::focusChanged, this, &TZamerTable::focusChanged);
 }
 
@@ -547,12 +542,19 @@ void TZamerTable::SetRowCount(int rows) {
   // not exist.
   Q_UNUSED(rows);
   tm_->SyncRows();
+  // A reference row that went away with its record keeps no text.
+  if (edit_.predTable == this && edit_.predRow >= RowCount()) edit_.predText.clear();
 }
 
 QString TZamerTable::CellText(int col, int row) const { return tm_->CellText(col, row); }
 
 void TZamerTable::SetCellText(int col, int row, const QString& text) {
   if (!tm_->SetCellTextQuiet(col, row, text)) return;
+  // A text the program writes (results, the refill after an open) is not an
+  // entry: written into the reference cell it becomes the reference, so that
+  // leaving the cell does not store the rounded text over the record.
+  if (edit_.predTable == this && edit_.predCol == col && edit_.predRow == row)
+    edit_.predText = text;
   if (QLineEdit* le = delegate_->Editor();
       le && delegate_->EditorCol() == col && delegate_->EditorRow() == row && le->text() != text)
     le->setText(text);
@@ -837,8 +839,15 @@ void TZamerTable::PriznakClick(int row, Qt::MouseButton button) {
 }
 
 void TZamerTable::MarkerClick(int row) {
-  if (!tm_->Record(row) || !markerDialog_) return;
-  const int result = markerDialog_(0, row - 1, page_);
+  if (!tm_->Record(row)) return;
+  int result = GraphPrimCancel;
+  if (markerDialog_) {
+    result = markerDialog_(0, row - 1, page_);
+  } else {
+    TFGraphPrim dlg(model_, messages_, dialogs_, 0, row - 1, page_, settings_.DiagrammaBrush,
+                    window());
+    result = dlg.exec();
+  }
   if (result == GraphPrimYes || result == GraphPrimAll) Repaint();
 }
 

@@ -187,7 +187,9 @@ class TZamerTable : public QTableView {
   void SetRowCount(int rows);
   int ColCount() const { return tm_->GridCols(); }
 
-  // Cell texts by grid column and row (row 0 the header row).
+  // Cell texts by grid column and row (row 0 the header row). SetCellText is
+  // the program's write (results, refill): it is never taken for an entry.
+  // What the user types reaches the cell text through the in-cell editor.
   QString CellText(int col, int row) const;
   void SetCellText(int col, int row, const QString& text);
   // Sets the text of every cell, header row and fixed column included, to empty.
@@ -227,7 +229,8 @@ class TZamerTable : public QTableView {
   void Repaint();
 
   // The style dialog of a point's marker; returns its modal result
-  // (GraphPrimYes, GraphPrimAll, GraphPrimCancel). Tests replace it.
+  // (GraphPrimYes, GraphPrimAll, GraphPrimCancel). Tests replace it; an
+  // empty function stands for the real dialog TFGraphPrim.
   using MarkerDialog = std::function<int(int flagGraphPrim, int index, int page)>;
   void SetMarkerDialog(MarkerDialog dialog) { markerDialog_ = std::move(dialog); }
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
 #include <memory>
@@ -327,6 +328,14 @@ class TestZamerTable : public QObject {
     QVERIFY(!f.model.FlagModified);
     QCOMPARE(f.painted(2, 1), QString("1.23"));
 
+    // The program writing the reference cell (a refill, the results) is not
+    // an entry: the record keeps its full value.
+    f.reference(2, 1);
+    f.table->SetCellText(2, 1, "1.23");
+    QVERIFY(f.table->GridSelectCell(3, 1));
+    QCOMPARE(f.rec(1)->U, 1.234f);
+    QVERIFY(!f.model.FlagModified);
+
     QVERIFY(f.enter(10, 4, "точка 1, 5 кВ"));
     QCOMPARE(f.rec(4)->Comment, QString("точка 1, 5 кВ"));
     QCOMPARE(f.painted(10, 4), QString("точка 1, 5 кВ"));
@@ -528,6 +537,27 @@ class TestZamerTable : public QObject {
              QColor(255, 0, 0));
   }
 
+  // Without a replacement the click opens the real style dialog, modal, for
+  // one point; cancelling it changes nothing.
+  void markerStyleDialog() {
+    Fixture f(KindCh);
+    f.table->SetMarkerDialog(nullptr);
+    QVERIFY(f.activate());
+    const TZamer before = *f.rec(2);
+    int flag = -1;
+    QTimer::singleShot(0, [&] {
+      auto* d = qobject_cast<TFGraphPrim*>(QApplication::activeModalWidget());
+      if (!d) return;
+      flag = d->FlagGraphPrim();
+      d->reject();
+    });
+    QTest::mouseClick(f.table->viewport(), Qt::LeftButton, {}, f.cellCentre(9, 2));
+    QCOMPARE(flag, 0);
+    QCOMPARE(f.rec(2)->MarkerKind, before.MarkerKind);
+    QCOMPARE(f.rec(2)->MarkerColor, before.MarkerColor);
+    QVERIFY(!f.model.FlagModified);
+  }
+
   // The load form: labels of form-1 records follow, others stay, the HV
   // current shows in column 3, and a cleared reference commits nothing.
   void loadForm() {
@@ -622,8 +652,11 @@ class TestZamerTable : public QObject {
     model.Zameri.CreateLists(FlagATVL);
     TZamerTable kz(KindKZ, model, settings, messages, dialogs, edit);
     TZamerTable ch(KindCh, model, settings, messages, dialogs, edit);
+    auto typeInto = [](TZamerTable& t, int col, int row, const QString& text) {
+      t.model()->setData(t.model()->index(row - 1, col), text, Qt::EditRole);
+    };
     kz.SetCurrentCell(2, 1);
-    kz.SetCellText(2, 1, "7");  // pending in the detuning table
+    typeInto(kz, 2, 1, "7");  // pending in the detuning table
     ch.SetCellText(2, 1, "9");
     QVERIFY(ch.CommitPending());
     QVERIFY(IsEmptyValue(model.Zameri.At(KindCh, 0)->U));
@@ -634,7 +667,7 @@ class TestZamerTable : public QObject {
 
     // A rejected entry of the other table keeps the reference there.
     kz.SetCurrentCell(2, 2);
-    kz.SetCellText(2, 2, "-1");
+    typeInto(kz, 2, 2, "-1");
     QVERIFY(!ch.GridSelectCell(2, 1));
     QCOMPARE(messages.count(), 1);
     QCOMPARE(edit.predTable, &kz);
