@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
@@ -33,6 +34,7 @@
 #include "ui/helpviewer.h"
 #include "ui/uhka.h"
 #include "ui/uris.h"
+#include "ui/zamertable.h"
 
 namespace {
 
@@ -358,6 +360,53 @@ class TestDesktop : public QObject {
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(edit));
     QCOMPARE(edit->selectedText(), edit->text());
     QVERIFY(!edit->text().isEmpty());
+  }
+
+  // A quantity cell of a measurement table takes pasted text as a number
+  // edit does: filtered like typed keys ("-" only where negative values
+  // are allowed), and the modified flag set; the edit shortcuts work.
+  void pasteIntoAQuantityCell_data() {
+    QTest::addColumn<bool>("signedColumn");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("cell");
+    QTest::newRow("non-negative column") << false << "-1,5 кВ/2" << "1.5.2";
+    QTest::newRow("signed column") << true << "-1,5 кВ" << "-1.5";
+    QTest::newRow("nothing usable") << false << "кВ" << "";
+  }
+  void pasteIntoAQuantityCell() {
+    QFETCH(bool, signedColumn);
+    QFETCH(QString, clipboard);
+    QFETCH(QString, cell);
+    Fixture f;
+    f.start();
+    QWidget* input = f.input();
+    QVERIFY(input && Activate(input));
+    TZamerTable* table = nullptr;
+    for (TZamerTable* t : input->findChildren<TZamerTable*>())
+      if (t->isVisible()) table = t;
+    QVERIFY(table);
+    int col = -1;
+    for (int c = 2; c <= table->ColCount() - 3 && col < 0; ++c) {
+      const ZamerColumn* q = table->TableModel().Map()->Quantity(c);
+      if (q && (q->rule != ColumnRule::NonNegative) == signedColumn) col = c;
+    }
+    QVERIFY(col >= 0);
+    table->SetCurrentCell(col, 1);
+    table->edit(table->currentIndex());
+    auto* delegate = qobject_cast<TZamerCellDelegate*>(table->itemDelegate());
+    QVERIFY(delegate && delegate->Editor());
+    QLineEdit* editor = delegate->Editor();
+    f.shell->model().FlagModified = false;
+    QGuiApplication::clipboard()->setText(clipboard);
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(editor->text(), cell);
+    QCOMPARE(f.shell->model().FlagModified, !cell.isEmpty());
+    // Select all and cut: the cell is empty, the text on the clipboard.
+    if (cell.isEmpty()) return;
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_X, Qt::ControlModifier);
+    QVERIFY(editor->text().isEmpty());
+    QCOMPARE(QGuiApplication::clipboard()->text(), cell);
   }
 
   // The count dialog keeps the rejected count selected in its edit.
