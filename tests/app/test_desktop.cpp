@@ -141,6 +141,8 @@ class TestDesktop : public QObject {
     QTest::newRow("offset units dialog") << "nastrhka" << 103;
     QTest::newRow("message box over the diagram") << "box" << 106;
     QTest::newRow("input window") << "input" << 141;
+    QTest::newRow("diagram settings dialog") << "nastrris" << 107;
+    QTest::newRow("print settings dialog") << "nastrprint" << 108;
   }
   void f1OpensTheContextInFront() {
     QFETCH(QString, front);
@@ -149,11 +151,12 @@ class TestDesktop : public QObject {
     f.start();
     QWidget* window = &f.hka();
     if (front == "pde") Click(&f.hka(), "TBtnShPDE");
-    if (front == "diagram" || front == "box") window = f.diagram();
+    if (front == "diagram" || front == "box" || front == "nastrris") window = f.diagram();
     if (front == "input") window = f.input();
     QVERIFY(window && Activate(window));
 
-    const bool modal = front == "nastrhka" || front == "box";
+    const bool modal =
+        front == "nastrhka" || front == "box" || front == "nastrris" || front == "nastrprint";
     bool pressed = false;
     bool helpModal = false;
     auto pressF1 = [&] {
@@ -175,9 +178,11 @@ class TestDesktop : public QObject {
       QTest::keyClick(help, Qt::Key_Escape);
       QVERIFY(!help->isVisible());
     };
-    if (front == "nastrhka") {
+    if (front == "nastrhka" || front == "nastrris" || front == "nastrprint") {
       QTimer::singleShot(0, pressF1);
-      Click(&f.hka(), "TBtnNastrHk");
+      if (front == "nastrhka") Click(&f.hka(), "TBtnNastrHk");
+      if (front == "nastrris") Click(window, "TBtnNastrRis");
+      if (front == "nastrprint") Click(&f.hka(), "TBtnNastrPrint");
     } else if (front == "box") {
       QTimer::singleShot(0, pressF1);
       QMessageBox box(QMessageBox::Information, "?", "?", QMessageBox::Ok, window);
