@@ -1,0 +1,628 @@
+#include "model/rezfile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QJsonValue>
+#include <QSaveFile>
+#include <QStringList>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "core/messages.h"
+#include "model/smesh_convert.h"
+
+namespace {
+
+const QString FormatName = QStringLiteral("movarex-results");
+
+// The kinds' keys inside "lists", in kind order.
+const char* const ListKeys[ZamerKindCount] = {"NagrATG", "NagrVL", "SZ", "KZ", "Ch", "AhK"};
+
+// The autotransformer scheme codes of the load form U,P,Q; the form U,I,F
+// adds 100 to each.
+constexpr int AtgSchemeCodes[] = {42, 43, 46, 47, 50, 51, 52, 53, 56, 57, 60, 61, 63, 66};
+
+// ---- Writing ----------------------------------------------------------------
+
+// The shortest decimal text that reads back as the same float goes into the
+// document as a double parsed from that text, so the document prints it
+// unchanged; an empty value becomes null.
+QJsonValue Real(float v) {
+  if (IsEmptyValue(v)) return QJsonValue(QJsonValue::Null);
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf - 1, v);
+  *r.ptr = '\0';
+  return QJsonValue(std::strtod(buf, nullptr));
+}
+
+QJsonObject Style(const GraphPrimStyle& s) {
+  return {{"style", s.VidStyle}, {"width", s.Size}, {"color", s.Color}};
+}
+
+QJsonObject BaseStage(const QString& kindCode, const TBaseStupenData& s) {
+  return {{"kind", kindCode},
+          {"Name", s.Name},
+          {"Napr", s.Napr},
+          {"Ksgat", Real(s.Ksgat)},
+          {"Krassh", Real(s.Krassh)},
+          {"MainStyle", Style(s.MainStyle)},
+          {"RasshStyle", Style(s.RasshStyle)},
+          {"SgatStyle", Style(s.SgatStyle)},
+          {"Comment", s.Comment}};
+}
+
+QJsonObject Stage(const StupenEntry& e) {
+  QJsonObject o = BaseStage(e.KindCode, *e.Stage);
+  if (const auto* s = dynamic_cast<const TShablonEllipse*>(e.Stage.get())) {
+    o["Fmch"] = Real(s->Fmch);
+    o["Zust"] = Real(s->Zust);
+    o["Sm1"] = Real(s->Sm1);
+    o["Sm3"] = Real(s->Sm3);
+    o["Ksg"] = Real(s->Ksg);
+  } else if (const auto* s = dynamic_cast<const TShablonPDE*>(e.Stage.get())) {
+    o["Fmch"] = Real(s->Fmch);
+    o["Zust"] = Real(s->Zust);
+    o["Sm12"] = Real(s->Sm12);
+    o["Sm34"] = Real(s->Sm34);
+    o["b1"] = Real(s->b1);
+    o["b2"] = Real(s->b2);
+    o["b3"] = Real(s->b3);
+    o["b4"] = Real(s->b4);
+    o["Fb2b1"] = Real(s->Fb2b1);
+    o["Fb3b4"] = Real(s->Fb3b4);
+  } else if (const auto* s = dynamic_cast<const TShablonMicro*>(e.Stage.get())) {
+    o["Fmch"] = Real(s->Fmch);
+    o["X"] = Real(s->X);
+    o["R"] = Real(s->R);
+    o["RL"] = Real(s->RL);
+    o["F1"] = Real(s->F1);
+    o["F2"] = Real(s->F2);
+    o["F3"] = Real(s->F3);
+    o["F4"] = Real(s->F4);
+    o["FL"] = Real(s->FL);
+    o["Xsm12"] = Real(s->Xsm12);
+    o["Xsm34"] = Real(s->Xsm34);
+  }
+  return o;
+}
+
+QJsonObject Record(int kind, const TZamer& z) {
+  QJsonObject o{{"Priznak", z.Priznak},
+                {"PriznakText", z.PriznakText},
+                {"Enabled", z.Enabled},
+                {"Calculated", z.Calculated},
+                {"Shown", z.Shown},
+                {"U", Real(z.U)},
+                {"I", Real(z.I)},
+                {"F", Real(z.F)},
+                {"R", Real(z.R)},
+                {"X", Real(z.X)},
+                {"Z", Real(z.Z)},
+                {"Fz", Real(z.Fz)},
+                {"MarkerKind", z.MarkerKind},
+                {"MarkerSize", z.MarkerSize},
+                {"MarkerColor", z.MarkerColor},
+                {"Comment", z.Comment}};
+  if (kind == KindNagrATG || kind == KindNagrVL) {
+    const auto& vl = static_cast<const TZamerNagrVL&>(z);
+    o["P"] = Real(vl.P);
+    o["Q"] = Real(vl.Q);
+  }
+  if (kind == KindNagrATG) {
+    const auto& a = static_cast<const TZamerNagrATG&>(z);
+    o["Us"] = Real(a.Us);
+    o["Ps"] = Real(a.Ps);
+    o["Qs"] = Real(a.Qs);
+    o["Fv"] = Real(a.Fv);
+    o["Fs"] = Real(a.Fs);
+    o["Is"] = Real(a.Is);
+  }
+  if (kind == KindAhK) o["T"] = Real(static_cast<const TZamerAhK&>(z).T);
+  return o;
+}
+
+QJsonObject Measurements(const ZamerLists& l) {
+  QJsonArray params;
+  for (const ZamerListParam& p : l.ZamerListParams)
+    params.append(QJsonObject{{"Kzam", Real(p.Kzam)},
+                              {"OkrStyle", p.OkrStyle},
+                              {"OkrWidth", p.OkrWidth},
+                              {"OkrColor", p.OkrColor}});
+  QJsonObject lists;
+  for (int kind = 0; kind < ZamerKindCount; ++kind) {
+    QJsonArray records;
+    for (std::size_t i = 0; i < l.Count(kind); ++i) records.append(Record(kind, *l.At(kind, i)));
+    lists[ListKeys[kind]] = records;
+  }
+  return {{"FlagShZam", l.FlagShZam},
+          {"FlagSum", l.FlagSum},
+          {"FlagNagrVid", l.FlagNagrVid},
+          {"FlagNapr", l.FlagNapr},
+          {"Ksz", Real(l.Ksz)},
+          {"Kt", Real(l.KtEntered)},
+          {"Xv", Real(l.Xv)},
+          {"Xs", Real(l.Xs)},
+          {"ZamerListParams", params},
+          {"lists", lists}};
+}
+
+// ---- Reading ----------------------------------------------------------------
+
+// Walks the document with the path of the value being read, and keeps the
+// first fault. Every getter leaves its target alone on a fault.
+class Reader {
+ public:
+  bool failed() const { return !fault_.isEmpty(); }
+  const QString& fault() const { return fault_; }
+
+  void fail(const QString& what) {
+    if (fault_.isEmpty()) fault_ = (path_.isEmpty() ? QString() : path_.join(QString()) + QStringLiteral(": ")) + what;
+  }
+
+  // Scoped path element: "protections", "[3]", ".stages" ...
+  struct Scope {
+    Scope(Reader& r, const QString& part) : r_(r) { r_.path_.append(part); }
+    ~Scope() { r_.path_.removeLast(); }
+    Reader& r_;
+  };
+  Scope key(const QString& k) { return Scope(*this, path_.isEmpty() ? k : QStringLiteral(".") + k); }
+  Scope index(int i) { return Scope(*this, QStringLiteral("[%1]").arg(i)); }
+
+  bool object(const QJsonObject& parent, const char* name, QJsonObject& out) {
+    const Scope s = key(QString::fromLatin1(name));
+    const QJsonValue v = parent.value(QLatin1String(name));
+    if (!present(v)) return false;
+    if (!v.isObject()) return wrongType(QStringLiteral("объект"));
+    out = v.toObject();
+    return true;
+  }
+
+  bool array(const QJsonObject& parent, const char* name, QJsonArray& out, int maxCount) {
+    const Scope s = key(QString::fromLatin1(name));
+    const QJsonValue v = parent.value(QLatin1String(name));
+    if (!present(v)) return false;
+    if (!v.isArray()) return wrongType(QStringLiteral("список"));
+    out = v.toArray();
+    if (out.size() > maxCount) {
+      fail(QStringLiteral("больше %1 элементов (%2)").arg(maxCount).arg(out.size()));
+      return false;
+    }
+    return true;
+  }
+
+  bool text(const QJsonObject& parent, const char* name, QString& out) {
+    const Scope s = key(QString::fromLatin1(name));
+    const QJsonValue v = parent.value(QLatin1String(name));
+    if (!present(v)) return false;
+    if (!v.isString()) return wrongType(QStringLiteral("текст"));
+    const QString t = v.toString();
+    if (t.size() > RezMaxText) {
+      fail(QStringLiteral("текст длиннее %1 символов").arg(RezMaxText));
+      return false;
+    }
+    out = t;
+    return true;
+  }
+
+  // A real: a finite number within the range of a float, or null for the
+  // empty value.
+  bool real(const QJsonObject& parent, const char* name, float& out) {
+    const Scope s = key(QString::fromLatin1(name));
+    const QJsonValue v = parent.value(QLatin1String(name));
+    if (!present(v)) return false;
+    if (v.isNull()) {
+      out = EmptyValue;
+      return true;
+    }
+    if (!v.isDouble()) return wrongType(QStringLiteral("число или null"));
+    const double d = v.toDouble();
+    if (!std::isfinite(d) || std::fabs(d) > double(std::numeric_limits<float>::max())) {
+      fail(QStringLiteral("число вне допустимого диапазона"));
+      return false;
+    }
+    out = static_cast<float>(d);
+    return true;
+  }
+
+  // A whole number within [lo, hi].
+  bool integer(const QJsonObject& parent, const char* name, qint64 lo, qint64 hi, qint64& out) {
+    const Scope s = key(QString::fromLatin1(name));
+    const QJsonValue v = parent.value(QLatin1String(name));
+    if (!present(v)) return false;
+    if (!v.isDouble()) return wrongType(QStringLiteral("целое число"));
+    const double d = v.toDouble();
+    if (!std::isfinite(d) || d != std::floor(d)) return wrongType(QStringLiteral("целое число"));
+    if (d < double(lo) || d > double(hi)) {
+      fail(QStringLiteral("недопустимое значение %1").arg(FormatGeneral(d, 15)));
+      return false;
+    }
+    out = static_cast<qint64>(d);
+    return true;
+  }
+
+  template <class T>
+  bool integer(const QJsonObject& parent, const char* name, qint64 lo, qint64 hi, T& out) {
+    qint64 v = 0;
+    if (!integer(parent, name, lo, hi, v)) return false;
+    out = static_cast<T>(v);
+    return true;
+  }
+
+  // A whole number that must be one of `allowed`.
+  template <class T>
+  bool code(const QJsonObject& parent, const char* name, std::initializer_list<int> allowed, T& out) {
+    qint64 v = 0;
+    if (!integer(parent, name, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), v))
+      return false;
+    for (int a : allowed)
+      if (v == a) {
+        out = static_cast<T>(v);
+        return true;
+      }
+    const Scope s = key(QString::fromLatin1(name));
+    fail(QStringLiteral("недопустимое значение %1").arg(v));
+    return false;
+  }
+
+  bool flag(const QJsonObject& parent, const char* name, std::uint8_t& out) {
+    return integer(parent, name, 0, 1, out);
+  }
+
+ private:
+  bool present(const QJsonValue& v) {
+    if (v.isUndefined()) {
+      fail(QStringLiteral("значение отсутствует"));
+      return false;
+    }
+    return true;
+  }
+  bool wrongType(const QString& expected) {
+    fail(QStringLiteral("ожидается ") + expected);
+    return false;
+  }
+
+  QStringList path_;
+  QString fault_;
+};
+
+// A line or circle style: code 0..4, width 1..9, a 32-bit colour.
+bool ReadStyle(Reader& r, const QJsonObject& parent, const char* name, GraphPrimStyle& out) {
+  QJsonObject o;
+  if (!r.object(parent, name, o)) return false;
+  const Reader::Scope s = r.key(QString::fromLatin1(name));
+  GraphPrimStyle st;
+  if (!r.integer(o, "style", 0, LineDashDotDot, st.VidStyle) || !r.integer(o, "width", 1, 9, st.Size) ||
+      !r.integer(o, "color", std::numeric_limits<std::int32_t>::min(),
+                 std::numeric_limits<std::int32_t>::max(), st.Color))
+    return false;
+  out = st;
+  return true;
+}
+
+bool ReadBaseStage(Reader& r, const QJsonObject& o, TBaseStupenData& s) {
+  return r.text(o, "Name", s.Name) && r.code(o, "Napr", {NaprForward, NaprReverse, NaprNonDir}, s.Napr) &&
+         r.real(o, "Ksgat", s.Ksgat) && r.real(o, "Krassh", s.Krassh) &&
+         ReadStyle(r, o, "MainStyle", s.MainStyle) && ReadStyle(r, o, "RasshStyle", s.RasshStyle) &&
+         ReadStyle(r, o, "SgatStyle", s.SgatStyle) && r.text(o, "Comment", s.Comment);
+}
+
+std::unique_ptr<TBaseStupenData> ReadStage(Reader& r, const QJsonObject& o, QString& kindCode) {
+  if (!r.text(o, "kind", kindCode)) return nullptr;
+  const int kind = KindFromCode(kindCode);
+  if (kind == 0) {
+    const Reader::Scope s = r.key(QStringLiteral("kind"));
+    r.fail(QStringLiteral("неизвестный вид ступени \"%1\"").arg(kindCode.left(20)));
+    return nullptr;
+  }
+  std::unique_ptr<TBaseStupenData> stage = NewShablon(kind);
+  if (!ReadBaseStage(r, o, *stage)) return nullptr;
+  bool ok = false;
+  if (auto* e = dynamic_cast<TShablonEllipse*>(stage.get())) {
+    ok = r.real(o, "Fmch", e->Fmch) && r.real(o, "Zust", e->Zust) && r.real(o, "Sm1", e->Sm1) &&
+         r.real(o, "Sm3", e->Sm3) && r.real(o, "Ksg", e->Ksg);
+  } else if (auto* p = dynamic_cast<TShablonPDE*>(stage.get())) {
+    ok = r.real(o, "Fmch", p->Fmch) && r.real(o, "Zust", p->Zust) && r.real(o, "Sm12", p->Sm12) &&
+         r.real(o, "Sm34", p->Sm34) && r.real(o, "b1", p->b1) && r.real(o, "b2", p->b2) &&
+         r.real(o, "b3", p->b3) && r.real(o, "b4", p->b4) && r.real(o, "Fb2b1", p->Fb2b1) &&
+         r.real(o, "Fb3b4", p->Fb3b4);
+  } else if (auto* m = dynamic_cast<TShablonMicro*>(stage.get())) {
+    ok = r.real(o, "Fmch", m->Fmch) && r.real(o, "X", m->X) && r.real(o, "R", m->R) &&
+         r.real(o, "RL", m->RL) && r.real(o, "F1", m->F1) && r.real(o, "F2", m->F2) &&
+         r.real(o, "F3", m->F3) && r.real(o, "F4", m->F4) && r.real(o, "FL", m->FL) &&
+         r.real(o, "Xsm12", m->Xsm12) && r.real(o, "Xsm34", m->Xsm34);
+  }
+  return ok ? std::move(stage) : nullptr;
+}
+
+bool ReadProtections(Reader& r, const QJsonObject& root, ZashitaListType& out) {
+  QJsonArray list;
+  if (!r.array(root, "protections", list, RezMaxProtections)) return false;
+  const Reader::Scope sp = r.key(QStringLiteral("protections"));
+  for (int i = 0; i < list.size(); ++i) {
+    const Reader::Scope si = r.index(i);
+    if (!list[i].isObject()) {
+      r.fail(QStringLiteral("ожидается объект"));
+      return false;
+    }
+    const QJsonObject o = list[i].toObject();
+    auto z = std::make_unique<TZashita>();
+    QJsonArray stages;
+    if (!r.text(o, "Name", z->Name) || !r.real(o, "Fmch", z->Fmch) ||
+        !r.array(o, "stages", stages, RezMaxStages))
+      return false;
+    const Reader::Scope ss = r.key(QStringLiteral("stages"));
+    for (int j = 0; j < stages.size(); ++j) {
+      const Reader::Scope sj = r.index(j);
+      if (!stages[j].isObject()) {
+        r.fail(QStringLiteral("ожидается объект"));
+        return false;
+      }
+      QString kindCode;
+      std::unique_ptr<TBaseStupenData> stage = ReadStage(r, stages[j].toObject(), kindCode);
+      if (!stage) return false;
+      z->Stupeni.push_back({kindCode, std::move(stage)});
+    }
+    out.push_back(std::move(z));
+  }
+  return true;
+}
+
+template <class T>
+bool ReadRecords(Reader& r, const QJsonObject& lists, int kind, ZamerList<T>& out) {
+  const char* name = ListKeys[kind];
+  QJsonArray arr;
+  if (!r.array(lists, name, arr, RezMaxRecords)) return false;
+  const Reader::Scope sk = r.key(QString::fromLatin1(name));
+  for (int i = 0; i < arr.size(); ++i) {
+    const Reader::Scope si = r.index(i);
+    if (!arr[i].isObject()) {
+      r.fail(QStringLiteral("ожидается объект"));
+      return false;
+    }
+    const QJsonObject o = arr[i].toObject();
+    auto z = std::make_unique<T>();
+    bool ok = r.code(o, "Priznak", {PriznakMeasured, PriznakRX, PriznakZF}, z->Priznak) &&
+              r.text(o, "PriznakText", z->PriznakText) && r.flag(o, "Enabled", z->Enabled) &&
+              r.flag(o, "Calculated", z->Calculated) && r.flag(o, "Shown", z->Shown) &&
+              r.real(o, "U", z->U) && r.real(o, "I", z->I) && r.real(o, "F", z->F) &&
+              r.real(o, "R", z->R) && r.real(o, "X", z->X) && r.real(o, "Z", z->Z) &&
+              r.real(o, "Fz", z->Fz) && r.integer(o, "MarkerKind", 0, 6, z->MarkerKind) &&
+              r.integer(o, "MarkerSize", 1, 9, z->MarkerSize) &&
+              r.integer(o, "MarkerColor", std::numeric_limits<std::int32_t>::min(),
+                        std::numeric_limits<std::int32_t>::max(), z->MarkerColor) &&
+              r.text(o, "Comment", z->Comment);
+    if constexpr (std::is_base_of_v<TZamerNagrVL, T>) ok = ok && r.real(o, "P", z->P) && r.real(o, "Q", z->Q);
+    if constexpr (std::is_same_v<T, TZamerNagrATG>)
+      ok = ok && r.real(o, "Us", z->Us) && r.real(o, "Ps", z->Ps) && r.real(o, "Qs", z->Qs) &&
+           r.real(o, "Fv", z->Fv) && r.real(o, "Fs", z->Fs) && r.real(o, "Is", z->Is);
+    if constexpr (std::is_same_v<T, TZamerAhK>) ok = ok && r.real(o, "T", z->T);
+    if (!ok) return false;
+    out.push_back(std::move(z));
+  }
+  return true;
+}
+
+// Splits a scheme code into the side, the transformer places and the form.
+bool DecodeFlagSum(int sum, ZamerLists& l) {
+  const int form = sum >= 100 ? NagrVidUIF : NagrVidUPQ;
+  const int rest = sum - form;
+  bool known = false;
+  for (int c : AtgSchemeCodes) known = known || c == rest;
+  if (!known) return false;
+  for (int storona : {StoronaHigh, StoronaMedium, StoronaBoth})
+    for (int tn : {TNHighBus, TNMediumBus, TNLowBus})
+      for (int tt : {TTHighLead, TTMediumLead})
+        if (storona + tn + tt == rest) {
+          l.FlagStorona = static_cast<std::uint8_t>(storona);
+          l.FlagTN = static_cast<std::uint8_t>(tn);
+          l.FlagTT = static_cast<std::uint8_t>(tt);
+          return true;
+        }
+  return false;
+}
+
+bool ReadMeasurements(Reader& r, const QJsonObject& root, std::uint8_t flagAT, ZamerLists& l) {
+  QJsonObject m;
+  if (!r.object(root, "measurements", m)) return false;
+  const Reader::Scope sm = r.key(QStringLiteral("measurements"));
+  std::uint8_t flagSum = 0;
+  if (!r.code(m, "FlagShZam", {ShZamKtMedium, ShZamKtHigh}, l.FlagShZam) ||
+      !r.integer(m, "FlagSum", 0, 255, flagSum) ||
+      !r.code(m, "FlagNagrVid", {NagrVidUPQ, NagrVidUIF}, l.FlagNagrVid) ||
+      !r.code(m, "FlagNapr", {NaprIntoElement, NaprIntoNetwork}, l.FlagNapr) || !r.real(m, "Ksz", l.Ksz) ||
+      !r.real(m, "Kt", l.KtEntered) || !r.real(m, "Xv", l.Xv) || !r.real(m, "Xs", l.Xs))
+    return false;
+  if (!DecodeFlagSum(flagSum, l)) {
+    const Reader::Scope s = r.key(QStringLiteral("FlagSum"));
+    r.fail(QStringLiteral("недопустимое значение %1").arg(flagSum));
+    return false;
+  }
+  l.FlagSum = flagSum;
+  // The autotransformer's load form is the one of its scheme code.
+  if (flagAT == FlagATATG) l.FlagNagrVid = flagSum >= 100 ? NagrVidUIF : NagrVidUPQ;
+  l.Kt = l.KtEntered;
+
+  QJsonArray params;
+  {
+    const Reader::Scope sp = r.key(QStringLiteral("ZamerListParams"));
+    const QJsonValue v = m.value(QLatin1String("ZamerListParams"));
+    if (!v.isArray() || v.toArray().size() != ZamerKindCount) {
+      r.fail(QStringLiteral("ожидается список из %1 элементов").arg(ZamerKindCount));
+      return false;
+    }
+    params = v.toArray();
+    for (int k = 0; k < ZamerKindCount; ++k) {
+      const Reader::Scope si = r.index(k);
+      if (!params[k].isObject()) {
+        r.fail(QStringLiteral("ожидается объект"));
+        return false;
+      }
+      const QJsonObject o = params[k].toObject();
+      ZamerListParam p;
+      if (!r.real(o, "Kzam", p.Kzam) || !r.integer(o, "OkrStyle", 0, LineDashDotDot, p.OkrStyle) ||
+          !r.integer(o, "OkrWidth", 1, 9, p.OkrWidth) ||
+          !r.integer(o, "OkrColor", std::numeric_limits<std::int32_t>::min(),
+                     std::numeric_limits<std::int32_t>::max(), p.OkrColor))
+        return false;
+      if (p.Kzam < 0) p.Kzam = EmptyValue;  // K зам. below 1 is kept as never set
+      l.ZamerListParams[std::size_t(k)] = p;
+    }
+  }
+
+  QJsonObject lists;
+  if (!r.object(m, "lists", lists)) return false;
+  const Reader::Scope sl = r.key(QStringLiteral("lists"));
+  if (!ReadRecords(r, lists, KindNagrATG, l.ListNagrATG) || !ReadRecords(r, lists, KindNagrVL, l.ListNagrVL) ||
+      !ReadRecords(r, lists, KindSZ, l.ListSZ) || !ReadRecords(r, lists, KindKZ, l.ListKZ) ||
+      !ReadRecords(r, lists, KindCh, l.ListCh) || !ReadRecords(r, lists, KindAhK, l.ListAhK))
+    return false;
+  bool anyRecord = false;
+  for (int k = 0; k < ZamerKindCount; ++k) anyRecord = anyRecord || l.Count(k) > 0;
+  if (flagAT == FlagATNone && anyRecord) {
+    r.fail(QStringLiteral("замеры без выбранного элемента (FlagAT = 0)"));
+    return false;
+  }
+  l.Exist = flagAT != FlagATNone;
+  return true;
+}
+
+QString FileFault(const QString& fileName, const QString& what) {
+  return MsgLines({QStringLiteral("Файл ") + fileName +
+                       QStringLiteral(" не является файлом результатов или поврежден:"),
+                   what});
+}
+
+}  // namespace
+
+QByteArray RezToJson(const Model& model) {
+  QJsonArray protections;
+  for (const auto& z : model.ZashitaList) {
+    QJsonArray stages;
+    for (const StupenEntry& e : z->Stupeni)
+      if (e.Stage) stages.append(Stage(e));
+    protections.append(QJsonObject{{"Name", z->Name}, {"Fmch", Real(z->Fmch)}, {"stages", stages}});
+  }
+  const QJsonObject root{
+      {"format", FormatName},
+      {"version", RezFileVersion},
+      {"offsetUnits", QJsonObject{{"SmeshEllipse", model.SmeshEllipse},
+                                  {"SmeshPDE", model.SmeshPDE},
+                                  {"SmeshPDEb", model.SmeshPDEb},
+                                  {"SmeshMicro", model.SmeshMicro}}},
+      {"protections", protections},
+      {"FlagAT", model.FlagAT},
+      {"measurements", Measurements(model.Zameri)}};
+  return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+bool RezFromJson(const QByteArray& text, RezData& out, QString& fault) {
+  QJsonParseError parse{};
+  const QJsonDocument doc = QJsonDocument::fromJson(text, &parse);
+  if (parse.error != QJsonParseError::NoError) {
+    fault = QStringLiteral("текст JSON нарушен в позиции %1").arg(parse.offset);
+    return false;
+  }
+  if (!doc.isObject()) {
+    fault = QStringLiteral("нет описания формата");
+    return false;
+  }
+  const QJsonObject root = doc.object();
+  if (root.value(QLatin1String("format")).toString() != FormatName) {
+    fault = QStringLiteral("нет описания формата \"%1\"").arg(FormatName);
+    return false;
+  }
+  const QJsonValue version = root.value(QLatin1String("version"));
+  if (!version.isDouble() || version.toDouble() != std::floor(version.toDouble()) || version.toDouble() < 1) {
+    fault = QStringLiteral("version: недопустимый номер версии");
+    return false;
+  }
+  if (version.toDouble() > RezFileVersion) {
+    fault = QStringLiteral("файл записан более новой версией программы (версия формата %1, "
+                           "поддерживается %2)")
+                .arg(FormatGeneral(version.toDouble(), 15))
+                .arg(RezFileVersion);
+    return false;
+  }
+
+  Reader r;
+  QJsonObject units;
+  if (r.object(root, "offsetUnits", units)) {
+    const Reader::Scope s = r.key(QStringLiteral("offsetUnits"));
+    r.integer(units, "SmeshEllipse", SmeshPercent, SmeshOhm, out.SmeshEllipse) &&
+        r.integer(units, "SmeshPDE", SmeshPercent, SmeshOhm, out.SmeshPDE) &&
+        r.integer(units, "SmeshPDEb", SmeshPercent, SmeshFraction, out.SmeshPDEb) &&
+        r.integer(units, "SmeshMicro", SmeshPercent, SmeshOhm, out.SmeshMicro);
+  }
+  if (!r.failed()) ReadProtections(r, root, out.ZashitaList);
+  if (!r.failed()) r.code(root, "FlagAT", {FlagATNone, FlagATATG, FlagATVL}, out.FlagAT);
+  if (!r.failed()) ReadMeasurements(r, root, out.FlagAT, out.Zameri);
+  if (r.failed()) {
+    fault = r.fault();
+    return false;
+  }
+  return true;
+}
+
+void ApplyRezData(Model& model, RezData&& data) {
+  // The offsets are converted in a model of their own that has the file's
+  // units, so that the open model changes only by the swap below.
+  Model converted;
+  converted.SmeshEllipse = data.SmeshEllipse;
+  converted.SmeshPDE = data.SmeshPDE;
+  converted.SmeshPDEb = data.SmeshPDEb;
+  converted.SmeshMicro = data.SmeshMicro;
+  converted.ZashitaList = std::move(data.ZashitaList);
+  ConvertSmesh(converted, model.SmeshEllipse, model.SmeshPDE, model.SmeshPDEb, model.SmeshMicro);
+
+  model.ZashitaList.swap(converted.ZashitaList);
+  model.CurZashita = 0;
+  model.FlagAT = data.FlagAT;
+  model.Zameri = std::move(data.Zameri);
+}
+
+bool SaveRezData(const Model& model, const QString& fileName, QString& error, const RezWriteStep& write) {
+  const QByteArray data = RezToJson(model);
+  QSaveFile file(fileName);
+  auto failure = [&](const QString& reason) {
+    error = MsgLines({QStringLiteral("Не удалось записать файл ") + fileName, reason});
+    return false;
+  };
+  if (QFileInfo(fileName).isDir()) return failure(QStringLiteral("Это имя папки."));
+  if (!file.open(QIODevice::WriteOnly)) return failure(file.errorString());
+  const bool written = write ? write(file, data) : file.write(data) == data.size();
+  if (!written) {
+    const QString reason = file.errorString();
+    file.cancelWriting();
+    return failure(reason.isEmpty() ? QStringLiteral("Ошибка записи.") : reason);
+  }
+  if (!file.commit()) return failure(file.errorString());
+  return true;
+}
+
+bool LoadRezData(const QString& fileName, RezData& out, QString& error) {
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly)) {
+    error = MsgLines({QStringLiteral("Не удалось открыть файл ") + fileName, file.errorString()});
+    return false;
+  }
+  // A results file of the largest model is a few megabytes; anything far
+  // beyond that is not ours.
+  constexpr qint64 MaxSize = 256LL * 1024 * 1024;
+  if (file.size() > MaxSize) {
+    error = FileFault(fileName, QStringLiteral("файл слишком велик"));
+    return false;
+  }
+  const QByteArray text = file.readAll();
+  QString fault;
+  if (!RezFromJson(text, out, fault)) {
+    error = FileFault(fileName, fault);
+    return false;
+  }
+  return true;
+}
