@@ -12,6 +12,7 @@
 #include "app/picture.h"
 #include "core/messages.h"
 #include "diagram/colors.h"
+#include "geometry/geometry.h"
 #include "ui/dialogs.h"
 #include "ui/helpviewer.h"
 #include "ui/messagebox.h"
@@ -85,8 +86,13 @@ TShell::TShell(const ShellOptions& options, QObject* parent) : QObject(parent) {
   connect(hka_.get(), &TFHk::helpRequested, this, &TShell::ShowHelp);
   connect(hka_.get(), &TFHk::programEnding, this, &TShell::ProgramEnd);
 
+  SetUpFileCommands();
+
   diagramFactory_ = [this]() -> QWidget* {
     auto* ris = new TFris(model_, diagramSettings_, *ini_, *messages_, *dialogs_);
+    connect(ris, &TFris::openRequested, this, [this] { files_->Open(FileCaller::Diagram); });
+    connect(ris, &TFris::saveRequested, this, [this] { files_->Save(FileCaller::Diagram); });
+    connect(ris, &TFris::saveAsRequested, this, [this] { files_->SaveAs(FileCaller::Diagram); });
     connect(ris, &TFris::closed, this, &TShell::DiagramClosed);
     connect(ris, &TFris::zamRequested, this, &TShell::DiagramZam);
     connect(ris, &TFris::savePictureRequested, this, [this, ris] { SavePicture(ris); });
@@ -119,6 +125,56 @@ void TShell::ReadStartSettings() {
 }
 
 void TShell::Start() { ShowOnly(hka_.get()); }
+
+// ---- File commands ------------------------------------------------------------
+
+InputRefresh* TShell::InputRefreshOfWindow() {
+  return input_ && inputRefresh_ ? inputRefresh_(input_.data()) : nullptr;
+}
+
+void TShell::SetUpFileCommands() {
+  FileWindows w;
+  w.readHkiPanel = [this] { return hka_->ReadPanelBack(); };
+  w.refillHkiWindow = [this] { hka_->RefillHkiWindow(); };
+  w.updateCaptions = [this] {
+    hka_->UpdateCaption();
+    if (auto* ris = qobject_cast<TFris*>(diagram_.data())) ris->FileSaved();
+    if (InputRefresh* in = InputRefreshOfWindow()) in->UpdateCaption();
+  };
+  w.diagramOpened = [this] {
+    if (auto* ris = qobject_cast<TFris*>(diagram_.data())) ris->FileOpened();
+  };
+  w.calcGeometry = [this] { CalcHkiGeometry(model_, *messages_); };
+  w.input = [this] { return InputRefreshOfWindow(); };
+  w.createInput = [this]() -> InputRefresh* {
+    Form(MainForm::Input);  // made hidden
+    return InputRefreshOfWindow();
+  };
+  // The command may run inside the input window: it goes once that is done.
+  w.freeInput = [this] {
+    if (QWidget* in = input_.data()) {
+      input_ = nullptr;
+      in->hide();
+      in->deleteLater();
+    }
+  };
+  w.closeInput = [this] { InputClosed(); };
+  w.dialogParent = [this]() -> QWidget* {
+    for (QWidget* win : {diagram_.data(), input_.data()})
+      if (win && win->isVisible()) return win;
+    return hka_.get();
+  };
+  files_ = std::make_unique<TFileCommands>(model_, *messages_, *dialogs_, std::move(w));
+
+  connect(hka_.get(), &TFHk::openRequested, this, [this] { files_->Open(FileCaller::Hki); });
+  connect(hka_.get(), &TFHk::saveRequested, this, [this] { files_->Save(FileCaller::Hki); });
+  connect(hka_.get(), &TFHk::saveAsRequested, this, [this] { files_->SaveAs(FileCaller::Hki); });
+  hka_->SetSaveAs([this] { return files_->SaveOnClose(); });
+}
+
+bool TShell::OpenAtStart(const QString& fileName) {
+  return files_->Open(FileCaller::Hki, QFileInfo(fileName).absoluteFilePath());
+}
 
 QString TShell::HelpFileName() const {
   return QDir(model_.ProgDir).filePath(QStringLiteral("movarex.hlp"));

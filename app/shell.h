@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/filecommands.h"
 #include "diagram/risettings.h"
 #include "model/model.h"
 #include "settings/inistore.h"
@@ -56,6 +57,15 @@ class TShell : public QObject {
   QString HelpFileName() const;
   // Display and print settings of the diagram.
   DiagramSettings& diagramSettings() { return diagramSettings_; }
+  // "Открыть...", "Сохранить", "Сохранить как..." of the three windows.
+  TFileCommands& files() { return *files_; }
+  // How the file commands reach the input window; set with the input
+  // window's factory (the window class brings its refill routines).
+  using InputRefreshFor = std::function<InputRefresh*(QWidget*)>;
+  void SetInputRefresh(InputRefreshFor refresh) { inputRefresh_ = std::move(refresh); }
+  // Opens a results file given on the command line (from the
+  // characteristics window, as "Открыть..." does, without the dialog).
+  bool OpenAtStart(const QString& fileName);
 
   // Shows the characteristics window.
   void Start();
@@ -107,6 +117,8 @@ class TShell : public QObject {
 
  private:
   void ReadStartSettings();
+  void SetUpFileCommands();
+  InputRefresh* InputRefreshOfWindow();
   void ShowOnly(QWidget* window);
   // `closed` was hidden: LastForm 1 brings back the characteristics window,
   // LastForm `handOver` becomes `next` and shows `other`.
@@ -122,6 +134,8 @@ class TShell : public QObject {
 
   WindowFactory diagramFactory_;
   WindowFactory inputFactory_;
+  InputRefreshFor inputRefresh_;
+  std::unique_ptr<TFileCommands> files_;
   // Declared after the shared objects so that the windows go first.
   std::unique_ptr<TFHk> hka_;
   QPointer<QWidget> diagram_;

@@ -357,6 +357,10 @@ bool ReadProtections(Reader& r, const QJsonObject& root, ZashitaListType& out) {
         !r.array(o, "stages", stages, RezMaxStages))
       return false;
     const Reader::Scope ss = r.key(QStringLiteral("stages"));
+    if (stages.isEmpty()) {
+      r.fail(QStringLiteral("у характеристики нет ступеней"));
+      return false;
+    }
     for (int j = 0; j < stages.size(); ++j) {
       const Reader::Scope sj = r.index(j);
       if (!stages[j].isObject()) {

@@ -402,6 +402,12 @@ void TestRezFile::refusal_data() {
       << replaced("\"Comment\": \"", QByteArray("\"Comment\": \"" + QByteArray(1001, 'x') + "\", \"x\": \"").constData())
       << QStringLiteral("текст длиннее 1000 символов");
   {
+    Model noStages;
+    noStages.AddZashita(QStringLiteral("Э"), QStringLiteral("1"), NewShablon(KindEllipse));
+    noStages.ZashitaList.front()->Stupeni.clear();
+    QTest::newRow("характеристика без ступеней") << RezToJson(noStages) << QStringLiteral("нет ступеней");
+  }
+  {
     // 1000 self-start records: one more than the count dialog allows.
     Model big;
     big.FlagAT = FlagATVL;
