@@ -35,7 +35,8 @@ bool TFileCommands::Open(FileCaller caller, const QString& fileName) {
       windows_.freeInput)
     windows_.freeInput();
   const std::uint8_t old = model_.FlagAT;
-  if (model_.FlagModified &&
+  // The input window asks this itself before it hands the command on.
+  if (caller != FileCaller::Input && model_.FlagModified &&
       messages_.show(MsgKind::Warning, UnsavedOpenText(), MsgYes | MsgNo) != MsgNo)
     return false;
   if (!OpenRezFile(fileName)) return false;

@@ -92,7 +92,8 @@ class TFileCommands {
  public:
   TFileCommands(Model& model, Messages& messages, Dialogs& dialogs, FileWindows windows);
 
-  // "Открыть..." of a window: the unsaved-work question, the open, the
+  // "Открыть..." of a window: the unsaved-work question (the input window
+  // asks it itself), the open, the
   // refresh of the windows. True when a file was opened. A `fileName` given
   // (the command line) is opened without the dialog.
   bool Open(FileCaller caller, const QString& fileName = QString());
