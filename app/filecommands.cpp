@@ -41,8 +41,9 @@ bool TFileCommands::Open(FileCaller caller, const QString& fileName) {
     return false;
   if (!OpenRezFile(fileName)) return false;
 
-  // The outlines are not in the file: they are built from the settings.
-  if (windows_.calcGeometry) windows_.calcGeometry();
+  // The outlines are not in the file: the construction builds them when a
+  // window needs them (switching from the characteristics window, the
+  // refresh below, the diagram).
   switch (caller) {
     case FileCaller::Hki:
       if (windows_.refillHkiWindow) windows_.refillHkiWindow();
@@ -56,6 +57,7 @@ bool TFileCommands::Open(FileCaller caller, const QString& fileName) {
     case FileCaller::Diagram:
       if (windows_.refillHkiWindow) windows_.refillHkiWindow();
       RefreshAfterOpen(caller, old);
+      if (windows_.calcGeometry) windows_.calcGeometry();
       if (model_.FlagAT != FlagATNone && windows_.input)
         if (InputRefresh* w = windows_.input()) w->Calculate();
       if (windows_.diagramOpened) windows_.diagramOpened();
