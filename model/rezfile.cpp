@@ -154,6 +154,18 @@ QJsonObject Measurements(const ZamerLists& l) {
 
 // ---- Reading ----------------------------------------------------------------
 
+// The float the number's text denotes. The document hands numbers over as
+// doubles; rounding the double to a float would round twice and miss the
+// written value for a few floats (7.038531e-26 is one), so the double's
+// shortest text, which is what the file says, is parsed as a float.
+float ToFloat(double d) {
+  char buf[40];
+  const auto r = std::to_chars(buf, buf + sizeof buf, d);
+  float f = 0;
+  const auto p = std::from_chars(buf, r.ptr, f);
+  return p.ec == std::errc() ? f : static_cast<float>(d);
+}
+
 // Walks the document with the path of the value being read, and keeps the
 // first fault. Every getter leaves its target alone on a fault.
 class Reader {
@@ -226,7 +238,7 @@ class Reader {
       fail(QStringLiteral("число вне допустимого диапазона"));
       return false;
     }
-    out = static_cast<float>(d);
+    out = ToFloat(d);
     return true;
   }
 

@@ -20,7 +20,10 @@ class Values {
  public:
   float next() {
     static const float special[] = {0.1f, 1.0f / 3.0f, -123456.789f, 3.4028235e38f, 1.17549435e-38f,
-                                    -0.0f, 7.0000005e-5f, 2.9999998e-5f, 16777217.0f, 1e-45f};
+                                    -0.0f, 7.0000005e-5f, 2.9999998e-5f, 16777217.0f, 1e-45f,
+                                    // read back through a double rounded to a float, these
+                                    // two would miss by one unit
+                                    7.038531e-26f, -7.038531e-26f};
     const std::size_t i = n_++;
     if (i < std::size(special)) return special[i];
     return float(i) * 1.37f + 0.01f * float(i % 7);
