@@ -121,6 +121,16 @@ void FillMeasurements(Model& m, std::uint8_t flagAT, Values& v) {
   l.Xv = v.next(), l.Xs = EmptyValue;
 }
 
+// Keeps a copy of a file the tests wrote in the folder MOVAREX_REZ_SEEDS
+// names: the seed corpus of the reader's fuzz target.
+void KeepAsSeed(const QString& fileName, const QString& seedName) {
+  const QString seeds = qEnvironmentVariable("MOVAREX_REZ_SEEDS");
+  if (seeds.isEmpty()) return;
+  const QString target = QDir(seeds).filePath(seedName);
+  QFile::remove(target);
+  QFile::copy(fileName, target);
+}
+
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 #define COMPARE_REAL(a, b)                                                                   \
@@ -305,6 +315,7 @@ void TestRezFile::roundTrip() {
   QString error;
   QVERIFY2(SaveRezData(saved, name, error), qPrintable(error));
   const QByteArray text = ReadAll(name);
+  KeepAsSeed(name, QFileInfo(name).fileName());
   QVERIFY(!text.contains("5e-05"));  // the empty value is null
 
   Model opened;
@@ -430,6 +441,7 @@ void TestRezFile::refusal() {
   QFETCH(QString, fault);
   const QString name = dir_.filePath(QStringLiteral("bad.rez"));
   WriteAll(name, text);
+  KeepAsSeed(name, QStringLiteral("bad-%1.rez").arg(QString::fromUtf8(QTest::currentDataTag()).toUtf8().toHex()));
   RezData data;
   QString error;
   QVERIFY(!LoadRezData(name, data, error));
