@@ -23,6 +23,7 @@
 class Messages;
 class Dialogs;
 class TFHk;
+class TPrintFlow;
 
 struct ShellOptions {
   // The program file; gives ProgDir and, when iniFileName is empty, the
@@ -62,6 +63,8 @@ class TShell : public QObject {
   // Opens a results file given on the command line (from the
   // characteristics window, as "Открыть..." does, without the dialog).
   bool OpenAtStart(const QString& fileName);
+  // Print, preview and PDF export of every main window.
+  TPrintFlow& printFlow() { return *printFlow_; }
 
   // Shows the characteristics window.
   void Start();
@@ -120,6 +123,8 @@ class TShell : public QObject {
 
   // Shared commands of every main window.
   void SavePicture(QWidget* window);
+  // "Настройки печати..." of any main window: TFNastrPrint over `window`.
+  void NastrPrint(QWidget* window);
   // Opens the help file at `context`; warns when the file is missing.
   bool ShowHelp(int context);
   // The characteristics window accepted its close: the program ends.
@@ -146,6 +151,7 @@ class TShell : public QObject {
   Dialogs* dialogs_ = nullptr;
   std::unique_ptr<IniStore> ini_;
   DiagramSettings diagramSettings_;
+  std::unique_ptr<TPrintFlow> printFlow_;
 
   WindowFactory diagramFactory_;
   WindowFactory inputFactory_;

@@ -181,6 +181,13 @@ void TFHk::buildMenu() {
   file->addSeparator();
   file->addAction(mNastrPrint_);
   file->addAction(mPrint_);
+  QAction* mPreview =
+      makeAction(QStringLiteral("MPreview"), QStringLiteral("Предварительный просмотр..."));
+  QAction* mExportPdf = makeAction(QStringLiteral("MExportPdf"), QStringLiteral("Экспорт в PDF..."));
+  file->addAction(mPreview);
+  file->addAction(mExportPdf);
+  connect(mPreview, &QAction::triggered, this, &TFHk::MPreviewClick);
+  connect(mExportPdf, &QAction::triggered, this, &TFHk::MExportPdfClick);
   file->addSeparator();
   file->addAction(mExit_);
   bar->addAction(mZam_);
@@ -446,9 +453,26 @@ void TFHk::RefillHkiWindow() {
   buildPanelFor(z.Stupeni.empty() ? 0 : KindFromCode(z.Stupeni.front().KindCode));
   panel_.FillPanel();
 }
-void TFHk::MPrintClick() {}
 // The print settings dialog is not part of the program yet.
-void TFHk::MNastrPrintClick() {}
+void TFHk::MNastrPrintClick() { Q_EMIT nastrPrintRequested(); }
+
+void TFHk::MPrintClick() {
+  if (!readPanel()) return;
+  runGeometry();
+  Q_EMIT printRequested();
+}
+
+void TFHk::MPreviewClick() {
+  if (!readPanel()) return;
+  runGeometry();
+  Q_EMIT previewRequested();
+}
+
+void TFHk::MExportPdfClick() {
+  if (!readPanel()) return;
+  runGeometry();
+  Q_EMIT pdfRequested();
+}
 
 void TFHk::MNastrHkClick() {
   if (!readPanel()) return;
