@@ -174,20 +174,36 @@ class Reader {
   const QString& fault() const { return fault_; }
 
   void fail(const QString& what) {
-    if (fault_.isEmpty()) fault_ = (path_.isEmpty() ? QString() : path_.join(QString()) + QStringLiteral(": ")) + what;
+    if (!fault_.isEmpty()) return;
+    // The path is made into text only here: reading a large file goes
+    // through every field, and a text per field would cost most of the time.
+    QString path;
+    for (const Part& p : path_) {
+      if (p.key) {
+        if (!path.isEmpty()) path += QLatin1Char('.');
+        path += QLatin1String(p.key);
+      } else {
+        path += QStringLiteral("[%1]").arg(p.index);
+      }
+    }
+    fault_ = (path.isEmpty() ? QString() : path + QStringLiteral(": ")) + what;
   }
 
   // Scoped path element: "protections", "[3]", ".stages" ...
+  struct Part {
+    const char* key;  // null for an index
+    int index;
+  };
   struct Scope {
-    Scope(Reader& r, const QString& part) : r_(r) { r_.path_.append(part); }
-    ~Scope() { r_.path_.removeLast(); }
+    Scope(Reader& r, Part part) : r_(r) { r_.path_.push_back(part); }
+    ~Scope() { r_.path_.pop_back(); }
     Reader& r_;
   };
-  Scope key(const QString& k) { return Scope(*this, path_.isEmpty() ? k : QStringLiteral(".") + k); }
-  Scope index(int i) { return Scope(*this, QStringLiteral("[%1]").arg(i)); }
+  Scope key(const char* k) { return Scope(*this, {k, 0}); }
+  Scope index(int i) { return Scope(*this, {nullptr, i}); }
 
   bool object(const QJsonObject& parent, const char* name, QJsonObject& out) {
-    const Scope s = key(QString::fromLatin1(name));
+    const Scope s = key(name);
     const QJsonValue v = parent.value(QLatin1String(name));
     if (!present(v)) return false;
     if (!v.isObject()) return wrongType(QStringLiteral("объект"));
@@ -196,7 +212,7 @@ class Reader {
   }
 
   bool array(const QJsonObject& parent, const char* name, QJsonArray& out, int maxCount) {
-    const Scope s = key(QString::fromLatin1(name));
+    const Scope s = key(name);
     const QJsonValue v = parent.value(QLatin1String(name));
     if (!present(v)) return false;
     if (!v.isArray()) return wrongType(QStringLiteral("список"));
@@ -209,7 +225,7 @@ class Reader {
   }
 
   bool text(const QJsonObject& parent, const char* name, QString& out) {
-    const Scope s = key(QString::fromLatin1(name));
+    const Scope s = key(name);
     const QJsonValue v = parent.value(QLatin1String(name));
     if (!present(v)) return false;
     if (!v.isString()) return wrongType(QStringLiteral("текст"));
@@ -225,7 +241,7 @@ class Reader {
   // A real: a finite number within the range of a float, or null for the
   // empty value.
   bool real(const QJsonObject& parent, const char* name, float& out) {
-    const Scope s = key(QString::fromLatin1(name));
+    const Scope s = key(name);
     const QJsonValue v = parent.value(QLatin1String(name));
     if (!present(v)) return false;
     if (v.isNull()) {
@@ -244,7 +260,7 @@ class Reader {
 
   // A whole number within [lo, hi].
   bool integer(const QJsonObject& parent, const char* name, qint64 lo, qint64 hi, qint64& out) {
-    const Scope s = key(QString::fromLatin1(name));
+    const Scope s = key(name);
     const QJsonValue v = parent.value(QLatin1String(name));
     if (!present(v)) return false;
     if (!v.isDouble()) return wrongType(QStringLiteral("целое число"));
@@ -277,7 +293,7 @@ class Reader {
         out = static_cast<T>(v);
         return true;
       }
-    const Scope s = key(QString::fromLatin1(name));
+    const Scope s = key(name);
     fail(QStringLiteral("недопустимое значение %1").arg(v));
     return false;
   }
@@ -299,7 +315,7 @@ class Reader {
     return false;
   }
 
-  QStringList path_;
+  std::vector<Part> path_;
   QString fault_;
 };
 
@@ -307,7 +323,7 @@ class Reader {
 bool ReadStyle(Reader& r, const QJsonObject& parent, const char* name, GraphPrimStyle& out) {
   QJsonObject o;
   if (!r.object(parent, name, o)) return false;
-  const Reader::Scope s = r.key(QString::fromLatin1(name));
+  const Reader::Scope s = r.key(name);
   GraphPrimStyle st;
   if (!r.integer(o, "style", 0, LineDashDotDot, st.VidStyle) || !r.integer(o, "width", 1, 9, st.Size) ||
       !r.integer(o, "color", std::numeric_limits<std::int32_t>::min(),
@@ -328,7 +344,7 @@ std::unique_ptr<TBaseStupenData> ReadStage(Reader& r, const QJsonObject& o, QStr
   if (!r.text(o, "kind", kindCode)) return nullptr;
   const int kind = KindFromCode(kindCode);
   if (kind == 0) {
-    const Reader::Scope s = r.key(QStringLiteral("kind"));
+    const Reader::Scope s = r.key("kind");
     r.fail(QStringLiteral("неизвестный вид ступени \"%1\"").arg(kindCode.left(20)));
     return nullptr;
   }
@@ -355,7 +371,7 @@ std::unique_ptr<TBaseStupenData> ReadStage(Reader& r, const QJsonObject& o, QStr
 bool ReadProtections(Reader& r, const QJsonObject& root, ZashitaListType& out) {
   QJsonArray list;
   if (!r.array(root, "protections", list, RezMaxProtections)) return false;
-  const Reader::Scope sp = r.key(QStringLiteral("protections"));
+  const Reader::Scope sp = r.key("protections");
   for (int i = 0; i < list.size(); ++i) {
     const Reader::Scope si = r.index(i);
     if (!list[i].isObject()) {
@@ -368,7 +384,7 @@ bool ReadProtections(Reader& r, const QJsonObject& root, ZashitaListType& out) {
     if (!r.text(o, "Name", z->Name) || !r.real(o, "Fmch", z->Fmch) ||
         !r.array(o, "stages", stages, RezMaxStages))
       return false;
-    const Reader::Scope ss = r.key(QStringLiteral("stages"));
+    const Reader::Scope ss = r.key("stages");
     if (stages.isEmpty()) {
       r.fail(QStringLiteral("у характеристики нет ступеней"));
       return false;
@@ -394,7 +410,7 @@ bool ReadRecords(Reader& r, const QJsonObject& lists, int kind, ZamerList<T>& ou
   const char* name = ListKeys[kind];
   QJsonArray arr;
   if (!r.array(lists, name, arr, RezMaxRecords)) return false;
-  const Reader::Scope sk = r.key(QString::fromLatin1(name));
+  const Reader::Scope sk = r.key(name);
   for (int i = 0; i < arr.size(); ++i) {
     const Reader::Scope si = r.index(i);
     if (!arr[i].isObject()) {
@@ -446,7 +462,7 @@ bool DecodeFlagSum(int sum, ZamerLists& l) {
 bool ReadMeasurements(Reader& r, const QJsonObject& root, std::uint8_t flagAT, ZamerLists& l) {
   QJsonObject m;
   if (!r.object(root, "measurements", m)) return false;
-  const Reader::Scope sm = r.key(QStringLiteral("measurements"));
+  const Reader::Scope sm = r.key("measurements");
   std::uint8_t flagSum = 0;
   if (!r.code(m, "FlagShZam", {ShZamKtMedium, ShZamKtHigh}, l.FlagShZam) ||
       !r.integer(m, "FlagSum", 0, 255, flagSum) ||
@@ -455,7 +471,7 @@ bool ReadMeasurements(Reader& r, const QJsonObject& root, std::uint8_t flagAT, Z
       !r.real(m, "Kt", l.KtEntered) || !r.real(m, "Xv", l.Xv) || !r.real(m, "Xs", l.Xs))
     return false;
   if (!DecodeFlagSum(flagSum, l)) {
-    const Reader::Scope s = r.key(QStringLiteral("FlagSum"));
+    const Reader::Scope s = r.key("FlagSum");
     r.fail(QStringLiteral("недопустимое значение %1").arg(flagSum));
     return false;
   }
@@ -466,7 +482,7 @@ bool ReadMeasurements(Reader& r, const QJsonObject& root, std::uint8_t flagAT, Z
 
   QJsonArray params;
   {
-    const Reader::Scope sp = r.key(QStringLiteral("ZamerListParams"));
+    const Reader::Scope sp = r.key("ZamerListParams");
     const QJsonValue v = m.value(QLatin1String("ZamerListParams"));
     if (!v.isArray() || v.toArray().size() != ZamerKindCount) {
       r.fail(QStringLiteral("ожидается список из %1 элементов").arg(ZamerKindCount));
@@ -493,7 +509,7 @@ bool ReadMeasurements(Reader& r, const QJsonObject& root, std::uint8_t flagAT, Z
 
   QJsonObject lists;
   if (!r.object(m, "lists", lists)) return false;
-  const Reader::Scope sl = r.key(QStringLiteral("lists"));
+  const Reader::Scope sl = r.key("lists");
   if (!ReadRecords(r, lists, KindNagrATG, l.ListNagrATG) || !ReadRecords(r, lists, KindNagrVL, l.ListNagrVL) ||
       !ReadRecords(r, lists, KindSZ, l.ListSZ) || !ReadRecords(r, lists, KindKZ, l.ListKZ) ||
       !ReadRecords(r, lists, KindCh, l.ListCh) || !ReadRecords(r, lists, KindAhK, l.ListAhK))
@@ -569,7 +585,7 @@ bool RezFromJson(const QByteArray& text, RezData& out, QString& fault) {
   Reader r;
   QJsonObject units;
   if (r.object(root, "offsetUnits", units)) {
-    const Reader::Scope s = r.key(QStringLiteral("offsetUnits"));
+    const Reader::Scope s = r.key("offsetUnits");
     r.integer(units, "SmeshEllipse", SmeshPercent, SmeshOhm, out.SmeshEllipse) &&
         r.integer(units, "SmeshPDE", SmeshPercent, SmeshOhm, out.SmeshPDE) &&
         r.integer(units, "SmeshPDEb", SmeshPercent, SmeshFraction, out.SmeshPDEb) &&
