@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -30,126 +31,234 @@ constexpr int AtgSchemeCodes[] = {42, 43, 46, 47, 50, 51, 52, 53, 56, 57, 60, 61
 
 // ---- Writing ----------------------------------------------------------------
 
-// The shortest decimal text that reads back as the same float goes into the
-// document as a double parsed from that text, so the document prints it
-// unchanged; an empty value becomes null.
-QJsonValue Real(float v) {
-  if (IsEmptyValue(v)) return QJsonValue(QJsonValue::Null);
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf - 1, v);
-  *r.ptr = '\0';
-  return QJsonValue(std::strtod(buf, nullptr));
-}
-
-QJsonObject Style(const GraphPrimStyle& s) {
-  return {{"style", s.VidStyle}, {"width", s.Size}, {"color", s.Color}};
-}
-
-QJsonObject BaseStage(const QString& kindCode, const TBaseStupenData& s) {
-  return {{"kind", kindCode},
-          {"Name", s.Name},
-          {"Napr", s.Napr},
-          {"Ksgat", Real(s.Ksgat)},
-          {"Krassh", Real(s.Krassh)},
-          {"MainStyle", Style(s.MainStyle)},
-          {"RasshStyle", Style(s.RasshStyle)},
-          {"SgatStyle", Style(s.SgatStyle)},
-          {"Comment", s.Comment}};
-}
-
-QJsonObject Stage(const StupenEntry& e) {
-  QJsonObject o = BaseStage(e.KindCode, *e.Stage);
-  if (const auto* s = dynamic_cast<const TShablonEllipse*>(e.Stage.get())) {
-    o["Fmch"] = Real(s->Fmch);
-    o["Zust"] = Real(s->Zust);
-    o["Sm1"] = Real(s->Sm1);
-    o["Sm3"] = Real(s->Sm3);
-    o["Ksg"] = Real(s->Ksg);
-  } else if (const auto* s = dynamic_cast<const TShablonPDE*>(e.Stage.get())) {
-    o["Fmch"] = Real(s->Fmch);
-    o["Zust"] = Real(s->Zust);
-    o["Sm12"] = Real(s->Sm12);
-    o["Sm34"] = Real(s->Sm34);
-    o["b1"] = Real(s->b1);
-    o["b2"] = Real(s->b2);
-    o["b3"] = Real(s->b3);
-    o["b4"] = Real(s->b4);
-    o["Fb2b1"] = Real(s->Fb2b1);
-    o["Fb3b4"] = Real(s->Fb3b4);
-  } else if (const auto* s = dynamic_cast<const TShablonMicro*>(e.Stage.get())) {
-    o["Fmch"] = Real(s->Fmch);
-    o["X"] = Real(s->X);
-    o["R"] = Real(s->R);
-    o["RL"] = Real(s->RL);
-    o["F1"] = Real(s->F1);
-    o["F2"] = Real(s->F2);
-    o["F3"] = Real(s->F3);
-    o["F4"] = Real(s->F4);
-    o["FL"] = Real(s->FL);
-    o["Xsm12"] = Real(s->Xsm12);
-    o["Xsm34"] = Real(s->Xsm34);
+// Writes the document as text directly: building it as a QJsonObject first
+// took several times as long for a large model. Objects nest with two spaces
+// of indentation; the settings of a stage and the fields of a measurement
+// record stay on one line each, so that the lists read like tables. The
+// reader takes the text through QJsonDocument.
+class JsonWriter {
+ public:
+  JsonWriter() { out_.reserve(1 << 16); }
+  QByteArray take() {
+    out_ += '\n';
+    return std::move(out_);
   }
-  return o;
+
+  // An object or array; `inlined` keeps its members on one line.
+  void beginObject(bool inlined = false) { open('{', inlined); }
+  void endObject() { close('}'); }
+  void beginArray() { open('[', false); }
+  void endArray() { close(']'); }
+
+  JsonWriter& key(const char* k) {
+    separate();
+    out_ += '"';
+    out_ += k;
+    out_ += "\": ";
+    afterKey_ = true;
+    return *this;
+  }
+  void text(const QString& t) {
+    separate();
+    out_ += '"';
+    const QByteArray u = t.toUtf8();
+    for (const char c : u) {
+      const auto b = static_cast<unsigned char>(c);
+      if (c == '"' || c == '\\') {
+        out_ += '\\';
+        out_ += c;
+      } else if (b < 0x20) {
+        char esc[8];
+        std::snprintf(esc, sizeof esc, "\\u%04x", b);
+        out_ += esc;
+      } else {
+        out_ += c;
+      }
+    }
+    out_ += '"';
+  }
+  void integer(qint64 v) {
+    separate();
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out_.append(buf, r.ptr - buf);
+  }
+  // The shortest text that reads back as the same float; null for the empty
+  // value, and for a value no JSON number can hold.
+  void real(float v) {
+    separate();
+    if (IsEmptyValue(v) || !std::isfinite(v)) {
+      out_ += "null";
+      return;
+    }
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out_.append(buf, r.ptr - buf);
+  }
+
+ private:
+  struct Level {
+    char bracket;
+    bool inlined;
+    bool empty;
+  };
+  void open(char bracket, bool inlined) {
+    separate();
+    out_ += bracket;
+    levels_.push_back({bracket, inlined || inlineDepth(), true});
+  }
+  void close(char bracket) {
+    const Level l = levels_.back();
+    levels_.pop_back();
+    if (!l.empty && !l.inlined) newline();
+    out_ += bracket;
+  }
+  bool inlineDepth() const { return !levels_.empty() && levels_.back().inlined; }
+  // Before a member: a comma after the previous one, then a new line (or a
+  // space on an inlined level). A value right after its key needs nothing.
+  void separate() {
+    if (afterKey_) {
+      afterKey_ = false;
+      return;
+    }
+    if (levels_.empty()) return;
+    Level& l = levels_.back();
+    if (!l.empty) out_ += l.inlined ? ", " : ",";
+    if (!l.inlined) newline();
+    l.empty = false;
+  }
+  void newline() {
+    out_ += '\n';
+    out_.append(qsizetype(2 * levels_.size()), ' ');
+  }
+
+  QByteArray out_;
+  std::vector<Level> levels_;
+  bool afterKey_ = false;
+};
+
+void WriteStyle(JsonWriter& w, const char* name, const GraphPrimStyle& s) {
+  w.key(name).beginObject(true);
+  w.key("style").integer(s.VidStyle);
+  w.key("width").integer(s.Size);
+  w.key("color").integer(s.Color);
+  w.endObject();
 }
 
-QJsonObject Record(int kind, const TZamer& z) {
-  QJsonObject o{{"Priznak", z.Priznak},
-                {"PriznakText", z.PriznakText},
-                {"Enabled", z.Enabled},
-                {"Calculated", z.Calculated},
-                {"Shown", z.Shown},
-                {"U", Real(z.U)},
-                {"I", Real(z.I)},
-                {"F", Real(z.F)},
-                {"R", Real(z.R)},
-                {"X", Real(z.X)},
-                {"Z", Real(z.Z)},
-                {"Fz", Real(z.Fz)},
-                {"MarkerKind", z.MarkerKind},
-                {"MarkerSize", z.MarkerSize},
-                {"MarkerColor", z.MarkerColor},
-                {"Comment", z.Comment}};
-  if (kind == KindNagrATG || kind == KindNagrVL) {
-    const auto& vl = static_cast<const TZamerNagrVL&>(z);
-    o["P"] = Real(vl.P);
-    o["Q"] = Real(vl.Q);
+void WriteStage(JsonWriter& w, const StupenEntry& e) {
+  const TBaseStupenData& s = *e.Stage;
+  w.beginObject(true);
+  w.key("kind").text(e.KindCode);
+  w.key("Name").text(s.Name);
+  w.key("Napr").integer(s.Napr);
+  w.key("Ksgat").real(s.Ksgat);
+  w.key("Krassh").real(s.Krassh);
+  if (const auto* t = dynamic_cast<const TShablonEllipse*>(&s)) {
+    w.key("Fmch").real(t->Fmch);
+    w.key("Zust").real(t->Zust);
+    w.key("Sm1").real(t->Sm1);
+    w.key("Sm3").real(t->Sm3);
+    w.key("Ksg").real(t->Ksg);
+  } else if (const auto* t = dynamic_cast<const TShablonPDE*>(&s)) {
+    w.key("Fmch").real(t->Fmch);
+    w.key("Zust").real(t->Zust);
+    w.key("Sm12").real(t->Sm12);
+    w.key("Sm34").real(t->Sm34);
+    w.key("b1").real(t->b1);
+    w.key("b2").real(t->b2);
+    w.key("b3").real(t->b3);
+    w.key("b4").real(t->b4);
+    w.key("Fb2b1").real(t->Fb2b1);
+    w.key("Fb3b4").real(t->Fb3b4);
+  } else if (const auto* t = dynamic_cast<const TShablonMicro*>(&s)) {
+    w.key("Fmch").real(t->Fmch);
+    w.key("X").real(t->X);
+    w.key("R").real(t->R);
+    w.key("RL").real(t->RL);
+    w.key("F1").real(t->F1);
+    w.key("F2").real(t->F2);
+    w.key("F3").real(t->F3);
+    w.key("F4").real(t->F4);
+    w.key("FL").real(t->FL);
+    w.key("Xsm12").real(t->Xsm12);
+    w.key("Xsm34").real(t->Xsm34);
   }
-  if (kind == KindNagrATG) {
-    const auto& a = static_cast<const TZamerNagrATG&>(z);
-    o["Us"] = Real(a.Us);
-    o["Ps"] = Real(a.Ps);
-    o["Qs"] = Real(a.Qs);
-    o["Fv"] = Real(a.Fv);
-    o["Fs"] = Real(a.Fs);
-    o["Is"] = Real(a.Is);
-  }
-  if (kind == KindAhK) o["T"] = Real(static_cast<const TZamerAhK&>(z).T);
-  return o;
+  WriteStyle(w, "MainStyle", s.MainStyle);
+  WriteStyle(w, "RasshStyle", s.RasshStyle);
+  WriteStyle(w, "SgatStyle", s.SgatStyle);
+  w.key("Comment").text(s.Comment);
+  w.endObject();
 }
 
-QJsonObject Measurements(const ZamerLists& l) {
-  QJsonArray params;
-  for (const ZamerListParam& p : l.ZamerListParams)
-    params.append(QJsonObject{{"Kzam", Real(p.Kzam)},
-                              {"OkrStyle", p.OkrStyle},
-                              {"OkrWidth", p.OkrWidth},
-                              {"OkrColor", p.OkrColor}});
-  QJsonObject lists;
-  for (int kind = 0; kind < ZamerKindCount; ++kind) {
-    QJsonArray records;
-    for (std::size_t i = 0; i < l.Count(kind); ++i) records.append(Record(kind, *l.At(kind, i)));
-    lists[ListKeys[kind]] = records;
+template <class T>
+void WriteRecords(JsonWriter& w, const char* name, const ZamerList<T>& list) {
+  w.key(name).beginArray();
+  for (const auto& p : list) {
+    const T& z = *p;
+    w.beginObject(true);
+    w.key("Priznak").integer(z.Priznak);
+    w.key("PriznakText").text(z.PriznakText);
+    w.key("Enabled").integer(z.Enabled);
+    w.key("Calculated").integer(z.Calculated);
+    w.key("Shown").integer(z.Shown);
+    w.key("U").real(z.U);
+    w.key("I").real(z.I);
+    w.key("F").real(z.F);
+    if constexpr (std::is_base_of_v<TZamerNagrVL, T>) {
+      w.key("P").real(z.P);
+      w.key("Q").real(z.Q);
+    }
+    if constexpr (std::is_same_v<T, TZamerNagrATG>) {
+      w.key("Us").real(z.Us);
+      w.key("Ps").real(z.Ps);
+      w.key("Qs").real(z.Qs);
+      w.key("Fv").real(z.Fv);
+      w.key("Fs").real(z.Fs);
+      w.key("Is").real(z.Is);
+    }
+    if constexpr (std::is_same_v<T, TZamerAhK>) w.key("T").real(z.T);
+    w.key("R").real(z.R);
+    w.key("X").real(z.X);
+    w.key("Z").real(z.Z);
+    w.key("Fz").real(z.Fz);
+    w.key("MarkerKind").integer(z.MarkerKind);
+    w.key("MarkerSize").integer(z.MarkerSize);
+    w.key("MarkerColor").integer(z.MarkerColor);
+    w.key("Comment").text(z.Comment);
+    w.endObject();
   }
-  return {{"FlagShZam", l.FlagShZam},
-          {"FlagSum", l.FlagSum},
-          {"FlagNagrVid", l.FlagNagrVid},
-          {"FlagNapr", l.FlagNapr},
-          {"Ksz", Real(l.Ksz)},
-          {"Kt", Real(l.KtEntered)},
-          {"Xv", Real(l.Xv)},
-          {"Xs", Real(l.Xs)},
-          {"ZamerListParams", params},
-          {"lists", lists}};
+  w.endArray();
+}
+
+void WriteMeasurements(JsonWriter& w, const ZamerLists& l) {
+  w.key("measurements").beginObject();
+  w.key("FlagShZam").integer(l.FlagShZam);
+  w.key("FlagSum").integer(l.FlagSum);
+  w.key("FlagNagrVid").integer(l.FlagNagrVid);
+  w.key("FlagNapr").integer(l.FlagNapr);
+  w.key("Ksz").real(l.Ksz);
+  w.key("Kt").real(l.KtEntered);
+  w.key("Xv").real(l.Xv);
+  w.key("Xs").real(l.Xs);
+  w.key("ZamerListParams").beginArray();
+  for (const ZamerListParam& p : l.ZamerListParams) {
+    w.beginObject(true);
+    w.key("Kzam").real(p.Kzam);
+    w.key("OkrStyle").integer(p.OkrStyle);
+    w.key("OkrWidth").integer(p.OkrWidth);
+    w.key("OkrColor").integer(p.OkrColor);
+    w.endObject();
+  }
+  w.endArray();
+  w.key("lists").beginObject();
+  WriteRecords(w, ListKeys[KindNagrATG], l.ListNagrATG);
+  WriteRecords(w, ListKeys[KindNagrVL], l.ListNagrVL);
+  WriteRecords(w, ListKeys[KindSZ], l.ListSZ);
+  WriteRecords(w, ListKeys[KindKZ], l.ListKZ);
+  WriteRecords(w, ListKeys[KindCh], l.ListCh);
+  WriteRecords(w, ListKeys[KindAhK], l.ListAhK);
+  w.endObject();
+  w.endObject();
 }
 
 // ---- Reading ----------------------------------------------------------------
@@ -533,24 +642,32 @@ QString FileFault(const QString& fileName, const QString& what) {
 }  // namespace
 
 QByteArray RezToJson(const Model& model) {
-  QJsonArray protections;
+  JsonWriter w;
+  w.beginObject();
+  w.key("format").text(FormatName);
+  w.key("version").integer(RezFileVersion);
+  w.key("offsetUnits").beginObject(true);
+  w.key("SmeshEllipse").integer(model.SmeshEllipse);
+  w.key("SmeshPDE").integer(model.SmeshPDE);
+  w.key("SmeshPDEb").integer(model.SmeshPDEb);
+  w.key("SmeshMicro").integer(model.SmeshMicro);
+  w.endObject();
+  w.key("protections").beginArray();
   for (const auto& z : model.ZashitaList) {
-    QJsonArray stages;
+    w.beginObject();
+    w.key("Name").text(z->Name);
+    w.key("Fmch").real(z->Fmch);
+    w.key("stages").beginArray();
     for (const StupenEntry& e : z->Stupeni)
-      if (e.Stage) stages.append(Stage(e));
-    protections.append(QJsonObject{{"Name", z->Name}, {"Fmch", Real(z->Fmch)}, {"stages", stages}});
+      if (e.Stage) WriteStage(w, e);
+    w.endArray();
+    w.endObject();
   }
-  const QJsonObject root{
-      {"format", FormatName},
-      {"version", RezFileVersion},
-      {"offsetUnits", QJsonObject{{"SmeshEllipse", model.SmeshEllipse},
-                                  {"SmeshPDE", model.SmeshPDE},
-                                  {"SmeshPDEb", model.SmeshPDEb},
-                                  {"SmeshMicro", model.SmeshMicro}}},
-      {"protections", protections},
-      {"FlagAT", model.FlagAT},
-      {"measurements", Measurements(model.Zameri)}};
-  return QJsonDocument(root).toJson(QJsonDocument::Indented);
+  w.endArray();
+  w.key("FlagAT").integer(model.FlagAT);
+  WriteMeasurements(w, model.Zameri);
+  w.endObject();
+  return w.take();
 }
 
 bool RezFromJson(const QByteArray& text, RezData& out, QString& fault) {

@@ -405,7 +405,7 @@ void TestRezFile::refusal_data() {
   QTest::newRow("FlagSum 99") << replaced("\"FlagSum\": 163", "\"FlagSum\": 99")
                               << QStringLiteral("FlagSum: недопустимое значение 99");
   QTest::newRow("размер маркера 50") << replaced("\"MarkerSize\": ", "\"MarkerSize\": 50, \"x\": ")
-                                     << QStringLiteral("lists.AhK[0].MarkerSize: недопустимое значение 50");
+                                     << QStringLiteral("lists.NagrATG[0].MarkerSize: недопустимое значение 50");
   QTest::newRow("Priznak 0") << replaced("\"Priznak\": ", "\"Priznak\": 0, \"x\": ")
                              << QStringLiteral("Priznak: недопустимое значение 0");
   QTest::newRow("нет поля") << replaced("\"Comment\": ", "\"Comment_\": ")
