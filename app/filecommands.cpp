@@ -4,13 +4,14 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include "app/picture.h"
 #include "core/messages.h"
 #include "ui/dialogs.h"
 
 TFileCommands::TFileCommands(Model& model, Messages& messages, Dialogs& dialogs, FileWindows windows)
     : model_(model), messages_(messages), dialogs_(dialogs), windows_(std::move(windows)) {}
 
-QString TFileCommands::Filter() { return QStringLiteral("Файлы результатов работы (*.rez)"); }
+QString TFileCommands::Filter() { return QStringLiteral("Файлы результатов работы|*.rez"); }
 
 QString TFileCommands::UnsavedOpenText() {
   return MsgLines({QStringLiteral("Вы не записали результаты работы!"),
@@ -194,6 +195,10 @@ bool TFileCommands::SaveRezFileAs() {
   if (name.isEmpty()) return false;
   if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".rez");
   rememberFolder(name);
+  // The dialog leaves the overwrite question to the program.
+  if (QFileInfo::exists(name) &&
+      messages_.show(MsgKind::Warning, PictureOverwriteText(name), MsgYes | MsgNo) != MsgYes)
+    return false;
   return SaveRezFile(name);
 }
 

@@ -115,6 +115,8 @@ class TestFileCommands : public QObject {
   void failedSaveChangesNothing_data();
   void failedSaveChangesNothing();
   void saveKeepsTheTypedRatio();
+  void saveAsAsksBeforeOverwriting_data();
+  void saveAsAsksBeforeOverwriting();
 };
 
 void TestFileCommands::refreshAfterOpen_data() {
@@ -310,6 +312,29 @@ void TestFileCommands::saveKeepsTheTypedRatio() {
   QVERIFY2(LoadRezData(f.model.RezFileName, data, error), qPrintable(error));
   QCOMPARE(data.Zameri.KtEntered, 2.5f);
   QCOMPARE(data.Zameri.Kt, 2.5f);
+}
+
+void TestFileCommands::saveAsAsksBeforeOverwriting_data() {
+  QTest::addColumn<int>("answer");
+  QTest::newRow("Да: записан поверх") << int(MsgYes);
+  QTest::newRow("Нет: файл не тронут") << int(MsgNo);
+}
+
+void TestFileCommands::saveAsAsksBeforeOverwriting() {
+  QFETCH(int, answer);
+  Fixture f;
+  const QString old = WriteFile(f.path("old.rez"), FlagATNone);
+  const QByteArray oldBytes = ReadAll(old);
+  f.model.AddZashita(QStringLiteral("Новая"), QStringLiteral("1"), NewShablon(KindEllipse));
+  f.model.FlagModified = true;
+  f.messages.answers = {MsgButton(answer)};
+  f.dialogs.fileNames << old;
+  QCOMPARE(f.files->SaveAs(FileCaller::Hki), answer == MsgYes);
+  QCOMPARE(f.messages.count(), 1);
+  QCOMPARE(f.messages.entries[0].kind, MsgKind::Warning);
+  QVERIFY(f.messages.entries[0].text.contains(old));
+  QCOMPARE(ReadAll(old) == oldBytes, answer != MsgYes);
+  QCOMPARE(f.model.FlagModified, answer != MsgYes);
 }
 
 QTEST_GUILESS_MAIN(TestFileCommands)
