@@ -91,6 +91,13 @@ class JsonWriter {
       out_ += "null";
       return;
     }
+    if (v == 0.0f) {
+      // JSON readers, Qt's among them, give zero back without its sign
+      // whatever form it is written in; one form keeps a file's second save
+      // the same as its first.
+      out_ += '0';
+      return;
+    }
     char buf[32];
     const auto r = std::to_chars(buf, buf + sizeof buf, v);
     out_.append(buf, r.ptr - buf);
