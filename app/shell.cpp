@@ -121,10 +121,7 @@ TShell::TShell(const ShellOptions& options, QObject* parent) : QObject(parent) {
     ConnectHook(vvod, &TFvvod::openRequested, &CommandHooks::Open);
     ConnectHook(vvod, &TFvvod::saveRequested, &CommandHooks::Save);
     ConnectHook(vvod, &TFvvod::saveAsRequested, &CommandHooks::SaveAs);
-    ConnectHook(vvod, &TFvvod::nastrPrintRequested, &CommandHooks::NastrPrint);
-    ConnectHook(vvod, &TFvvod::printRequested, &CommandHooks::Print);
-    ConnectHook(vvod, &TFvvod::previewRequested, &CommandHooks::Preview);
-    ConnectHook(vvod, &TFvvod::pdfRequested, &CommandHooks::Pdf);
+    connect(vvod, &TFvvod::nastrPrintRequested, this, [this, vvod] { NastrPrint(vvod); });
     return vvod;
   };
 }

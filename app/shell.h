@@ -86,13 +86,12 @@ class TShell : public QObject {
   // cannot be made.
   QWidget* Form(MainForm form);
 
-  // What the file and print commands of the main windows run, with the
-  // window that asked; the file commands and the print flows fill them in.
-  // An empty hook does nothing. A hook may replace or free the input window
-  // (an open that brings another element): it runs after the window's own
-  // handler has returned.
+  // What the file commands of the input window run, with the window that
+  // asked; the file commands fill them in. An empty hook does nothing. A
+  // hook may replace or free the input window (an open that brings another
+  // element): it runs after the window's own handler has returned.
   struct CommandHooks {
-    std::function<void(QWidget*)> Open, Save, SaveAs, NastrPrint, Print, Preview, Pdf;
+    std::function<void(QWidget*)> Open, Save, SaveAs;
   };
   CommandHooks& Hooks() { return hooks_; }
 

@@ -2,15 +2,12 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QDir>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
@@ -98,6 +95,11 @@ QGroupBox* NewGroup(QWidget* parent, const char* name, const QString& title) {
   return g;
 }
 
+// Width a group needs for its buttons and for its whole title.
+int GroupWidth(const QGroupBox* g) {
+  return std::max(g->sizeHint().width(), g->fontMetrics().horizontalAdvance(g->title()) + 24);
+}
+
 // A label that shows a pixmap and reports its clicks to the window.
 QLabel* NewPicture(QWidget* parent, const char* name, int w, int h) {
   auto* l = new QLabel(parent);
@@ -138,7 +140,6 @@ QString TFvvod::UnsavedOpenText() {
   return QStringLiteral("Вы не записали результаты работы!") + QChar(13) +
          QStringLiteral("Отменить открытие файла?");
 }
-
 
 // ---------------------------------------------------------------- creation
 
@@ -374,7 +375,7 @@ void TFvvod::buildAtgStrip(QWidget* strip) {
   rbIFU_ = NewRadio(groupBox2_, "RBIFU", QStringLiteral("U, I, F"));
   rbPQU_->setChecked(true);
   const int x0 = 192;
-  const int wGroups = std::max(groupBox1_->sizeHint().width(), groupBox2_->sizeHint().width());
+  const int wGroups = std::max(GroupWidth(groupBox1_), GroupWidth(groupBox2_));
   groupBox1_->setGeometry(x0, 4, wGroups, groupBox1_->sizeHint().height());
   groupBox2_->setGeometry(x0, groupBox1_->geometry().bottom() + 7, wGroups,
                           groupBox2_->sizeHint().height());
@@ -443,7 +444,7 @@ void TFvvod::buildLineStrip(QWidget* strip) {
   rbPQU_VL_ = NewRadio(groupBox4_, "RBPQU_VL", QStringLiteral("P, Q, U"));
   rbIFU_VL_ = NewRadio(groupBox4_, "RBIFU_VL", QStringLiteral("I, F, U"));
   rbPQU_VL_->setChecked(true);
-  const int w = std::max(groupBox3_->sizeHint().width(), groupBox4_->sizeHint().width());
+  const int w = std::max(GroupWidth(groupBox3_), GroupWidth(groupBox4_));
   groupBox3_->setGeometry(8, 4, w, groupBox3_->sizeHint().height());
   groupBox4_->setGeometry(8, groupBox3_->geometry().bottom() + 7, w,
                           groupBox4_->sizeHint().height());
@@ -757,6 +758,8 @@ void TFvvod::RefillCellTexts() {
   const ZamerLists& z = model_.Zameri;
   for (int page = 0; page < PageCount; ++page) {
     TZamerTable* t = tables_[page];
+    // A row per record first, so that no record's texts are left out.
+    syncRows(page);
     const ColumnMap* map = ColumnMapFor(page, z.FlagNagrVid, z.FlagSum);
     if (!map) continue;  // an autotransformer code outside the layouts
     const int cols = std::min(map->columns, t->ColCount());

@@ -429,6 +429,7 @@ QWidget* TZamerCellDelegate::createEditor(QWidget* parent, const QStyleOptionVie
   editor_ = le;
   editorCol_ = index.column();
   editorRow_ = index.row() + 1;
+  editorStart_ = index.data(Qt::EditRole).toString();
   // The cell text follows the editor as it is typed, as the grid's cell
   // text does; leaving the cell compares it with the reference text.
   TZamerTableModel* m = &table_.TableModel();
@@ -471,6 +472,13 @@ bool TZamerCellDelegate::eventFilter(QObject* watched, QEvent* event) {
       table_.LeaveByTab(forward);
       return true;
     }
+    if (k->key() == Qt::Key_Escape && le == editor_) {
+      // Escape gives up the entry: the cell text is what it was when the
+      // editor opened.
+      table_.TableModel().SetCellTextQuiet(editorCol_, editorRow_, editorStart_);
+      Q_EMIT closeEditor(le, QAbstractItemDelegate::RevertModelCache);
+      return true;
+    }
     const QString t = k->text();
     QChar ch;
     if (k->key() == Qt::Key_Backspace) ch = QChar(8);
@@ -507,7 +515,8 @@ TZamerTable::TZamerTable(int page, Model& model, const DiagramSettings& settings
   setItemDelegate(delegate_);
   verticalHeader()->hide();
   verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-  verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+  // Rows high enough for the largest marker (size 9: 19 pixels across).
+  verticalHeader()->setDefaultSectionSize(qMax(24, fontMetrics().height() + 6));
   horizontalHeader()->setSectionsClickable(false);
   horizontalHeader()->setHighlightSections(false);
   horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
@@ -520,15 +529,11 @@ TZamerTable::TZamerTable(int page, Model& model, const DiagramSettings& settings
   setShowGrid(true);
   setWordWrap(false);
   setFocusPolicy(Qt::StrongFocus);
-  markerDialog_ = [this](int flag, int index, int pg) {
-    TFGraphPrim dlg(model_, messages_, dialogs_, flag, index, pg, settings_.DiagrammaBrush,
-                    window());
-    return dlg.exec();
-  };
   connect(qApp, &QApplication::focusChanged, this, &TZamerTable::focusChanged);
 }
 
 TZamerTable::~TZamerTable() {
+  if (edit_.predTable == this) edit_.predTable = nullptr;
   disconnect(qApp, &QApplication::focusChanged, this, &TZamerTable::focusChanged);
 }
 
@@ -537,12 +542,19 @@ void TZamerTable::SetRowCount(int rows) {
   // not exist.
   Q_UNUSED(rows);
   tm_->SyncRows();
+  // A reference row that went away with its record keeps no text.
+  if (edit_.predTable == this && edit_.predRow >= RowCount()) edit_.predText.clear();
 }
 
 QString TZamerTable::CellText(int col, int row) const { return tm_->CellText(col, row); }
 
 void TZamerTable::SetCellText(int col, int row, const QString& text) {
   if (!tm_->SetCellTextQuiet(col, row, text)) return;
+  // A text the program writes (results, the refill after an open) is not an
+  // entry: written into the reference cell it becomes the reference, so that
+  // leaving the cell does not store the rounded text over the record.
+  if (edit_.predTable == this && edit_.predCol == col && edit_.predRow == row)
+    edit_.predText = text;
   if (QLineEdit* le = delegate_->Editor();
       le && delegate_->EditorCol() == col && delegate_->EditorRow() == row && le->text() != text)
     le->setText(text);
@@ -554,7 +566,7 @@ void TZamerTable::ClearCellTexts() {
   if (QLineEdit* le = delegate_->Editor()) le->clear();
   // The reference is taken again from the cleared cell, so that a text the
   // program removed is never taken for an entry of the user.
-  if (edit_.predPage == page_) edit_.predText = CellText(edit_.predCol, edit_.predRow);
+  if (edit_.predTable == this) edit_.predText = CellText(edit_.predCol, edit_.predRow);
   viewport()->update();
 }
 
@@ -578,13 +590,13 @@ bool TZamerTable::selectable(int col, int row) const {
 
 void TZamerTable::SetCurrentCell(int col, int row) {
   if (!selectable(col, row)) return;
+  if (edit_.predTable) edit_.predTable->CommitPending();
   selectionModel()->setCurrentIndex(tm_->index(row - 1, col),
                                     QItemSelectionModel::ClearAndSelect);
-  if (edit_.predPage == page_) {
-    edit_.predCol = col;
-    edit_.predRow = row;
-    edit_.predText = CellText(col, row);
-  }
+  edit_.predTable = this;
+  edit_.predCol = col;
+  edit_.predRow = row;
+  edit_.predText = CellText(col, row);
 }
 
 int TZamerTable::CurrentCol() const {
@@ -605,7 +617,7 @@ void TZamerTable::rejected(const QString& text) {
 }
 
 bool TZamerTable::CommitCell() {
-  if (edit_.predPage != page_) return true;
+  if (edit_.predTable != this) return true;
   model_.FlagModified = true;
   const int col = edit_.predCol, row = edit_.predRow;
   const QString text = CellText(col, row);
@@ -678,27 +690,35 @@ bool TZamerTable::StoreCellValue(float value) {
 }
 
 bool TZamerTable::CommitPending() {
-  if (edit_.predPage != page_) return true;
-  if (CellText(edit_.predCol, edit_.predRow) == edit_.predText) return true;
-  return CommitCell();
+  if (edit_.predTable != this) return true;
+  const QString text = CellText(edit_.predCol, edit_.predRow);
+  if (text == edit_.predText) return true;
+  if (!CommitCell()) return false;
+  // The stored text is the reference from now on: a later command does not
+  // store it again over what the record holds by then.
+  edit_.predText = text;
+  return true;
 }
 
 bool TZamerTable::GridSelectCell(int col, int row) {
-  if (!CommitPending()) return false;
+  if (edit_.predTable && !edit_.predTable->CommitPending()) return false;
   const int n = ColCount();
   if (col == 1 || col == n - 2) return false;
   if (!selectable(col, row)) return false;
   edit_.predCol = col;
   edit_.predRow = row;
   edit_.predText = CellText(col, row);
-  edit_.predPage = page_;
+  edit_.predTable = this;
   return true;
 }
 
 void TZamerTable::GridEnter() {
+  // The table left last may not have had its turn yet: its pending entry is
+  // committed before this table takes the reference.
+  if (edit_.predTable && edit_.predTable != this && !edit_.predTable->CommitPending()) return;
   if (!currentIndex().isValid() && RowCount() > 1)
     selectionModel()->setCurrentIndex(tm_->index(0, 2), QItemSelectionModel::ClearAndSelect);
-  edit_.predPage = page_;
+  edit_.predTable = this;
   edit_.predCol = CurrentCol();
   edit_.predRow = CurrentRow();
   edit_.predText = CellText(edit_.predCol, edit_.predRow);
@@ -708,9 +728,12 @@ void TZamerTable::GridExit() { CommitPending(); }
 
 bool TZamerTable::ownsFocus(QWidget* w) const { return w && (w == this || isAncestorOf(w)); }
 
-void TZamerTable::focusChanged(QWidget*, QWidget* now) {
+void TZamerTable::focusChanged(QWidget*, QWidget*) {
   // A window losing activation leaves no focus widget; that is not a
-  // leaving of the table, and coming back is not an entering.
+  // leaving of the table, and coming back is not an entering. The focus is
+  // read as it is now: a commit rejected by another table's handler may
+  // have moved it since the change was announced.
+  QWidget* now = QApplication::focusWidget();
   if (!now) return;
   const bool in = ownsFocus(now);
   if (in && !inside_) {
@@ -811,8 +834,15 @@ void TZamerTable::PriznakClick(int row, Qt::MouseButton button) {
 }
 
 void TZamerTable::MarkerClick(int row) {
-  if (!tm_->Record(row) || !markerDialog_) return;
-  const int result = markerDialog_(0, row - 1, page_);
+  if (!tm_->Record(row)) return;
+  int result = GraphPrimCancel;
+  if (markerDialog_) {
+    result = markerDialog_(0, row - 1, page_);
+  } else {
+    TFGraphPrim dlg(model_, messages_, dialogs_, 0, row - 1, page_, settings_.DiagrammaBrush,
+                    window());
+    result = dlg.exec();
+  }
   if (result == GraphPrimYes || result == GraphPrimAll) Repaint();
 }
 
@@ -832,7 +862,7 @@ void TZamerTable::ToBothSides() {
 
 void TZamerTable::ShrinkAtgTable() {
   if (ColCount() == 14) {
-    if (edit_.predPage == page_ && edit_.predCol == 13) edit_.predCol = 10;
+    if (edit_.predTable == this && edit_.predCol == 13) edit_.predCol = 10;
     tm_->ClearColumnTexts(9);
     const int curCol = CurrentCol(), curRow = CurrentRow();
     tm_->SetColumnCount(11);

@@ -21,18 +21,18 @@
 #include "model/model.h"
 #include "ui/dialogs.h"
 
-class QLineEdit;
 class TZamerTable;
 
 // The editing reference shared by the six tables (only one has the focus at
 // a time): the cell last taken as the reference and its text at that moment,
-// the value to restore after a rejected entry. `predPage` names the table the
-// reference belongs to, so that a table never commits another table's cell.
+// the value to restore after a rejected entry. `predTable` is the table the
+// reference belongs to: a table never compares or commits the reference of
+// another table as if it were its own cell.
 struct ZamerEditState {
   int predCol = 0;
   int predRow = 0;
   QString predText;
-  int predPage = -1;
+  TZamerTable* predTable = nullptr;
 };
 
 // The text of a quantity cell: empty for the empty value, otherwise fixed
@@ -166,6 +166,7 @@ class TZamerCellDelegate : public QStyledItemDelegate {
   mutable QPointer<QLineEdit> editor_;
   mutable int editorCol_ = -1;
   mutable int editorRow_ = -1;
+  mutable QString editorStart_;  // the cell text when the editor opened
 };
 
 class TZamerTable : public QTableView {
@@ -186,7 +187,9 @@ class TZamerTable : public QTableView {
   void SetRowCount(int rows);
   int ColCount() const { return tm_->GridCols(); }
 
-  // Cell texts by grid column and row (row 0 the header row).
+  // Cell texts by grid column and row (row 0 the header row). SetCellText is
+  // the program's write (results, refill): it is never taken for an entry.
+  // What the user types reaches the cell text through the in-cell editor.
   QString CellText(int col, int row) const;
   void SetCellText(int col, int row, const QString& text);
   // Sets the text of every cell, header row and fixed column included, to empty.
@@ -194,8 +197,9 @@ class TZamerTable : public QTableView {
   // Column widths from the width u of "M" in the table's font: 3u, 5u, 7u per
   // quantity, 4u "Вид", 10u "Комментарий".
   void SetColumnWidths();
-  // Makes (col, row) the current cell when it can be selected; when this
-  // table holds the editing reference, the reference follows.
+  // Makes (col, row) the current cell when it can be selected, as a
+  // selection does: a changed reference (of whichever table) is committed
+  // first, then the reference becomes (col, row) of this table.
   void SetCurrentCell(int col, int row);
   int CurrentCol() const;
   int CurrentRow() const;
@@ -225,12 +229,13 @@ class TZamerTable : public QTableView {
   void Repaint();
 
   // The style dialog of a point's marker; returns its modal result
-  // (GraphPrimYes, GraphPrimAll, GraphPrimCancel). Tests replace it.
+  // (GraphPrimYes, GraphPrimAll, GraphPrimCancel). Tests replace it; an
+  // empty function stands for the real dialog TFGraphPrim.
   using MarkerDialog = std::function<int(int flagGraphPrim, int index, int page)>;
   void SetMarkerDialog(MarkerDialog dialog) { markerDialog_ = std::move(dialog); }
 
   // The select-cell rule: commits a changed reference first (refuses on a
-  // rejection), refuses "Призн." and "Вид", else moves the reference.
+  // rejection), refuses "Призн." and "Вид", else moves the reference here.
   bool GridSelectCell(int col, int row);
   void GridEnter();
   void GridExit();

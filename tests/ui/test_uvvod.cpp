@@ -4,11 +4,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -27,6 +31,8 @@
 #include "ui/atscheme.h"
 #include "ui/formgeometry.h"
 #include "ui/uhka.h"
+#include "ui/uris.h"
+#include "ui/zamertable.h"
 #include "ui/uvibor.h"
 #include "ui/uvvod.h"
 
@@ -127,12 +133,16 @@ class TestUvvod : public QObject {
   void switchingByLastForm();
   void commandHooks_data();
   void commandHooks();
+  void printSettingsFromTheWindow();
+  void printFromTheWindow();
   void openAsksAboutUnsavedWork_data();
   void openAsksAboutUnsavedWork();
   void hookThatFreesTheWindow();
   void fixedStripIsDisabled();
   void schemeBitmap();
   void schemeClicksDriveThePage();
+  void circleSampleStyle_data();
+  void circleSampleStyle();
   void coefficientEdits_data();
   void coefficientEdits();
   void kzamShownAndReadBack();
@@ -140,7 +150,11 @@ class TestUvvod : public QObject {
   void refillAtgSettings();
   void refillLineSettings();
   void padLists();
+  void countDialogOnTheActivePage();
+  void refillCellTexts();
   void settingsOfTheWindow();
+  void lineLoadPointOnTheDiagram();
+  void screenshots();
 };
 
 // ---------------------------------------------------------------- element choice
@@ -244,10 +258,6 @@ void TestUvvod::commandHooks_data() {
   QTest::newRow("Открыть...") << "MOpen" << 0;
   QTest::newRow("Сохранить") << "MSave" << 1;
   QTest::newRow("Сохранить как...") << "MSaveAs" << 2;
-  QTest::newRow("Настройки печати...") << "MNastrPrint" << 3;
-  QTest::newRow("Печать...") << "MPrint" << 4;
-  QTest::newRow("Предварительный просмотр...") << "MPreview" << 5;
-  QTest::newRow("Экспорт в PDF...") << "MExportPdf" << 6;
 }
 
 void TestUvvod::commandHooks() {
@@ -264,15 +274,51 @@ void TestUvvod::commandHooks() {
   QCoreApplication::processEvents();
   QVERIFY(w->isVisible());
 
-  QList<QWidget*> calls[7];
+  QList<QWidget*> calls[3];
   TShell::CommandHooks& h = f.shell->Hooks();
-  std::function<void(QWidget*)>* all[] = {&h.Open, &h.Save, &h.SaveAs, &h.NastrPrint,
-                                          &h.Print, &h.Preview, &h.Pdf};
-  for (int i = 0; i < 7; ++i) *all[i] = [&calls, i](QWidget* from) { calls[i] << from; };
+  std::function<void(QWidget*)>* all[] = {&h.Open, &h.Save, &h.SaveAs};
+  for (int i = 0; i < 3; ++i) *all[i] = [&calls, i](QWidget* from) { calls[i] << from; };
   w->Action(command)->trigger();
   QCoreApplication::processEvents();
-  for (int i = 0; i < 7; ++i) QCOMPARE(calls[i].size(), i == hook ? 1 : 0);
+  for (int i = 0; i < 3; ++i) QCOMPARE(calls[i].size(), i == hook ? 1 : 0);
   QCOMPARE(calls[hook].first(), static_cast<QWidget*>(w));
+}
+
+void TestUvvod::printSettingsFromTheWindow() {
+  ShellFixture f;
+  f.zamery("BitBtnVL");
+  TFvvod* w = f.input();
+  QString title;
+  QWidget* owner = nullptr;
+  OnModal([&title, &owner](QWidget* modal) {
+    title = modal->windowTitle();
+    owner = modal->parentWidget();
+    modal->close();
+  });
+  w->Action(QStringLiteral("MNastrPrint"))->trigger();
+  QCoreApplication::processEvents();
+  QCOMPARE(title, QStringLiteral("Настройки печати"));
+  QCOMPARE(owner, static_cast<QWidget*>(w));
+  QVERIFY(w->isVisible());
+}
+
+void TestUvvod::printFromTheWindow() {
+  ShellFixture f;
+  f.zamery("BitBtnVL");
+  TFvvod* w = f.input();
+  auto* r = static_cast<TZamerNagrVL*>(f.model().Zameri.At(KindNagrVL, 0));
+  r->U = 110;
+  r->P = 300;
+  r->Q = 400;
+  w->Calculate();
+  const QString pdf = f.dir.filePath("vvod.pdf");
+  f.dialogs.printAnswers = {true};
+  f.dialogs.printFile = pdf;
+  w->Action(QStringLiteral("MPrint"))->trigger();
+  QCoreApplication::processEvents();
+  QCOMPARE(f.messages.texts(), QStringList());
+  QVERIFY(QFileInfo(pdf).size() > 0);
+  QVERIFY(w->isVisible());
 }
 
 void TestUvvod::openAsksAboutUnsavedWork_data() {
@@ -436,6 +482,34 @@ void TestUvvod::schemeClicksDriveThePage() {
   QCOMPARE(f.messages.count(), 0);
 }
 
+void TestUvvod::circleSampleStyle_data() {
+  QTest::addColumn<QString>("button");
+  QTest::addColumn<bool>("clickedChanges");
+  QTest::addColumn<bool>("othersChange");
+  QTest::newRow("Да") << "BitBtnYes" << true << false;
+  QTest::newRow("Для всех") << "BitBtnAll" << true << true;
+  QTest::newRow("Отмена") << "BitBtnCancel" << false << false;
+}
+
+void TestUvvod::circleSampleStyle() {
+  QFETCH(QString, button);
+  QFETCH(bool, clickedChanges);
+  QFETCH(bool, othersChange);
+  Window f(FlagATVL);
+  auto sample = [&f](int page) { return f.w->CircleSample(page)->pixmap().toImage(); };
+  const QImage detuning = sample(KindKZ), swings = sample(KindAhK);
+  f.model.FlagModified = false;
+  OnModal([button](QWidget* modal) {
+    modal->findChild<QSpinBox*>(QStringLiteral("SpnEdtWidth"))->setValue(5);
+    QTest::mouseClick(modal->findChild<QPushButton*>(button), Qt::LeftButton);
+  });
+  QTest::mouseClick(f.w->CircleSample(KindKZ), Qt::LeftButton);
+  QCOMPARE(int(f.model.Zameri.ZamerListParams[KindKZ].OkrWidth), clickedChanges ? 5 : 1);
+  QCOMPARE(sample(KindKZ) != detuning, clickedChanges);
+  QCOMPARE(sample(KindAhK) != swings, othersChange);
+  QCOMPARE(f.model.FlagModified, clickedChanges);
+}
+
 void TestUvvod::coefficientEdits_data() {
   QTest::addColumn<QString>("edit");
   QTest::addColumn<QString>("typed");
@@ -588,6 +662,67 @@ void TestUvvod::padLists() {
     QCOMPARE(f.w->Table(page)->RowCount(), int(z.Count(page)) + 1);
 }
 
+void TestUvvod::countDialogOnTheActivePage() {
+  Window f(FlagATVL);
+  f.w->show();
+  f.w->PageControl()->setCurrentIndex(KindCh);
+  OnModal([](QWidget* modal) {
+    auto* edit = modal->findChild<QLineEdit*>(QStringLiteral("EdtNz"));
+    QVERIFY(edit);
+    edit->setText(QStringLiteral("25"));
+    QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("BitBtnYes")), Qt::LeftButton);
+  });
+  f.w->Action(QStringLiteral("MNz"))->trigger();
+  QCOMPARE(int(f.model.Zameri.Count(KindCh)), 25);
+  QCOMPARE(f.w->Table(KindCh)->RowCount(), 26);
+  QCOMPARE(int(f.model.Zameri.Count(KindKZ)), 10);
+}
+
+void TestUvvod::refillCellTexts() {
+  Window f(FlagATATG);
+  ZamerLists& z = f.model.Zameri;
+  auto* atg = static_cast<TZamerNagrATG*>(z.At(KindNagrATG, 0));
+  atg->U = 500.0f;
+  atg->Us = 220.5f;
+  atg->Is = 0.25f;
+  atg->F = -30.0f;
+  atg->Comment = QStringLiteral("зима");
+  auto* ahk = static_cast<TZamerAhK*>(z.At(KindAhK, 2));
+  ahk->T = 1.5f;
+  ahk->Comment = QStringLiteral("качания");
+
+  // Load on the MV side, both transformers on MV: column 2 is the MV voltage.
+  z.FlagSum = 57;
+  f.w->RefillAtgSettings();
+  f.w->RefillCellTexts();
+  TZamerTable* t = f.w->Table(KindNagrATG);
+  QCOMPARE(t->CellText(2, 1), QStringLiteral("220.50"));
+  QCOMPARE(t->CellText(10, 1), QStringLiteral("зима"));
+  QCOMPARE(t->CellText(5, 1), QString());  // R not computed: empty text
+  QCOMPARE(t->CellText(1, 1), QString());  // "Призн." gets no text
+  TZamerTable* swings = f.w->Table(KindAhK);
+  QCOMPARE(swings->CellText(9, 3), QStringLiteral("1.50"));
+  QCOMPARE(swings->CellText(11, 3), QStringLiteral("качания"));
+
+  // Form U,I,F on both sides with the current transformer on the MV lead:
+  // 14 columns, the MV current in column 6, and 14 again after the next show.
+  f.child<QPushButton>("SpBtnFix")->click();  // released, as the engineer would
+  z.FlagSum = 163;
+  f.w->RefillAtgSettings();
+  f.w->RefillCellTexts();
+  QCOMPARE(t->ColCount(), 14);
+  QCOMPARE(t->CellText(2, 1), QStringLiteral("500.00"));
+  QCOMPARE(t->CellText(4, 1), QStringLiteral("220.50"));
+  QCOMPARE(t->CellText(6, 1), QStringLiteral("0.25"));
+  QCOMPARE(t->CellText(7, 1), QStringLiteral("-30.00"));
+  QCOMPARE(t->CellText(13, 1), QStringLiteral("зима"));
+  f.w->ClearShownMark();
+  f.w->show();
+  QCOMPARE(t->ColCount(), 14);
+  QCOMPARE(int(z.FlagSum), 163);
+  QCOMPARE(f.messages.count(), 0);
+}
+
 // ---------------------------------------------------------------- settings
 
 void TestUvvod::settingsOfTheWindow() {
@@ -619,6 +754,150 @@ void TestUvvod::settingsOfTheWindow() {
   QCOMPARE(int(again.model.Zameri.FlagShZam), 2);
   QVERIFY(!again.w->Action(QStringLiteral("MToolBar"))->isChecked());
   QVERIFY(again.child<QToolBar>("ToolBar")->isHidden());
+}
+
+// ---------------------------------------------------------------- the road
+
+namespace {
+
+// Types `text` into the table's current cell: the first key opens the
+// in-cell editor, the rest go to it.
+void TypeIntoCell(TZamerTable* table, const QString& text) {
+  for (const QChar c : text) {
+    QWidget* target = QApplication::focusWidget();
+    if (!target || (target != table && !table->isAncestorOf(target))) target = table;
+    QTest::keyClick(target, c.toLatin1());
+  }
+}
+
+}  // namespace
+
+void TestUvvod::lineLoadPointOnTheDiagram() {
+  // "Замеры" -> "ВЛ" -> U, P, Q of a load point typed into row 1 ->
+  // "Диаграмма" from the tool bar, with the last entry still in its editor.
+  ShellFixture f;
+  f.shell->hka().resize(900, 700);
+  OnModal([](QWidget* modal) {
+    QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("BitBtnVL")), Qt::LeftButton);
+  });
+  QTest::mouseClick(f.shell->hka().findChild<QToolButton*>(QStringLiteral("TBtnZam")), Qt::LeftButton);
+  TFvvod* w = f.input();
+  QVERIFY(w);
+  QVERIFY(w->isVisible());
+  w->resize(900, 650);
+  QApplication::setActiveWindow(w);
+  TZamerTable* table = w->Table(KindNagrVL);
+  QCOMPARE(table->objectName(), QStringLiteral("StringGridNagVL"));
+  table->setFocus();
+  QCOMPARE(table->CurrentCol(), 2);
+  QCOMPARE(table->CurrentRow(), 1);
+  TypeIntoCell(table, QStringLiteral("110"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QTest::keyClick(table, Qt::Key_Right);
+  TypeIntoCell(table, QStringLiteral("300"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QTest::keyClick(table, Qt::Key_Right);
+  TypeIntoCell(table, QStringLiteral("400"));
+  const auto* rec = static_cast<const TZamerNagrVL*>(f.model().Zameri.At(KindNagrVL, 0));
+  QCOMPARE(rec->U, 110.0f);
+  QCOMPARE(rec->P, 300.0f);
+  QVERIFY(IsEmptyValue(rec->Q));  // still in the editor
+  QTest::mouseClick(w->findChild<QToolButton*>(QStringLiteral("TBtnRis")), Qt::LeftButton);
+  QCOMPARE(f.messages.texts(), QStringList());
+  QCOMPARE(rec->Q, 400.0f);
+
+  // By hand: S = 500, Z = 110² / 500 = 24.2, F = atan(400 / 300) = 53.13°,
+  // R = 14.52, X = 19.36; the result cells hold the texts.
+  QVERIFY(std::fabs(rec->Z - 24.2f) < 1e-4f);
+  QVERIFY(std::fabs(rec->R - 14.52f) < 1e-4f);
+  QVERIFY(std::fabs(rec->X - 19.36f) < 1e-4f);
+  QCOMPARE(table->CellText(5, 1), QStringLiteral("14.52"));
+  QCOMPARE(table->CellText(8, 1), QStringLiteral("53.13"));
+
+  auto* ris = qobject_cast<TFris*>(f.shell->DiagramWindow());
+  QVERIFY(ris);
+  QVERIFY(ris->isVisible());
+  QVERIFY(!w->isVisible());
+  QCOMPARE(int(f.model().LastForm), 2);
+  const DiagramState& st = ris->State();
+  QVERIFY2(st.MaxOm >= 20, qPrintable(QString::number(st.MaxOm)));
+  auto pixel = [&st](double r, double x) {
+    const double k = double(st.RisRadius) / st.MaxOm;
+    return QPoint(st.RisCenterX + int(std::nearbyint(r * k)),
+                  st.RisCenterY - int(std::nearbyint(x * k)));
+  };
+  const QImage img = ris->findChild<QWidget*>(QStringLiteral("PanelRis"))
+                         ->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  auto inkAround = [&img](QPoint c) {
+    int ink = 0;
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx)
+        ink += img.valid(c.x() + dx, c.y() + dy) && qGray(img.pixel(c.x() + dx, c.y() + dy)) < 100;
+    return ink;
+  };
+  // The marker is at the point's pixel, and not at its mirror image.
+  QVERIFY(inkAround(pixel(14.52, 19.36)) > 0);
+  QCOMPARE(inkAround(pixel(-14.52, 19.36)), 0);
+
+  // The source-data panel lists the point under its kind.
+  const QString info = ris->findChild<QPlainTextEdit*>(QStringLiteral("MemoId"))->toPlainText();
+  QVERIFY2(info.contains(QStringLiteral("Отстройка от нагрузок ВЛ")), qPrintable(info));
+  QVERIFY2(info.contains(QStringLiteral("R=14.52  X=19.36")), qPrintable(info));
+}
+
+// With MOVAREX_SHOTS_DIR set, writes vvod-atg.png and vvod-vl.png into that
+// folder; run it on the large offscreen screen, from the source folder:
+//   QT_QPA_PLATFORM=offscreen:configfile=docs/screen.json
+//   MOVAREX_SHOTS_DIR=docs <build>/tests/test_uvvod screenshots
+void TestUvvod::screenshots() {
+  const QString out = qEnvironmentVariable("MOVAREX_SHOTS_DIR");
+  if (out.isEmpty()) QSKIP("MOVAREX_SHOTS_DIR is not set");
+  const QSize size(1200, 800);
+  {
+    Window f(FlagATATG);
+    for (const char* name : {"Kts.bmp", "Ktv.bmp"})
+      QFile::copy(QStringLiteral(MOVAREX_RUNTIME_DIR "/") + QLatin1String(name),
+                  f.dir.filePath(QLatin1String(name)));
+    ZamerLists& z = f.model.Zameri;
+    z.FlagTT = TTMediumLead;
+    f.w->SetupElementPage();
+    f.w->resize(size);
+    f.w->show();
+    const float points[][3] = {{225, 180, 60}, {228, 150, -40}, {221, -90, 35}};
+    for (int i = 0; i < 3; ++i) {
+      auto* a = static_cast<TZamerNagrATG*>(z.At(KindNagrATG, i));
+      a->U = points[i][0];
+      a->P = points[i][1];
+      a->Q = points[i][2];
+    }
+    z.At(KindNagrATG, 0)->Comment = QStringLiteral("зимний максимум");
+    f.edit("EdtKt")->setText("2");
+    f.edit("EdtXv")->setText("12.5");
+    f.edit("EdtXs")->setText("-1.8");
+    f.w->KzamEdit(KindNagrATG)->setText("1.2");
+    f.w->Calculate();
+    QApplication::processEvents();
+    QCOMPARE(f.messages.texts(), QStringList());
+    QVERIFY(f.w->grab().save(QDir(out).filePath("vvod-atg.png")));
+  }
+  {
+    Window f(FlagATVL);
+    f.w->resize(size);
+    f.w->show();
+    ZamerLists& z = f.model.Zameri;
+    const float points[][3] = {{110, 300, 400}, {115, 120, -60}, {112, -80, 40}, {108, 45, 15}};
+    for (int i = 0; i < 4; ++i) {
+      auto* r = static_cast<TZamerNagrVL*>(z.At(KindNagrVL, i));
+      r->U = points[i][0];
+      r->P = points[i][1];
+      r->Q = points[i][2];
+    }
+    z.At(KindNagrVL, 1)->Comment = QStringLiteral("ремонтная схема");
+    f.w->Calculate();
+    QApplication::processEvents();
+    QCOMPARE(f.messages.texts(), QStringList());
+    QVERIFY(f.w->grab().save(QDir(out).filePath("vvod-vl.png")));
+  }
 }
 
 QTEST_MAIN(TestUvvod)
