@@ -27,12 +27,15 @@ pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
 trap cleanup EXIT
 
-display=77
 for size in 800x600 1920x1080; do
-  Xvfb ":$display" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
+  # A display number of its own: Xvfb picks a free one and tells it.
+  fifo="$(mktemp -u)"
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
   xvfb=$!
   pids+=("$xvfb")
-  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+  read -r -t 10 display <"$fifo" || { echo "Xvfb did not start" >&2; exit 1; }
+  rm -f "$fifo"
   DISPLAY=":$display" openbox >/dev/null 2>&1 &
   wm=$!
   pids+=("$wm")
@@ -41,6 +44,5 @@ for size in 800x600 1920x1080; do
       "$grab" "$build/bin" "$out" "$size"
   kill "$wm" "$xvfb" 2>/dev/null || true
   wait "$wm" "$xvfb" 2>/dev/null || true
-  display=$((display + 1))
 done
 echo "screenshots in $out"
