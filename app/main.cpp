@@ -3,12 +3,15 @@
 
 #include <QApplication>
 
+#include "app/qttranslations.h"
 #include "app/shell.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("movarex"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Ламирон"));
+  // No display name: Qt would append it to every window caption on X11,
+  // and the captions read exactly as the windows set them.
+  InstallQtTranslations();
   TShell::UseDotDecimalSeparator();
   // The program ends when the characteristics window accepts its close, not
   // when a secondary window closes while the others are hidden.
@@ -18,5 +21,9 @@ int main(int argc, char** argv) {
   options.programPath = QApplication::applicationFilePath();
   TShell shell(options);
   shell.Start();
+  // A results file given as the only argument (a desktop's "open with")
+  // is opened as "Открыть..." would.
+  const QStringList args = QApplication::arguments();
+  if (args.size() == 2) shell.OpenAtStart(args.at(1));
   return app.exec();
 }

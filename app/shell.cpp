@@ -1,5 +1,6 @@
 #include "app/shell.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -9,17 +10,21 @@
 #include <QWidget>
 #include <clocale>
 
+#include "app/helpkey.h"
 #include "app/picture.h"
 #include "app/printflow.h"
 #include "diagram/printjob.h"
 #include "core/messages.h"
 #include "diagram/colors.h"
+#include "geometry/geometry.h"
 #include "ui/dialogs.h"
 #include "ui/helpviewer.h"
 #include "ui/messagebox.h"
 #include "ui/uhka.h"
 #include "ui/unastrprint.h"
 #include "ui/uris.h"
+#include "ui/uvibor.h"
+#include "ui/uvvod.h"
 
 namespace {
 
@@ -42,8 +47,6 @@ QString TShell::MissingHelpText(const QString& fileName) {
 }
 
 TShell::TShell(const ShellOptions& options, QObject* parent) : QObject(parent) {
-  QGuiApplication::setApplicationDisplayName(QStringLiteral("Ламирон"));
-
   if (options.messages) {
     messages_ = options.messages;
   } else {
@@ -90,20 +93,39 @@ TShell::TShell(const ShellOptions& options, QObject* parent) : QObject(parent) {
   hka_->SetDiagramBackground([this] { return ToQColor(diagramSettings_.DiagrammaBrush); });
   if (auto* boxes = dynamic_cast<QtMessages*>(messages_)) boxes->setFallbackParent(hka_.get());
   connect(hka_.get(), &TFHk::showDiagramRequested, this, [this] { ShowForm(MainForm::Diagram); });
-  connect(hka_.get(), &TFHk::showInputRequested, this, [this] { ShowForm(MainForm::Input); });
+  connect(hka_.get(), &TFHk::showInputRequested, this, &TShell::HkiZam);
   connect(hka_.get(), &TFHk::savePictureRequested, this, &TShell::SavePicture);
   connect(hka_.get(), &TFHk::nastrPrintRequested, this, [this] { NastrPrint(hka_.get()); });
   connect(hka_.get(), &TFHk::helpRequested, this, &TShell::ShowHelp);
   connect(hka_.get(), &TFHk::programEnding, this, &TShell::ProgramEnd);
+  // F1 opens the help at the context of the window or dialog in front.
+  QCoreApplication::instance()->installEventFilter(
+      new HelpKeyFilter([this](int context) { ShowHelp(context); }, this));
+
+  SetUpFileCommands();
 
   diagramFactory_ = [this]() -> QWidget* {
     auto* ris = new TFris(model_, diagramSettings_, *ini_, *messages_, *dialogs_);
+    connect(ris, &TFris::openRequested, this, [this] { files_->Open(FileCaller::Diagram); });
+    connect(ris, &TFris::saveRequested, this, [this] { files_->Save(FileCaller::Diagram); });
+    connect(ris, &TFris::saveAsRequested, this, [this] { files_->SaveAs(FileCaller::Diagram); });
     connect(ris, &TFris::closed, this, &TShell::DiagramClosed);
     connect(ris, &TFris::zamRequested, this, &TShell::DiagramZam);
     connect(ris, &TFris::savePictureRequested, this, [this, ris] { SavePicture(ris); });
     connect(ris, &TFris::nastrPrintRequested, this, [this, ris] { NastrPrint(ris); });
     connect(ris, &TFris::helpRequested, this, &TShell::ShowHelp);
     return ris;
+  };
+  inputFactory_ = [this]() -> QWidget* {
+    auto* vvod = new TFvvod(model_, diagramSettings_, *ini_, *messages_, *dialogs_);
+    connect(vvod, &TFvvod::closed, this, &TShell::InputClosed);
+    connect(vvod, &TFvvod::savePictureRequested, this, [this, vvod] { SavePicture(vvod); });
+    connect(vvod, &TFvvod::helpRequested, this, &TShell::ShowHelp);
+    ConnectHook(vvod, &TFvvod::openRequested, &CommandHooks::Open);
+    ConnectHook(vvod, &TFvvod::saveRequested, &CommandHooks::Save);
+    ConnectHook(vvod, &TFvvod::saveAsRequested, &CommandHooks::SaveAs);
+    connect(vvod, &TFvvod::nastrPrintRequested, this, [this, vvod] { NastrPrint(vvod); });
+    return vvod;
   };
 }
 
@@ -131,6 +153,67 @@ void TShell::ReadStartSettings() {
 }
 
 void TShell::Start() { ShowOnly(hka_.get()); }
+
+// ---- File commands ------------------------------------------------------------
+
+InputRefresh* TShell::InputRefreshOfWindow() {
+  auto* vvod = qobject_cast<TFvvod*>(input_.data());
+  if (!vvod) return nullptr;
+  if (inputRefreshFor_ != vvod) {
+    inputRefresh_ = std::make_unique<InputRefreshOf<TFvvod>>(*vvod);
+    inputRefreshFor_ = vvod;
+  }
+  return inputRefresh_.get();
+}
+
+void TShell::SetUpFileCommands() {
+  FileWindows w;
+  w.readHkiPanel = [this] { return hka_->ReadPanelBack(); };
+  w.refillHkiWindow = [this] { hka_->RefillHkiWindow(); };
+  w.updateCaptions = [this] {
+    hka_->UpdateCaption();
+    if (auto* ris = qobject_cast<TFris*>(diagram_.data())) ris->FileSaved();
+    if (InputRefresh* in = InputRefreshOfWindow()) in->UpdateCaption();
+  };
+  w.diagramOpened = [this] {
+    if (auto* ris = qobject_cast<TFris*>(diagram_.data())) ris->FileOpened();
+  };
+  w.calcGeometry = [this] { CalcHkiGeometry(model_, *messages_); };
+  w.input = [this] { return InputRefreshOfWindow(); };
+  w.createInput = [this]() -> InputRefresh* {
+    Form(MainForm::Input);  // made hidden
+    return InputRefreshOfWindow();
+  };
+  // The input window's commands reach here queued, after its own handler
+  // returned, so it can go at once.
+  w.freeInput = [this] { FreeInputWindow(); };
+  w.closeInput = [this] { InputClosed(); };
+  w.dialogParent = [this]() -> QWidget* {
+    for (QWidget* win : {diagram_.data(), input_.data()})
+      if (win && win->isVisible()) return win;
+    return hka_.get();
+  };
+  files_ = std::make_unique<TFileCommands>(model_, *messages_, *dialogs_, std::move(w));
+
+  connect(hka_.get(), &TFHk::openRequested, this, [this] { files_->Open(FileCaller::Hki); });
+  connect(hka_.get(), &TFHk::saveRequested, this, [this] { files_->Save(FileCaller::Hki); });
+  connect(hka_.get(), &TFHk::saveAsRequested, this, [this] { files_->SaveAs(FileCaller::Hki); });
+  hka_->SetSaveAs([this] { return files_->SaveOnClose(); });
+  // The input window has asked about unsaved work and calculated already.
+  hooks_.Open = [this](QWidget* from) {
+    if (from) files_->Open(FileCaller::Input);
+  };
+  hooks_.Save = [this](QWidget* from) {
+    if (from) files_->Save(FileCaller::Input);
+  };
+  hooks_.SaveAs = [this](QWidget* from) {
+    if (from) files_->SaveAs(FileCaller::Input);
+  };
+}
+
+bool TShell::OpenAtStart(const QString& fileName) {
+  return files_->Open(FileCaller::Hki, QFileInfo(fileName).absoluteFilePath());
+}
 
 QString TShell::HelpFileName() const {
   return QDir(model_.ProgDir).filePath(QStringLiteral("movarex.hlp"));
@@ -196,19 +279,50 @@ void TShell::SecondaryClosed(QWidget* closed, std::uint8_t handOver, std::uint8_
   }
 }
 
-void TShell::DiagramZam() {
+template <typename Window>
+void TShell::ConnectHook(Window* window, void (Window::*signal)(),
+                         std::function<void(QWidget*)> CommandHooks::*hook) {
+  // Queued: the window's handler returns before the hook may free it; a
+  // window gone by then is passed as null.
+  QPointer<QWidget> from(window);
+  connect(window, signal, this,
+          [this, from, hook] {
+            if (const auto& run = hooks_.*hook) run(from.data());
+          },
+          Qt::QueuedConnection);
+}
+
+void TShell::HkiZam() { OpenInput(1, hka_.get()); }
+
+void TShell::DiagramZam() { OpenInput(3, diagram_.data()); }
+
+void TShell::OpenInput(std::uint8_t lastForm, QWidget* from) {
   if (model_.FlagAT > FlagATVL) {
     messages_->error(QStringLiteral("Неизвестное значение FlagAT"));
     return;
   }
-  // Without an element the element choice comes first; it is not part of
-  // the program yet, so nothing is shown.
-  if (model_.FlagAT == FlagATNone) return;
-  model_.LastForm = 3;
+  if (model_.FlagAT == FlagATNone) {
+    {
+      TFvibor choice(model_, from);
+      choice.exec();
+    }
+    if (model_.FlagAT == FlagATNone) return;
+    model_.LastForm = lastForm;
+    // A new element: the input window and its lists are made anew, hidden.
+    FreeInputWindow();
+    if (!Form(MainForm::Input)) return;
+  } else {
+    model_.LastForm = lastForm;
+  }
   ShowForm(MainForm::Input);
 }
 
-void TShell::SavePicture(QWidget* window) { ::SavePicture(window, *dialogs_, *messages_); }
+void TShell::SavePicture(QWidget* window) {
+  QString chosen;
+  ::SavePicture(window, *dialogs_, *messages_, PictureStartDir(lastPictureDir_), &chosen);
+  // The next picture dialog opens where the user saved, or meant to save.
+  if (!chosen.isEmpty()) lastPictureDir_ = QFileInfo(chosen).absolutePath();
+}
 
 void TShell::NastrPrint(QWidget* window) {
   TFNastrPrint dlg(diagramSettings_, *ini_, window);
@@ -222,6 +336,15 @@ bool TShell::ShowHelp(int context) {
     return false;
   }
   if (!help_) help_ = new THelpViewer;
+  // Opened from a modal dialog, the viewer is modal above it, or the dialog
+  // would block it; opened from a main window it stays beside it.
+  QWidget* modal = QApplication::activeModalWidget();
+  const Qt::WindowModality modality =
+      modal && modal != help_ ? Qt::ApplicationModal : Qt::NonModal;
+  if (help_->windowModality() != modality) {
+    help_->hide();
+    help_->setWindowModality(modality);
+  }
   if (!help_->ShowContext(file, context)) {
     messages_->warning(MissingHelpText(file));
     return false;

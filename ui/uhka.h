@@ -50,6 +50,9 @@ class TFHk : public QMainWindow {
 
   StagePanel& Panel() { return panel_; }
   QTabWidget* PageControl() const { return pageControlHka_; }
+  // The page of the first tab, which carries the settings panel (inside
+  // the tab's scroll area); null without tabs.
+  QWidget* PanelPage() const;
   QComboBox* VibHki() const { return cboxVibHki_; }
 
   // The window's routines, also used by the file commands.
@@ -59,6 +62,12 @@ class TFHk : public QMainWindow {
 
   // Question asked on closing with unsaved work.
   static QString UnsavedQuestionText();
+
+  // Reads the settings panel back; false (the message shown) on bad input.
+  bool ReadPanelBack() { return readPanel(); }
+  // After a results file was opened: the tabs, the combo box and the panel
+  // rebuilt from ZashitaList, protection 1 shown.
+  void RefillHkiWindow();
 
  public Q_SLOTS:
   void MShEllipseClick();
@@ -98,12 +107,19 @@ class TFHk : public QMainWindow {
   void pdfRequested();
   // The close was accepted: the program ends.
   void programEnding();
+  // "Открыть...", "Сохранить" (the panel read back), "Сохранить как..." (the
+  // panel read back).
+  void openRequested();
+  void saveRequested();
+  void saveAsRequested();
 
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  void setHelpContext(int context);
+  void panelMoved();
   void addShablon(int kind);
   void buildPanelFor(int kind);
   bool readPanel();
