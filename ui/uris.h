@@ -53,6 +53,8 @@ class TFris : public QMainWindow {
   const QImage& Image() const { return image_; }
   QLabel* StatusPanel(int index) const;  // 0 cursor position, 1 zoom
   QAction* Action(const QString& name) const;  // "MOpen", "MM11", "MPanelId" ...
+  // The panel of the check of detuning and sensitivity.
+  TProverkaPanel* Proverka() const { return proverka_; }
 
   // Every showing: caption, 1:1, the text, the extent, the drawing.
   void FormShow();
@@ -164,7 +166,4 @@ class TFris : public QMainWindow {
   QDockWidget* dockProverka_ = nullptr;
   int hlPoint_ = -1;
   int hlStage_ = -1;
-
- public:
-  TProverkaPanel* Proverka() const { return proverka_; }
 };
