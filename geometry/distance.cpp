@@ -164,28 +164,89 @@ double PreparedOutline::SignedDistance(const RPoint& p) const {
   }
 }
 
+namespace {
+
+// Points go through the edge loops in blocks that stay in the first-level
+// cache together with their partial results.
+constexpr std::size_t kBlock = 256;
+
+// The edge columns of a polygon.
+struct EdgeColumns {
+  const double *ar, *ax, *dr, *dx, *inv;
+  std::size_t count;
+};
+
+// The loops over the points are built twice, for AVX2 and for the baseline,
+// and the processor picks one at load time. Neither uses fused multiply-add,
+// so both give the same bits.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+#define MOVAREX_POINT_LOOPS [[gnu::target_clones("avx2", "default")]]
+#else
+#define MOVAREX_POINT_LOOPS
+#endif
+
+// Crossing parity of a ray to the right of each point, kept as 0.0 / 1.0 so
+// that the loop runs on whole registers of doubles. An edge counts on the
+// half-open span of its heights, so that a vertex is counted once; it crosses
+// right of p when p lies left of it going up (or right of it going down).
+MOVAREX_POINT_LOOPS
+void CrossingParity(const EdgeColumns& e, const double* r, const double* x, std::size_t n, double* par) {
+  for (std::size_t i = 0; i < n; ++i) par[i] = 0.0;
+  for (std::size_t k = 0; k < e.count; ++k) {
+    const double ar = e.ar[k], ax = e.ax[k], dr = e.dr[k], dx = e.dx[k];
+    const double lo = std::min(ax, ax + dx), hi = std::max(ax, ax + dx);
+    const double sign = dx > 0 ? 1.0 : -1.0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const double side = ((r[i] - ar) * dx - (x[i] - ax) * dr) * sign;
+      const bool cross = (x[i] >= lo) & (x[i] < hi) & (side < 0);
+      par[i] = cross ? 1.0 - par[i] : par[i];
+    }
+  }
+}
+
+// The squared distance to the nearest edge and the crossing parity in one
+// pass over the edges.
+MOVAREX_POINT_LOOPS
+void NearestAndParity(const EdgeColumns& e, const double* r, const double* x, std::size_t n, double* d2,
+                      double* par) {
+  for (std::size_t i = 0; i < n; ++i) {
+    d2[i] = 1e308;
+    par[i] = 0.0;
+  }
+  for (std::size_t k = 0; k < e.count; ++k) {
+    const double ar = e.ar[k], ax = e.ax[k], dr = e.dr[k], dx = e.dx[k], inv = e.inv[k];
+    const double lo = std::min(ax, ax + dx), hi = std::max(ax, ax + dx);
+    const double sign = dx > 0 ? 1.0 : -1.0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const double qr = r[i] - ar, qx = x[i] - ax;
+      double t = (qr * dr + qx * dx) * inv;
+      t = t < 0 ? 0 : t;
+      t = t > 1 ? 1 : t;
+      const double er = qr - t * dr, ex = qx - t * dx;
+      const double d = er * er + ex * ex;
+      d2[i] = d < d2[i] ? d : d2[i];
+      const double side = (qr * dx - qx * dr) * sign;
+      const bool cross = (x[i] >= lo) & (x[i] < hi) & (side < 0);
+      par[i] = cross ? 1.0 - par[i] : par[i];
+    }
+  }
+}
+
+}  // namespace
+
 void PreparedOutline::ContainsMany(const double* r, const double* x, std::size_t n,
                                    unsigned char* out) const {
   if (shape_ != OutlineShape::Polygon) {
     for (std::size_t i = 0; i < n; ++i) out[i] = Contains({r[i], x[i]}) ? 1 : 0;
     return;
   }
-  // The parity of the crossings kept as 0.0 / 1.0, so that the loop over
-  // the points runs on whole registers of doubles.
-  std::vector<double> par(n, 0.0);
-  for (std::size_t k = 0; k < er_.size(); ++k) {
-    const double ar = er_[k], ax = ex_[k], dr = edr_[k], dx = edx_[k];
-    const double lo = std::min(ax, ax + dx), hi = std::max(ax, ax + dx);
-    // p left of an upward edge (or right of a downward one): sign·side < 0.
-    const double sign = dx > 0 ? 1.0 : -1.0;
-    double* pp = par.data();
-    for (std::size_t i = 0; i < n; ++i) {
-      const double side = ((r[i] - ar) * dx - (x[i] - ax) * dr) * sign;
-      const bool cross = (x[i] >= lo) & (x[i] < hi) & (side < 0);
-      pp[i] = cross ? 1.0 - pp[i] : pp[i];
-    }
+  const EdgeColumns e{er_.data(), ex_.data(), edr_.data(), edx_.data(), einv_.data(), er_.size()};
+  double par[kBlock];
+  for (std::size_t b = 0; b < n; b += kBlock) {
+    const std::size_t m = std::min(kBlock, n - b);
+    CrossingParity(e, r + b, x + b, m, par);
+    for (std::size_t i = 0; i < m; ++i) out[b + i] = par[i] != 0 ? 1 : 0;
   }
-  for (std::size_t i = 0; i < n; ++i) out[i] = par[i] != 0 ? 1 : 0;
 }
 
 void PreparedOutline::SignedDistances(const double* r, const double* x, std::size_t n,
@@ -194,25 +255,17 @@ void PreparedOutline::SignedDistances(const double* r, const double* x, std::siz
     for (std::size_t i = 0; i < n; ++i) out[i] = SignedDistance({r[i], x[i]});
     return;
   }
-  // Squared distance to the nearest edge, edge by edge over all points.
-  for (std::size_t i = 0; i < n; ++i) out[i] = 1e308;
-  for (std::size_t k = 0; k < er_.size(); ++k) {
-    const double ar = er_[k], ax = ex_[k], dr = edr_[k], dx = edx_[k], inv = einv_[k];
-    for (std::size_t i = 0; i < n; ++i) {
-      const double qr = r[i] - ar, qx = x[i] - ax;
-      double t = (qr * dr + qx * dx) * inv;
-      t = t < 0 ? 0 : t;
-      t = t > 1 ? 1 : t;
-      const double er = qr - t * dr, ex = qx - t * dx;
-      const double d = er * er + ex * ex;
-      out[i] = d < out[i] ? d : out[i];
+  const EdgeColumns e{er_.data(), ex_.data(), edr_.data(), edx_.data(), einv_.data(), er_.size()};
+  double par[kBlock];
+  for (std::size_t b = 0; b < n; b += kBlock) {
+    const std::size_t m = std::min(kBlock, n - b);
+    double* d2 = out + b;
+    NearestAndParity(e, r + b, x + b, m, d2, par);
+    // A point on an edge counts as inside.
+    for (std::size_t i = 0; i < m; ++i) {
+      const double d = std::sqrt(d2[i]);
+      d2[i] = (par[i] != 0 || d2[i] == 0) ? -d : d;
     }
-  }
-  std::vector<unsigned char> in(n);
-  ContainsMany(r, x, n, in.data());
-  for (std::size_t i = 0; i < n; ++i) {
-    const double d = std::sqrt(out[i]);
-    out[i] = (in[i] || out[i] == 0) ? -d : d;
   }
 }
 
