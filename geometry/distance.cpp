@@ -232,6 +232,92 @@ void NearestAndParity(const EdgeColumns& e, const double* r, const double* x, st
   }
 }
 
+// Four points at a time in GCC's vector types: every operation is the
+// scalar one lane by lane (IEEE, no fused multiply-add), a mask selects.
+// The helpers are always inlined, so that passing the vectors by value
+// crosses no call boundary.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef double V4 __attribute__((vector_size(32)));
+typedef long long M4 __attribute__((vector_size(32)));
+
+[[gnu::always_inline]] inline V4 Sqrt4(V4 q) {
+  V4 r;
+  for (int l = 0; l < 4; ++l) r[l] = __builtin_sqrt(q[l]);
+  return r;
+}
+// std::clamp(q, 0, 1): q < 0 gives 0, 1 < q gives 1, otherwise q.
+[[gnu::always_inline]] inline V4 Clamp4(V4 q) {
+  const V4 zero = {0, 0, 0, 0}, one = {1, 1, 1, 1};
+  return q < zero ? zero : (one < q ? one : q);
+}
+
+// DistanceToEllipse for the points (u[i], v[i]) of one block, into out[]:
+// the same steps in the same order, so the same bits, but every point takes
+// all of them and a point whose search has ended keeps its values.
+MOVAREX_POINT_LOOPS [[gnu::optimize("no-math-errno")]]
+void EllipseDistances(double a, double b, const double* u, const double* v, std::size_t n, double* out) {
+  if (a == b) {
+    for (std::size_t i = 0; i < n; ++i) out[i] = std::fabs(std::sqrt(u[i] * u[i] + v[i] * v[i]) - a);
+    return;
+  }
+  const double ab = a * a - b * b;
+  const V4 zero = {0, 0, 0, 0};
+  for (std::size_t i0 = 0; i0 < n; i0 += 4) {
+    V4 px = zero, py = zero;
+    const std::size_t m = std::min<std::size_t>(4, n - i0);
+    for (std::size_t l = 0; l < m; ++l) {
+      px[l] = __builtin_fabs(u[i0 + l]);
+      py[l] = __builtin_fabs(v[i0 + l]);
+    }
+    const double h = std::numbers::sqrt2 / 2;
+    V4 tx = {h, h, h, h}, ty = tx;
+    M4 live = {-1, -1, -1, -1};
+    for (int k = 0; k < 2; ++k) {
+      const V4 x = a * tx, y = b * ty;
+      const V4 ex = ab * tx * tx * tx / a, ey = -ab * ty * ty * ty / b;
+      const V4 rx = x - ex, ry = y - ey, qx = px - ex, qy = py - ey;
+      const V4 r = Sqrt4(rx * rx + ry * ry), q = Sqrt4(qx * qx + qy * qy);
+      live = live & (q != zero);
+      V4 nx = Clamp4((qx * r / q + ex) / a);
+      V4 ny = Clamp4((qy * r / q + ey) / b);
+      const V4 t = Sqrt4(nx * nx + ny * ny);
+      nx /= t;
+      ny /= t;
+      tx = live ? nx : tx;
+      ty = live ? ny : ty;
+    }
+    V4 c = tx, sn = ty;
+    const V4 dx0 = a * c - px, dy0 = b * sn - py;
+    V4 best = dx0 * dx0 + dy0 * dy0;
+    live = M4{-1, -1, -1, -1};
+    const V4 tiny = {1e-8, 1e-8, 1e-8, 1e-8};
+    for (int k = 0; k < 6; ++k) {
+      const V4 g = -ab * sn * c + a * px * sn - b * py * c;
+      const V4 dg = -ab * (c * c - sn * sn) + a * px * c + b * py * sn;
+      live = live & (dg != zero);
+      const V4 d = -g / dg;
+      const V4 cd = 1 - d * d / 2, sd = d - d * d * d / 6;
+      const V4 nc = Clamp4(c * cd - sn * sd);
+      const V4 ns = Clamp4(sn * cd + c * sd);
+      const V4 ex = a * nc - px, ey = b * ns - py;
+      const V4 e = ex * ex + ey * ey;
+      live = live & (e <= best);
+      best = live ? e : best;
+      c = live ? nc : c;
+      sn = live ? ns : sn;
+      const V4 ad = d < zero ? -d : d;
+      live = live & ~(ad < tiny);
+    }
+    const V4 len = Sqrt4(c * c + sn * sn);
+    const V4 fx = a * (c / len) - px, fy = b * (sn / len) - py;
+    const V4 dist = Sqrt4(fx * fx + fy * fy);
+    for (std::size_t l = 0; l < m; ++l) out[i0 + l] = dist[l];
+  }
+}
+
+#pragma GCC diagnostic pop
+
 }  // namespace
 
 void PreparedOutline::ContainsMany(const double* r, const double* x, std::size_t n,
@@ -251,6 +337,23 @@ void PreparedOutline::ContainsMany(const double* r, const double* x, std::size_t
 
 void PreparedOutline::SignedDistances(const double* r, const double* x, std::size_t n,
                                       double* out) const {
+  if (shape_ == OutlineShape::Ellipse) {
+    double u[kBlock], v[kBlock];
+    for (std::size_t b = 0; b < n; b += kBlock) {
+      const std::size_t m = std::min(kBlock, n - b);
+      for (std::size_t i = 0; i < m; ++i) {
+        const double dr = r[b + i] - cr_, dx = x[b + i] - cx_;
+        u[i] = cos_ * dr + sin_ * dx;
+        v[i] = -sin_ * dr + cos_ * dx;
+      }
+      EllipseDistances(a_, b_, u, v, m, out + b);
+      for (std::size_t i = 0; i < m; ++i) {
+        const bool in = (u[i] / a_) * (u[i] / a_) + (v[i] / b_) * (v[i] / b_) <= 1.0;
+        out[b + i] = in ? -out[b + i] : out[b + i];
+      }
+    }
+    return;
+  }
   if (shape_ != OutlineShape::Polygon) {
     for (std::size_t i = 0; i < n; ++i) out[i] = SignedDistance({r[i], x[i]});
     return;
