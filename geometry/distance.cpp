@@ -235,8 +235,8 @@ void NearestAndParity(const EdgeColumns& e, const double* r, const double* x, st
 // Four points at a time in GCC's vector types: every operation is the
 // scalar one lane by lane (IEEE, no fused multiply-add), a mask selects.
 // The helpers are always inlined, so that passing the vectors by value
-// crosses no call boundary.
-#pragma GCC diagnostic push
+// crosses no call boundary (the warning on their ABI, given where the
+// baseline clone is emitted, does not apply).
 #pragma GCC diagnostic ignored "-Wpsabi"
 typedef double V4 __attribute__((vector_size(32)));
 typedef long long M4 __attribute__((vector_size(32)));
@@ -316,12 +316,27 @@ void EllipseDistances(double a, double b, const double* u, const double* v, std:
   }
 }
 
-#pragma GCC diagnostic pop
+// The distance from its square, negative inside or on the boundary.
+MOVAREX_POINT_LOOPS [[gnu::optimize("no-math-errno")]]
+void SignFromParity(const double* par, std::size_t n, double* d2) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const double d = __builtin_sqrt(d2[i]);
+    d2[i] = (par[i] != 0 || d2[i] == 0) ? -d : d;
+  }
+}
 
 }  // namespace
 
 void PreparedOutline::ContainsMany(const double* r, const double* x, std::size_t n,
                                    unsigned char* out) const {
+  if (shape_ == OutlineShape::Ellipse) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const double dr = r[i] - cr_, dx = x[i] - cx_;
+      const double u = cos_ * dr + sin_ * dx, v = -sin_ * dr + cos_ * dx;
+      out[i] = (u / a_) * (u / a_) + (v / b_) * (v / b_) <= 1.0 ? 1 : 0;
+    }
+    return;
+  }
   if (shape_ != OutlineShape::Polygon) {
     for (std::size_t i = 0; i < n; ++i) out[i] = Contains({r[i], x[i]}) ? 1 : 0;
     return;
@@ -365,10 +380,7 @@ void PreparedOutline::SignedDistances(const double* r, const double* x, std::siz
     double* d2 = out + b;
     NearestAndParity(e, r + b, x + b, m, d2, par);
     // A point on an edge counts as inside.
-    for (std::size_t i = 0; i < m; ++i) {
-      const double d = std::sqrt(d2[i]);
-      d2[i] = (par[i] != 0 || d2[i] == 0) ? -d : d;
-    }
+    SignFromParity(par, m, d2);
   }
 }
 
