@@ -255,7 +255,7 @@ typedef long long M4 __attribute__((vector_size(32)));
 // DistanceToEllipse for the points (u[i], v[i]) of one block, into out[]:
 // the same steps in the same order, so the same bits, but every point takes
 // all of them and a point whose search has ended keeps its values.
-MOVAREX_POINT_LOOPS [[gnu::optimize("no-math-errno")]]
+MOVAREX_POINT_LOOPS
 void EllipseDistances(double a, double b, const double* u, const double* v, std::size_t n, double* out) {
   if (a == b) {
     for (std::size_t i = 0; i < n; ++i) out[i] = std::fabs(std::sqrt(u[i] * u[i] + v[i] * v[i]) - a);
@@ -317,7 +317,7 @@ void EllipseDistances(double a, double b, const double* u, const double* v, std:
 }
 
 // The distance from its square, negative inside or on the boundary.
-MOVAREX_POINT_LOOPS [[gnu::optimize("no-math-errno")]]
+MOVAREX_POINT_LOOPS
 void SignFromParity(const double* par, std::size_t n, double* d2) {
   for (std::size_t i = 0; i < n; ++i) {
     const double d = __builtin_sqrt(d2[i]);
