@@ -523,8 +523,12 @@ TZamerTable::TZamerTable(int page, Model& model, const DiagramSettings& settings
   horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setSelectionBehavior(QAbstractItemView::SelectItems);
-  setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
-                  QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+  // A click on the current cell opens its editor at once (mouseReleaseEvent)
+  // instead of after the double-click interval: while the view waits for
+  // that interval it drops every typed key, so the first digits typed right
+  // after the click were lost.
+  setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                  QAbstractItemView::AnyKeyPressed);
   setTabKeyNavigation(false);
   setShowGrid(true);
   setWordWrap(false);
@@ -786,6 +790,8 @@ QModelIndex TZamerTable::moveCursor(CursorAction action, Qt::KeyboardModifiers m
 
 void TZamerTable::mousePressEvent(QMouseEvent* event) {
   const QModelIndex idx = indexAt(event->position().toPoint());
+  pressOnCurrent_ = event->button() == Qt::LeftButton && idx.isValid() && idx == currentIndex() &&
+                    selectionModel()->isSelected(idx);
   if (idx.isValid() && idx != currentIndex() &&
       !GridSelectCell(idx.column(), idx.row() + 1)) {
     event->accept();
@@ -806,8 +812,13 @@ void TZamerTable::mouseDoubleClickEvent(QMouseEvent* event) {
 void TZamerTable::mouseReleaseEvent(QMouseEvent* event) {
   QTableView::mouseReleaseEvent(event);
   const QModelIndex idx = indexAt(event->position().toPoint());
+  const bool onCurrent = pressOnCurrent_;
+  pressOnCurrent_ = false;
   if (!idx.isValid()) return;
   const int col = idx.column(), row = idx.row() + 1;
+  if (onCurrent && event->button() == Qt::LeftButton && idx == currentIndex() &&
+      selectable(col, row))
+    edit(idx, AllEditTriggers, nullptr);
   if (col == 1) PriznakClick(row, event->button());
   else if (col == ColCount() - 2) MarkerClick(row);
 }

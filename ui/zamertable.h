@@ -279,6 +279,7 @@ class TZamerTable : public QTableView {
   MarkerDialog markerDialog_;
   bool inside_ = false;  // the focus is in the table or its editor
   bool committing_ = false;
+  bool pressOnCurrent_ = false;  // the left button went down on the current cell
 };
 
 // The object names of the six tables, by page.

@@ -432,6 +432,27 @@ class TestZamerTable : public QObject {
     QCOMPARE(f.table->CellText(10, 2), QString("a-б,"));
   }
 
+  // Keys typed at once after a click on the current cell reach its editor
+  // (the click opens it), and the entry is stored on leaving the cell.
+  void typingRightAfterAClick() {
+    Fixture f(KindKZ);
+    QVERIFY(f.activate());
+    f.other->setFocus();
+    f.table->SetCurrentCell(2, 1);
+    QTest::mouseClick(f.table->viewport(), Qt::LeftButton, {}, f.cellCentre(2, 1));
+    TypeKeys(QApplication::focusWidget(), "57");
+    QCOMPARE(f.table->CellText(2, 1), QString("57"));
+    f.other->setFocus();
+    QCOMPARE(f.rec(1)->U, 57.0f);
+    // A click on another cell moves there; typing replaces its text.
+    QTest::mouseClick(f.table->viewport(), Qt::LeftButton, {}, f.cellCentre(3, 2));
+    TypeKeys(QApplication::focusWidget(), "2");
+    QCOMPARE(f.table->CellText(3, 2), QString("2"));
+    f.other->setFocus();
+    QCOMPARE(f.rec(2)->I, 2.0f);
+    QCOMPARE(f.messages.count(), 0);
+  }
+
   // "Призн." and "Вид" never become the current cell; a rejected entry keeps
   // the cell where it is.
   void selection() {
