@@ -879,8 +879,10 @@ void TZamerTable::ShrinkAtgTable() {
     tm_->SetColumnCount(11);
     SetColumnWidths();
     int newCol = curCol;
+    // Column 9 (Xн) goes to its place in the narrow layout; a column that
+    // layout lacks goes to its last one, so the table keeps a current cell.
     if (curCol == 9) newCol = 6;
-    else if (curCol == 13) newCol = 10;
+    else if (curCol > 10) newCol = 10;
     if (curCol >= 0 && curRow >= 1 && curRow < RowCount())
       selectionModel()->setCurrentIndex(tm_->index(curRow - 1, newCol),
                                         QItemSelectionModel::ClearAndSelect);

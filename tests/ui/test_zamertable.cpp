@@ -636,6 +636,28 @@ class TestZamerTable : public QObject {
     QCOMPARE(f.painted(3, 1), QString("30.00"));
   }
 
+  // The current cell survives the switch from 14 to 11 columns: column 9
+  // goes to 6, a column the narrow layout lacks to its comment column.
+  void currentCellAfterShrink_data() {
+    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("after");
+    QTest::newRow("Uс") << 4 << 4;
+    QTest::newRow("Xн") << 9 << 6;
+    QTest::newRow("Fн") << 11 << 10;
+    QTest::newRow("comment") << 13 << 10;
+  }
+  void currentCellAfterShrink() {
+    QFETCH(int, before);
+    QFETCH(int, after);
+    Fixture f(KindNagrATG, NagrVidUPQ, StoronaBoth, TTMediumLead, TNHighBus);
+    QCOMPARE(f.table->ColCount(), 14);
+    f.reference(before, 3);
+    f.model.Zameri.FlagStorona = StoronaHigh;
+    f.table->ShrinkAtgTable();
+    QCOMPARE(f.table->CurrentCol(), after);
+    QCOMPARE(f.table->CurrentRow(), 3);
+  }
+
   // Rows are records + 1 whatever is asked; a reference past the list after
   // records were freed writes nothing.
   void rowsFollowList() {
