@@ -577,12 +577,22 @@ void TZamerTable::ClearCellTexts() {
 void TZamerTable::SetColumnWidths() {
   const int u = fontMetrics().horizontalAdvance(QLatin1Char('M')) & 0xFF;
   const int n = ColCount();
+  // The widths in units of "M" are the least; a column grows to its header
+  // and the "Призн." column to its longest label, so that no caption is cut
+  // off in a font wider than the one the units were chosen for.
+  const QFontMetrics headerFm = horizontalHeader()->fontMetrics();
+  int labelW = 0;
+  for (std::uint8_t p = 1; p <= 3; ++p)
+    for (std::uint8_t form : {NagrVidUPQ, NagrVidUIF})
+      labelW = std::max(labelW, fontMetrics().horizontalAdvance(PriznakLabel(page_, p, form)));
   for (int c = 0; c < n; ++c) {
     int w = 7 * u;
     if (c == 0) w = 3 * u;
-    else if (c == 1) w = 5 * u;
+    else if (c == 1) w = std::max(5 * u, labelW + 8);
     else if (c == n - 2) w = 4 * u;
     else if (c == n - 1) w = 10 * u;
+    const QString header = tm_->PaintedText(c, 0);
+    w = std::max(w, headerFm.horizontalAdvance(header) + 12);
     setColumnWidth(c, w);
   }
 }

@@ -636,6 +636,32 @@ class TestZamerTable : public QObject {
     QCOMPARE(f.painted(3, 1), QString("30.00"));
   }
 
+  // Every header and every "Призн." label fits its column (text drawn 4
+  // pixels in), whatever the width of the font's "M".
+  void captionsFit_data() {
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("storona");
+    for (int page = 0; page < ZamerKindCount; ++page)
+      QTest::addRow("%s", qPrintable(ZamerTableName(page))) << page << int(StoronaHigh);
+    QTest::newRow("both sides") << int(KindNagrATG) << int(StoronaBoth);
+  }
+  void captionsFit() {
+    QFETCH(int, page);
+    QFETCH(int, storona);
+    Fixture f(page, NagrVidUPQ, std::uint8_t(storona), TTMediumLead, TNHighBus);
+    f.table->SetColumnWidths();
+    const QFontMetrics fm = f.table->fontMetrics();
+    for (int c = 0; c < f.table->ColCount(); ++c) {
+      const QString h = f.headers().at(c);
+      QVERIFY2(f.table->columnWidth(c) >= fm.horizontalAdvance(h) + 4, qPrintable(h));
+    }
+    for (std::uint8_t p = 1; p <= 3; ++p)
+      for (std::uint8_t form : {NagrVidUPQ, NagrVidUIF}) {
+        const QString label = PriznakLabel(page, p, form);
+        QVERIFY2(f.table->columnWidth(1) >= fm.horizontalAdvance(label) + 4, qPrintable(label));
+      }
+  }
+
   // The current cell survives the switch from 14 to 11 columns: column 9
   // goes to 6, a column the narrow layout lacks to its comment column.
   void currentCellAfterShrink_data() {
@@ -744,10 +770,20 @@ class TestZamerTable : public QObject {
   void columnWidths() {
     Fixture f(KindAhK);
     const int u = f.table->fontMetrics().horizontalAdvance('M') & 0xFF;
-    QList<int> widths;
-    for (int c = 0; c < f.table->ColCount(); ++c) widths << f.table->columnWidth(c);
-    QCOMPARE(widths, (QList<int>{3 * u, 5 * u, 7 * u, 7 * u, 7 * u, 7 * u, 7 * u, 7 * u, 7 * u,
-                                 7 * u, 4 * u, 10 * u}));
+    const QList<int> units{3, 5, 7, 7, 7, 7, 7, 7, 7, 7, 4, 10};
+    // The unit width, or wider only when the column's caption needs it.
+    const QFontMetrics fm = f.table->fontMetrics();
+    for (int c = 0; c < f.table->ColCount(); ++c) {
+      int need = fm.horizontalAdvance(f.headers().at(c)) + 12;
+      if (c == 1)
+        for (std::uint8_t p = 1; p <= 3; ++p)
+          need = std::max(need, fm.horizontalAdvance(PriznakLabel(KindAhK, p, NagrVidUPQ)) + 8);
+      const int w = f.table->columnWidth(c);
+      if (need <= units[c] * u)
+        QCOMPARE(w, units[c] * u);
+      else
+        QVERIFY(w > units[c] * u && w <= need);
+    }
   }
 };
 
