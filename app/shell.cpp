@@ -14,6 +14,7 @@
 #include "diagram/printjob.h"
 #include "core/messages.h"
 #include "diagram/colors.h"
+#include "geometry/geometry.h"
 #include "ui/dialogs.h"
 #include "ui/helpviewer.h"
 #include "ui/messagebox.h"
@@ -98,8 +99,13 @@ TShell::TShell(const ShellOptions& options, QObject* parent) : QObject(parent) {
   connect(hka_.get(), &TFHk::helpRequested, this, &TShell::ShowHelp);
   connect(hka_.get(), &TFHk::programEnding, this, &TShell::ProgramEnd);
 
+  SetUpFileCommands();
+
   diagramFactory_ = [this]() -> QWidget* {
     auto* ris = new TFris(model_, diagramSettings_, *ini_, *messages_, *dialogs_);
+    connect(ris, &TFris::openRequested, this, [this] { files_->Open(FileCaller::Diagram); });
+    connect(ris, &TFris::saveRequested, this, [this] { files_->Save(FileCaller::Diagram); });
+    connect(ris, &TFris::saveAsRequested, this, [this] { files_->SaveAs(FileCaller::Diagram); });
     connect(ris, &TFris::closed, this, &TShell::DiagramClosed);
     connect(ris, &TFris::zamRequested, this, &TShell::DiagramZam);
     connect(ris, &TFris::savePictureRequested, this, [this, ris] { SavePicture(ris); });
@@ -144,6 +150,67 @@ void TShell::ReadStartSettings() {
 }
 
 void TShell::Start() { ShowOnly(hka_.get()); }
+
+// ---- File commands ------------------------------------------------------------
+
+InputRefresh* TShell::InputRefreshOfWindow() {
+  auto* vvod = qobject_cast<TFvvod*>(input_.data());
+  if (!vvod) return nullptr;
+  if (inputRefreshFor_ != vvod) {
+    inputRefresh_ = std::make_unique<InputRefreshOf<TFvvod>>(*vvod);
+    inputRefreshFor_ = vvod;
+  }
+  return inputRefresh_.get();
+}
+
+void TShell::SetUpFileCommands() {
+  FileWindows w;
+  w.readHkiPanel = [this] { return hka_->ReadPanelBack(); };
+  w.refillHkiWindow = [this] { hka_->RefillHkiWindow(); };
+  w.updateCaptions = [this] {
+    hka_->UpdateCaption();
+    if (auto* ris = qobject_cast<TFris*>(diagram_.data())) ris->FileSaved();
+    if (InputRefresh* in = InputRefreshOfWindow()) in->UpdateCaption();
+  };
+  w.diagramOpened = [this] {
+    if (auto* ris = qobject_cast<TFris*>(diagram_.data())) ris->FileOpened();
+  };
+  w.calcGeometry = [this] { CalcHkiGeometry(model_, *messages_); };
+  w.input = [this] { return InputRefreshOfWindow(); };
+  w.createInput = [this]() -> InputRefresh* {
+    Form(MainForm::Input);  // made hidden
+    return InputRefreshOfWindow();
+  };
+  // The input window's commands reach here queued, after its own handler
+  // returned, so it can go at once.
+  w.freeInput = [this] { FreeInputWindow(); };
+  w.closeInput = [this] { InputClosed(); };
+  w.dialogParent = [this]() -> QWidget* {
+    for (QWidget* win : {diagram_.data(), input_.data()})
+      if (win && win->isVisible()) return win;
+    return hka_.get();
+  };
+  files_ = std::make_unique<TFileCommands>(model_, *messages_, *dialogs_, std::move(w));
+
+  connect(hka_.get(), &TFHk::openRequested, this, [this] { files_->Open(FileCaller::Hki); });
+  connect(hka_.get(), &TFHk::saveRequested, this, [this] { files_->Save(FileCaller::Hki); });
+  connect(hka_.get(), &TFHk::saveAsRequested, this, [this] { files_->SaveAs(FileCaller::Hki); });
+  hka_->SetSaveAs([this] { return files_->SaveOnClose(); });
+  // The input window has asked about unsaved work and calculated already.
+  hooks_.Open = [this](QWidget* from) {
+    if (from) files_->Open(FileCaller::Input);
+  };
+  hooks_.Save = [this](QWidget* from) {
+    if (from) files_->Save(FileCaller::Input);
+  };
+  hooks_.SaveAs = [this](QWidget* from) {
+    if (from) files_->SaveAs(FileCaller::Input);
+  };
+}
+
+bool TShell::OpenAtStart(const QString& fileName) {
+  return files_->Open(FileCaller::Hki, QFileInfo(fileName).absoluteFilePath());
+}
 
 QString TShell::HelpFileName() const {
   return QDir(model_.ProgDir).filePath(QStringLiteral("movarex.hlp"));

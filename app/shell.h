@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/filecommands.h"
 #include "diagram/risettings.h"
 #include "model/model.h"
 #include "settings/inistore.h"
@@ -57,6 +58,11 @@ class TShell : public QObject {
   QString HelpFileName() const;
   // Display and print settings of the diagram.
   DiagramSettings& diagramSettings() { return diagramSettings_; }
+  // "Открыть...", "Сохранить", "Сохранить как..." of the three windows.
+  TFileCommands& files() { return *files_; }
+  // Opens a results file given on the command line (from the
+  // characteristics window, as "Открыть..." does, without the dialog).
+  bool OpenAtStart(const QString& fileName);
   // Print, preview and PDF export of every main window.
   TPrintFlow& printFlow() { return *printFlow_; }
 
@@ -125,6 +131,8 @@ class TShell : public QObject {
 
  private:
   void ReadStartSettings();
+  void SetUpFileCommands();
+  InputRefresh* InputRefreshOfWindow();
   void OpenInput(std::uint8_t lastForm, QWidget* from);
   // `window`'s command signal runs `hook` (queued, see CommandHooks).
   template <typename Window>
@@ -147,6 +155,11 @@ class TShell : public QObject {
   WindowFactory diagramFactory_;
   WindowFactory inputFactory_;
   CommandHooks hooks_;
+  std::unique_ptr<TFileCommands> files_;
+  // The file commands' view of the input window, made for the window it
+  // belongs to.
+  std::unique_ptr<InputRefresh> inputRefresh_;
+  const QWidget* inputRefreshFor_ = nullptr;
   // Declared after the shared objects so that the windows go first.
   std::unique_ptr<TFHk> hka_;
   QPointer<QWidget> diagram_;
