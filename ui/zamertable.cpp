@@ -810,6 +810,22 @@ void TZamerTable::mousePressEvent(QMouseEvent* event) {
   QTableView::mousePressEvent(event);
 }
 
+void TZamerTable::mouseMoveEvent(QMouseEvent* event) {
+  if (!(event->buttons() & Qt::LeftButton)) {
+    QTableView::mouseMoveEvent(event);
+    return;
+  }
+  // A drag with the button down moves the current cell the way a click
+  // does, through the select-cell rule; the view's own drag selection would
+  // move it past that rule, and the next entry would be lost.
+  event->accept();
+  const QModelIndex idx = indexAt(event->position().toPoint());
+  if (!idx.isValid() || idx == currentIndex()) return;
+  pressOnCurrent_ = false;
+  if (!GridSelectCell(idx.column(), idx.row() + 1)) return;
+  selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect);
+}
+
 void TZamerTable::mouseDoubleClickEvent(QMouseEvent* event) {
   const QModelIndex idx = indexAt(event->position().toPoint());
   if (idx.isValid() && !selectable(idx.column(), idx.row() + 1)) {

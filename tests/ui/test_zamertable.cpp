@@ -453,6 +453,29 @@ class TestZamerTable : public QObject {
     QCOMPARE(f.messages.count(), 0);
   }
 
+  // Dragging the pointer with the button down moves the current cell as a
+  // click does: the pending entry is stored first and the next one goes to
+  // the cell where the drag ended; a rejected entry keeps the cell.
+  void dragMovesTheCell() {
+    Fixture f(KindKZ);
+    QVERIFY(f.activate());
+    f.table->setFocus();
+    f.table->SetCurrentCell(2, 1);
+    QTest::keyClicks(f.table, "4");
+    QTest::mousePress(f.table->viewport(), Qt::LeftButton, {}, f.cellCentre(3, 1));
+    QMouseEvent move(QEvent::MouseMove, QPointF(f.cellCentre(3, 2)), QPointF(), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(f.table->viewport(), &move);
+    QTest::mouseRelease(f.table->viewport(), Qt::LeftButton, {}, f.cellCentre(3, 2));
+    QCOMPARE(f.rec(1)->U, 4.0f);
+    QCOMPARE(f.table->CurrentCol(), 3);
+    QCOMPARE(f.table->CurrentRow(), 2);
+    TypeKeys(QApplication::focusWidget(), "6");
+    f.other->setFocus();
+    QCOMPARE(f.rec(2)->I, 6.0f);
+    QCOMPARE(f.messages.count(), 0);
+  }
+
   // "Призн." and "Вид" never become the current cell; a rejected entry keeps
   // the cell where it is.
   void selection() {
