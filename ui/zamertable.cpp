@@ -705,9 +705,16 @@ bool TZamerTable::StoreCellValue(float value) {
 
 bool TZamerTable::CommitPending() {
   if (edit_.predTable != this) return true;
+  // The message box of a rejected entry takes the focus out of the table;
+  // that leaving must not commit the same text again (a second message) nor
+  // take it as the reference the rejection restores.
+  if (committing_) return true;
   const QString text = CellText(edit_.predCol, edit_.predRow);
   if (text == edit_.predText) return true;
-  if (!CommitCell()) return false;
+  committing_ = true;
+  const bool stored = CommitCell();
+  committing_ = false;
+  if (!stored) return false;
   // The stored text is the reference from now on: a later command does not
   // store it again over what the record holds by then.
   edit_.predText = text;

@@ -64,12 +64,21 @@ void TypeKeys(QWidget* w, const QString& text) {
   }
 }
 
+// A recorder that, like a real message box, takes the focus while it shows.
+struct FocusTakingRecorder : MessageRecorder {
+  QWidget* takesFocus = nullptr;
+  MsgButton show(MsgKind kind, const QString& text, int buttons) override {
+    if (takesFocus) takesFocus->setFocus();
+    return MessageRecorder::show(kind, text, buttons);
+  }
+};
+
 // A model with the lists of one element, a window holding one table and an
 // edit to move the focus to.
 struct Fixture {
   Model model;
   DiagramSettings settings;
-  MessageRecorder messages;
+  FocusTakingRecorder messages;
   ScriptedDialogs dialogs;
   ZamerEditState edit;
   QWidget host;
@@ -451,6 +460,25 @@ class TestZamerTable : public QObject {
     f.other->setFocus();
     QCOMPARE(f.rec(2)->I, 2.0f);
     QCOMPARE(f.messages.count(), 0);
+  }
+
+  // A rejected entry gives one message, also when the message box takes
+  // the focus out of the table (which is a leaving of the table too).
+  void oneMessagePerRejection() {
+    Fixture f(KindKZ);
+    QVERIFY(f.activate());
+    f.messages.takesFocus = f.other;
+    f.rec(3)->R = 4;
+    f.table->setFocus();
+    f.table->SetCurrentCell(5, 3);
+    QTest::keyClicks(f.table, "1");
+    QTest::keyClicks(QApplication::focusWidget(), "-2");
+    QTest::mouseClick(f.table->viewport(), Qt::LeftButton, {}, f.cellCentre(6, 6));
+    QCOMPARE(f.messages.count(), 1);
+    QCOMPARE(f.table->CellText(5, 3), QString());
+    QCOMPARE(f.rec(3)->R, 4.0f);
+    QCOMPARE(f.table->CurrentCol(), 5);
+    QCOMPARE(f.table->CurrentRow(), 3);
   }
 
   // Dragging the pointer with the button down moves the current cell as a
