@@ -472,6 +472,16 @@ bool TZamerCellDelegate::eventFilter(QObject* watched, QEvent* event) {
       table_.LeaveByTab(forward);
       return true;
     }
+    if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && le == editor_ &&
+        !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+      // Enter ends the entry: the editor closes and the value is stored at
+      // once (with the checks of leaving the cell), so that the cell, now
+      // painted from the record, shows what was typed.
+      Q_EMIT commitData(le);
+      Q_EMIT closeEditor(le, QAbstractItemDelegate::NoHint);
+      table_.CommitPending();
+      return true;
+    }
     if (k->key() == Qt::Key_Escape && le == editor_) {
       // Escape gives up the entry: the cell text is what it was when the
       // editor opened.

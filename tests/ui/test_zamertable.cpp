@@ -462,6 +462,36 @@ class TestZamerTable : public QObject {
     QCOMPARE(f.messages.count(), 0);
   }
 
+  // Enter closes the editor and stores the entry, so the cell paints it; a
+  // bad entry is rejected there as on leaving the cell.
+  void enterStoresTheEntry() {
+    Fixture f(KindCh);
+    QVERIFY(f.activate());
+    f.table->setFocus();
+    f.table->SetCurrentCell(4, 2);
+    QTest::keyClicks(f.table, "2");
+    QTest::keyClicks(QApplication::focusWidget(), "00");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(f.rec(2)->F, -160.0f);
+    QCOMPARE(f.painted(4, 2), QString("-160.00"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.table));
+    // Leaving afterwards stores nothing again.
+    f.rec(2)->F = 5;
+    f.other->setFocus();
+    QCOMPARE(f.rec(2)->F, 5.0f);
+
+    f.table->setFocus();
+    f.table->SetCurrentCell(6, 2);
+    QTest::keyClicks(f.table, "1");
+    QTest::keyClicks(QApplication::focusWidget(), "-2");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(f.messages.count(), 1);
+    QVERIFY(f.messages.texts()[0].startsWith("Неверное значение в ячейке [ 6 , 2 ] !"));
+    QCOMPARE(f.table->CellText(6, 2), QString());
+    QVERIFY(IsEmptyValue(f.rec(2)->X));
+    QCOMPARE(f.table->CurrentCol(), 6);
+  }
+
   // A rejected entry gives one message, also when the message box takes
   // the focus out of the table (which is a leaving of the table too).
   void oneMessagePerRejection() {
