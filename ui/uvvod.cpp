@@ -343,6 +343,10 @@ void TFvvod::buildPages() {
     pageControl_->addTab(sheet, ZamerPageCaption(page));
   }
   setCentralWidget(pageControl_);
+  // Typing goes to the table of the page just chosen, not to the tab bar.
+  connect(pageControl_, &QTabWidget::currentChanged, this, [this] {
+    if (isVisible()) focusActiveTable();
+  });
 }
 
 // One "K зам. =" edit with its label and the "Окруж. замера:" sample.
@@ -957,6 +961,14 @@ void TFvvod::showEvent(QShowEvent* event) {
   if (event->spontaneous()) return;
   UpdateCaption();
   if (!shownMark_) RunFirstShow();
+  focusActiveTable();
+}
+
+void TFvvod::focusActiveTable() {
+  TZamerTable* t = Table(ActivePage());
+  if (!t) return;
+  if (!t->currentIndex().isValid()) t->SetCurrentCell(2, 1);
+  t->setFocus(Qt::OtherFocusReason);
 }
 
 void TFvvod::closeEvent(QCloseEvent* event) {

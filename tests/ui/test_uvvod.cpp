@@ -140,6 +140,7 @@ class TestUvvod : public QObject {
   void openAsksAboutUnsavedWork();
   void hookThatFreesTheWindow();
   void fixedStripIsDisabled();
+  void tableHasTheFocus();
   void schemeBitmap();
   void schemeClicksDriveThePage();
   void circleSampleStyle_data();
@@ -377,6 +378,30 @@ void TestUvvod::hookThatFreesTheWindow() {
 }
 
 // ---------------------------------------------------------------- strips
+
+// At every show and after a page change the active page's table has the
+// keyboard focus, so typed digits go into its current cell.
+void TestUvvod::tableHasTheFocus() {
+  Window f(FlagATVL);
+  f.w->resize(900, 650);
+  f.w->show();
+  QApplication::setActiveWindow(f.w.get());
+  QVERIFY(QTest::qWaitForWindowActive(f.w.get()));
+  QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.w->Table(KindNagrVL)));
+  f.w->findChild<QTabWidget*>()->setCurrentIndex(KindKZ);
+  TZamerTable* kz = f.w->Table(KindKZ);
+  QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(kz));
+  QTest::keyClick(kz, '7');
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QCOMPARE(f.model.Zameri.At(KindKZ, 0)->U, 7.0f);
+
+  f.edit("EdtKzz")->setFocus();
+  f.w->hide();
+  f.w->show();
+  QApplication::setActiveWindow(f.w.get());
+  QVERIFY(QTest::qWaitForWindowActive(f.w.get()));
+  QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(kz));
+}
 
 void TestUvvod::fixedStripIsDisabled() {
   Window atg(FlagATATG);
