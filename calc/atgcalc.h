@@ -60,18 +60,23 @@ bool SchemeReactance(ZamerLists& lists, float& X, Messages& msg);
 
 // The autotransformer parameters read from their edits, each text parsed at
 // most once per pass; every read stores the parsed value (or the empty value)
-// into the lists' Kt, Xv or Xs as a fresh parse does.
+// into the lists' Kt, Xv or Xs as a fresh parse does. Every read of "Кт ="
+// also stores the ratio as entered in KtEntered, which the working Kt may
+// leave for its reciprocal.
 class AtgParamReader {
  public:
   AtgParamReader(const CalcEdits& edits, ZamerLists& lists) : edits_(edits), lists_(lists) {}
-  bool ReadKt() { return Read(kt_, &CalcEdits::KtText, lists_.Kt); }
+  bool ReadKt() {
+    const bool ok = Read(kt_, &CalcEdits::KtText, lists_.Kt);
+    lists_.KtEntered = lists_.Kt;
+    return ok;
+  }
   bool ReadXv() { return Read(xv_, &CalcEdits::XvText, lists_.Xv); }
   bool ReadXs() { return Read(xs_, &CalcEdits::XsText, lists_.Xs); }
   // The entered ratio converted again, without touching lists.Kt.
   bool EnteredKt(float& value) {
-    float dummy = 0;
-    const bool ok = Read(kt_, &CalcEdits::KtText, dummy);
-    value = dummy;
+    const bool ok = Read(kt_, &CalcEdits::KtText, value);
+    lists_.KtEntered = value;
     return ok;
   }
 

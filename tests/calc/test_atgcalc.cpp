@@ -210,10 +210,14 @@ class TestAtgCalc : public QObject {
     const double argDeg = std::arg(e) * 180 / std::numbers::pi;
     QVERIFY2(z->Fz >= -180.0f && z->Fz <= 180.0f, qPrintable(QString::number(z->Fz)));
     QVERIFY2(std::abs(std::remainder(z->Fz - argDeg, 360.0)) < 1e-2, qPrintable(QString::number(z->Fz)));
-    if (ktAfter == 0)
+    // The working ratio may be the reciprocal; the entered one never is.
+    if (ktAfter == 0) {
       QVERIFY(IsEmptyValue(f.lists.Kt));
-    else
+      QVERIFY(IsEmptyValue(f.lists.KtEntered));
+    } else {
       QCOMPARE(f.lists.Kt, ktAfter);
+      QCOMPARE(f.lists.KtEntered, kt.toFloat());
+    }
     // The cells show the record's values.
     QCOMPARE(f.cells.row(KindNagrATG, 1, ColumnsFor(f.cells.atgColumns)),
              QStringList({FormatValue2(z->R), FormatValue2(z->X), FormatValue2(z->Z), FormatValue2(z->Fz)}));
@@ -279,8 +283,9 @@ class TestAtgCalc : public QObject {
     QCOMPARE(z->Fz, float(std::atan2(-double(Q), -double(P)) * 180 / std::numbers::pi));
   }
 
-  // Кт entered as 2 is kept as 0.5 while the edit still reads 2; the next
-  // pass gives the same result from the same text.
+  // Кт entered as 2 is kept as 0.5 while the edit still reads 2 and the
+  // entered ratio stays 2; the next pass gives the same result from the
+  // same text.
   void ratioKeptAsReciprocal() {
     Fixture f;
     f.setCode(43);
@@ -288,6 +293,7 @@ class TestAtgCalc : public QObject {
     TZamerNagrATG* z = f.add();
     f.run();
     QCOMPARE(f.lists.Kt, 0.5f);
+    QCOMPARE(f.lists.KtEntered, 2.0f);
     QCOMPARE(f.edits.kt, QStringLiteral("2"));
     const float r = z->R, x = z->X;
     f.run();
@@ -385,6 +391,7 @@ class TestAtgCalc : public QObject {
     const ResultColumns cols = ColumnsFor(f.cells.atgColumns);
     for (int row : {1, 2})
       for (int c : {cols.R, cols.X, cols.Z, cols.F}) f.cells.SetCellText(KindNagrATG, row, c, "old");
+    f.lists.KtEntered = 3;  // left by an earlier pass
     // A later list still gets its pass.
     TZamer* ch = f.lists.AppendNew(KindCh);
     ch->Z = 2;
@@ -401,7 +408,10 @@ class TestAtgCalc : public QObject {
     else
       QCOMPARE(f.msg.texts(), QStringList({message, message}));
     QCOMPARE(ch->Calculated, std::uint8_t(1));
-    if (kt == "x") QVERIFY(IsEmptyValue(f.lists.Kt));
+    if (kt == "x") {
+      QVERIFY(IsEmptyValue(f.lists.Kt));
+      QVERIFY(IsEmptyValue(f.lists.KtEntered));
+    }
   }
 
   // The far-end voltage that vanishes in both components cannot give an
