@@ -2,9 +2,8 @@
 
 #include <cmath>
 
-#include "calc/impedance.h"
+#include "calc/calcbase.h"
 #include "calc/calcmath.h"
-#include "calc/resulttext.h"
 #include "core/numtext.h"
 
 using namespace calcmath;
@@ -118,15 +117,6 @@ bool SchemeReactance(ZamerLists& lists, float& X, Messages& msg) {
       msg.error(UnknownShZam());
       return false;
   }
-}
-
-bool AtgParamReader::Read(Cached& c, QString (CalcEdits::*text)() const, float& dst) {
-  if (!c.done) {
-    c.ok = ParseReal((edits_.*text)(), c.value);
-    c.done = true;
-  }
-  dst = c.value;
-  return c.ok;
 }
 
 bool AtgImpedance(const TZamerNagrATG& z, ZamerLists& lists, AtgParamReader& params,
@@ -319,7 +309,5 @@ void CalcAtgLoad(TZamerNagrATG& z, ZamerLists& lists, AtgParamReader& params, Me
   }
   z.Z = imp.Z;
   z.Fz = lists.FlagNapr == NaprIntoNetwork ? TurnBy180(imp.Fz) : imp.Fz;
-  row.Set(row.cols.Z, ResultText(z.Z));
-  row.Set(row.cols.F, ResultText(z.Fz));
-  PolarToRect(z, row);
+  FinishPolar(z, row);
 }

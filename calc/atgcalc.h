@@ -8,6 +8,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "calc/calcbase.h"
 #include "calc/calcio.h"
 #include "core/messages.h"
 #include "model/zamer.h"
@@ -65,32 +66,26 @@ bool SchemeReactance(ZamerLists& lists, float& X, Messages& msg);
 // leave for its reciprocal.
 class AtgParamReader {
  public:
-  AtgParamReader(const CalcEdits& edits, ZamerLists& lists) : edits_(edits), lists_(lists) {}
+  AtgParamReader(const CalcEdits& edits, ZamerLists& lists)
+      : lists_(lists), kt_(edits, &CalcEdits::KtText), xv_(edits, &CalcEdits::XvText),
+        xs_(edits, &CalcEdits::XsText) {}
   bool ReadKt() {
-    const bool ok = Read(kt_, &CalcEdits::KtText, lists_.Kt);
+    const bool ok = kt_.Get(lists_.Kt);
     lists_.KtEntered = lists_.Kt;
     return ok;
   }
-  bool ReadXv() { return Read(xv_, &CalcEdits::XvText, lists_.Xv); }
-  bool ReadXs() { return Read(xs_, &CalcEdits::XsText, lists_.Xs); }
+  bool ReadXv() { return xv_.Get(lists_.Xv); }
+  bool ReadXs() { return xs_.Get(lists_.Xs); }
   // The entered ratio converted again, without touching lists.Kt.
   bool EnteredKt(float& value) {
-    const bool ok = Read(kt_, &CalcEdits::KtText, value);
+    const bool ok = kt_.Get(value);
     lists_.KtEntered = value;
     return ok;
   }
 
  private:
-  struct Cached {
-    bool done = false;
-    bool ok = false;
-    float value = 0;
-  };
-  bool Read(Cached& c, QString (CalcEdits::*text)() const, float& dst);
-
-  const CalcEdits& edits_;
   ZamerLists& lists_;
-  Cached kt_, xv_, xs_;
+  LazyCoefficient kt_, xv_, xs_;
 };
 
 // The impedance of one autotransformer load record given by its measured
