@@ -205,6 +205,9 @@ class TestImpedance : public QObject {
                              << QStringList{"120.00", "160.00", "200.00", "53.13"};
     QTest::newRow("P and Q, into the network") << 0 << 8 << 100.0f << 30.0f << 40.0f << e << e
                                                << QStringList{"-120.00", "-160.00", "200.00", "-126.87"};
+    // Z = 721.5046 is rounded once: "721.50", not "721.51".
+    QTest::newRow("P and Q, rounded once") << 0 << 4 << 220.0f << 60.0f << 30.0f << e << e
+                                           << QStringList{"645.33", "322.67", "721.50", "26.57"};
     QTest::newRow("no power") << 0 << 4 << 110.0f << 0.0f << 0.0f << e << e << kCleared;
     QTest::newRow("no Q") << 0 << 4 << 110.0f << 10.0f << e << e << e << kCleared;
     QTest::newRow("U, I, F") << 100 << 4 << 110.0f << e << e << 1.0f << 30.0f

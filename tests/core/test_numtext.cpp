@@ -45,6 +45,13 @@ class TestNumText : public QObject {
     QTest::newRow("zero") << 0.0 << 6 << 2 << "0.00";
     QTest::newRow("small") << 0.004 << 6 << 2 << "0.00";
     QTest::newRow("no decimals") << 2.5 << 6 << 0 << "3";
+    // One rounding, to the nearer of the two limits, from the value itself.
+    QTest::newRow("no carry from past the decimals") << 721.5046 << 6 << 2 << "721.50";
+    QTest::newRow("no carry at precision 7") << 100.00499 << 7 << 2 << "100.00";
+    QTest::newRow("three decimals at precision 5") << 1.23449 << 5 << 3 << "1.234";
+    QTest::newRow("exact tie away from zero") << -2.125 << 6 << 2 << "-2.13";
+    QTest::newRow("binary just below a tie") << 2.675 << 6 << 2 << "2.67";
+    QTest::newRow("carry to the precision") << 999999.7 << 6 << 2 << "1E6";
   }
   void fixed() {
     QFETCH(double, v);
