@@ -88,6 +88,15 @@ class AtgParamReader {
   LazyCoefficient kt_, xv_, xs_;
 };
 
+// The parameters a case reads, which are also the edits its page shows:
+// "Кт =", "Xв =", "Хс =". `known` is false for a code outside the table.
+struct AtgNeeds {
+  bool kt = false;
+  bool xv = false;
+  bool xs = false;
+};
+AtgNeeds AtgNeededParams(int code, std::uint8_t flagShZam, bool& known);
+
 // The impedance of one autotransformer load record given by its measured
 // quantities, chosen by lists.FlagSum; no direction turn. False when it
 // cannot be computed (reported only for unknown FlagSUM and FlagShZam).

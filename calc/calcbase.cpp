@@ -16,6 +16,20 @@ void SetSuccess(TZamer& z) {
   z.Shown = z.Enabled;
 }
 
+// A component that overflowed single precision (or came out NaN) is no
+// result: it would read "inf" and be drawn at the edge of the diagram.
+bool Finite(float a, float b) { return std::isfinite(a) && std::isfinite(b); }
+
+void ClearPair(TZamer& z, float TZamer::*a, float TZamer::*b, const ResultRow& row, int colA,
+               int colB) {
+  z.*a = EmptyValue;
+  z.*b = EmptyValue;
+  row.Set(colA, QString());
+  row.Set(colB, QString());
+  z.Calculated = 0;
+  z.Shown = 0;
+}
+
 }  // namespace
 
 bool ParseReal(const QString& text, float& value) {
@@ -38,31 +52,25 @@ bool LazyCoefficient::Get(float& value) {
 }
 
 void PolarToRect(TZamer& z, const ResultRow& row) {
-  if (IsEmptyValue(z.Z) || IsEmptyValue(z.Fz)) {
-    z.R = EmptyValue;
-    z.X = EmptyValue;
-    row.Set(row.cols.R, QString());
-    row.Set(row.cols.X, QString());
-    z.Calculated = 0;
-    z.Shown = 0;
+  if (IsEmptyValue(z.Z) || IsEmptyValue(z.Fz) || !Finite(z.Z, z.Fz)) {
+    ClearPair(z, &TZamer::R, &TZamer::X, row, row.cols.R, row.cols.X);
     return;
   }
   const double a = z.Fz * kDegToRad;
   z.R = static_cast<float>(z.Z * std::cos(a));
   z.X = static_cast<float>(z.Z * std::sin(a));
+  if (!Finite(z.R, z.X)) {
+    ClearPair(z, &TZamer::R, &TZamer::X, row, row.cols.R, row.cols.X);
+    return;
+  }
   row.Set(row.cols.R, ResultText(z.R));
   row.Set(row.cols.X, ResultText(z.X));
   SetSuccess(z);
 }
 
 void RectToPolar(TZamer& z, const ResultRow& row) {
-  if (IsEmptyValue(z.R) || IsEmptyValue(z.X)) {
-    z.Z = EmptyValue;
-    z.Fz = EmptyValue;
-    row.Set(row.cols.Z, QString());
-    row.Set(row.cols.F, QString());
-    z.Calculated = 0;
-    z.Shown = 0;
+  if (IsEmptyValue(z.R) || IsEmptyValue(z.X) || !Finite(z.R, z.X)) {
+    ClearPair(z, &TZamer::Z, &TZamer::Fz, row, row.cols.Z, row.cols.F);
     return;
   }
   const double r = z.R, x = z.X;
@@ -75,6 +83,11 @@ void RectToPolar(TZamer& z, const ResultRow& row) {
   else
     z.Fz = 0.0f;
   z.Z = static_cast<float>(std::sqrt(r * r + x * x));
+  // Two components near the single-precision limit give a modulus past it.
+  if (!std::isfinite(z.Z)) {
+    ClearPair(z, &TZamer::Z, &TZamer::Fz, row, row.cols.Z, row.cols.F);
+    return;
+  }
   row.Set(row.cols.Z, ResultText(z.Z));
   row.Set(row.cols.F, ResultText(z.Fz));
   SetSuccess(z);
@@ -94,6 +107,12 @@ void ClearResults(TZamer& z, const ResultRow& row) {
 }
 
 void FinishPolar(TZamer& z, const ResultRow& row) {
+  // An impedance past the single-precision range (U 1e38 over a small
+  // current) is a failed calculation, not a result.
+  if (!Finite(z.Z, z.Fz)) {
+    ClearResults(z, row);
+    return;
+  }
   row.Set(row.cols.Z, ResultText(z.Z));
   row.Set(row.cols.F, ResultText(z.Fz));
   PolarToRect(z, row);

@@ -330,6 +330,64 @@ class TestAtgCalc : public QObject {
     QCOMPARE(results[0][0] == results[1][0] && results[0][1] == results[1][1], same);
   }
 
+  // Every parameter a case shows is stored, even when one before it is
+  // empty or the record lacks an input; a parameter the case does not show
+  // keeps its earlier value. "-" marks an edit expected untouched (still
+  // holding the earlier 7), "" one expected empty.
+  void everyShownParameterStored_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("shZam");
+    QTest::addColumn<QString>("kt");
+    QTest::addColumn<QString>("xv");
+    QTest::addColumn<QString>("xs");
+    QTest::addColumn<bool>("inputMissing");
+    QTest::addColumn<QStringList>("stored");  // Kt, Xv, Xs
+    QTest::newRow("61, Kt empty, Xs typed") << 61 << 1 << "" << "10" << "4" << false
+                                            << QStringList{"", "-", "4"};
+    QTest::newRow("43, Kt empty") << 43 << 1 << "" << "10" << "4" << false << QStringList{"", "10", "4"};
+    QTest::newRow("146, Xv unreadable") << 146 << 2 << "2" << "x" << "4" << false
+                                        << QStringList{"2", "", "4"};
+    QTest::newRow("150 on the high scheme, Kt empty") << 150 << 2 << "" << "10" << "4" << false
+                                                      << QStringList{"", "10", "-"};
+    QTest::newRow("50 on the medium scheme") << 50 << 1 << "2" << "10" << "4" << false
+                                             << QStringList{"-", "10", "-"};
+    QTest::newRow("47, the record lacks Q") << 47 << 1 << "2" << "10" << "4" << true
+                                            << QStringList{"2", "10", "4"};
+    QTest::newRow("63, the record lacks Fv") << 63 << 1 << "2" << "10" << "4" << true
+                                             << QStringList{"2", "-", "-"};
+  }
+  void everyShownParameterStored() {
+    QFETCH(int, code);
+    QFETCH(int, shZam);
+    QFETCH(QString, kt);
+    QFETCH(QString, xv);
+    QFETCH(QString, xs);
+    QFETCH(bool, inputMissing);
+    QFETCH(QStringList, stored);
+    Fixture f;
+    f.setCode(code);
+    f.lists.FlagShZam = static_cast<std::uint8_t>(shZam);
+    f.lists.Kt = f.lists.Xv = f.lists.Xs = 7;
+    f.edits.kt = kt;
+    f.edits.xv = xv;
+    f.edits.xs = xs;
+    TZamerNagrATG* z = f.add();
+    if (inputMissing) z->Q = z->Fv = EmptyValue;
+    f.run();
+    const float values[] = {f.lists.KtEntered, f.lists.Xv, f.lists.Xs};
+    for (int i = 0; i < 3; ++i) {
+      const float v = i == 0 && stored[0] == "-" ? f.lists.Kt : values[i];
+      if (stored[i] == "-")
+        QCOMPARE(v, 7.0f);
+      else if (stored[i].isEmpty())
+        QVERIFY2(IsEmptyValue(v), qPrintable(QString::number(i)));
+      else
+        QCOMPARE(v, stored[i].toFloat());
+    }
+    const bool computable = !inputMissing && !stored.contains(QString());
+    QCOMPARE(z->Calculated, std::uint8_t(computable));
+  }
+
   // What cannot be computed clears the record's results; only the unknown
   // scheme and code are reported.
   void failures_data() {
@@ -358,6 +416,8 @@ class TestAtgCalc : public QObject {
     QTest::newRow("43 scheme unknown") << 43 << 3 << "" << 0.0f << "2" << "4" << "Неизвестное значение FlagShZam";
     QTest::newRow("50 scheme unknown") << 50 << 0 << "" << 0.0f << "2" << "4" << "Неизвестное значение FlagShZam";
     QTest::newRow("161 scheme unknown") << 161 << 7 << "" << 0.0f << "2" << "4" << "Неизвестное значение FlagShZam";
+    // A current past the single-precision power range gives no finite angle.
+    QTest::newRow("143 current overflows") << 143 << 1 << "I" << 1e38f << "2" << "4" << "";
     QTest::newRow("code 44") << 44 << 1 << "" << 0.0f << "2" << "4" << "Неизвестное значение FlagSUM";
     QTest::newRow("code 167") << 167 << 1 << "" << 0.0f << "2" << "4" << "Неизвестное значение FlagSUM";
   }
