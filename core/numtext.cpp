@@ -184,6 +184,14 @@ ParsedFloat ParseFloatText(const QString& text) {
   if (i != n) return r;
   bool ok = false;
   const double v = t.toDouble(&ok);
+  // An underflow is reported as a failure with a value of zero (or the
+  // nearest denormal); such a number reads as zero, as a float would hold
+  // "1e-50".
+  if (!ok && std::fabs(v) < 1.0) {
+    r.status = ParseStatus::Ok;
+    r.value = t.startsWith(QLatin1Char('-')) ? -0.0f : 0.0f;
+    return r;
+  }
   if (!ok && !std::isinf(v)) {
     // toDouble reports overflow as failure with an infinite or zero value;
     // the syntax was checked above, so a failure here is a range problem.
@@ -200,6 +208,12 @@ ParsedFloat ParseFloatText(const QString& text) {
 }
 
 long RoundHalfEven(double v) {
+  // No whole number stands for NaN: it reads as 0. Beyond the range of a
+  // long the value is held at its end (2^63 itself is already beyond it).
+  constexpr double kTop = -double(std::numeric_limits<long>::min());
+  if (std::isnan(v)) return 0;
+  if (v >= kTop) return std::numeric_limits<long>::max();
+  if (v < -kTop) return std::numeric_limits<long>::min();
   // nearbyint follows the current rounding mode, which is to-nearest-even
   // unless someone changed it; make sure of it.
   const int old = std::fegetround();
