@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "diagram/colors.h"
 
@@ -67,6 +68,36 @@ quint32 Rgb(std::int32_t color) {
 // Nearest whole number for device coordinates (which stay far inside the
 // int range).
 inline int RoundDev(double v) { return v >= 0 ? int(v + 0.5) : -int(0.5 - v); }
+
+// Beyond this radius (device units) an ellipse is no longer handed to the
+// painter whole: its curve approximation strays by pixels, and the arc that
+// can be seen is a tiny part of it.
+constexpr double kLargeRadius = 8192;
+
+// The part of a large ellipse near the clip area as one polyline in device
+// units: its left and right points on every row of the area widened by
+// `margin`, up the left side and down the right. A point beyond the widened
+// area is held to its edge, where its pen cannot reach the area; the line
+// stays within a row's height of the curve.
+std::vector<QPointF> LargeEllipsePath(double cx, double cy, double rx, double ry, QRectF clip,
+                                      double margin) {
+  std::vector<QPointF> left, right;
+  const QRectF area = clip.adjusted(-margin, -margin, margin, margin);
+  const double y0 = std::max(cy - ry, area.top()), y1 = std::min(cy + ry, area.bottom());
+  if (!(y0 <= y1) || rx <= 0 || ry <= 0) return {};
+  auto at = [&](double y) {
+    const double d = std::clamp((y - cy) / ry, -1.0, 1.0);
+    const double half = rx * std::sqrt(1.0 - d * d);
+    left.emplace_back(std::clamp(cx - half, area.left(), area.right()), y);
+    right.emplace_back(std::clamp(cx + half, area.left(), area.right()), y);
+  };
+  at(y0);
+  for (double y = std::floor(y0) + 1; y < y1; ++y) at(y);
+  if (y1 > y0) at(y1);
+  std::vector<QPointF> path(left.rbegin(), left.rend());
+  path.insert(path.end(), right.begin(), right.end());
+  return path;
+}
 
 }  // namespace
 
@@ -219,48 +250,183 @@ struct PainterCanvas::Direct {
     long long rem, inc, twoMaj;
   };
 
-  // Filled ellipse of the device box l..r-1, t..b-1.
-  void fillEllipse(int l, int t, int r, int b, quint32 c) const {
-    const double cx = (l + r - 1) / 2.0, cy = (t + b - 1) / 2.0;
-    const double rx = (r - l - 1) / 2.0, ry = (b - t - 1) / 2.0;
-    for (int y = std::max(t, 0); y < std::min(b, h); ++y) {
+  // The ellipse of the device box l..r-1, t..b-1 (a box of any size: the
+  // numbers are worked in doubles and only rows on the image are visited).
+  struct Oval {
+    double cx, cy, rx, ry;
+    double top, bottom;  // first and last row
+    Oval(double l, double t, double r, double b)
+        : cx((l + r - 1) / 2.0), cy((t + b - 1) / 2.0), rx((r - l - 1) / 2.0),
+          ry((b - t - 1) / 2.0), top(t), bottom(b - 1) {}
+    // Pixels [x0, x1] of row y inside the ellipse; false for a row outside.
+    bool row(double y, double& x0, double& x1) const {
+      if (y < top || y > bottom) return false;
       double half = rx;
       if (ry > 0) {
         const double d = (y - cy) / ry;
-        if (d * d > 1.0) continue;
+        if (d * d > 1.0) return false;
         half = rx * std::sqrt(1.0 - d * d);
       }
-      span(y, int(std::ceil(cx - half - 1e-9)), int(std::floor(cx + half + 1e-9)), c);
+      x0 = std::ceil(cx - half - 1e-9);
+      x1 = std::floor(cx + half + 1e-9);
+      return x0 <= x1;
+    }
+  };
+
+  // Pixels x0..x1 (doubles, of any size) of row y, clipped to the image.
+  void spanD(int y, double x0, double x1, quint32 c) const {
+    x0 = std::max(x0, 0.0);
+    x1 = std::min(x1, double(w - 1));
+    if (x0 <= x1) span(y, int(x0), int(x1), c);
+  }
+
+  // Filled ellipse of the device box l..r-1, t..b-1.
+  void fillEllipse(double l, double t, double r, double b, quint32 c) const {
+    const Oval o(l, t, r, b);
+    const double y0 = std::max(o.top, 0.0), y1 = std::min(o.bottom, double(h - 1));
+    for (double y = y0; y <= y1; ++y) {
+      double x0, x1;
+      if (o.row(y, x0, x1)) spanD(int(y), x0, x1, c);
     }
   }
 
-  // Ellipse outline of the device box as a closed polygon fine enough for
-  // its size.
-  void strokeEllipse(int l, int t, int r, int b) {
-    const double cx = (l + r - 1) / 2.0, cy = (t + b - 1) / 2.0;
-    const double rx = (r - l - 1) / 2.0, ry = (b - t - 1) / 2.0;
-    if (rx <= 0 || ry <= 0) {
-      for (int y = t; y < std::max(b, t + 1); ++y) span(y, l, std::max(r - 1, l), penRgb);
+  // Outline pixels x0..x1 of row y in the upper-left quarter.
+  struct Run {
+    int y;
+    long long x0, x1;
+  };
+
+  // Pixels x0..x1 of row y (any size) in the pen's colour, clipped.
+  void spanL(long long y, long long x0, long long x1) const {
+    if (y < 0 || y >= h) return;
+    x0 = std::max(x0, 0LL);
+    x1 = std::min(x1, (long long)w - 1);
+    if (x0 <= x1) span(int(y), int(x0), int(x1), penRgb);
+  }
+
+  // The outline of the ellipse in the device box: the pixels of the filled
+  // shape that have a neighbour outside it, so that the outline is round
+  // at every size and meets the fill exactly. The upper-left quarter is
+  // worked out and mirrored to the other three. A solid pen writes the
+  // runs; a dashed one walks them counter-clockwise from the top, as the
+  // figure is traced on a page.
+  void strokeEllipse(double l, double t, double r, double b) {
+    if (r - l < 2 || b - t < 2) {
+      // A box one pixel wide or high: the box itself.
+      const double y1 = std::min(std::max(b - 1, t), double(h - 1));
+      for (double y = std::max(t, 0.0); y <= y1; ++y) spanD(int(y), l, std::max(r - 1, l), penRgb);
       return;
     }
-    const double perimeter = 2 * std::numbers::pi * std::sqrt((rx * rx + ry * ry) / 2);
-    const int n = std::clamp(int(perimeter / 5), 8, 2000);
-    // Start at the top (the 12 o'clock point) and run counter-clockwise on
-    // the screen, as the figure is traced on the page.
-    QPoint first(RoundDev(cx), RoundDev(cy - ry));
-    QPoint prev = first;
-    // (s, c) = (sin, cos) of the running angle, turned by one step each time.
-    const double ds = std::sin(2 * std::numbers::pi / n), dc = std::cos(2 * std::numbers::pi / n);
-    double sn = 0, cs = 1;
-    for (int i = 1; i <= n; ++i) {
-      const double s2 = sn * dc + cs * ds;
-      cs = cs * dc - sn * ds;
-      sn = s2;
-      const QPoint p = i == n ? first : QPoint(RoundDev(cx - rx * sn), RoundDev(cy - ry * cs));
-      seg(prev, p);
-      prev = p;
+    const Oval o(l, t, r, b);
+    // Mirror sums: x' = X2 − x, y' = Y2 − y; an even sum has a middle
+    // column (row) that is its own mirror.
+    const long long X2 = (long long)(l + r - 1), Y2 = (long long)(t + b - 1);
+    const long long mid = X2 / 2;          // last column of the left half
+    const long long top = (long long)t, yMid = Y2 / 2;  // rows of the upper half
+    const bool midCol = X2 % 2 == 0, midRow = Y2 % 2 == 0;
+    auto leftEnd = [&](long long y) {
+      const double d = (double(y) - o.cy) / o.ry;
+      const double half = o.rx * std::sqrt(std::max(0.0, 1.0 - d * d));
+      return (long long)std::ceil(o.cx - half - 1e-9);
+    };
+    // Upper rows whose pixels, or whose mirrors', can be on the image; a
+    // dashed figure of moderate size is walked whole to keep its phase.
+    const bool whole = dash && b - t < 8192;
+    auto wanted = [&](long long y) {
+      return whole || (y >= -1 && y <= h) || (Y2 - y >= -1 && Y2 - y <= h);
+    };
+    runs_.clear();
+    long long prevA = 0;
+    bool havePrev = false;
+    auto emit = [&](long long y, long long a) {
+      long long x1 = mid;
+      if (y > top) x1 = std::min(mid, std::max(a, (havePrev ? prevA : leftEnd(y - 1)) - 1));
+      const Run u{int(std::clamp(y, -2LL << 30, 2LL << 30)), a, x1};
+      if (!dash) {
+        // Left and right halves of the row and of its mirror.
+        const long long rx1 = midCol ? std::min(x1, mid - 1) : x1;
+        spanL(u.y, a, x1);
+        if (a <= rx1) spanL(u.y, X2 - rx1, X2 - a);
+        if (!(midRow && y == yMid)) {
+          spanL(Y2 - y, a, x1);
+          if (a <= rx1) spanL(Y2 - y, X2 - rx1, X2 - a);
+        }
+      } else {
+        runs_.push_back(u);
+      }
+    };
+    // Visible rows come in at most two ranges (direct and mirrored); the
+    // upper half is visited in order, skipping what cannot be seen.
+    for (long long y = top; y <= yMid; ++y) {
+      if (!wanted(y)) {
+        havePrev = false;
+        // Jump to the next wanted row.
+        long long next = yMid + 1;
+        if (y < -1) next = std::min(next, -1LL);
+        if (Y2 - y > h) next = std::min(next, Y2 - h);
+        if (next <= y) next = y + 1;
+        y = next - 1;
+        continue;
+      }
+      const long long a = leftEnd(y);
+      emit(y, a);
+      prevA = a;
+      havePrev = true;
     }
+    if (!dash) return;
+
+    int q = dashPos % dash->length;
+    const int len = dash->length;
+    auto walk = [&](long long y, long long x0, long long x1, bool leftward) {
+      if (x0 > x1) return;
+      const long long n = x1 - x0 + 1;
+      if (y < 0 || y >= h || x1 < 0 || x0 >= w) {
+        q = int((q + n) % len);
+        return;
+      }
+      quint32* p = row(int(y));
+      const bool* on = dash->on.data();
+      if (x0 >= 0 && x1 < w && !notXor) {
+        // The whole run on the image: straight through the row.
+        const quint32 c = penRgb;
+        quint32* px = p + (leftward ? x1 : x0);
+        const int step = leftward ? -1 : 1;
+        for (long long k = 0; k < n; ++k, px += step) {
+          if (on[q]) *px = c;
+          if (++q == len) q = 0;
+        }
+        return;
+      }
+      for (long long k = 0; k < n; ++k) {
+        const long long x = leftward ? x1 - k : x0 + k;
+        if (on[q] && x >= 0 && x < w) put(p + x, penRgb);
+        if (++q == len) q = 0;
+      }
+    };
+    const auto count = runs_.size();
+    // Upper left, top to middle; lower left, middle to bottom.
+    for (std::size_t i = 0; i < count; ++i) walk(runs_[i].y, runs_[i].x0, runs_[i].x1, true);
+    for (std::size_t i = count; i-- > 0;) {
+      const Run& u = runs_[i];
+      if (midRow && u.y == yMid) continue;
+      walk(Y2 - u.y, u.x0, u.x1, false);
+    }
+    // Lower right, bottom to middle; upper right, middle to top.
+    for (std::size_t i = 0; i < count; ++i) {
+      const Run& u = runs_[i];
+      if (midRow && u.y == yMid) continue;
+      const long long x1 = midCol ? std::min(u.x1, mid - 1) : u.x1;
+      walk(Y2 - u.y, X2 - x1, X2 - u.x0, false);
+    }
+    for (std::size_t i = count; i-- > 0;) {
+      const Run& u = runs_[i];
+      const long long x1 = midCol ? std::min(u.x1, mid - 1) : u.x1;
+      walk(u.y, X2 - x1, X2 - u.x0, true);
+    }
+    dashPos = q;
   }
+
+  std::vector<Run> runs_;
 };
 
 // The raw font of the current font on an image, with the glyph and advance
@@ -575,24 +741,46 @@ void PainterCanvas::Rectangle(QPoint p1, QPoint p2) {
 }
 
 void PainterCanvas::Ellipse(QPoint p1, QPoint p2) {
+  QRectF box;  // device box for the painter
   if (integral_) {
+    // Worked in doubles: the corners of a huge circle may lie far apart.
     const QPoint a = dev(p1), b = dev(p2);
-    const int l = std::min(a.x(), b.x()), r = std::max(a.x(), b.x());
-    const int t = std::min(a.y(), b.y()), btm = std::max(a.y(), b.y());
+    const double l = std::min(a.x(), b.x()), r = std::max(a.x(), b.x());
+    const double t = std::min(a.y(), b.y()), btm = std::max(a.y(), b.y());
     if (direct()) {
+      // Nothing of a figure wholly beside the image can be seen.
+      if (l >= direct_->w || t >= direct_->h || r <= 0 || btm <= 0) return;
       if (!brush_.Hollow) direct_->fillEllipse(l, t, r, btm, direct_->brushRgb);
       direct_->dashPos = 0;
       direct_->strokeEllipse(l, t, r, btm);
       return;
     }
-    preparePainterPen();
-    preparePainterBrush();
-    painter_.drawEllipse(QRect(l, t, r - l - 1, btm - t - 1));
+    box = QRectF(l, t, r - l - 1, btm - t - 1);
   } else {
-    preparePainterPen();
-    preparePainterBrush();
-    painter_.drawEllipse(deviceBox(p1, p2));
+    box = deviceBox(p1, p2);
   }
+  preparePainterPen();
+  preparePainterBrush();
+  if (std::max(box.width(), box.height()) / 2 <= kLargeRadius) {
+    painter_.drawEllipse(box);
+    return;
+  }
+  const QPaintDevice* d = painter_.device();
+  const QRectF clip = painter_.hasClipping() ? painter_.clipBoundingRect()
+                                             : QRectF(0, 0, d->width(), d->height());
+  const double margin = painter_.pen().widthF() + 2;
+  const QRectF reach = clip.adjusted(-margin, -margin, margin, margin);
+  if (!box.intersects(reach)) return;
+  const std::vector<QPointF> path =
+      LargeEllipsePath(box.center().x(), box.center().y(), box.width() / 2, box.height() / 2, clip, margin);
+  if (path.size() < 2) return;
+  if (!brush_.Hollow) {
+    painter_.setPen(Qt::NoPen);
+    penDirty_ = true;
+    painter_.drawPolygon(path.data(), int(path.size()));
+    preparePainterPen();
+  }
+  painter_.drawPolyline(path.data(), int(path.size()));
 }
 
 void PainterCanvas::Arc(QPoint p1, QPoint p2, QPoint start, QPoint end) {

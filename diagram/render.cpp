@@ -18,6 +18,8 @@ void PrepareDiagramState(DiagramState& st, const Model& model, QSize size) {
 
 void RenderDiagram(QImage& image, DiagramState& st, const Model& model, const DiagramSettings& s,
                    Messages* messages) {
+  // A null image has no pixels: a painter on it would only warn.
+  if (image.isNull()) return;
   QPainter painter(&image);
   PainterCanvas canvas(painter, CanvasTarget::Screen);
   RisDiagram(canvas, st, model, s, 0, messages);
