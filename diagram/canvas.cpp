@@ -252,12 +252,15 @@ struct PainterCanvas::Direct {
 
   // The ellipse of the device box l..r-1, t..b-1 (a box of any size: the
   // numbers are worked in doubles and only rows on the image are visited).
+  // A pixel belongs to it when its centre lies within the ellipse that
+  // passes half a pixel beyond the centres of the box's outer pixels, so
+  // that the shape fills its box to every edge.
   struct Oval {
     double cx, cy, rx, ry;
     double top, bottom;  // first and last row
     Oval(double l, double t, double r, double b)
-        : cx((l + r - 1) / 2.0), cy((t + b - 1) / 2.0), rx((r - l - 1) / 2.0),
-          ry((b - t - 1) / 2.0), top(t), bottom(b - 1) {}
+        : cx((l + r - 1) / 2.0), cy((t + b - 1) / 2.0), rx((r - l) / 2.0),
+          ry((b - t) / 2.0), top(t), bottom(b - 1) {}
     // Pixels [x0, x1] of row y inside the ellipse; false for a row outside.
     bool row(double y, double& x0, double& x1) const {
       if (y < top || y > bottom) return false;

@@ -173,7 +173,7 @@ QList<QPoint> PixelsOf(const QImage& img, const QColor& color) {
 void TestRender::roundMarkers_data() {
   QTest::addColumn<int>("code");
   QTest::addColumn<int>("size");
-  for (int size = 3; size <= 9; ++size) {
+  for (int size = 1; size <= 9; ++size) {
     QTest::addRow("filled, size %d", size) << int(MarkerCircle) << size;
     QTest::addRow("hollow, size %d", size) << int(MarkerCircleHollow) << size;
   }
@@ -217,6 +217,15 @@ void TestRender::roundMarkers() {
       for (int dy = -1; dy <= 1 && !near; ++dy) near = set.contains({x + dx, y + dy});
     QVERIFY2(near, qPrintable(QStringLiteral("gap near %1,%2").arg(x).arg(y)));
   }
+  // The marker fills its box to every edge.
+  int minX = n, maxX = -1, minY = n, maxY = -1;
+  for (const QPoint& q : px) {
+    minX = std::min(minX, q.x());
+    maxX = std::max(maxX, q.x());
+    minY = std::min(minY, q.y());
+    maxY = std::max(maxY, q.y());
+  }
+  QCOMPARE(QRect(QPoint(minX, minY), QPoint(maxX, maxY)), QRect(n / 2 - size, n / 2 - size, 2 * size, 2 * size));
   if (code == MarkerCircle)
     for (int y = 0; y < n; ++y)
       for (int x = 0; x < n; ++x)
