@@ -40,8 +40,10 @@ struct HkiDraw {
     c().SetBrush(CanvasBrush{true, s.DiagrammaBrush});
   }
 
-  void MchLine(QPoint ref) const {
-    if (lineMch) c().Line(ctx.Origin(), ref);
+  // The line of maximum sensitivity from the origin toward `ref`, which
+  // may lie far beyond the integer coordinates.
+  void MchLine(QPointF ref) const {
+    if (lineMch) ctx.Line(ctx.ToPointF(0, 0), ref);
   }
 
   // The common rule of the polygon outlines.
@@ -55,13 +57,14 @@ void DrawEllipse(const HkiDraw& d, const TShablonEllipse& st, float b) {
   Canvas& c = ctx.canvas;
   const float cr = st.CenterR, cx = st.CenterX;
   const float rad = b * st.Radius;
-  const QPoint e = ctx.ToPoint(cr + b * (st.TipR - cr), cx + b * (st.TipX - cx));
+  const QPointF ef = ctx.ToPointF(cr + b * (st.TipR - cr), cx + b * (st.TipX - cx));
+  const QPoint e = ctx.Snap(ef);
   const QPoint o = ctx.Origin();
   const bool nonDir = st.Napr == NaprNonDir;
   const float f = st.Fmch;
   if (std::fabs(1.0f - st.Ksg) <= kEps || nonDir) {
     c.Ellipse(ctx.ToPoint(cr - rad, cx + rad), ctx.ToPoint(cr + rad, cx - rad));
-    d.MchLine(e);
+    d.MchLine(ef);
     if (nonDir) {
       const int top = ctx.ToPoint(cr, cx + rad).y();
       d.LabelAt(QPoint(o.x() + c.TextWidth(d.label), top + c.TextHeight(d.label) / 2));
@@ -75,7 +78,7 @@ void DrawEllipse(const HkiDraw& d, const TShablonEllipse& st, float b) {
     const QPoint tl = ctx.ToPoint(-half, cx + rad);
     const QPoint br = ctx.ToPoint(half, cx - rad);
     c.Ellipse(tl, br);
-    d.MchLine(e);
+    d.MchLine(ef);
     const int w = c.TextWidth(d.label), h = c.TextHeight(d.label);
     if (tl.y() > o.y())
       d.LabelAt(QPoint(o.x() + w, tl.y() + h / 2));
@@ -84,39 +87,39 @@ void DrawEllipse(const HkiDraw& d, const TShablonEllipse& st, float b) {
     return;
   }
   const double co = std::cos(f * kDeg), si = std::sin(f * kDeg);
-  std::array<QPoint, 200> pts;
+  std::array<QPointF, 200> pts;
   const double big = double(b) * st.Radius;
   for (int i = 0; i < 50; ++i) {
     const double t = big * i / 49.0;
     const double rad2 = big * big - t * t;
     const double h = rad2 > 0 ? st.Ksg * std::sqrt(rad2) : 0.0;
     auto put = [&](int k, double r, double x) {
-      pts[std::size_t(k)] = ctx.ToPoint(float(r + cr), float(x + cx));
+      pts[std::size_t(k)] = ctx.ToPointF(float(r + cr), float(x + cx));
     };
     put(i, co * t - si * h, si * t + co * h);
     put(99 - i, co * t + si * h, si * t - co * h);
     put(100 + i, si * h - co * t, -si * t - co * h);
     put(199 - i, -co * t - si * h, co * h - si * t);
   }
-  c.Polyline(pts);
-  d.MchLine(e);
+  ctx.Polyline(pts);
+  d.MchLine(ef);
   if (st.Napr == NaprForward)
-    d.Label(pts[50], LabelSide::Right);
+    d.Label(ctx.Snap(pts[50]), LabelSide::Right);
   else
-    d.Label(pts[150], LabelSide::Left);
+    d.Label(ctx.Snap(pts[150]), LabelSide::Left);
 }
 
 void DrawPDE(const HkiDraw& d, const TShablonPDE& st, const PDECopy& k, bool extended) {
   const RisContext& ctx = d.ctx;
   const float sg = st.Napr == NaprReverse ? -1.0f : 1.0f;
-  auto pt = [&](float r, float x) { return ctx.ToPoint(sg * r, sg * x); };
-  const QPoint tip = pt(k.TipR, k.TipX);
-  const QPoint off = (extended && k.OffX > kEps) ? ctx.Origin() : pt(k.OffR, k.OffX);
-  const std::array<QPoint, 6> v{tip, pt(k.R1, k.Y1), pt(k.R4, k.Y4), off, pt(k.R3, k.Y3),
-                                pt(k.R2, k.Y2)};
-  ctx.canvas.Polygon(v);
+  auto pt = [&](float r, float x) { return ctx.ToPointF(sg * r, sg * x); };
+  const QPointF tip = pt(k.TipR, k.TipX);
+  const QPointF off = (extended && k.OffX > kEps) ? ctx.ToPointF(0, 0) : pt(k.OffR, k.OffX);
+  const std::array<QPointF, 6> v{tip, pt(k.R1, k.Y1), pt(k.R4, k.Y4), off, pt(k.R3, k.Y3),
+                                 pt(k.R2, k.Y2)};
+  ctx.Polygon(v);
   d.MchLine(tip);
-  d.PolygonLabel(tip);
+  d.PolygonLabel(ctx.Snap(tip));
 }
 
 // True when L of a non-directional load cut lies on the lower edge (at the
@@ -133,10 +136,10 @@ void DrawMicro(const HkiDraw& d, const TShablonMicro& st, const MicroCopy& k, Mi
                        (kind == MicroOutline::Simple || kind == MicroOutline::FullDirectional ||
                         kind == MicroOutline::FullDirLoad);
   const float sg = reverse ? -1.0f : 1.0f;
-  auto P = [&](float r, float y) { return ctx.ToPoint(sg * r, sg * y); };
-  auto N = [&](float r, float y) { return ctx.ToPoint(-r, -y); };
-  const QPoint o = ctx.Origin();
-  std::vector<QPoint> v;
+  auto P = [&](float r, float y) { return ctx.ToPointF(sg * r, sg * y); };
+  auto N = [&](float r, float y) { return ctx.ToPointF(-r, -y); };
+  const QPointF o = ctx.ToPointF(0, 0);
+  std::vector<QPointF> v;
   v.reserve(14);
   switch (kind) {
     case MicroOutline::FullDirectional:
@@ -158,7 +161,7 @@ void DrawMicro(const HkiDraw& d, const TShablonMicro& st, const MicroCopy& k, Mi
       const bool cornerCut = LOnLowerEdge(k);
       v = {P(k.A, x), P(k.TRR, k.TRY), P(k.QR, k.QY), P(rl, k.YL), P(rl, k.ML), P(k.LR, k.LY)};
       if (!cornerCut) v.push_back(N(k.TLR, k.TLY));
-      for (const QPoint& q : {N(k.A, x), N(k.TRR, k.TRY), N(k.QR, k.QY), N(rl, k.YL),
+      for (const QPointF& q : {N(k.A, x), N(k.TRR, k.TRY), N(k.QR, k.QY), N(rl, k.YL),
                               N(rl, k.ML), N(k.LR, k.LY)})
         v.push_back(q);
       if (!cornerCut) v.push_back(P(k.TLR, k.TLY));
@@ -170,10 +173,10 @@ void DrawMicro(const HkiDraw& d, const TShablonMicro& st, const MicroCopy& k, Mi
       v = {P(k.P2R, k.P2Y), P(k.TLR, k.TLY), P(k.A, x), P(k.TRR, k.TRY), P(k.P1R, k.P1Y)};
       break;
   }
-  ctx.canvas.Polygon(v);
-  const QPoint ref = P(k.A, x);
+  ctx.Polygon(v);
+  const QPointF ref = P(k.A, x);
   d.MchLine(ref);
-  d.PolygonLabel(ref);
+  d.PolygonLabel(ctx.Snap(ref));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "core/numtext.h"
 #include "diagram/hki.h"
@@ -11,16 +12,132 @@
 
 namespace {
 
+// Coordinates (before the scroll) are held within ±kLimit, well inside the
+// int range whatever value is drawn.
+constexpr double kLimit = 1.0e8;
+
 // Halves to even: the rounding mode of the whole run is the default one.
-// Coordinates stay well inside the int range whatever value is drawn.
 inline int RoundPixel(double v) {
-  constexpr double kLimit = 1.0e8;
   if (!(v > -kLimit)) v = -kLimit;  // NaN too
   if (v > kLimit) v = kLimit;
   return int(std::nearbyint(v));
 }
 
+// The segment a–b cut to the box ±kLimit (Liang–Barsky); false when no
+// part of it lies in the box or a coordinate is NaN.
+bool ClipToLimit(QPointF& a, QPointF& b) {
+  const double x0 = a.x(), y0 = a.y(), dx = b.x() - x0, dy = b.y() - y0;
+  if (std::isnan(x0) || std::isnan(y0) || std::isnan(dx) || std::isnan(dy)) return false;
+  double t0 = 0, t1 = 1;
+  auto edge = [&](double p, double q) {
+    if (p == 0) return q >= 0;
+    const double r = q / p;
+    if (p < 0) {
+      if (r > t1) return false;
+      t0 = std::max(t0, r);
+    } else {
+      if (r < t0) return false;
+      t1 = std::min(t1, r);
+    }
+    return true;
+  };
+  if (!edge(-dx, x0 + kLimit) || !edge(dx, kLimit - x0) || !edge(-dy, y0 + kLimit) ||
+      !edge(dy, kLimit - y0))
+    return false;
+  const QPointF start(x0 + t0 * dx, y0 + t0 * dy);
+  if (t1 < 1) b = QPointF(x0 + t1 * dx, y0 + t1 * dy);
+  a = start;
+  return true;
+}
+
+// A coordinate of any size made finite (infinities kept at a far finite
+// value on their side), so that the clipping can work with it.
+double Finite(double v) {
+  constexpr double kFar = 1e300;
+  return std::isnan(v) ? v : std::clamp(v, -kFar, kFar);
+}
+
 }  // namespace
+
+QPointF RisContext::ToPointF(float r, float x) const {
+  // As ToLength, but in the wider type when single precision overflows.
+  auto length = [&](float ohms) {
+    const float f = ToLength(ohms);
+    if (std::isfinite(f) || maxOm == 0) return double(f);
+    return double(radius) * double(ohms) / double(maxOm);
+  };
+  const double z = printer ? 1.0 : double(masshtab);
+  return QPointF(Finite(length(r) * z), Finite(length(x) * z));
+}
+
+QPoint RisContext::Snap(QPointF p) const {
+  if (printer) return QPoint(RoundPixel(p.x()), RoundPixel(p.y()));
+  return QPoint(RoundPixel(p.x()) - sdvigX, RoundPixel(p.y()) + sdvigY);
+}
+
+void RisContext::Line(QPointF a, QPointF b) const {
+  if (ClipToLimit(a, b)) canvas.Line(Snap(a), Snap(b));
+}
+
+void RisContext::Polyline(std::span<const QPointF> points) const {
+  std::vector<QPoint> run;
+  auto flush = [&] {
+    if (run.size() >= 2) canvas.Polyline(run);
+    run.clear();
+  };
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    QPointF a = points[i - 1], b = points[i];
+    if (!ClipToLimit(a, b)) {
+      flush();
+      continue;
+    }
+    // A segment cut at its start does not continue the run before it.
+    if (a != points[i - 1]) flush();
+    if (run.empty()) run.push_back(Snap(a));
+    run.push_back(Snap(b));
+    if (b != points[i]) flush();
+  }
+  flush();
+}
+
+void RisContext::Polygon(std::span<const QPointF> points) const {
+  // Sutherland–Hodgman against the four sides of the box; the sides lie far
+  // outside any target, so the parts of the outline along them are never
+  // seen.
+  std::vector<QPointF> poly(points.begin(), points.end());
+  for (const QPointF& p : poly)
+    if (std::isnan(p.x()) || std::isnan(p.y())) return;
+  for (int side = 0; side < 4 && !poly.empty(); ++side) {
+    auto inside = [&](const QPointF& p) {
+      switch (side) {
+        case 0: return p.x() >= -kLimit;
+        case 1: return p.x() <= kLimit;
+        case 2: return p.y() >= -kLimit;
+        default: return p.y() <= kLimit;
+      }
+    };
+    auto cross = [&](const QPointF& p, const QPointF& q) {
+      const double edge = side == 0 || side == 2 ? -kLimit : kLimit;
+      const bool onX = side < 2;
+      const double t = onX ? (edge - p.x()) / (q.x() - p.x()) : (edge - p.y()) / (q.y() - p.y());
+      return onX ? QPointF(edge, p.y() + t * (q.y() - p.y())) : QPointF(p.x() + t * (q.x() - p.x()), edge);
+    };
+    std::vector<QPointF> out;
+    out.reserve(poly.size() + 4);
+    for (std::size_t i = 0; i < poly.size(); ++i) {
+      const QPointF& p = poly[i];
+      const QPointF& q = poly[(i + 1) % poly.size()];
+      const bool pin = inside(p), qin = inside(q);
+      if (pin) out.push_back(p);
+      if (pin != qin) out.push_back(cross(p, q));
+    }
+    poly.swap(out);
+  }
+  if (poly.size() < 2) return;
+  std::vector<QPoint> pts(poly.size());
+  for (std::size_t i = 0; i < poly.size(); ++i) pts[i] = Snap(poly[i]);
+  canvas.Polygon(pts);
+}
 
 int RisContext::ToScreenX(float v) const {
   if (printer) return RoundPixel(v);

@@ -4,8 +4,10 @@
 // ticks, the comment, and the drawing of all layers in their order.
 
 #include <QPoint>
+#include <QPointF>
 #include <QString>
 #include <cstdint>
+#include <span>
 
 #include "diagram/canvas.h"
 #include "diagram/risettings.h"
@@ -65,6 +67,19 @@ struct RisContext {
   float ToLength(float ohms) const;
   // The world origin on the target.
   QPoint Origin() const { return QPoint(ToScreenX(0), ToScreenY(0)); }
+
+  // Ohms -> point of the target before rounding and scrolling, without the
+  // limit the integer coordinates have; Snap turns such a point into
+  // ToPoint's integer point (the same point for every value ToPoint can
+  // hold).
+  QPointF ToPointF(float r, float x) const;
+  QPoint Snap(QPointF p) const;
+  // A segment, an open line and a closed outline between such points,
+  // clipped to the box the integer coordinates can hold, so that a line
+  // toward a far point keeps its direction instead of bending at the box.
+  void Line(QPointF a, QPointF b) const;
+  void Polyline(std::span<const QPointF> points) const;
+  void Polygon(std::span<const QPointF> points) const;
 };
 
 // A context for the screen image from the diagram state.
