@@ -1,7 +1,7 @@
 #pragma once
 // The R-X plane of the diagram: its extent from the data, the zoom and scroll
-// state, the mapping from ohms to the drawing target, the axes with their
-// ticks, the comment, and the drawing of all layers in their order.
+// state, and the mapping from ohms to the drawing target. The layers drawn
+// in these coordinates build on it; their composition is in render.h.
 
 #include <QPoint>
 #include <QPointF>
@@ -117,15 +117,3 @@ struct TickStep {
   bool fifths = false;
 };
 TickStep TickStepFor(int maxOm);
-
-// The axes, arrows, names, ticks and numbers.
-void RisAxis(const RisContext& ctx, const DiagramSettings& s);
-// The comment in the top-left corner of the axes' square.
-void RisComment(const RisContext& ctx, const DiagramSettings& s, const QString& comment);
-
-// Clears the target and draws the layers: axes, comment, measurements,
-// characteristics. On the screen the state gives the centre (CalcCenter runs
-// first), the zoom and the scroll offsets; on the printer the origin is the
-// page centre and `printerRadius` (0.01 mm) the half axis.
-void RisDiagram(Canvas& c, DiagramState& st, const Model& model, const DiagramSettings& s,
-                int printerRadius = 0, Messages* messages = nullptr);
