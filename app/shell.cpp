@@ -10,12 +10,15 @@
 #include <clocale>
 
 #include "app/picture.h"
+#include "app/printflow.h"
+#include "diagram/printjob.h"
 #include "core/messages.h"
 #include "diagram/colors.h"
 #include "ui/dialogs.h"
 #include "ui/helpviewer.h"
 #include "ui/messagebox.h"
 #include "ui/uhka.h"
+#include "ui/unastrprint.h"
 #include "ui/uris.h"
 
 namespace {
@@ -76,12 +79,20 @@ TShell::TShell(const ShellOptions& options, QObject* parent) : QObject(parent) {
   model_.CurZashita = 0;
   model_.LastForm = 1;
 
+  printFlow_ = std::make_unique<TPrintFlow>(model_, diagramSettings_, *messages_, *dialogs_);
+  printFlow_->SetDiagramState([this]() -> const DiagramState* {
+    auto* ris = qobject_cast<TFris*>(diagram_.data());
+    return ris ? &ris->State() : nullptr;
+  });
+
   hka_ = std::make_unique<TFHk>(model_, *ini_, *messages_, *dialogs_);
+  ConnectPrintCommands(hka_.get(), *printFlow_, PrintFromHki);
   hka_->SetDiagramBackground([this] { return ToQColor(diagramSettings_.DiagrammaBrush); });
   if (auto* boxes = dynamic_cast<QtMessages*>(messages_)) boxes->setFallbackParent(hka_.get());
   connect(hka_.get(), &TFHk::showDiagramRequested, this, [this] { ShowForm(MainForm::Diagram); });
   connect(hka_.get(), &TFHk::showInputRequested, this, [this] { ShowForm(MainForm::Input); });
   connect(hka_.get(), &TFHk::savePictureRequested, this, &TShell::SavePicture);
+  connect(hka_.get(), &TFHk::nastrPrintRequested, this, [this] { NastrPrint(hka_.get()); });
   connect(hka_.get(), &TFHk::helpRequested, this, &TShell::ShowHelp);
   connect(hka_.get(), &TFHk::programEnding, this, &TShell::ProgramEnd);
 
@@ -90,6 +101,7 @@ TShell::TShell(const ShellOptions& options, QObject* parent) : QObject(parent) {
     connect(ris, &TFris::closed, this, &TShell::DiagramClosed);
     connect(ris, &TFris::zamRequested, this, &TShell::DiagramZam);
     connect(ris, &TFris::savePictureRequested, this, [this, ris] { SavePicture(ris); });
+    connect(ris, &TFris::nastrPrintRequested, this, [this, ris] { NastrPrint(ris); });
     connect(ris, &TFris::helpRequested, this, &TShell::ShowHelp);
     return ris;
   };
@@ -128,10 +140,16 @@ QWidget* TShell::Form(MainForm form) {
   switch (form) {
     case MainForm::Hki: return hka_.get();
     case MainForm::Diagram:
-      if (!diagram_ && diagramFactory_) diagram_ = diagramFactory_();
+      if (!diagram_ && diagramFactory_) {
+        diagram_ = diagramFactory_();
+        ConnectPrintCommands(diagram_, *printFlow_, PrintFromDiagram);
+      }
       return diagram_;
     case MainForm::Input:
-      if (!input_ && inputFactory_) input_ = inputFactory_();
+      if (!input_ && inputFactory_) {
+        input_ = inputFactory_();
+        ConnectPrintCommands(input_, *printFlow_, PrintFromInput);
+      }
       return input_;
   }
   return nullptr;
@@ -191,6 +209,11 @@ void TShell::DiagramZam() {
 }
 
 void TShell::SavePicture(QWidget* window) { ::SavePicture(window, *dialogs_, *messages_); }
+
+void TShell::NastrPrint(QWidget* window) {
+  TFNastrPrint dlg(diagramSettings_, *ini_, window);
+  dlg.exec();
+}
 
 bool TShell::ShowHelp(int context) {
   const QString file = HelpFileName();

@@ -22,6 +22,7 @@
 class Messages;
 class Dialogs;
 class TFHk;
+class TPrintFlow;
 
 struct ShellOptions {
   // The program file; gives ProgDir and, when iniFileName is empty, the
@@ -56,6 +57,8 @@ class TShell : public QObject {
   QString HelpFileName() const;
   // Display and print settings of the diagram.
   DiagramSettings& diagramSettings() { return diagramSettings_; }
+  // Print, preview and PDF export of every main window.
+  TPrintFlow& printFlow() { return *printFlow_; }
 
   // Shows the characteristics window.
   void Start();
@@ -100,6 +103,8 @@ class TShell : public QObject {
 
   // Shared commands of every main window.
   void SavePicture(QWidget* window);
+  // "Настройки печати..." of any main window: TFNastrPrint over `window`.
+  void NastrPrint(QWidget* window);
   // Opens the help file at `context`; warns when the file is missing.
   bool ShowHelp(int context);
   // The characteristics window accepted its close: the program ends.
@@ -119,6 +124,7 @@ class TShell : public QObject {
   Dialogs* dialogs_ = nullptr;
   std::unique_ptr<IniStore> ini_;
   DiagramSettings diagramSettings_;
+  std::unique_ptr<TPrintFlow> printFlow_;
 
   WindowFactory diagramFactory_;
   WindowFactory inputFactory_;

@@ -121,6 +121,18 @@ void InfoZashiti(const Model& model, QStringList& lines) {
   }
 }
 
+QString ZamerKindTitle(int kind) {
+  switch (kind) {
+    case KindNagrATG: return QStringLiteral("Отстройка от нагрузок АТГ");
+    case KindNagrVL: return QStringLiteral("Отстройка от нагрузок ВЛ");
+    case KindSZ: return QStringLiteral("Отстройка от самозапуска");
+    case KindKZ: return QStringLiteral("Отстройка от замера");
+    case KindCh: return QStringLiteral("Чувствительность");
+    case KindAhK: return QStringLiteral("А. х. и качания");
+    default: return QString();
+  }
+}
+
 void InfoText(const Model& model, const DiagramSettings& s, QStringList& lines) {
   const NastrRisSettings& r = s.Ris;
   if (r.IZameri) {
@@ -129,16 +141,13 @@ void InfoText(const Model& model, const DiagramSettings& s, QStringList& lines) 
       struct KindRow {
         int kind;
         bool flag;
-        QString title;
       };
       const KindRow rows[] = {
-          model.FlagAT == FlagATATG
-              ? KindRow{KindNagrATG, r.IZNagr, QStringLiteral("Отстройка от нагрузок АТГ")}
-              : KindRow{KindNagrVL, r.IZNagr, QStringLiteral("Отстройка от нагрузок ВЛ")},
-          {KindSZ, r.IZSZ, QStringLiteral("Отстройка от самозапуска")},
-          {KindKZ, r.IZKZ, QStringLiteral("Отстройка от замера")},
-          {KindCh, r.IZCh, QStringLiteral("Чувствительность")},
-          {KindAhK, r.IZAhK, QStringLiteral("А. х. и качания")},
+          {model.FlagAT == FlagATATG ? KindNagrATG : KindNagrVL, r.IZNagr},
+          {KindSZ, r.IZSZ},
+          {KindKZ, r.IZKZ},
+          {KindCh, r.IZCh},
+          {KindAhK, r.IZAhK},
       };
       const ZamerLists& zl = model.Zameri;
       for (const KindRow& row : rows) {
@@ -149,7 +158,7 @@ void InfoText(const Model& model, const DiagramSettings& s, QStringList& lines) 
           any = z && z->Shown;
         }
         if (!any) continue;
-        lines << row.title << QString();
+        lines << ZamerKindTitle(row.kind) << QString();
         InfoZameri(model, s, row.kind, ZamerPrefix(row.kind), lines);
         lines << QString();
       }

@@ -50,9 +50,9 @@ int PageRadius(const QPaintDevice& device) {
 }
 
 void PrintDiagramPage(QPainter& painter, DiagramState& st, const Model& model,
-                      const DiagramSettings& s, Messages* messages) {
+                      const DiagramSettings& s, Messages* messages, int radius) {
   PainterCanvas canvas(painter, CanvasTarget::Printer);
-  RisDiagram(canvas, st, model, s, PageRadius(*painter.device()), messages);
+  RisDiagram(canvas, st, model, s, radius > 0 ? radius : PageRadius(*painter.device()), messages);
 }
 
 bool PrintDiagramPdf(const QString& fileName, DiagramState& st, const Model& model,

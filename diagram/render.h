@@ -39,9 +39,10 @@ bool SaveDiagramPng(const QString& fileName, QSize size, DiagramState& st, const
 // page's smaller side.
 int PageRadius(const QPaintDevice& device);
 // Draws the diagram under the print settings on the page `painter` is active
-// on: origin at the page centre, no zoom, no scroll.
+// on: origin at the page centre, no zoom, no scroll. `radius` is the half
+// axis in 0.01 mm; 0 takes PageRadius.
 void PrintDiagramPage(QPainter& painter, DiagramState& st, const Model& model,
-                      const DiagramSettings& s, Messages* messages = nullptr);
+                      const DiagramSettings& s, Messages* messages = nullptr, int radius = 0);
 // A one-page PDF of the diagram (A4 portrait). False when the file could not
 // be written.
 bool PrintDiagramPdf(const QString& fileName, DiagramState& st, const Model& model,

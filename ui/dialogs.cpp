@@ -3,17 +3,21 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 
 namespace {
 
 QString runFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QString& filter,
-                      const QString& dir, const QString& defaultSuffix) {
-  QFileDialog dlg(parent, QString(), dir);
+                      const QString& dir, const QString& defaultSuffix,
+                      const QString& title = QString(), bool confirmOverwrite = false) {
+  QFileDialog dlg(parent, title, dir);
   dlg.setAcceptMode(mode);
   dlg.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                   : QFileDialog::AnyFile);
-  // The overwrite question is the program's own.
-  dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
+  // The overwrite question of the results files is the program's own.
+  dlg.setOption(QFileDialog::DontConfirmOverwrite, !confirmOverwrite);
   // Filters come as "caption|pattern" pairs, as the program writes them.
   const QStringList parts = filter.split(QChar('|'));
   QStringList filters;
@@ -48,4 +52,55 @@ std::optional<QFont> QtDialogs::font(QWidget* parent, const QFont& initial) {
   const QFont f = QFontDialog::getFont(&ok, initial, parent);
   if (!ok) return std::nullopt;
   return f;
+}
+
+QString QtDialogs::exportFileName(QWidget* parent, const QString& title, const QString& filter,
+                                  const QString& dir, const QString& defaultSuffix) {
+  return runFileDialog(parent, QFileDialog::AcceptSave, filter, dir, defaultSuffix, title, true);
+}
+
+bool QtDialogs::print(QWidget* parent, QPrinter& printer) {
+  QPrintDialog dlg(&printer, parent);
+  dlg.setWindowTitle(QStringLiteral("Печать"));
+  dlg.setOption(QAbstractPrintDialog::PrintPageRange, true);
+  dlg.setOption(QAbstractPrintDialog::PrintToFile, true);
+  return dlg.exec() == QDialog::Accepted;
+}
+
+void QtDialogs::preview(QWidget* parent, QPrinter& printer,
+                        const std::function<void(QPrinter*)>& paint) {
+  QPrintPreviewDialog dlg(&printer, parent);
+  dlg.setWindowTitle(QStringLiteral("Предварительный просмотр"));
+  // Large enough to read a page; Qt's default is a small window.
+  if (parent) dlg.resize(parent->window()->size().expandedTo(QSize(900, 700)));
+  else dlg.resize(900, 700);
+  QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg,
+                   [&paint](QPrinter* p) { paint(p); });
+  dlg.exec();
+}
+
+namespace {
+
+void ToPdfFile(QPrinter& printer, const QString& file) {
+  if (file.isEmpty()) return;
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(file);
+}
+
+}  // namespace
+
+bool ScriptedDialogs::print(QWidget*, QPrinter& printer) {
+  ++calls;
+  if (printAnswers.isEmpty()) return false;
+  const bool ok = printAnswers.takeFirst();
+  if (ok) ToPdfFile(printer, printFile);
+  return ok;
+}
+
+void ScriptedDialogs::preview(QWidget*, QPrinter& printer,
+                              const std::function<void(QPrinter*)>& paint) {
+  ++calls;
+  ++previews;
+  ToPdfFile(printer, printFile);
+  paint(&printer);
 }

@@ -109,9 +109,11 @@ void TFGraphPrim::FormCreate() {
   btnCancel_->setObjectName(QStringLiteral("BitBtnCancel"));
   btnDefault_ = new QPushButton(QStringLiteral("По умолчанию"), this);
   btnDefault_->setObjectName(QStringLiteral("BitBtnDefault"));
-  btnDefault_->setDefault(true);
-  btnDefault_->setAutoDefault(true);
-  for (QPushButton* b : {btnYes_, btnAll_, btnCancel_}) b->setAutoDefault(false);
+  // Enter is "Да" wherever the focus is, Escape rejects ("Отмена");
+  // "По умолчанию" is a plain button, so that Enter after typing a size
+  // stores the style instead of resetting it.
+  for (QPushButton* b : {btnYes_, btnAll_, btnCancel_, btnDefault_}) b->setAutoDefault(false);
+  btnYes_->setDefault(true);
 
   // Items with their pictures.
   const int count = marker ? 7 : 5;

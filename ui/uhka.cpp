@@ -181,6 +181,13 @@ void TFHk::buildMenu() {
   file->addSeparator();
   file->addAction(mNastrPrint_);
   file->addAction(mPrint_);
+  QAction* mPreview =
+      makeAction(QStringLiteral("MPreview"), QStringLiteral("Предварительный просмотр..."));
+  QAction* mExportPdf = makeAction(QStringLiteral("MExportPdf"), QStringLiteral("Экспорт в PDF..."));
+  file->addAction(mPreview);
+  file->addAction(mExportPdf);
+  connect(mPreview, &QAction::triggered, this, &TFHk::MPreviewClick);
+  connect(mExportPdf, &QAction::triggered, this, &TFHk::MExportPdfClick);
   file->addSeparator();
   file->addAction(mExit_);
   bar->addAction(mZam_);
@@ -420,9 +427,26 @@ void TFHk::MZamClick() {
 void TFHk::MOpenClick() {}
 void TFHk::MSaveClick() {}
 void TFHk::MSaveAsClick() {}
-void TFHk::MPrintClick() {}
 // The print settings dialog is not part of the program yet.
-void TFHk::MNastrPrintClick() {}
+void TFHk::MNastrPrintClick() { Q_EMIT nastrPrintRequested(); }
+
+void TFHk::MPrintClick() {
+  if (!readPanel()) return;
+  runGeometry();
+  Q_EMIT printRequested();
+}
+
+void TFHk::MPreviewClick() {
+  if (!readPanel()) return;
+  runGeometry();
+  Q_EMIT previewRequested();
+}
+
+void TFHk::MExportPdfClick() {
+  if (!readPanel()) return;
+  runGeometry();
+  Q_EMIT pdfRequested();
+}
 
 void TFHk::MNastrHkClick() {
   if (!readPanel()) return;

@@ -73,6 +73,8 @@ class TFHk : public QMainWindow {
   void MSavePictureClick();
   void MNastrPrintClick();
   void MPrintClick();
+  void MPreviewClick();
+  void MExportPdfClick();
   void MNastrHkClick();
   void MToolBarClick();
   void MHelpClick();
@@ -86,7 +88,14 @@ class TFHk : public QMainWindow {
   // "Замеры": the panel was read back and the outlines built.
   void showInputRequested();
   void savePictureRequested(QWidget* window);
+  // "Настройки печати...": the shell opens the print settings dialog.
+  void nastrPrintRequested();
   void helpRequested(int context);
+  // "Печать...", "Предварительный просмотр...", "Экспорт в PDF...": the panel
+  // was read back and the outlines built, so the pages show what was typed.
+  void printRequested();
+  void previewRequested();
+  void pdfRequested();
   // The close was accepted: the program ends.
   void programEnding();
 

@@ -95,9 +95,11 @@ void TFNastrHka::FormCreate() {
   btnCancel_->setObjectName(QStringLiteral("BitBtnCancel"));
   btnDefault_ = new QPushButton(QStringLiteral("По умолчанию"), this);
   btnDefault_->setObjectName(QStringLiteral("BitBtnDefault"));
-  btnDefault_->setDefault(true);
-  btnYes_->setAutoDefault(false);
-  btnCancel_->setAutoDefault(false);
+  // Enter is "Да" wherever the focus is, Escape rejects ("Отмена");
+  // "По умолчанию" is a plain button, so that Enter never resets the units
+  // that a following "Да" would convert every stored value to.
+  for (QPushButton* b : {btnYes_, btnCancel_, btnDefault_}) b->setAutoDefault(false);
+  btnYes_->setDefault(true);
   // Three buttons of one width, 40 apart, wide enough for "По умолчанию".
   int bw = 90;
   const int captionW = QFontMetrics(btnDefault_->font()).horizontalAdvance(btnDefault_->text());

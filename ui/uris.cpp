@@ -29,6 +29,7 @@
 #include "ui/toolicons.h"
 #include "ui/uabout.h"
 #include "ui/ucomment.h"
+#include "ui/unastrris.h"
 
 namespace {
 
@@ -146,6 +147,13 @@ void TFris::buildMenuAndToolBar() {
   file->addSeparator();
   file->addAction(mNastrPrint);
   file->addAction(mPrint);
+  QAction* mPreview =
+      addCommand(QStringLiteral("MPreview"), QStringLiteral("Предварительный просмотр..."));
+  QAction* mExportPdf = addCommand(QStringLiteral("MExportPdf"), QStringLiteral("Экспорт в PDF..."));
+  file->addAction(mPreview);
+  file->addAction(mExportPdf);
+  connect(mPreview, &QAction::triggered, this, &TFris::previewRequested);
+  connect(mExportPdf, &QAction::triggered, this, &TFris::pdfRequested);
   file->addSeparator();
   file->addAction(mExit);
   bar->addAction(mZam);
@@ -210,7 +218,7 @@ void TFris::buildMenuAndToolBar() {
     panelId_->setVisible(on);
     splitter_->handle(1)->setVisible(on);  // Splitter1 goes with the panel
   });
-  connect(mNastrRis, &QAction::triggered, this, &TFris::nastrRisRequested);
+  connect(mNastrRis, &QAction::triggered, this, &TFris::MNastrRisClick);
   connect(mComment, &QAction::triggered, this, &TFris::MCommentClick);
   connect(mHelp, &QAction::triggered, this, [this] { Q_EMIT helpRequested(HelpContext()); });
   connect(mAbout, &QAction::triggered, this, &TFris::MAboutClick);
@@ -455,7 +463,24 @@ void TFris::FileOpened() {
 
 void TFris::FileSaved() { setWindowTitle(QStringLiteral("Диаграмма ") + model_.RezFileName); }
 
+void TFris::MNastrRisClick() {
+  const DiagramSettings before = settings_;
+  {
+    TFNastrRis dlg(settings_, ini_, dialogs_, this);
+    dlg.exec();
+  }
+  // "По умолчанию" puts its colours in force even when the dialog is
+  // cancelled, so the window follows any change, not only "Да".
+  if (settings_ == before) return;
+  DiagramSettingsChanged();
+  Q_EMIT nastrRisRequested();
+}
+
 void TFris::DiagramSettingsChanged() {
+  QPalette pal = memoId_->palette();
+  pal.setColor(QPalette::Base, ToQColor(settings_.IdColor));
+  memoId_->setPalette(pal);
+  memoId_->setFont(ToQFont(settings_.FontMemoId));
   Redraw();
   memoId_->clear();
   fillMemo();

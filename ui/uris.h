@@ -73,7 +73,11 @@ class TFris : public QMainWindow {
   void FileOpened();
   // After a successful save: the caption shows the new file name.
   void FileSaved();
-  // The diagram settings dialog closed with "Да": redraw and rebuild the text.
+  // "Настройки диаграммы...": TFNastrRis modally; what it changed is drawn
+  // at once (DiagramSettingsChanged).
+  void MNastrRisClick();
+  // The display settings changed: the panel's colour and font, the drawing
+  // and the source-data text follow; zoom, scroll and extent stay.
   void DiagramSettingsChanged();
 
  Q_SIGNALS:
@@ -83,10 +87,11 @@ class TFris : public QMainWindow {
   void savePictureRequested();
   void nastrPrintRequested();
   void printRequested();
+  void previewRequested();
+  void pdfRequested();
   // "Замеры": the element choice and the input window are the shell's.
   void zamRequested();
-  // "Настройки диаграммы...": the shell opens the dialog and, on "Да",
-  // calls DiagramSettingsChanged().
+  // Emitted after the diagram settings dialog changed the settings.
   void nastrRisRequested();
   void helpRequested(int context);
   // The window was closed ("Выход", "Характеристики", its close button);

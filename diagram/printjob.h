@@ -1,0 +1,105 @@
+#pragma once
+// The pages of a print, an engineer's protocol: the diagram page, the
+// listing of the characteristics with all their settings, and the
+// measurement tables. Every page carries a header with the program's title,
+// the results file, the date and "Лист n из N". The pages are laid out for
+// the paint device they go to (its paintable area and resolution) and
+// painted with a QPainter: a printer, a print preview or a PDF writer.
+
+#include <QDate>
+#include <QFont>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+#include "diagram/risettings.h"
+#include "diagram/scale.h"
+
+class Model;
+class Messages;
+class QPagedPaintDevice;
+class QPaintDevice;
+class QPainter;
+
+// The print-job codes of the three main windows.
+enum PrintCaller : int { PrintFromDiagram = 1, PrintFromInput = 2, PrintFromHki = 3 };
+
+enum class PrintPart { Diagram, Hki, Zameri };
+
+// The parts the print settings select, in the order of the calling window:
+// its own part first (the diagram window the diagram, the input window the
+// measurement tables, the characteristics window the characteristics), the
+// others after it in the order diagram, characteristics, measurements.
+// The diagram needs "GRisoonok"; the text parts need "TText" and "THki", or
+// "TZameri" with at least one of the kinds "TZNagr" ... "TZAhK".
+std::vector<PrintPart> PrintParts(int caller, const NastrPrintSettings& p);
+
+// One thing drawn on a page, in device units of the page's paintable area.
+struct PrintItem {
+  enum Kind { Text, Cell, HeaderCell, Rule };
+  Kind kind = Text;
+  QRectF rect;
+  // The lines of the text, each already fitting the width of the rect (a
+  // cell's less its padding); drawn one line height apart from the top.
+  QStringList lines;
+  QFont font;
+  int align = 0;  // Qt::Alignment of the lines
+  double padX = 0, padY = 0;
+};
+
+struct PrintPage {
+  bool diagram = false;  // the diagram fills the body under the header
+  QRectF body;           // the area under the header
+  std::vector<PrintItem> items;
+};
+
+class TPrintJob {
+ public:
+  TPrintJob(const Model& model, const DiagramSettings& settings, int caller);
+
+  // The diagram to print: its extent and comment. Without one the extent is
+  // computed from the model and the diagram has no comment.
+  void SetDiagramState(const DiagramState& st) { state_ = st; }
+  // The date in the page header (today unless set).
+  void SetDate(const QDate& date) { date_ = date; }
+
+  int Caller() const { return caller_; }
+  const std::vector<PrintPart>& Parts() const { return parts_; }
+  // Nothing selected by the print settings: no page at all.
+  bool IsEmpty() const { return parts_.empty(); }
+
+  // All pages for the device, headers included.
+  std::vector<PrintPage> Layout(QPaintDevice& device) const;
+  // Paints the pages `from` to `to` (1-based; 0 for either end: the first
+  // or the last page) on `painter`, which is active on `device`; a new page
+  // is begun on the device before every page but the first. Returns the
+  // number of pages painted.
+  int Paint(QPainter& painter, QPagedPaintDevice& device, Messages* messages, int from = 0,
+            int to = 0) const;
+  // Begins a painter on the device, paints and ends it. False when the device
+  // could not be painted on or its output failed.
+  bool Print(QPagedPaintDevice& device, Messages* messages, int from = 0, int to = 0) const;
+
+  // Texts of the pages, for the window's messages.
+  static QString NothingToPrintText();
+
+ private:
+  DiagramState diagramState() const;
+
+  const Model& model_;
+  const DiagramSettings& settings_;
+  int caller_;
+  std::vector<PrintPart> parts_;
+  std::optional<DiagramState> state_;
+  QDate date_;
+};
+
+// Lines of `text` in `font` on `device`, broken at word boundaries (inside a
+// word only when it is longer than a line): the first line at most
+// `firstWidth` wide, the others `width`. With `maxLines` > 0 a longer text is
+// cut to that many lines, the last one ending with an ellipsis. Line breaks
+// in the text start new lines. An empty text gives no line.
+QStringList WrapText(const QString& text, const QFont& font, QPaintDevice* device,
+                     double firstWidth, double width, int maxLines = 0);

@@ -1,0 +1,1 @@
+movarex_test(test_printflow SOURCES test_printflow.cpp LIBS app)

@@ -1,0 +1,253 @@
+// The print commands: print dialog, preview and PDF export, with nothing
+// selected, cancelled, written and failed; and the same commands from the
+// menus of the characteristics and the diagram windows through the shell.
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+#include <memory>
+
+#include "app/printflow.h"
+#include "app/shell.h"
+#include "core/messages.h"
+#include "diagram/printfixture.h"
+#include "diagram/printjob.h"
+#include "ui/dialogs.h"
+#include "ui/uhka.h"
+#include "ui/uris.h"
+
+namespace {
+
+QByteArray ReadAll(const QString& file) {
+  QFile f(file);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct FlowFixture {
+  QTemporaryDir dir;
+  Model model;
+  DiagramSettings settings;
+  MessageRecorder messages;
+  ScriptedDialogs dialogs;
+  TPrintFlow flow{model, settings, messages, dialogs};
+
+  FlowFixture() { fixture::FillPrintModel(model); }
+  QString file(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
+  bool run(const QString& command) {
+    if (command == "print") return flow.Print(PrintFromDiagram, nullptr);
+    if (command == "preview") return flow.Preview(PrintFromDiagram, nullptr);
+    return flow.ExportPdf(PrintFromDiagram, nullptr);
+  }
+};
+
+// The program in a temporary folder, its dialogs scripted.
+struct ShellFixture {
+  QTemporaryDir dir;
+  MessageRecorder messages;
+  ScriptedDialogs dialogs;
+  std::unique_ptr<TShell> shell;
+
+  ShellFixture() {
+    ShellOptions o;
+    o.progDir = dir.path();
+    o.iniFileName = dir.filePath("movarex.ini");
+    o.messages = &messages;
+    o.dialogs = &dialogs;
+    shell = std::make_unique<TShell>(o);
+    shell->Start();
+  }
+  QString file(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
+};
+
+// Runs a command of the window's "Файл" menu.
+void Trigger(QWidget* window, const QString& action) {
+  auto* file = window->findChild<QMenu*>(QStringLiteral("MFile"));
+  QVERIFY(file);
+  QAction* a = nullptr;
+  for (QAction* item : file->actions())
+    if (item->objectName() == action) a = item;
+  QVERIFY2(a, qPrintable(action));
+  a->trigger();
+}
+
+}  // namespace
+
+class TestPrintFlow : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void nothingSelectedOpensNoDialog_data();
+  void nothingSelectedOpensNoDialog();
+  void printDialog_data();
+  void printDialog();
+  void previewPaintsThePages();
+  void exportPdf_data();
+  void exportPdf();
+  void fromTheWindowMenus_data();
+  void fromTheWindowMenus();
+  void characteristicsWindowPrintsWhatWasTyped();
+};
+
+void TestPrintFlow::nothingSelectedOpensNoDialog_data() {
+  QTest::addColumn<QString>("command");
+  QTest::newRow("print") << "print";
+  QTest::newRow("preview") << "preview";
+  QTest::newRow("pdf") << "pdf";
+}
+
+void TestPrintFlow::nothingSelectedOpensNoDialog() {
+  QFETCH(QString, command);
+  FlowFixture f;
+  f.settings.Print.GRisoonok = false;
+  f.settings.Print.TText = false;
+  f.dialogs.printAnswers << true;
+  f.dialogs.fileNames << f.file("x.pdf");
+  QVERIFY(!f.run(command));
+  QCOMPARE(f.dialogs.calls, 0);
+  QCOMPARE(f.messages.count(), 1);
+  QCOMPARE(f.messages.entries[0].kind, MsgKind::Information);
+  QCOMPARE(f.messages.entries[0].text, TPrintJob::NothingToPrintText());
+}
+
+void TestPrintFlow::printDialog_data() {
+  QTest::addColumn<bool>("confirmed");
+  QTest::newRow("cancelled") << false;
+  QTest::newRow("confirmed") << true;
+}
+
+void TestPrintFlow::printDialog() {
+  QFETCH(bool, confirmed);
+  FlowFixture f;
+  f.dialogs.printAnswers << confirmed;
+  f.dialogs.printFile = f.file("printed.pdf");
+  QCOMPARE(f.flow.Print(PrintFromDiagram, nullptr), confirmed);
+  QCOMPARE(f.dialogs.calls, 1);
+  QCOMPARE(QFileInfo::exists(f.dialogs.printFile), confirmed);
+  if (confirmed) QCOMPARE(fixture::PdfPageCount(ReadAll(f.dialogs.printFile)), 3);
+  QCOMPARE(f.messages.count(), 0);
+}
+
+void TestPrintFlow::previewPaintsThePages() {
+  FlowFixture f;
+  f.dialogs.printFile = f.file("preview.pdf");
+  QVERIFY(f.flow.Preview(PrintFromInput, nullptr));
+  QCOMPARE(f.dialogs.previews, 1);
+  QCOMPARE(fixture::PdfPageCount(ReadAll(f.dialogs.printFile)), 3);
+  QCOMPARE(f.messages.count(), 0);
+}
+
+void TestPrintFlow::exportPdf_data() {
+  QTest::addColumn<QString>("name");  // relative to the folder; empty: cancelled
+  QTest::addColumn<bool>("written");
+  QTest::newRow("written") << "protocol.pdf" << true;
+  QTest::newRow("over an existing file") << "old.pdf" << true;
+  QTest::newRow("cancelled") << "" << false;
+  QTest::newRow("folder missing") << "no/such/folder/p.pdf" << false;
+  QTest::newRow("name is a folder") << "sub" << false;
+}
+
+void TestPrintFlow::exportPdf() {
+  QFETCH(QString, name);
+  QFETCH(bool, written);
+  FlowFixture f;
+  QVERIFY(QDir(f.dir.path()).mkdir("sub"));
+  {
+    QFile old(f.file("old.pdf"));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old");
+  }
+  const QString file = name.isEmpty() ? QString() : f.dir.filePath(name);
+  if (!file.isEmpty()) f.dialogs.fileNames << file;
+  QCOMPARE(f.flow.ExportPdf(PrintFromHki, nullptr), written);
+  QCOMPARE(f.dialogs.exportTitles, QStringList{TPrintFlow::PdfDialogTitle()});
+  if (written) {
+    QCOMPARE(fixture::PdfPageCount(ReadAll(file)), 3);
+    QCOMPARE(f.messages.count(), 0);
+    QCOMPARE(f.flow.PdfFolder(), f.dir.path());
+  } else if (file.isEmpty()) {
+    QCOMPARE(f.messages.count(), 0);
+  } else {
+    QCOMPARE(f.messages.texts(), QStringList{TPrintFlow::PdfFailedText(file)});
+    QCOMPARE(f.messages.entries[0].kind, MsgKind::Error);
+    QVERIFY(!QFileInfo(file).isFile());
+  }
+}
+
+void TestPrintFlow::fromTheWindowMenus_data() {
+  QTest::addColumn<QString>("window");
+  QTest::addColumn<QString>("action");
+  QTest::addColumn<QString>("firstTitle");
+  QTest::newRow("characteristics, print") << "hki" << "MPrint" << "Характеристики";
+  QTest::newRow("characteristics, preview") << "hki" << "MPreview" << "Характеристики";
+  QTest::newRow("characteristics, pdf") << "hki" << "MExportPdf" << "Характеристики";
+  QTest::newRow("diagram, print") << "ris" << "MPrint" << "Диаграмма";
+  QTest::newRow("diagram, preview") << "ris" << "MPreview" << "Диаграмма";
+  QTest::newRow("diagram, pdf") << "ris" << "MExportPdf" << "Диаграмма";
+}
+
+void TestPrintFlow::fromTheWindowMenus() {
+  QFETCH(QString, window);
+  QFETCH(QString, action);
+  QFETCH(QString, firstTitle);
+  ShellFixture f;
+  const QString out = f.file("out.pdf");
+  f.dialogs.printAnswers << true;
+  f.dialogs.printFile = out;
+  f.dialogs.fileNames << out;
+  QWidget* w = &f.shell->hka();
+  if (window == "ris") {
+    // A diagram with something on it shows its comment.
+    fixture::AddCircle90(f.shell->model(), 10);
+    w = f.shell->Form(MainForm::Diagram);
+    QVERIFY(w);
+    static_cast<TFris*>(w)->State().GlobalComment = QStringLiteral("Подстанция Южная");
+  }
+  Trigger(w, action);
+  QCOMPARE(f.messages.count(), 0);
+  QCOMPARE(f.dialogs.calls, 1);
+  // The diagram, characteristics and tables pages, even without measurements.
+  QCOMPARE(fixture::PdfPageCount(ReadAll(out)), 3);
+  const QString page1 = fixture::PdfText(out, 1, 1);
+  if (page1.isNull()) QSKIP("pdftotext is not installed");
+  QVERIFY(page1.contains(firstTitle));
+  QVERIFY(page1.contains(QStringLiteral("Лист 1 из 3")));
+  // The diagram window's comment goes on its diagram page; an empty
+  // diagram page says why it is empty.
+  if (window == "ris") QVERIFY(page1.contains(QStringLiteral("Подстанция Южная")));
+  QCOMPARE(fixture::PdfText(out).contains(QStringLiteral("нечего показать")), window == "hki");
+}
+
+void TestPrintFlow::characteristicsWindowPrintsWhatWasTyped() {
+  ShellFixture f;
+  TFHk& hka = f.shell->hka();
+  QTest::mouseClick(hka.findChild<QToolButton*>("TBtnShEllipse"), Qt::LeftButton);
+  QTest::keyClicks(hka.findChild<QLineEdit*>("EdtZust"), "12,5");
+  const QString out = f.file("typed.pdf");
+  f.dialogs.fileNames << out;
+  Trigger(&hka, "MExportPdf");
+  QCOMPARE(f.messages.count(), 0);
+  auto* stage =
+      static_cast<TShablonEllipse*>(f.shell->model().ZashitaList[0]->Stupeni[0].Stage.get());
+  QCOMPARE(stage->Zust, 12.5f);
+  QVERIFY(QFileInfo(out).isFile());
+  const QString text = fixture::PdfText(out);
+  if (!text.isNull()) QVERIFY(text.contains(QStringLiteral("Z уст., ОМ/Ф = 12.5")));
+
+  // Input the panel rejects stops the command before any dialog.
+  QLineEdit* zust = hka.findChild<QLineEdit*>("EdtZust");
+  zust->clear();
+  QTest::keyClicks(zust, "1.2.3");
+  f.dialogs.calls = 0;
+  f.dialogs.fileNames << f.file("never.pdf");
+  Trigger(&hka, "MExportPdf");
+  QCOMPARE(f.dialogs.calls, 0);
+  QVERIFY(f.messages.count() > 0);
+  QCOMPARE(f.messages.entries.back().kind, MsgKind::Error);
+  QVERIFY(!QFileInfo::exists(f.file("never.pdf")));
+}
+
+QTEST_MAIN(TestPrintFlow)
+#include "test_printflow.moc"

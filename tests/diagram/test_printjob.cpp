@@ -1,0 +1,316 @@
+// The print job: which parts the print settings select in which order, the
+// pages it lays out on a device (headers, page breaks, repeated table
+// headers, nothing outside the paintable area) and the PDF it paints.
+
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <map>
+
+#include "diagram/printjob.h"
+#include "printfixture.h"
+
+class TestPrintJob : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void partsByCallerAndSettings_data();
+  void partsByCallerAndSettings();
+  void pdfPagesAndTexts_data();
+  void pdfPagesAndTexts();
+  void longTableBreaksWithRepeatedHeader();
+  void rowTallerThanPageGoesOn();
+  void pageRange();
+  void wrapText_data();
+  void wrapText();
+};
+
+namespace {
+
+using Parts = std::vector<PrintPart>;
+
+// Print settings switched off by name ("GRisoonok,TZSZ").
+NastrPrintSettings PrintOff(const QString& names) {
+  NastrPrintSettings p;
+  const std::map<QString, bool NastrPrintSettings::*> flags = {
+      {"GRisoonok", &NastrPrintSettings::GRisoonok}, {"TText", &NastrPrintSettings::TText},
+      {"THki", &NastrPrintSettings::THki},           {"TZameri", &NastrPrintSettings::TZameri},
+      {"TZNagr", &NastrPrintSettings::TZNagr},       {"TZSZ", &NastrPrintSettings::TZSZ},
+      {"TZKZ", &NastrPrintSettings::TZKZ},           {"TZCh", &NastrPrintSettings::TZCh},
+      {"TZAhK", &NastrPrintSettings::TZAhK}};
+  for (const QString& n : names.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    const auto it = flags.find(n);
+    if (it == flags.end()) qFatal("unknown print setting %s", qPrintable(n));
+    p.*(it->second) = false;
+  }
+  return p;
+}
+
+QString PageText(const PrintPage& page) {
+  QStringList all;
+  for (const PrintItem& it : page.items) all << it.lines;
+  return all.join(QLatin1Char('\n'));
+}
+
+QString AllText(const std::vector<PrintPage>& pages) {
+  QStringList all;
+  for (const PrintPage& p : pages) all << PageText(p);
+  return all.join(QLatin1Char('\n'));
+}
+
+// Every item inside the paintable area of the device.
+void VerifyInside(const std::vector<PrintPage>& pages, const QPaintDevice& d) {
+  const QRectF area(0, 0, d.width(), d.height());
+  for (std::size_t i = 0; i < pages.size(); ++i)
+    for (const PrintItem& it : pages[i].items)
+      QVERIFY2(it.rect.left() >= -0.5 && it.rect.top() >= -0.5 &&
+                   it.rect.right() <= area.right() + 0.5 && it.rect.bottom() <= area.bottom() + 0.5,
+               qPrintable(QStringLiteral("page %1: %2").arg(i + 1).arg(it.lines.join(' '))));
+}
+
+QByteArray ReadAll(const QString& file) {
+  QFile f(file);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The first cell of every table row (its number) on the pages, in order.
+QStringList RowNumbers(const std::vector<PrintPage>& pages) {
+  QStringList n;
+  for (const PrintPage& p : pages)
+    for (const PrintItem& it : p.items)
+      if (it.kind == PrintItem::Cell && it.rect.left() == 0 && !it.lines.isEmpty())
+        n << it.lines.first();
+  return n;
+}
+
+}  // namespace
+
+void TestPrintJob::partsByCallerAndSettings_data() {
+  QTest::addColumn<int>("caller");
+  QTest::addColumn<QString>("off");
+  QTest::addColumn<Parts>("parts");
+  const PrintPart D = PrintPart::Diagram, H = PrintPart::Hki, Z = PrintPart::Zameri;
+  QTest::newRow("diagram window") << int(PrintFromDiagram) << "" << Parts{D, H, Z};
+  QTest::newRow("input window") << int(PrintFromInput) << "" << Parts{Z, D, H};
+  QTest::newRow("characteristics window") << int(PrintFromHki) << "" << Parts{H, D, Z};
+  QTest::newRow("no diagram") << int(PrintFromInput) << "GRisoonok" << Parts{Z, H};
+  QTest::newRow("text master off") << int(PrintFromHki) << "TText" << Parts{D};
+  QTest::newRow("no kind chosen")
+      << int(PrintFromDiagram) << "TZNagr,TZSZ,TZKZ,TZCh,TZAhK" << Parts{D, H};
+  QTest::newRow("one kind is enough") << int(PrintFromInput) << "TZNagr,TZSZ,TZKZ,TZCh"
+                                      << Parts{Z, D, H};
+  QTest::newRow("nothing") << int(PrintFromDiagram) << "GRisoonok,THki,TZameri" << Parts{};
+}
+
+void TestPrintJob::partsByCallerAndSettings() {
+  QFETCH(int, caller);
+  QFETCH(QString, off);
+  QFETCH(Parts, parts);
+  QVERIFY(PrintParts(caller, PrintOff(off)) == parts);
+  Model m;
+  DiagramSettings s;
+  s.Print = PrintOff(off);
+  const TPrintJob job(m, s, caller);
+  QCOMPARE(job.IsEmpty(), parts.empty());
+}
+
+void TestPrintJob::pdfPagesAndTexts_data() {
+  QTest::addColumn<int>("caller");
+  QTest::addColumn<QString>("off");
+  QTest::addColumn<int>("pageCount");
+  QTest::addColumn<QString>("firstTitle");
+  QTest::addColumn<QStringList>("present");
+  QTest::addColumn<QStringList>("absent");
+  const QStringList everything = {"Лист 1 из 3", "Лист 3 из 3", "Файл: work.rez", "22.12.2026",
+                                  "ДЗ-1", "линия Северная", "Отстройка от нагрузок ВЛ",
+                                  "U=110.00", "зимний максимум", "t, с", "0.50"};
+  QTest::newRow("from the diagram") << int(PrintFromDiagram) << "" << 3 << "Диаграмма"
+                                    << everything << QStringList{"Лист 4"};
+  QTest::newRow("from the input window")
+      << int(PrintFromInput) << "" << 3 << "Замеры" << everything << QStringList{};
+  QTest::newRow("from the characteristics window")
+      << int(PrintFromHki) << "" << 3 << "Характеристики" << everything << QStringList{};
+  QTest::newRow("tables only")
+      << int(PrintFromHki) << "GRisoonok,THki" << 1 << "Замеры"
+      << QStringList{"Лист 1 из 1", "Отстройка от замера", "4.00", "6.00"}
+      << QStringList{"Диаграмма", "ДЗ-1"};
+  QTest::newRow("swings only")
+      << int(PrintFromInput) << "TZNagr,TZSZ,TZKZ,TZCh" << 3 << "Замеры"
+      << QStringList{"А. х. и качания", "качания"}
+      << QStringList{"Отстройка от нагрузок ВЛ", "Отстройка от замера", "зимний максимум"};
+  QTest::newRow("diagram only") << int(PrintFromInput) << "TText" << 1 << "Диаграмма"
+                                << QStringList{"Лист 1 из 1"}
+                                << QStringList{"Характеристики", "Замеры"};
+}
+
+void TestPrintJob::pdfPagesAndTexts() {
+  QFETCH(int, caller);
+  QFETCH(QString, off);
+  QFETCH(int, pageCount);
+  QFETCH(QString, firstTitle);
+  QFETCH(QStringList, present);
+  QFETCH(QStringList, absent);
+
+  Model m;
+  fixture::FillPrintModel(m);
+  m.RezFileName = QStringLiteral("/home/engineer/work.rez");
+  DiagramSettings s;
+  s.Print = PrintOff(off);
+  TPrintJob job(m, s, caller);
+  job.SetDate(QDate(2026, 12, 22));
+
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("p.pdf"));
+  QPdfWriter writer(file);
+  fixture::SetUpWriter(writer);
+  const std::vector<PrintPage> pages = job.Layout(writer);
+  QCOMPARE(int(pages.size()), pageCount);
+  VerifyInside(pages, writer);
+  QVERIFY(PageText(pages.front()).contains(firstTitle));
+  QCOMPARE(pages.front().diagram, firstTitle == QStringLiteral("Диаграмма"));
+  const QString laid = AllText(pages);
+  for (const QString& t : present) QVERIFY2(laid.contains(t), qPrintable(t));
+  for (const QString& t : absent) QVERIFY2(!laid.contains(t), qPrintable(t));
+
+  QVERIFY(job.Print(writer, nullptr));
+  const QByteArray pdf = ReadAll(file);
+  QVERIFY(pdf.startsWith("%PDF"));
+  QCOMPARE(fixture::PdfPageCount(pdf), pageCount);
+  // What was laid out is what the PDF says.
+  const QString text = fixture::PdfText(file);
+  if (text.isNull()) QSKIP("pdftotext is not installed");
+  QVERIFY(text.contains(firstTitle));
+  for (const QString& t : present) QVERIFY2(text.contains(t), qPrintable(t));
+}
+
+void TestPrintJob::longTableBreaksWithRepeatedHeader() {
+  Model m;
+  m.FlagAT = FlagATVL;
+  for (std::size_t i = 0; i < 150; ++i)
+    fixture::ShowPoint(m, KindKZ, i, float(i), 1).Comment = QStringLiteral("точка");
+  DiagramSettings s;
+  s.Print = PrintOff(QStringLiteral("GRisoonok,THki"));
+  const TPrintJob job(m, s, PrintFromInput);
+  QTemporaryDir dir;
+  QPdfWriter writer(dir.filePath(QStringLiteral("unused.pdf")));
+  fixture::SetUpWriter(writer);
+  const std::vector<PrintPage> pages = job.Layout(writer);
+  QVERIFY(pages.size() >= 3);
+  VerifyInside(pages, writer);
+
+  QStringList expected;
+  for (int i = 1; i <= 150; ++i) expected << QString::number(i);
+  QCOMPARE(RowNumbers(pages), expected);
+  const int n = int(pages.size());
+  for (int i = 0; i < n; ++i) {
+    const PrintPage& p = pages[std::size_t(i)];
+    const QString text = PageText(p);
+    QVERIFY(text.contains(QStringLiteral("Лист %1 из %2").arg(i + 1).arg(n)));
+    // Every page of the table starts with its header row.
+    int headerCells = 0;
+    double firstCellTop = 1e9, headerTop = 1e9;
+    for (const PrintItem& it : p.items) {
+      if (it.kind == PrintItem::HeaderCell) {
+        ++headerCells;
+        headerTop = std::min(headerTop, it.rect.top());
+      }
+      if (it.kind == PrintItem::Cell) firstCellTop = std::min(firstCellTop, it.rect.top());
+    }
+    QCOMPARE(headerCells, 8);
+    QVERIFY(headerTop < firstCellTop);
+    if (i > 0) QVERIFY(text.contains(QStringLiteral("Отстройка от замера (продолжение)")));
+  }
+}
+
+void TestPrintJob::rowTallerThanPageGoesOn() {
+  // A comment of the longest allowed length on a small page: the row goes on
+  // over several pages and no word of it is lost.
+  Model m;
+  m.FlagAT = FlagATVL;
+  QStringList words;
+  for (int i = 0; words.join(' ').size() < 990; ++i) words << QStringLiteral("слово%1").arg(i);
+  fixture::ShowPoint(m, KindCh, 0, 1, 2).Comment = words.join(' ');
+  fixture::ShowPoint(m, KindCh, 1, 3, 4);
+  DiagramSettings s;
+  s.Print = PrintOff(QStringLiteral("GRisoonok,THki"));
+  const TPrintJob job(m, s, PrintFromInput);
+  QTemporaryDir dir;
+  QPdfWriter writer(dir.filePath(QStringLiteral("unused.pdf")));
+  writer.setResolution(300);
+  writer.setPageSize(QPageSize(QPageSize::A6));
+  writer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+  const std::vector<PrintPage> pages = job.Layout(writer);
+  QVERIFY(pages.size() >= 2);
+  VerifyInside(pages, writer);
+  QStringList commentLines;
+  const double commentLeft = writer.width() * 0.7;
+  for (const PrintPage& p : pages)
+    for (const PrintItem& it : p.items)
+      if (it.kind == PrintItem::Cell && it.rect.left() > commentLeft) commentLines << it.lines;
+  QCOMPARE(commentLines.join(' ').split(' ', Qt::SkipEmptyParts), words);
+  QCOMPARE(RowNumbers(pages).filter(QRegularExpression("^2$")).size(), 1);
+}
+
+void TestPrintJob::pageRange() {
+  Model m;
+  fixture::FillPrintModel(m);
+  DiagramSettings s;
+  TPrintJob job(m, s, PrintFromDiagram);
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("r.pdf"));
+  {
+    QPdfWriter writer(file);
+    fixture::SetUpWriter(writer);
+    QVERIFY(job.Print(writer, nullptr, 2, 3));
+  }
+  QCOMPARE(fixture::PdfPageCount(ReadAll(file)), 2);
+  const QString text = fixture::PdfText(file);
+  if (text.isNull()) QSKIP("pdftotext is not installed");
+  QVERIFY(text.contains(QStringLiteral("Лист 2 из 3")));
+  QVERIFY(!text.contains(QStringLiteral("Лист 1 из 3")));
+}
+
+void TestPrintJob::wrapText_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("widthChars");
+  QTest::addColumn<int>("maxLines");
+  QTest::addColumn<QStringList>("expected");  // empty: check the properties only
+  QTest::addColumn<QString>("joiner");        // rebuilds the text from the lines
+  QTest::newRow("fits") << "Z уст. = 10" << 40 << 0 << QStringList{"Z уст. = 10"} << " ";
+  QTest::newRow("empty") << "" << 10 << 0 << QStringList{} << " ";
+  QTest::newRow("line breaks kept") << "первая\nвторая" << 40 << 0
+                                    << QStringList{"первая", "вторая"} << "\n";
+  QTest::newRow("at word boundaries")
+      << "ток нагрузки линии в зимний максимум при полной схеме" << 12 << 0 << QStringList{}
+      << " ";
+  QTest::newRow("long word broken") << QString(60, QChar(0x448)) << 10 << 0 << QStringList{}
+                                    << "";
+  QTest::newRow("cut with ellipsis")
+      << "один два три четыре пять шесть семь восемь девять десять" << 10 << 2 << QStringList{}
+      << "";
+}
+
+void TestPrintJob::wrapText() {
+  QFETCH(QString, text);
+  QFETCH(int, widthChars);
+  QFETCH(int, maxLines);
+  QFETCH(QStringList, expected);
+  QFETCH(QString, joiner);
+  QImage device(10, 10, QImage::Format_RGB32);
+  const QFont font(QStringLiteral("DejaVu Sans"), 9);
+  const QFontMetricsF fm(font, &device);
+  const double width = widthChars * fm.horizontalAdvance(QChar(0x448));
+  const QStringList lines = WrapText(text, font, &device, width, width, maxLines);
+  for (const QString& l : lines) QVERIFY2(fm.horizontalAdvance(l) <= width, qPrintable(l));
+  if (!expected.isEmpty() || text.isEmpty()) QCOMPARE(lines, expected);
+  if (maxLines > 0) {
+    QCOMPARE(lines.size(), maxLines);
+    QVERIFY(lines.last().endsWith(QChar(0x2026)));
+    QVERIFY(text.startsWith(lines.first()));
+  } else {
+    QVERIFY(lines.size() > 1 || !expected.isEmpty() || text.isEmpty());
+    QCOMPARE(lines.join(joiner), text);
+  }
+}
+
+QTEST_MAIN(TestPrintJob)
+#include "test_printjob.moc"

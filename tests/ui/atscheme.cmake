@@ -1,0 +1,1 @@
+movarex_test(test_atscheme SOURCES test_atscheme.cpp LIBS ui)
