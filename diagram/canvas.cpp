@@ -65,6 +65,17 @@ quint32 Rgb(std::int32_t color) {
   return 0xFF000000u | ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
 }
 
+// Smallest whole number not below v, and largest not above it, for values
+// well inside the range of a long long (the library call is slow).
+inline double CeilD(double v) {
+  const auto i = static_cast<long long>(v);
+  return double(i + (double(i) < v));
+}
+inline double FloorD(double v) {
+  const auto i = static_cast<long long>(v);
+  return double(i - (double(i) > v));
+}
+
 // Nearest whole number for device coordinates (which stay far inside the
 // int range).
 inline int RoundDev(double v) { return v >= 0 ? int(v + 0.5) : -int(0.5 - v); }
@@ -270,8 +281,8 @@ struct PainterCanvas::Direct {
         if (d * d > 1.0) return false;
         half = rx * std::sqrt(1.0 - d * d);
       }
-      x0 = std::ceil(cx - half - 1e-9);
-      x1 = std::floor(cx + half + 1e-9);
+      x0 = CeilD(cx - half - 1e-9);
+      x1 = FloorD(cx + half + 1e-9);
       return x0 <= x1;
     }
   };
@@ -330,7 +341,7 @@ struct PainterCanvas::Direct {
     auto leftEnd = [&](long long y) {
       const double d = (double(y) - o.cy) / o.ry;
       const double half = o.rx * std::sqrt(std::max(0.0, 1.0 - d * d));
-      return (long long)std::ceil(o.cx - half - 1e-9);
+      return (long long)CeilD(o.cx - half - 1e-9);
     };
     // Upper rows whose pixels, or whose mirrors', can be on the image; a
     // dashed figure of moderate size is walked whole to keep its phase.
@@ -558,6 +569,7 @@ void PainterCanvas::preparePainterPen() {
   pen.setCapStyle(w <= 1.0 ? Qt::SquareCap : Qt::FlatCap);
   pen.setJoinStyle(Qt::MiterJoin);
   painter_.setPen(pen);
+  textPen_ = false;
 }
 
 void PainterCanvas::preparePainterBrush() {
@@ -684,6 +696,7 @@ void PainterCanvas::Polygon(std::span<const QPoint> points) {
     if (fast) {
       if (!brush_.Hollow) {
         painter_.setPen(Qt::NoPen);
+        textPen_ = false;
         penDirty_ = true;
         preparePainterBrush();
         painter_.drawPolygon(d.constData(), int(d.size()));
@@ -779,6 +792,7 @@ void PainterCanvas::Ellipse(QPoint p1, QPoint p2) {
   if (path.size() < 2) return;
   if (!brush_.Hollow) {
     painter_.setPen(Qt::NoPen);
+    textPen_ = false;
     penDirty_ = true;
     painter_.drawPolygon(path.data(), int(path.size()));
     preparePainterPen();
@@ -807,8 +821,27 @@ void PainterCanvas::TextOut(QPoint p, const QString& text) {
   // Text is not subject to the pen's raster operation.
   const bool xorMode = pen_.Mode == PenMode::NotXor;
   if (xorMode) painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  if (!brush_.Hollow) painter_.fillRect(QRectF(d, QSizeF(width, fm.height())), ToQColor(brush_.Color));
-  painter_.setPen(ToQColor(font_.Color));
+  if (!brush_.Hollow) {
+    const QRectF box(d, QSizeF(width, fm.height()));
+    if (direct_ && integral_) {
+      // The painter's own rule for an aliased fill: the edges rounded to
+      // whole pixels, the right and bottom ones left out.
+      const int x1 = qRound(box.left()), y1 = qRound(box.top());
+      const int x2 = qRound(box.right()), y2 = qRound(box.bottom());
+      const bool savedXor = direct_->notXor;
+      direct_->notXor = false;
+      for (int y = y1; y < y2; ++y) direct_->span(y, x1, x2 - 1, direct_->brushRgb);
+      direct_->notXor = savedXor;
+    } else {
+      painter_.fillRect(box, ToQColor(brush_.Color));
+    }
+  }
+  // The painter keeps the text pen until another pen is set.
+  if (!textPen_ || textPenColor_ != font_.Color) {
+    painter_.setPen(ToQColor(font_.Color));
+    textPen_ = true;
+    textPenColor_ = font_.Color;
+  }
   penDirty_ = true;
   const QPointF base(d.x(), d.y() + fm.ascent());
   if (runs) {
