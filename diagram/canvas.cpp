@@ -335,8 +335,10 @@ struct PainterCanvas::Direct {
     // Mirror sums: x' = X2 − x, y' = Y2 − y; an even sum has a middle
     // column (row) that is its own mirror.
     const long long X2 = (long long)(l + r - 1), Y2 = (long long)(t + b - 1);
-    const long long mid = X2 / 2;          // last column of the left half
-    const long long top = (long long)t, yMid = Y2 / 2;  // rows of the upper half
+    // Halves rounded down, left of the image too.
+    auto half = [](long long v) { return v >= 0 ? v / 2 : -((1 - v) / 2); };
+    const long long mid = half(X2);          // last column of the left half
+    const long long top = (long long)t, yMid = half(Y2);  // rows of the upper half
     const bool midCol = X2 % 2 == 0, midRow = Y2 % 2 == 0;
     auto leftEnd = [&](long long y) {
       const double d = (double(y) - o.cy) / o.ry;

@@ -22,6 +22,8 @@ class TestRender : public QObject {
   void clippedAndDashedLines();
   void roundMarkers_data();
   void roundMarkers();
+  void ellipseAcrossTheImageEdge_data();
+  void ellipseAcrossTheImageEdge();
   void hugeCircleDrawsItsVisibleArc_data();
   void hugeCircleDrawsItsVisibleArc();
   void nullImageDrawsNothing();
@@ -230,6 +232,39 @@ void TestRender::roundMarkers() {
     for (int y = 0; y < n; ++y)
       for (int x = 0; x < n; ++x)
         if (std::hypot(x - c, y - c) <= radius - 0.5) QVERIFY(set.contains({x, y}));
+}
+
+// An ellipse that runs off the top-left of the image keeps the pixels it
+// has when the whole of it is on an image: the same figure, drawn on a
+// larger image moved by (40, 40), shows the same pixels there.
+void TestRender::ellipseAcrossTheImageEdge_data() {
+  QTest::addColumn<QRect>("box");  // device box, corners l, t, r, b
+  QTest::addColumn<int>("style");
+  QTest::newRow("odd box, solid") << QRect(QPoint(-7, -9), QPoint(8, 6)) << int(LineSolid);
+  QTest::newRow("even box, solid") << QRect(QPoint(-6, -3), QPoint(9, 12)) << int(LineSolid);
+  QTest::newRow("centre left of and above the image, solid") << QRect(QPoint(-12, -14), QPoint(4, 4)) << int(LineSolid);
+  QTest::newRow("centre left of and above the image, dashed") << QRect(QPoint(-12, -14), QPoint(4, 4)) << int(LineDash);
+  QTest::newRow("wholly left, solid") << QRect(QPoint(-30, 2), QPoint(-12, 20)) << int(LineSolid);
+}
+
+void TestRender::ellipseAcrossTheImageEdge() {
+  QFETCH(QRect, box);
+  QFETCH(int, style);
+  auto draw = [&](int size, int shift) {
+    QImage img(size, size, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    PainterCanvas c(p, CanvasTarget::Screen);
+    c.SetScreenMapping(shift, shift);
+    c.SetPen(CanvasPen{0, 1, std::uint8_t(style), PenMode::Copy});
+    c.SetBrush(CanvasBrush{true, 0xFFFFFF});
+    // Logical y runs up: the device corner (x, y) is the logical (x, −y).
+    c.Ellipse(QPoint(box.left(), -box.top()), QPoint(box.right(), -box.bottom()));
+    p.end();
+    return img;
+  };
+  const QImage part = draw(30, 0), whole = draw(110, 40);
+  QCOMPARE(part, whole.copy(40, 40, 30, 30));
 }
 
 // A K зам. circle of a huge radius: one wholly outside the image draws
