@@ -76,6 +76,9 @@ inline double FloorD(double v) {
   return double(i - (double(i) > v));
 }
 
+// Rows of the upper half of an ellipse the pixel writer works on the stack.
+constexpr int kSmallRows = 256;
+
 // Nearest whole number for device coordinates (which stay far inside the
 // int range).
 inline int RoundDev(double v) { return v >= 0 ? int(v + 0.5) : -int(0.5 - v); }
@@ -345,6 +348,55 @@ struct PainterCanvas::Direct {
       const double half = o.rx * std::sqrt(std::max(0.0, 1.0 - d * d));
       return (long long)CeilD(o.cx - half - 1e-9);
     };
+    // A small figure wholly on the image (markers, most circles): the rows
+    // straight through the pixels, without clipping.
+    if (!notXor && l >= 0 && t >= 0 && r <= w && b <= h && yMid - top < kSmallRows) {
+      int a[kSmallRows], e[kSmallRows];
+      const int n = int(yMid - top + 1);
+      for (int i = 0; i < n; ++i) {
+        a[i] = int(leftEnd(top + i));
+        e[i] = i == 0 ? int(mid) : std::min(int(mid), std::max(a[i], a[i - 1] - 1));
+      }
+      const int x2 = int(X2), y2 = int(Y2), y0 = int(top), ym = int(yMid), m = int(mid);
+      const quint32 c = penRgb;
+      if (!dash) {
+        for (int i = 0; i < n; ++i) {
+          const int y = y0 + i, re = midCol ? std::min(e[i], m - 1) : e[i];
+          for (quint32* q : {row(y), midRow && y == ym ? nullptr : row(y2 - y)}) {
+            if (!q) continue;
+            for (int x = a[i]; x <= e[i]; ++x) q[x] = c;
+            for (int x = x2 - re; x <= x2 - a[i]; ++x) q[x] = c;
+          }
+        }
+        return;
+      }
+      const bool* on = dash->on.data();
+      const int len = dash->length;
+      int k = dashPos % len;
+      auto walk = [&](int y, int x0, int x1, bool leftward) {
+        if (x0 > x1) return;
+        quint32* q = row(y);
+        if (leftward) {
+          for (int x = x1; x >= x0; --x) {
+            if (on[k]) q[x] = c;
+            if (++k == len) k = 0;
+          }
+        } else {
+          for (int x = x0; x <= x1; ++x) {
+            if (on[k]) q[x] = c;
+            if (++k == len) k = 0;
+          }
+        }
+      };
+      for (int i = 0; i < n; ++i) walk(y0 + i, a[i], e[i], true);
+      for (int i = n; i-- > 0;)
+        if (!(midRow && y0 + i == ym)) walk(y2 - y0 - i, a[i], e[i], false);
+      for (int i = 0; i < n; ++i)
+        if (!(midRow && y0 + i == ym)) walk(y2 - y0 - i, x2 - (midCol ? std::min(e[i], m - 1) : e[i]), x2 - a[i], false);
+      for (int i = n; i-- > 0;) walk(y0 + i, x2 - (midCol ? std::min(e[i], m - 1) : e[i]), x2 - a[i], true);
+      dashPos = k;
+      return;
+    }
     // Upper rows whose pixels, or whose mirrors', can be on the image; a
     // dashed figure of moderate size is walked whole to keep its phase.
     const bool whole = dash && b - t < 8192;
@@ -769,6 +821,9 @@ void PainterCanvas::Ellipse(QPoint p1, QPoint p2) {
       // Nothing of a figure wholly beside the image can be seen.
       if (l >= direct_->w || t >= direct_->h || r <= 0 || btm <= 0) return;
       if (!brush_.Hollow) direct_->fillEllipse(l, t, r, btm, direct_->brushRgb);
+      // The outline's pixels are the fill's boundary: a solid pen of the
+      // fill's colour has nothing to add.
+      if (!brush_.Hollow && !direct_->dash && !direct_->notXor && direct_->brushRgb == direct_->penRgb) return;
       direct_->dashPos = 0;
       direct_->strokeEllipse(l, t, r, btm);
       return;
