@@ -1,5 +1,6 @@
 #include "diagram/scale.h"
 
+#include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -77,7 +78,24 @@ void RisContext::Line(QPointF a, QPointF b) const {
   if (ClipToLimit(a, b)) canvas.Line(Snap(a), Snap(b));
 }
 
+namespace {
+
+bool WithinLimit(std::span<const QPointF> points) {
+  for (const QPointF& p : points)
+    if (!(std::fabs(p.x()) <= kLimit && std::fabs(p.y()) <= kLimit)) return false;
+  return true;
+}
+
+}  // namespace
+
 void RisContext::Polyline(std::span<const QPointF> points) const {
+  if (WithinLimit(points)) {
+    // Nothing to cut: the common case, without the work of clipping.
+    QVarLengthArray<QPoint, 256> d(qsizetype(points.size()));
+    for (std::size_t i = 0; i < points.size(); ++i) d[qsizetype(i)] = Snap(points[i]);
+    canvas.Polyline(std::span<const QPoint>(d.constData(), std::size_t(d.size())));
+    return;
+  }
   std::vector<QPoint> run;
   auto flush = [&] {
     if (run.size() >= 2) canvas.Polyline(run);
@@ -99,6 +117,12 @@ void RisContext::Polyline(std::span<const QPointF> points) const {
 }
 
 void RisContext::Polygon(std::span<const QPointF> points) const {
+  if (WithinLimit(points)) {
+    QVarLengthArray<QPoint, 32> d(qsizetype(points.size()));
+    for (std::size_t i = 0; i < points.size(); ++i) d[qsizetype(i)] = Snap(points[i]);
+    canvas.Polygon(std::span<const QPoint>(d.constData(), std::size_t(d.size())));
+    return;
+  }
   // Sutherland–Hodgman against the four sides of the box; the sides lie far
   // outside any target, so the parts of the outline along them are never
   // seen.
