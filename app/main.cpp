@@ -18,5 +18,9 @@ int main(int argc, char** argv) {
   options.programPath = QApplication::applicationFilePath();
   TShell shell(options);
   shell.Start();
+  // A results file given as the only argument (a desktop's "open with")
+  // is opened as "Открыть..." would.
+  const QStringList args = QApplication::arguments();
+  if (args.size() == 2) shell.OpenAtStart(args.at(1));
   return app.exec();
 }

@@ -14,12 +14,15 @@
 #include "diagram/printjob.h"
 #include "core/messages.h"
 #include "diagram/colors.h"
+#include "geometry/geometry.h"
 #include "ui/dialogs.h"
 #include "ui/helpviewer.h"
 #include "ui/messagebox.h"
 #include "ui/uhka.h"
 #include "ui/unastrprint.h"
 #include "ui/uris.h"
+#include "ui/uvibor.h"
+#include "ui/uvvod.h"
 
 namespace {
 
@@ -90,20 +93,36 @@ TShell::TShell(const ShellOptions& options, QObject* parent) : QObject(parent) {
   hka_->SetDiagramBackground([this] { return ToQColor(diagramSettings_.DiagrammaBrush); });
   if (auto* boxes = dynamic_cast<QtMessages*>(messages_)) boxes->setFallbackParent(hka_.get());
   connect(hka_.get(), &TFHk::showDiagramRequested, this, [this] { ShowForm(MainForm::Diagram); });
-  connect(hka_.get(), &TFHk::showInputRequested, this, [this] { ShowForm(MainForm::Input); });
+  connect(hka_.get(), &TFHk::showInputRequested, this, &TShell::HkiZam);
   connect(hka_.get(), &TFHk::savePictureRequested, this, &TShell::SavePicture);
   connect(hka_.get(), &TFHk::nastrPrintRequested, this, [this] { NastrPrint(hka_.get()); });
   connect(hka_.get(), &TFHk::helpRequested, this, &TShell::ShowHelp);
   connect(hka_.get(), &TFHk::programEnding, this, &TShell::ProgramEnd);
 
+  SetUpFileCommands();
+
   diagramFactory_ = [this]() -> QWidget* {
     auto* ris = new TFris(model_, diagramSettings_, *ini_, *messages_, *dialogs_);
+    connect(ris, &TFris::openRequested, this, [this] { files_->Open(FileCaller::Diagram); });
+    connect(ris, &TFris::saveRequested, this, [this] { files_->Save(FileCaller::Diagram); });
+    connect(ris, &TFris::saveAsRequested, this, [this] { files_->SaveAs(FileCaller::Diagram); });
     connect(ris, &TFris::closed, this, &TShell::DiagramClosed);
     connect(ris, &TFris::zamRequested, this, &TShell::DiagramZam);
     connect(ris, &TFris::savePictureRequested, this, [this, ris] { SavePicture(ris); });
     connect(ris, &TFris::nastrPrintRequested, this, [this, ris] { NastrPrint(ris); });
     connect(ris, &TFris::helpRequested, this, &TShell::ShowHelp);
     return ris;
+  };
+  inputFactory_ = [this]() -> QWidget* {
+    auto* vvod = new TFvvod(model_, diagramSettings_, *ini_, *messages_, *dialogs_);
+    connect(vvod, &TFvvod::closed, this, &TShell::InputClosed);
+    connect(vvod, &TFvvod::savePictureRequested, this, [this, vvod] { SavePicture(vvod); });
+    connect(vvod, &TFvvod::helpRequested, this, &TShell::ShowHelp);
+    ConnectHook(vvod, &TFvvod::openRequested, &CommandHooks::Open);
+    ConnectHook(vvod, &TFvvod::saveRequested, &CommandHooks::Save);
+    ConnectHook(vvod, &TFvvod::saveAsRequested, &CommandHooks::SaveAs);
+    connect(vvod, &TFvvod::nastrPrintRequested, this, [this, vvod] { NastrPrint(vvod); });
+    return vvod;
   };
 }
 
@@ -131,6 +150,67 @@ void TShell::ReadStartSettings() {
 }
 
 void TShell::Start() { ShowOnly(hka_.get()); }
+
+// ---- File commands ------------------------------------------------------------
+
+InputRefresh* TShell::InputRefreshOfWindow() {
+  auto* vvod = qobject_cast<TFvvod*>(input_.data());
+  if (!vvod) return nullptr;
+  if (inputRefreshFor_ != vvod) {
+    inputRefresh_ = std::make_unique<InputRefreshOf<TFvvod>>(*vvod);
+    inputRefreshFor_ = vvod;
+  }
+  return inputRefresh_.get();
+}
+
+void TShell::SetUpFileCommands() {
+  FileWindows w;
+  w.readHkiPanel = [this] { return hka_->ReadPanelBack(); };
+  w.refillHkiWindow = [this] { hka_->RefillHkiWindow(); };
+  w.updateCaptions = [this] {
+    hka_->UpdateCaption();
+    if (auto* ris = qobject_cast<TFris*>(diagram_.data())) ris->FileSaved();
+    if (InputRefresh* in = InputRefreshOfWindow()) in->UpdateCaption();
+  };
+  w.diagramOpened = [this] {
+    if (auto* ris = qobject_cast<TFris*>(diagram_.data())) ris->FileOpened();
+  };
+  w.calcGeometry = [this] { CalcHkiGeometry(model_, *messages_); };
+  w.input = [this] { return InputRefreshOfWindow(); };
+  w.createInput = [this]() -> InputRefresh* {
+    Form(MainForm::Input);  // made hidden
+    return InputRefreshOfWindow();
+  };
+  // The input window's commands reach here queued, after its own handler
+  // returned, so it can go at once.
+  w.freeInput = [this] { FreeInputWindow(); };
+  w.closeInput = [this] { InputClosed(); };
+  w.dialogParent = [this]() -> QWidget* {
+    for (QWidget* win : {diagram_.data(), input_.data()})
+      if (win && win->isVisible()) return win;
+    return hka_.get();
+  };
+  files_ = std::make_unique<TFileCommands>(model_, *messages_, *dialogs_, std::move(w));
+
+  connect(hka_.get(), &TFHk::openRequested, this, [this] { files_->Open(FileCaller::Hki); });
+  connect(hka_.get(), &TFHk::saveRequested, this, [this] { files_->Save(FileCaller::Hki); });
+  connect(hka_.get(), &TFHk::saveAsRequested, this, [this] { files_->SaveAs(FileCaller::Hki); });
+  hka_->SetSaveAs([this] { return files_->SaveOnClose(); });
+  // The input window has asked about unsaved work and calculated already.
+  hooks_.Open = [this](QWidget* from) {
+    if (from) files_->Open(FileCaller::Input);
+  };
+  hooks_.Save = [this](QWidget* from) {
+    if (from) files_->Save(FileCaller::Input);
+  };
+  hooks_.SaveAs = [this](QWidget* from) {
+    if (from) files_->SaveAs(FileCaller::Input);
+  };
+}
+
+bool TShell::OpenAtStart(const QString& fileName) {
+  return files_->Open(FileCaller::Hki, QFileInfo(fileName).absoluteFilePath());
+}
 
 QString TShell::HelpFileName() const {
   return QDir(model_.ProgDir).filePath(QStringLiteral("movarex.hlp"));
@@ -196,15 +276,41 @@ void TShell::SecondaryClosed(QWidget* closed, std::uint8_t handOver, std::uint8_
   }
 }
 
-void TShell::DiagramZam() {
+template <typename Window>
+void TShell::ConnectHook(Window* window, void (Window::*signal)(),
+                         std::function<void(QWidget*)> CommandHooks::*hook) {
+  // Queued: the window's handler returns before the hook may free it; a
+  // window gone by then is passed as null.
+  QPointer<QWidget> from(window);
+  connect(window, signal, this,
+          [this, from, hook] {
+            if (const auto& run = hooks_.*hook) run(from.data());
+          },
+          Qt::QueuedConnection);
+}
+
+void TShell::HkiZam() { OpenInput(1, hka_.get()); }
+
+void TShell::DiagramZam() { OpenInput(3, diagram_.data()); }
+
+void TShell::OpenInput(std::uint8_t lastForm, QWidget* from) {
   if (model_.FlagAT > FlagATVL) {
     messages_->error(QStringLiteral("Неизвестное значение FlagAT"));
     return;
   }
-  // Without an element the element choice comes first; it is not part of
-  // the program yet, so nothing is shown.
-  if (model_.FlagAT == FlagATNone) return;
-  model_.LastForm = 3;
+  if (model_.FlagAT == FlagATNone) {
+    {
+      TFvibor choice(model_, from);
+      choice.exec();
+    }
+    if (model_.FlagAT == FlagATNone) return;
+    model_.LastForm = lastForm;
+    // A new element: the input window and its lists are made anew, hidden.
+    FreeInputWindow();
+    if (!Form(MainForm::Input)) return;
+  } else {
+    model_.LastForm = lastForm;
+  }
   ShowForm(MainForm::Input);
 }
 

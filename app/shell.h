@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/filecommands.h"
 #include "diagram/risettings.h"
 #include "model/model.h"
 #include "settings/inistore.h"
@@ -57,6 +58,11 @@ class TShell : public QObject {
   QString HelpFileName() const;
   // Display and print settings of the diagram.
   DiagramSettings& diagramSettings() { return diagramSettings_; }
+  // "Открыть...", "Сохранить", "Сохранить как..." of the three windows.
+  TFileCommands& files() { return *files_; }
+  // Opens a results file given on the command line (from the
+  // characteristics window, as "Открыть..." does, without the dialog).
+  bool OpenAtStart(const QString& fileName);
   // Print, preview and PDF export of every main window.
   TPrintFlow& printFlow() { return *printFlow_; }
 
@@ -80,6 +86,15 @@ class TShell : public QObject {
   // cannot be made.
   QWidget* Form(MainForm form);
 
+  // What the file commands of the input window run, with the window that
+  // asked; the file commands fill them in. An empty hook does nothing. A
+  // hook may replace or free the input window (an open that brings another
+  // element): it runs after the window's own handler has returned.
+  struct CommandHooks {
+    std::function<void(QWidget*)> Open, Save, SaveAs;
+  };
+  CommandHooks& Hooks() { return hooks_; }
+
   // Sets up the whole run for "." as the decimal separator.
   static void UseDotDecimalSeparator();
   // Text of the missing help file warning.
@@ -98,7 +113,11 @@ class TShell : public QObject {
   void DiagramClosed();
   void InputClosed();
 
-  // "Замеры" of the diagram window: LastForm := 3 and the input window.
+  // "Замеры" of the characteristics window (LastForm 1) and of the diagram
+  // window (LastForm 3): without an element the element choice comes first,
+  // and a choice replaces any input window by a new one; closing the choice
+  // without one opens nothing.
+  void HkiZam();
   void DiagramZam();
 
   // Shared commands of every main window.
@@ -112,6 +131,13 @@ class TShell : public QObject {
 
  private:
   void ReadStartSettings();
+  void SetUpFileCommands();
+  InputRefresh* InputRefreshOfWindow();
+  void OpenInput(std::uint8_t lastForm, QWidget* from);
+  // `window`'s command signal runs `hook` (queued, see CommandHooks).
+  template <typename Window>
+  void ConnectHook(Window* window, void (Window::*signal)(),
+                   std::function<void(QWidget*)> CommandHooks::*hook);
   void ShowOnly(QWidget* window);
   // `closed` was hidden: LastForm 1 brings back the characteristics window,
   // LastForm `handOver` becomes `next` and shows `other`.
@@ -128,6 +154,12 @@ class TShell : public QObject {
 
   WindowFactory diagramFactory_;
   WindowFactory inputFactory_;
+  CommandHooks hooks_;
+  std::unique_ptr<TFileCommands> files_;
+  // The file commands' view of the input window, made for the window it
+  // belongs to.
+  std::unique_ptr<InputRefresh> inputRefresh_;
+  const QWidget* inputRefreshFor_ = nullptr;
   // Declared after the shared objects so that the windows go first.
   std::unique_ptr<TFHk> hka_;
   QPointer<QWidget> diagram_;

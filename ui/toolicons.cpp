@@ -251,6 +251,33 @@ void drawIcon(QPainter& p, ToolIcon which) {
       for (double y : {10.0, 15.0}) p.drawLine(QPointF(8, y), QPointF(24, y));
       break;
     }
+    case ToolIcon::Ras: {
+      p.setPen(pen(kInk, 1.5));
+      p.setBrush(QColor(200, 200, 205));
+      p.drawRoundedRect(QRectF(6, 3, 20, 26), 2, 2);
+      p.setBrush(QColor(190, 230, 190));
+      p.drawRect(QRectF(9, 6, 14, 6));
+      p.setPen(Qt::NoPen);
+      for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) {
+          p.setBrush(row == 2 && col == 2 ? kRed : kPaper);
+          p.drawRect(QRectF(9 + col * 5, 15 + row * 4.5, 4, 3.2));
+        }
+      break;
+    }
+    case ToolIcon::Nz: {
+      p.setPen(pen(kInk, 1.2));
+      p.setBrush(kPaper);
+      p.drawRect(QRectF(3, 4, 17, 24));
+      for (double y : {10.0, 16.0, 22.0}) p.drawLine(QPointF(3, y), QPointF(20, y));
+      p.drawLine(QPointF(9, 4), QPointF(9, 28));
+      p.setPen(pen(kBlue, 2.2));
+      p.drawLine(QPointF(24, 9), QPointF(22, 25));
+      p.drawLine(QPointF(29, 9), QPointF(27, 25));
+      p.drawLine(QPointF(21, 14), QPointF(31, 14));
+      p.drawLine(QPointF(20, 20), QPointF(30, 20));
+      break;
+    }
     case ToolIcon::Program: {
       p.setPen(Qt::NoPen);
       p.setBrush(kPaper);

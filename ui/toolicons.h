@@ -32,6 +32,8 @@ enum class ToolIcon {
   NastrRis,     // diagram settings
   Comment,      // comment
   Program,      // the program's own icon
+  Ras,          // calculation: a calculator
+  Nz,           // count of measurements: table rows with a number
 };
 
 QIcon MakeToolIcon(ToolIcon which);

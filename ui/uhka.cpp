@@ -379,6 +379,8 @@ void TFHk::CBoxVibHkiChange(int index) {
 
 void TFHk::MVigrClick() {
   if (model_.ZashitaList.empty()) return;
+  // Removing the last protection rebuilds no tabs, so it is marked here.
+  model_.FlagModified = true;
   ClearPages();
   const std::size_t removed = model_.CurZashita;
   model_.RemoveZashita(removed);
@@ -423,10 +425,34 @@ void TFHk::MZamClick() {
 
 // --- Other commands ----------------------------------------------------------
 
-// The file commands come with the results file; until then they do nothing.
-void TFHk::MOpenClick() {}
-void TFHk::MSaveClick() {}
-void TFHk::MSaveAsClick() {}
+void TFHk::MOpenClick() { Q_EMIT openRequested(); }
+
+void TFHk::MSaveClick() {
+  if (!readPanel()) return;
+  Q_EMIT saveRequested();
+}
+
+void TFHk::MSaveAsClick() {
+  if (!readPanel()) return;
+  Q_EMIT saveAsRequested();
+}
+
+void TFHk::RefillHkiWindow() {
+  ClearPages();
+  cboxVibHki_->clear();
+  model_.CurZashita = 0;
+  panel_.HideFmch();
+  helpContext_ = 101;
+  if (model_.ZashitaList.empty()) return;
+  for (std::size_t i = 0; i < model_.ZashitaList.size(); ++i)
+    cboxVibHki_->addItem(ZashitaItemText(i, model_.ZashitaList[i]->Name));
+  cboxVibHki_->setCurrentIndex(0);
+  CreatePages();
+  panel_.ShowFmch();
+  const TZashita& z = *model_.ZashitaList.front();
+  buildPanelFor(z.Stupeni.empty() ? 0 : KindFromCode(z.Stupeni.front().KindCode));
+  panel_.FillPanel();
+}
 // The print settings dialog is not part of the program yet.
 void TFHk::MNastrPrintClick() { Q_EMIT nastrPrintRequested(); }
 

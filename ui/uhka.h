@@ -60,6 +60,12 @@ class TFHk : public QMainWindow {
   // Question asked on closing with unsaved work.
   static QString UnsavedQuestionText();
 
+  // Reads the settings panel back; false (the message shown) on bad input.
+  bool ReadPanelBack() { return readPanel(); }
+  // After a results file was opened: the tabs, the combo box and the panel
+  // rebuilt from ZashitaList, protection 1 shown.
+  void RefillHkiWindow();
+
  public Q_SLOTS:
   void MShEllipseClick();
   void MShPDEClick();
@@ -98,6 +104,11 @@ class TFHk : public QMainWindow {
   void pdfRequested();
   // The close was accepted: the program ends.
   void programEnding();
+  // "Открыть...", "Сохранить" (the panel read back), "Сохранить как..." (the
+  // panel read back).
+  void openRequested();
+  void saveRequested();
+  void saveAsRequested();
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -1,0 +1,784 @@
+#include "model/rezfile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QJsonValue>
+#include <QSaveFile>
+#include <QStringList>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+#include "core/messages.h"
+#include "model/smesh_convert.h"
+
+namespace {
+
+const QString FormatName = QStringLiteral("movarex-results");
+
+// The kinds' keys inside "lists", in kind order.
+const char* const ListKeys[ZamerKindCount] = {"NagrATG", "NagrVL", "SZ", "KZ", "Ch", "AhK"};
+
+// The autotransformer scheme codes of the load form U,P,Q; the form U,I,F
+// adds 100 to each.
+constexpr int AtgSchemeCodes[] = {42, 43, 46, 47, 50, 51, 52, 53, 56, 57, 60, 61, 63, 66};
+
+// ---- Writing ----------------------------------------------------------------
+
+// Writes the document as text directly: building it as a QJsonObject first
+// took several times as long for a large model. Objects nest with two spaces
+// of indentation; the settings of a stage and the fields of a measurement
+// record stay on one line each, so that the lists read like tables. The
+// reader takes the text through QJsonDocument.
+class JsonWriter {
+ public:
+  JsonWriter() { out_.reserve(1 << 16); }
+  QByteArray take() {
+    out_ += '\n';
+    return std::move(out_);
+  }
+
+  // An object or array; `inlined` keeps its members on one line.
+  void beginObject(bool inlined = false) { open('{', inlined); }
+  void endObject() { close('}'); }
+  void beginArray() { open('[', false); }
+  void endArray() { close(']'); }
+
+  JsonWriter& key(const char* k) {
+    separate();
+    out_ += '"';
+    out_ += k;
+    out_ += "\": ";
+    afterKey_ = true;
+    return *this;
+  }
+  void text(const QString& t) {
+    separate();
+    out_ += '"';
+    const QByteArray u = t.toUtf8();
+    for (const char c : u) {
+      const auto b = static_cast<unsigned char>(c);
+      if (c == '"' || c == '\\') {
+        out_ += '\\';
+        out_ += c;
+      } else if (b < 0x20) {
+        char esc[8];
+        std::snprintf(esc, sizeof esc, "\\u%04x", b);
+        out_ += esc;
+      } else {
+        out_ += c;
+      }
+    }
+    out_ += '"';
+  }
+  void integer(qint64 v) {
+    separate();
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out_.append(buf, r.ptr - buf);
+  }
+  // The shortest text that reads back as the same float; null for the empty
+  // value, and for a value no JSON number can hold.
+  void real(float v) {
+    separate();
+    if (IsEmptyValue(v) || !std::isfinite(v)) {
+      out_ += "null";
+      return;
+    }
+    if (v == 0.0f) {
+      // JSON readers, Qt's among them, give zero back without its sign
+      // whatever form it is written in; one form keeps a file's second save
+      // the same as its first.
+      out_ += '0';
+      return;
+    }
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out_.append(buf, r.ptr - buf);
+  }
+
+ private:
+  struct Level {
+    char bracket;
+    bool inlined;
+    bool empty;
+  };
+  void open(char bracket, bool inlined) {
+    separate();
+    out_ += bracket;
+    levels_.push_back({bracket, inlined || inlineDepth(), true});
+  }
+  void close(char bracket) {
+    const Level l = levels_.back();
+    levels_.pop_back();
+    if (!l.empty && !l.inlined) newline();
+    out_ += bracket;
+  }
+  bool inlineDepth() const { return !levels_.empty() && levels_.back().inlined; }
+  // Before a member: a comma after the previous one, then a new line (or a
+  // space on an inlined level). A value right after its key needs nothing.
+  void separate() {
+    if (afterKey_) {
+      afterKey_ = false;
+      return;
+    }
+    if (levels_.empty()) return;
+    Level& l = levels_.back();
+    if (!l.empty) out_ += l.inlined ? ", " : ",";
+    if (!l.inlined) newline();
+    l.empty = false;
+  }
+  void newline() {
+    out_ += '\n';
+    out_.append(qsizetype(2 * levels_.size()), ' ');
+  }
+
+  QByteArray out_;
+  std::vector<Level> levels_;
+  bool afterKey_ = false;
+};
+
+void WriteStyle(JsonWriter& w, const char* name, const GraphPrimStyle& s) {
+  w.key(name).beginObject(true);
+  w.key("style").integer(s.VidStyle);
+  w.key("width").integer(s.Size);
+  w.key("color").integer(s.Color);
+  w.endObject();
+}
+
+void WriteStage(JsonWriter& w, const StupenEntry& e) {
+  const TBaseStupenData& s = *e.Stage;
+  w.beginObject(true);
+  w.key("kind").text(e.KindCode);
+  w.key("Name").text(s.Name);
+  w.key("Napr").integer(s.Napr);
+  w.key("Ksgat").real(s.Ksgat);
+  w.key("Krassh").real(s.Krassh);
+  if (const auto* t = dynamic_cast<const TShablonEllipse*>(&s)) {
+    w.key("Fmch").real(t->Fmch);
+    w.key("Zust").real(t->Zust);
+    w.key("Sm1").real(t->Sm1);
+    w.key("Sm3").real(t->Sm3);
+    w.key("Ksg").real(t->Ksg);
+  } else if (const auto* t = dynamic_cast<const TShablonPDE*>(&s)) {
+    w.key("Fmch").real(t->Fmch);
+    w.key("Zust").real(t->Zust);
+    w.key("Sm12").real(t->Sm12);
+    w.key("Sm34").real(t->Sm34);
+    w.key("b1").real(t->b1);
+    w.key("b2").real(t->b2);
+    w.key("b3").real(t->b3);
+    w.key("b4").real(t->b4);
+    w.key("Fb2b1").real(t->Fb2b1);
+    w.key("Fb3b4").real(t->Fb3b4);
+  } else if (const auto* t = dynamic_cast<const TShablonMicro*>(&s)) {
+    w.key("Fmch").real(t->Fmch);
+    w.key("X").real(t->X);
+    w.key("R").real(t->R);
+    w.key("RL").real(t->RL);
+    w.key("F1").real(t->F1);
+    w.key("F2").real(t->F2);
+    w.key("F3").real(t->F3);
+    w.key("F4").real(t->F4);
+    w.key("FL").real(t->FL);
+    w.key("Xsm12").real(t->Xsm12);
+    w.key("Xsm34").real(t->Xsm34);
+  }
+  WriteStyle(w, "MainStyle", s.MainStyle);
+  WriteStyle(w, "RasshStyle", s.RasshStyle);
+  WriteStyle(w, "SgatStyle", s.SgatStyle);
+  w.key("Comment").text(s.Comment);
+  w.endObject();
+}
+
+template <class T>
+void WriteRecords(JsonWriter& w, const char* name, const ZamerList<T>& list) {
+  w.key(name).beginArray();
+  for (const auto& p : list) {
+    const T& z = *p;
+    w.beginObject(true);
+    w.key("Priznak").integer(z.Priznak);
+    w.key("PriznakText").text(z.PriznakText);
+    w.key("Enabled").integer(z.Enabled);
+    w.key("Calculated").integer(z.Calculated);
+    w.key("Shown").integer(z.Shown);
+    w.key("U").real(z.U);
+    w.key("I").real(z.I);
+    w.key("F").real(z.F);
+    if constexpr (std::is_base_of_v<TZamerNagrVL, T>) {
+      w.key("P").real(z.P);
+      w.key("Q").real(z.Q);
+    }
+    if constexpr (std::is_same_v<T, TZamerNagrATG>) {
+      w.key("Us").real(z.Us);
+      w.key("Ps").real(z.Ps);
+      w.key("Qs").real(z.Qs);
+      w.key("Fv").real(z.Fv);
+      w.key("Fs").real(z.Fs);
+      w.key("Is").real(z.Is);
+    }
+    if constexpr (std::is_same_v<T, TZamerAhK>) w.key("T").real(z.T);
+    w.key("R").real(z.R);
+    w.key("X").real(z.X);
+    w.key("Z").real(z.Z);
+    w.key("Fz").real(z.Fz);
+    w.key("MarkerKind").integer(z.MarkerKind);
+    w.key("MarkerSize").integer(z.MarkerSize);
+    w.key("MarkerColor").integer(z.MarkerColor);
+    w.key("Comment").text(z.Comment);
+    w.endObject();
+  }
+  w.endArray();
+}
+
+void WriteMeasurements(JsonWriter& w, const ZamerLists& l) {
+  w.key("measurements").beginObject();
+  w.key("FlagShZam").integer(l.FlagShZam);
+  w.key("FlagSum").integer(l.FlagSum);
+  w.key("FlagNagrVid").integer(l.FlagNagrVid);
+  w.key("FlagNapr").integer(l.FlagNapr);
+  w.key("Ksz").real(l.Ksz);
+  w.key("Kt").real(l.KtEntered);
+  w.key("Xv").real(l.Xv);
+  w.key("Xs").real(l.Xs);
+  w.key("ZamerListParams").beginArray();
+  for (const ZamerListParam& p : l.ZamerListParams) {
+    w.beginObject(true);
+    w.key("Kzam").real(p.Kzam);
+    w.key("OkrStyle").integer(p.OkrStyle);
+    w.key("OkrWidth").integer(p.OkrWidth);
+    w.key("OkrColor").integer(p.OkrColor);
+    w.endObject();
+  }
+  w.endArray();
+  w.key("lists").beginObject();
+  WriteRecords(w, ListKeys[KindNagrATG], l.ListNagrATG);
+  WriteRecords(w, ListKeys[KindNagrVL], l.ListNagrVL);
+  WriteRecords(w, ListKeys[KindSZ], l.ListSZ);
+  WriteRecords(w, ListKeys[KindKZ], l.ListKZ);
+  WriteRecords(w, ListKeys[KindCh], l.ListCh);
+  WriteRecords(w, ListKeys[KindAhK], l.ListAhK);
+  w.endObject();
+  w.endObject();
+}
+
+// ---- Reading ----------------------------------------------------------------
+
+// The float the number's text denotes. The document hands numbers over as
+// doubles; rounding the double to a float would round twice and miss the
+// written value for a few floats (7.038531e-26 is one), so the double's
+// shortest text, which is what the file says, is parsed as a float.
+float ToFloat(double d) {
+  char buf[40];
+  const auto r = std::to_chars(buf, buf + sizeof buf, d);
+  float f = 0;
+  const auto p = std::from_chars(buf, r.ptr, f);
+  return p.ec == std::errc() ? f : static_cast<float>(d);
+}
+
+// Walks the document with the path of the value being read, and keeps the
+// first fault. Every getter leaves its target alone on a fault.
+class Reader {
+ public:
+  bool failed() const { return !fault_.isEmpty(); }
+  const QString& fault() const { return fault_; }
+
+  void fail(const QString& what) {
+    if (!fault_.isEmpty()) return;
+    // The path is made into text only here: reading a large file goes
+    // through every field, and a text per field would cost most of the time.
+    QString path;
+    for (const Part& p : path_) {
+      if (p.key) {
+        if (!path.isEmpty()) path += QLatin1Char('.');
+        path += QLatin1String(p.key);
+      } else {
+        path += QStringLiteral("[%1]").arg(p.index);
+      }
+    }
+    fault_ = (path.isEmpty() ? QString() : path + QStringLiteral(": ")) + what;
+  }
+
+  // Scoped path element: "protections", "[3]", ".stages" ...
+  struct Part {
+    const char* key;  // null for an index
+    int index;
+  };
+  struct Scope {
+    Scope(Reader& r, Part part) : r_(r) { r_.path_.push_back(part); }
+    ~Scope() { r_.path_.pop_back(); }
+    Reader& r_;
+  };
+  Scope key(const char* k) { return Scope(*this, {k, 0}); }
+  Scope index(int i) { return Scope(*this, {nullptr, i}); }
+
+  bool object(const QJsonObject& parent, const char* name, QJsonObject& out) {
+    const Scope s = key(name);
+    const QJsonValue v = parent.value(QLatin1String(name));
+    if (!present(v)) return false;
+    if (!v.isObject()) return wrongType(QStringLiteral("объект"));
+    out = v.toObject();
+    return true;
+  }
+
+  bool array(const QJsonObject& parent, const char* name, QJsonArray& out, int maxCount) {
+    const Scope s = key(name);
+    const QJsonValue v = parent.value(QLatin1String(name));
+    if (!present(v)) return false;
+    if (!v.isArray()) return wrongType(QStringLiteral("список"));
+    out = v.toArray();
+    if (out.size() > maxCount) {
+      fail(QStringLiteral("больше %1 элементов (%2)").arg(maxCount).arg(out.size()));
+      return false;
+    }
+    return true;
+  }
+
+  bool text(const QJsonObject& parent, const char* name, QString& out) {
+    const Scope s = key(name);
+    const QJsonValue v = parent.value(QLatin1String(name));
+    if (!present(v)) return false;
+    if (!v.isString()) return wrongType(QStringLiteral("текст"));
+    const QString t = v.toString();
+    if (t.size() > RezMaxText) {
+      fail(QStringLiteral("текст длиннее %1 символов").arg(RezMaxText));
+      return false;
+    }
+    out = t;
+    return true;
+  }
+
+  // A real: a finite number within the range of a float, or null for the
+  // empty value.
+  bool real(const QJsonObject& parent, const char* name, float& out) {
+    const Scope s = key(name);
+    const QJsonValue v = parent.value(QLatin1String(name));
+    if (!present(v)) return false;
+    if (v.isNull()) {
+      out = EmptyValue;
+      return true;
+    }
+    if (!v.isDouble()) return wrongType(QStringLiteral("число или null"));
+    const double d = v.toDouble();
+    if (!std::isfinite(d) || std::fabs(d) > double(std::numeric_limits<float>::max())) {
+      fail(QStringLiteral("число вне допустимого диапазона"));
+      return false;
+    }
+    out = ToFloat(d);
+    return true;
+  }
+
+  // A whole number within [lo, hi].
+  bool integer(const QJsonObject& parent, const char* name, qint64 lo, qint64 hi, qint64& out) {
+    const Scope s = key(name);
+    const QJsonValue v = parent.value(QLatin1String(name));
+    if (!present(v)) return false;
+    if (!v.isDouble()) return wrongType(QStringLiteral("целое число"));
+    const double d = v.toDouble();
+    if (!std::isfinite(d) || d != std::floor(d)) return wrongType(QStringLiteral("целое число"));
+    if (d < double(lo) || d > double(hi)) {
+      fail(QStringLiteral("недопустимое значение %1").arg(FormatGeneral(d, 15)));
+      return false;
+    }
+    out = static_cast<qint64>(d);
+    return true;
+  }
+
+  template <class T>
+  bool integer(const QJsonObject& parent, const char* name, qint64 lo, qint64 hi, T& out) {
+    qint64 v = 0;
+    if (!integer(parent, name, lo, hi, v)) return false;
+    out = static_cast<T>(v);
+    return true;
+  }
+
+  // A whole number that must be one of `allowed`.
+  template <class T>
+  bool code(const QJsonObject& parent, const char* name, std::initializer_list<int> allowed, T& out) {
+    qint64 v = 0;
+    if (!integer(parent, name, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), v))
+      return false;
+    for (int a : allowed)
+      if (v == a) {
+        out = static_cast<T>(v);
+        return true;
+      }
+    const Scope s = key(name);
+    fail(QStringLiteral("недопустимое значение %1").arg(v));
+    return false;
+  }
+
+  bool flag(const QJsonObject& parent, const char* name, std::uint8_t& out) {
+    return integer(parent, name, 0, 1, out);
+  }
+
+ private:
+  bool present(const QJsonValue& v) {
+    if (v.isUndefined()) {
+      fail(QStringLiteral("значение отсутствует"));
+      return false;
+    }
+    return true;
+  }
+  bool wrongType(const QString& expected) {
+    fail(QStringLiteral("ожидается ") + expected);
+    return false;
+  }
+
+  std::vector<Part> path_;
+  QString fault_;
+};
+
+// A line or circle style: code 0..4, width 1..9, a 32-bit colour.
+bool ReadStyle(Reader& r, const QJsonObject& parent, const char* name, GraphPrimStyle& out) {
+  QJsonObject o;
+  if (!r.object(parent, name, o)) return false;
+  const Reader::Scope s = r.key(name);
+  GraphPrimStyle st;
+  if (!r.integer(o, "style", 0, LineDashDotDot, st.VidStyle) || !r.integer(o, "width", 1, 9, st.Size) ||
+      !r.integer(o, "color", std::numeric_limits<std::int32_t>::min(),
+                 std::numeric_limits<std::int32_t>::max(), st.Color))
+    return false;
+  out = st;
+  return true;
+}
+
+bool ReadBaseStage(Reader& r, const QJsonObject& o, TBaseStupenData& s) {
+  return r.text(o, "Name", s.Name) && r.code(o, "Napr", {NaprForward, NaprReverse, NaprNonDir}, s.Napr) &&
+         r.real(o, "Ksgat", s.Ksgat) && r.real(o, "Krassh", s.Krassh) &&
+         ReadStyle(r, o, "MainStyle", s.MainStyle) && ReadStyle(r, o, "RasshStyle", s.RasshStyle) &&
+         ReadStyle(r, o, "SgatStyle", s.SgatStyle) && r.text(o, "Comment", s.Comment);
+}
+
+std::unique_ptr<TBaseStupenData> ReadStage(Reader& r, const QJsonObject& o, QString& kindCode) {
+  if (!r.text(o, "kind", kindCode)) return nullptr;
+  const int kind = KindFromCode(kindCode);
+  if (kind == 0) {
+    const Reader::Scope s = r.key("kind");
+    r.fail(QStringLiteral("неизвестный вид ступени \"%1\"").arg(kindCode.left(20)));
+    return nullptr;
+  }
+  std::unique_ptr<TBaseStupenData> stage = NewShablon(kind);
+  if (!ReadBaseStage(r, o, *stage)) return nullptr;
+  bool ok = false;
+  if (auto* e = dynamic_cast<TShablonEllipse*>(stage.get())) {
+    ok = r.real(o, "Fmch", e->Fmch) && r.real(o, "Zust", e->Zust) && r.real(o, "Sm1", e->Sm1) &&
+         r.real(o, "Sm3", e->Sm3) && r.real(o, "Ksg", e->Ksg);
+  } else if (auto* p = dynamic_cast<TShablonPDE*>(stage.get())) {
+    ok = r.real(o, "Fmch", p->Fmch) && r.real(o, "Zust", p->Zust) && r.real(o, "Sm12", p->Sm12) &&
+         r.real(o, "Sm34", p->Sm34) && r.real(o, "b1", p->b1) && r.real(o, "b2", p->b2) &&
+         r.real(o, "b3", p->b3) && r.real(o, "b4", p->b4) && r.real(o, "Fb2b1", p->Fb2b1) &&
+         r.real(o, "Fb3b4", p->Fb3b4);
+  } else if (auto* m = dynamic_cast<TShablonMicro*>(stage.get())) {
+    ok = r.real(o, "Fmch", m->Fmch) && r.real(o, "X", m->X) && r.real(o, "R", m->R) &&
+         r.real(o, "RL", m->RL) && r.real(o, "F1", m->F1) && r.real(o, "F2", m->F2) &&
+         r.real(o, "F3", m->F3) && r.real(o, "F4", m->F4) && r.real(o, "FL", m->FL) &&
+         r.real(o, "Xsm12", m->Xsm12) && r.real(o, "Xsm34", m->Xsm34);
+  }
+  return ok ? std::move(stage) : nullptr;
+}
+
+bool ReadProtections(Reader& r, const QJsonObject& root, ZashitaListType& out) {
+  QJsonArray list;
+  if (!r.array(root, "protections", list, RezMaxProtections)) return false;
+  const Reader::Scope sp = r.key("protections");
+  for (int i = 0; i < list.size(); ++i) {
+    const Reader::Scope si = r.index(i);
+    if (!list[i].isObject()) {
+      r.fail(QStringLiteral("ожидается объект"));
+      return false;
+    }
+    const QJsonObject o = list[i].toObject();
+    auto z = std::make_unique<TZashita>();
+    QJsonArray stages;
+    if (!r.text(o, "Name", z->Name) || !r.real(o, "Fmch", z->Fmch) ||
+        !r.array(o, "stages", stages, RezMaxStages))
+      return false;
+    const Reader::Scope ss = r.key("stages");
+    if (stages.isEmpty()) {
+      r.fail(QStringLiteral("у характеристики нет ступеней"));
+      return false;
+    }
+    for (int j = 0; j < stages.size(); ++j) {
+      const Reader::Scope sj = r.index(j);
+      if (!stages[j].isObject()) {
+        r.fail(QStringLiteral("ожидается объект"));
+        return false;
+      }
+      QString kindCode;
+      std::unique_ptr<TBaseStupenData> stage = ReadStage(r, stages[j].toObject(), kindCode);
+      if (!stage) return false;
+      z->Stupeni.push_back({kindCode, std::move(stage)});
+    }
+    out.push_back(std::move(z));
+  }
+  return true;
+}
+
+template <class T>
+bool ReadRecords(Reader& r, const QJsonObject& lists, int kind, ZamerList<T>& out) {
+  const char* name = ListKeys[kind];
+  QJsonArray arr;
+  if (!r.array(lists, name, arr, RezMaxRecords)) return false;
+  const Reader::Scope sk = r.key(name);
+  for (int i = 0; i < arr.size(); ++i) {
+    const Reader::Scope si = r.index(i);
+    if (!arr[i].isObject()) {
+      r.fail(QStringLiteral("ожидается объект"));
+      return false;
+    }
+    const QJsonObject o = arr[i].toObject();
+    auto z = std::make_unique<T>();
+    bool ok = r.code(o, "Priznak", {PriznakMeasured, PriznakRX, PriznakZF}, z->Priznak) &&
+              r.text(o, "PriznakText", z->PriznakText) && r.flag(o, "Enabled", z->Enabled) &&
+              r.flag(o, "Calculated", z->Calculated) && r.flag(o, "Shown", z->Shown) &&
+              r.real(o, "U", z->U) && r.real(o, "I", z->I) && r.real(o, "F", z->F) &&
+              r.real(o, "R", z->R) && r.real(o, "X", z->X) && r.real(o, "Z", z->Z) &&
+              r.real(o, "Fz", z->Fz) && r.integer(o, "MarkerKind", 0, 6, z->MarkerKind) &&
+              r.integer(o, "MarkerSize", 1, 9, z->MarkerSize) &&
+              r.integer(o, "MarkerColor", std::numeric_limits<std::int32_t>::min(),
+                        std::numeric_limits<std::int32_t>::max(), z->MarkerColor) &&
+              r.text(o, "Comment", z->Comment);
+    if constexpr (std::is_base_of_v<TZamerNagrVL, T>) ok = ok && r.real(o, "P", z->P) && r.real(o, "Q", z->Q);
+    if constexpr (std::is_same_v<T, TZamerNagrATG>)
+      ok = ok && r.real(o, "Us", z->Us) && r.real(o, "Ps", z->Ps) && r.real(o, "Qs", z->Qs) &&
+           r.real(o, "Fv", z->Fv) && r.real(o, "Fs", z->Fs) && r.real(o, "Is", z->Is);
+    if constexpr (std::is_same_v<T, TZamerAhK>) ok = ok && r.real(o, "T", z->T);
+    if (!ok) return false;
+    out.push_back(std::move(z));
+  }
+  return true;
+}
+
+// Splits a scheme code into the side, the transformer places and the form.
+bool DecodeFlagSum(int sum, ZamerLists& l) {
+  const int form = sum >= 100 ? NagrVidUIF : NagrVidUPQ;
+  const int rest = sum - form;
+  bool known = false;
+  for (int c : AtgSchemeCodes) known = known || c == rest;
+  if (!known) return false;
+  for (int storona : {StoronaHigh, StoronaMedium, StoronaBoth})
+    for (int tn : {TNHighBus, TNMediumBus, TNLowBus})
+      for (int tt : {TTHighLead, TTMediumLead})
+        if (storona + tn + tt == rest) {
+          l.FlagStorona = static_cast<std::uint8_t>(storona);
+          l.FlagTN = static_cast<std::uint8_t>(tn);
+          l.FlagTT = static_cast<std::uint8_t>(tt);
+          return true;
+        }
+  return false;
+}
+
+bool ReadMeasurements(Reader& r, const QJsonObject& root, std::uint8_t flagAT, ZamerLists& l) {
+  QJsonObject m;
+  if (!r.object(root, "measurements", m)) return false;
+  const Reader::Scope sm = r.key("measurements");
+  std::uint8_t flagSum = 0;
+  if (!r.code(m, "FlagShZam", {ShZamKtMedium, ShZamKtHigh}, l.FlagShZam) ||
+      !r.integer(m, "FlagSum", 0, 255, flagSum) ||
+      !r.code(m, "FlagNagrVid", {NagrVidUPQ, NagrVidUIF}, l.FlagNagrVid) ||
+      !r.code(m, "FlagNapr", {NaprIntoElement, NaprIntoNetwork}, l.FlagNapr) || !r.real(m, "Ksz", l.Ksz) ||
+      !r.real(m, "Kt", l.KtEntered) || !r.real(m, "Xv", l.Xv) || !r.real(m, "Xs", l.Xs))
+    return false;
+  if (!DecodeFlagSum(flagSum, l)) {
+    const Reader::Scope s = r.key("FlagSum");
+    r.fail(QStringLiteral("недопустимое значение %1").arg(flagSum));
+    return false;
+  }
+  l.FlagSum = flagSum;
+  // The autotransformer's load form is the one of its scheme code.
+  if (flagAT == FlagATATG) l.FlagNagrVid = flagSum >= 100 ? NagrVidUIF : NagrVidUPQ;
+  l.Kt = l.KtEntered;
+
+  QJsonArray params;
+  {
+    const Reader::Scope sp = r.key("ZamerListParams");
+    const QJsonValue v = m.value(QLatin1String("ZamerListParams"));
+    if (!v.isArray() || v.toArray().size() != ZamerKindCount) {
+      r.fail(QStringLiteral("ожидается список из %1 элементов").arg(ZamerKindCount));
+      return false;
+    }
+    params = v.toArray();
+    for (int k = 0; k < ZamerKindCount; ++k) {
+      const Reader::Scope si = r.index(k);
+      if (!params[k].isObject()) {
+        r.fail(QStringLiteral("ожидается объект"));
+        return false;
+      }
+      const QJsonObject o = params[k].toObject();
+      ZamerListParam p;
+      if (!r.real(o, "Kzam", p.Kzam) || !r.integer(o, "OkrStyle", 0, LineDashDotDot, p.OkrStyle) ||
+          !r.integer(o, "OkrWidth", 1, 9, p.OkrWidth) ||
+          !r.integer(o, "OkrColor", std::numeric_limits<std::int32_t>::min(),
+                     std::numeric_limits<std::int32_t>::max(), p.OkrColor))
+        return false;
+      if (p.Kzam < 0) p.Kzam = EmptyValue;  // K зам. below 1 is kept as never set
+      l.ZamerListParams[std::size_t(k)] = p;
+    }
+  }
+
+  QJsonObject lists;
+  if (!r.object(m, "lists", lists)) return false;
+  const Reader::Scope sl = r.key("lists");
+  if (!ReadRecords(r, lists, KindNagrATG, l.ListNagrATG) || !ReadRecords(r, lists, KindNagrVL, l.ListNagrVL) ||
+      !ReadRecords(r, lists, KindSZ, l.ListSZ) || !ReadRecords(r, lists, KindKZ, l.ListKZ) ||
+      !ReadRecords(r, lists, KindCh, l.ListCh) || !ReadRecords(r, lists, KindAhK, l.ListAhK))
+    return false;
+  bool anyRecord = false;
+  for (int k = 0; k < ZamerKindCount; ++k) anyRecord = anyRecord || l.Count(k) > 0;
+  if (flagAT == FlagATNone && anyRecord) {
+    r.fail(QStringLiteral("замеры без выбранного элемента (FlagAT = 0)"));
+    return false;
+  }
+  l.Exist = flagAT != FlagATNone;
+  return true;
+}
+
+QString FileFault(const QString& fileName, const QString& what) {
+  return MsgLines({QStringLiteral("Файл ") + fileName +
+                       QStringLiteral(" не является файлом результатов или поврежден:"),
+                   what});
+}
+
+}  // namespace
+
+QByteArray RezToJson(const Model& model) {
+  JsonWriter w;
+  w.beginObject();
+  w.key("format").text(FormatName);
+  w.key("version").integer(RezFileVersion);
+  w.key("offsetUnits").beginObject(true);
+  w.key("SmeshEllipse").integer(model.SmeshEllipse);
+  w.key("SmeshPDE").integer(model.SmeshPDE);
+  w.key("SmeshPDEb").integer(model.SmeshPDEb);
+  w.key("SmeshMicro").integer(model.SmeshMicro);
+  w.endObject();
+  w.key("protections").beginArray();
+  for (const auto& z : model.ZashitaList) {
+    w.beginObject();
+    w.key("Name").text(z->Name);
+    w.key("Fmch").real(z->Fmch);
+    w.key("stages").beginArray();
+    for (const StupenEntry& e : z->Stupeni)
+      if (e.Stage) WriteStage(w, e);
+    w.endArray();
+    w.endObject();
+  }
+  w.endArray();
+  w.key("FlagAT").integer(model.FlagAT);
+  WriteMeasurements(w, model.Zameri);
+  w.endObject();
+  return w.take();
+}
+
+bool RezFromJson(const QByteArray& text, RezData& out, QString& fault) {
+  QJsonParseError parse{};
+  const QJsonDocument doc = QJsonDocument::fromJson(text, &parse);
+  if (parse.error != QJsonParseError::NoError) {
+    fault = QStringLiteral("текст JSON нарушен в позиции %1").arg(parse.offset);
+    return false;
+  }
+  if (!doc.isObject()) {
+    fault = QStringLiteral("нет описания формата");
+    return false;
+  }
+  const QJsonObject root = doc.object();
+  if (root.value(QLatin1String("format")).toString() != FormatName) {
+    fault = QStringLiteral("нет описания формата \"%1\"").arg(FormatName);
+    return false;
+  }
+  const QJsonValue version = root.value(QLatin1String("version"));
+  if (!version.isDouble() || version.toDouble() != std::floor(version.toDouble()) || version.toDouble() < 1) {
+    fault = QStringLiteral("version: недопустимый номер версии");
+    return false;
+  }
+  if (version.toDouble() > RezFileVersion) {
+    fault = QStringLiteral("файл записан более новой версией программы (версия формата %1, "
+                           "поддерживается %2)")
+                .arg(FormatGeneral(version.toDouble(), 15))
+                .arg(RezFileVersion);
+    return false;
+  }
+
+  Reader r;
+  QJsonObject units;
+  if (r.object(root, "offsetUnits", units)) {
+    const Reader::Scope s = r.key("offsetUnits");
+    r.integer(units, "SmeshEllipse", SmeshPercent, SmeshOhm, out.SmeshEllipse) &&
+        r.integer(units, "SmeshPDE", SmeshPercent, SmeshOhm, out.SmeshPDE) &&
+        r.integer(units, "SmeshPDEb", SmeshPercent, SmeshFraction, out.SmeshPDEb) &&
+        r.integer(units, "SmeshMicro", SmeshPercent, SmeshOhm, out.SmeshMicro);
+  }
+  if (!r.failed()) ReadProtections(r, root, out.ZashitaList);
+  if (!r.failed()) r.code(root, "FlagAT", {FlagATNone, FlagATATG, FlagATVL}, out.FlagAT);
+  if (!r.failed()) ReadMeasurements(r, root, out.FlagAT, out.Zameri);
+  if (r.failed()) {
+    fault = r.fault();
+    return false;
+  }
+  return true;
+}
+
+void ApplyRezData(Model& model, RezData&& data) {
+  // The offsets are converted in a model of their own that has the file's
+  // units, so that the open model changes only by the swap below.
+  Model converted;
+  converted.SmeshEllipse = data.SmeshEllipse;
+  converted.SmeshPDE = data.SmeshPDE;
+  converted.SmeshPDEb = data.SmeshPDEb;
+  converted.SmeshMicro = data.SmeshMicro;
+  converted.ZashitaList = std::move(data.ZashitaList);
+  ConvertSmesh(converted, model.SmeshEllipse, model.SmeshPDE, model.SmeshPDEb, model.SmeshMicro);
+
+  model.ZashitaList.swap(converted.ZashitaList);
+  model.CurZashita = 0;
+  model.FlagAT = data.FlagAT;
+  model.Zameri = std::move(data.Zameri);
+}
+
+bool SaveRezData(const Model& model, const QString& fileName, QString& error, const RezWriteStep& write) {
+  const QByteArray data = RezToJson(model);
+  QSaveFile file(fileName);
+  auto failure = [&](const QString& reason) {
+    error = MsgLines({QStringLiteral("Не удалось записать файл ") + fileName, reason});
+    return false;
+  };
+  if (QFileInfo(fileName).isDir()) return failure(QStringLiteral("Это имя папки."));
+  if (!file.open(QIODevice::WriteOnly)) return failure(file.errorString());
+  const bool written = write ? write(file, data) : file.write(data) == data.size();
+  if (!written) {
+    const QString reason = file.errorString();
+    file.cancelWriting();
+    return failure(reason.isEmpty() ? QStringLiteral("Ошибка записи.") : reason);
+  }
+  if (!file.commit()) return failure(file.errorString());
+  return true;
+}
+
+bool LoadRezData(const QString& fileName, RezData& out, QString& error) {
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly)) {
+    error = MsgLines({QStringLiteral("Не удалось открыть файл ") + fileName, file.errorString()});
+    return false;
+  }
+  // A results file of the largest model is a few megabytes; anything far
+  // beyond that is not ours.
+  constexpr qint64 MaxSize = 256LL * 1024 * 1024;
+  if (file.size() > MaxSize) {
+    error = FileFault(fileName, QStringLiteral("файл слишком велик"));
+    return false;
+  }
+  const QByteArray text = file.readAll();
+  QString fault;
+  if (!RezFromJson(text, out, fault)) {
+    error = FileFault(fileName, fault);
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,82 @@
+#pragma once
+// Results files (*.rez): the protections with every stage setting, the
+// element, the six measurement lists with every record field and the
+// list-wide settings, as a versioned JSON document:
+//
+//   { "format": "movarex-results", "version": 1,
+//     "offsetUnits": { "SmeshEllipse", "SmeshPDE", "SmeshPDEb", "SmeshMicro" },
+//     "protections": [ { "Name", "Fmch", "stages": [ { "kind": "1" | "2" | "3",
+//         "Name", "Napr", "Ksgat", "Krassh", "MainStyle", "RasshStyle",
+//         "SgatStyle", "Comment", <settings of the template> } ] } ],
+//     "FlagAT": 0 | 1 | 2,
+//     "measurements": { "FlagShZam", "FlagSum", "FlagNagrVid", "FlagNapr",
+//         "Ksz", "Kt", "Xv", "Xs", "ZamerListParams": [6 objects],
+//         "lists": { "NagrATG", "NagrVL", "SZ", "KZ", "Ch", "AhK": [records] } } }
+//
+// Reals are written as the shortest decimal text that reads back as the same
+// single-precision value; the empty value is written as null. The outlines
+// are not stored: they follow from the settings and are built again after an
+// open. "Kt" is the ratio as the engineer typed it, never the working
+// reciprocal the calculation may leave behind.
+//
+// Reading checks the whole document into a separate RezData; the open model
+// is touched only by ApplyRezData, after everything was accepted.
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+#include "model/model.h"
+
+class QSaveFile;
+
+inline constexpr int RezFileVersion = 1;
+// Limits of a results file: the count dialog's limit of records per list,
+// texts, protections (CurZashita was an 8-bit index) and stages.
+inline constexpr int RezMaxRecords = 999;
+inline constexpr int RezMaxText = 1000;
+inline constexpr int RezMaxProtections = 255;
+inline constexpr int RezMaxStages = 255;
+
+// Everything a results file gives back.
+struct RezData {
+  // The units the stored offsets and b values are in.
+  int SmeshEllipse = SmeshOhm;
+  int SmeshPDE = SmeshOhm;
+  int SmeshPDEb = SmeshFraction;
+  int SmeshMicro = SmeshOhm;
+  ZashitaListType ZashitaList;
+  std::uint8_t FlagAT = FlagATNone;
+  ZamerLists Zameri;
+};
+
+// The document of `model`, as UTF-8 JSON text.
+QByteArray RezToJson(const Model& model);
+
+// Reads and checks a whole document into `out`. On a fault returns false
+// with `fault` set to a Russian description of what is wrong (without the
+// file name) and `out` in an unspecified state.
+bool RezFromJson(const QByteArray& text, RezData& out, QString& fault);
+
+// Puts the data into the model: the protections (their offsets converted
+// from the file's units into the model's, as the offset units dialog does),
+// CurZashita 0, FlagAT and the measurement lists with their settings. The
+// outlines are left to the construction; RezFileName and FlagModified to the
+// caller.
+void ApplyRezData(Model& model, RezData&& data);
+
+// Writes the bytes of an open save file; the seam a test replaces to make a
+// write fail. Returns false on a failed write.
+using RezWriteStep = std::function<bool(QSaveFile& file, const QByteArray& data)>;
+
+// Writes the model to `fileName` atomically: a temporary file in the same
+// folder, renamed over the old one only when everything was written. On
+// failure returns false with `error` set to the Russian message naming the
+// file and the reason; an old file stays as it was.
+bool SaveRezData(const Model& model, const QString& fileName, QString& error,
+                 const RezWriteStep& write = {});
+
+// Reads `fileName` into `out`. On failure returns false with `error` set to
+// the Russian message naming the file and the fault.
+bool LoadRezData(const QString& fileName, RezData& out, QString& error);

@@ -1,0 +1,712 @@
+// The measurement tables: column maps of every layout, the commit of a cell
+// with its checks and messages, key filters, selection rules, the mouse
+// actions on "Призн." and "Вид", layout changes and the rows that follow
+// the list.
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtTest>
+#include <memory>
+
+#include "ui/ugraphprim.h"
+#include "ui/zamertable.h"
+
+namespace {
+
+const QChar CR(13);
+
+// A record field read by its member name, so that the test names the field
+// a column must write independently of the table's own field table.
+float* FieldByName(TZamer* z, int page, const QString& name) {
+  if (name == "U") return &z->U;
+  if (name == "I") return &z->I;
+  if (name == "F") return &z->F;
+  if (name == "R") return &z->R;
+  if (name == "X") return &z->X;
+  if (name == "Z") return &z->Z;
+  if (name == "Fz") return &z->Fz;
+  if (name == "T") return &static_cast<TZamerAhK*>(z)->T;
+  if (page == KindNagrATG || page == KindNagrVL) {
+    auto* vl = static_cast<TZamerNagrVL*>(z);
+    if (name == "P") return &vl->P;
+    if (name == "Q") return &vl->Q;
+  }
+  if (page == KindNagrATG) {
+    auto* a = static_cast<TZamerNagrATG*>(z);
+    if (name == "Us") return &a->Us;
+    if (name == "Ps") return &a->Ps;
+    if (name == "Qs") return &a->Qs;
+    if (name == "Fv") return &a->Fv;
+    if (name == "Fs") return &a->Fs;
+    if (name == "Is") return &a->Is;
+  }
+  return nullptr;
+}
+
+QStringList AllFieldNames(int page) {
+  QStringList l{"U", "I", "F", "R", "X", "Z", "Fz"};
+  if (page == KindAhK) l << "T";
+  if (page == KindNagrATG || page == KindNagrVL) l << "P" << "Q";
+  if (page == KindNagrATG) l << "Us" << "Ps" << "Qs" << "Fv" << "Fs" << "Is";
+  return l;
+}
+
+// Key clicks of any characters (QTest::keyClicks takes Latin-1 only).
+void TypeKeys(QWidget* w, const QString& text) {
+  for (QChar ch : text) {
+    if (ch.unicode() < 128)
+      QTest::keyClick(w, ch.toLatin1());
+    else
+      QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+  }
+}
+
+// A model with the lists of one element, a window holding one table and an
+// edit to move the focus to.
+struct Fixture {
+  Model model;
+  DiagramSettings settings;
+  MessageRecorder messages;
+  ScriptedDialogs dialogs;
+  ZamerEditState edit;
+  QWidget host;
+  QLineEdit* other = nullptr;
+  std::unique_ptr<TZamerTable> owned;
+  TZamerTable* table = nullptr;
+
+  explicit Fixture(int page, std::uint8_t nagrVid = NagrVidUPQ,
+                   std::uint8_t storona = StoronaHigh, std::uint8_t tt = TTHighLead,
+                   std::uint8_t tn = TNHighBus) {
+    model.FlagAT = page == KindNagrATG ? FlagATATG : FlagATVL;
+    ZamerLists& z = model.Zameri;
+    z.FlagNagrVid = nagrVid;
+    z.FlagStorona = storona;
+    z.FlagTT = tt;
+    z.FlagTN = tn;
+    z.FlagSum = z.ComposeFlagSum();
+    z.CreateLists(model.FlagAT);
+    auto* lay = new QVBoxLayout(&host);
+    table = new TZamerTable(page, model, settings, messages, dialogs, edit, &host);
+    other = new QLineEdit(&host);
+    other->setObjectName("other");
+    lay->addWidget(table);
+    lay->addWidget(other);
+    host.resize(900, 500);
+    table->SetColumnWidths();
+    table->SetMarkerDialog([](int, int, int) { return int(GraphPrimCancel); });
+  }
+
+  TZamerNagrATG* atg(int row) { return static_cast<TZamerNagrATG*>(rec(row)); }
+  TZamer* rec(int row) { return model.Zameri.At(table->Page(), static_cast<std::size_t>(row - 1)); }
+
+  // Makes (col, row) the reference cell, as entering the table there does.
+  void reference(int col, int row) {
+    table->SetCurrentCell(col, row);
+    table->GridEnter();
+  }
+  // Types `text` into the reference cell (the editor's text is the cell text).
+  void type(const QString& text) {
+    QAbstractItemModel* m = table->model();
+    m->setData(m->index(edit.predRow - 1, edit.predCol), text, Qt::EditRole);
+  }
+  // Reference at (col, row), the text typed, the cell left.
+  bool enter(int col, int row, const QString& text) {
+    reference(col, row);
+    type(text);
+    return table->CommitPending();
+  }
+  QString painted(int col, int row) {
+    return table->model()->index(row - 1, col).data(Qt::DisplayRole).toString();
+  }
+  QStringList headers() {
+    QStringList l;
+    for (int c = 0; c < table->ColCount(); ++c)
+      l << table->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    return l;
+  }
+  bool activate() {
+    host.show();
+    host.activateWindow();
+    return QTest::qWaitForWindowActive(&host);
+  }
+  QPoint cellCentre(int col, int row) {
+    return table->visualRect(table->model()->index(row - 1, col)).center();
+  }
+};
+
+}  // namespace
+
+class TestZamerTable : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  // Header texts, the field each quantity column writes and the rule of
+  // each column, for every layout.
+  void columnMaps_data() {
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("nagrVid");
+    QTest::addColumn<int>("storona");
+    QTest::addColumn<int>("tt");
+    QTest::addColumn<int>("tn");
+    QTest::addColumn<QStringList>("headers");  // quantity columns 2..n-3
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<QString>("rules");  // n non-negative, s signed, a angle
+
+    QTest::newRow("self-start") << 2 << 0 << 30 << 1 << 11
+        << QStringList{"Uмин,кВ", "Iмакс,кА", "F,град", "Rсам,Ом", "Xсам,Ом", "Zсам,Ом", "Fсам,град"}
+        << QStringList{"U", "I", "F", "R", "X", "Z", "Fz"} << "nnassna";
+    QTest::newRow("detuning") << 3 << 0 << 30 << 1 << 11
+        << QStringList{"Uр,кВ", "Iр,кА", "Fр,град", "Rзам,Ом", "Xзам,Ом", "Zзам,Ом", "Fзам,град"}
+        << QStringList{"U", "I", "F", "R", "X", "Z", "Fz"} << "nnassna";
+    QTest::newRow("sensitivity") << 4 << 0 << 30 << 1 << 11
+        << QStringList{"Uр,кВ", "Iр,кА", "Fр,град", "R,Ом", "X,Ом", "Z,Ом", "F,град"}
+        << QStringList{"U", "I", "F", "R", "X", "Z", "Fz"} << "nnassna";
+    QTest::newRow("swings") << 5 << 0 << 30 << 1 << 11
+        << QStringList{"Uр,кВ", "Iр,кА", "Fр,град", "R,Ом", "X,Ом", "Z,Ом", "F,град", "t,c"}
+        << QStringList{"U", "I", "F", "R", "X", "Z", "Fz", "T"} << "nnassnas";
+    QTest::newRow("line U,P,Q") << 1 << 0 << 30 << 1 << 11
+        << QStringList{"U,кВ", "P,МВт", "Q,МВар", "Rн,Ом", "Xн,Ом", "Zн,Ом", "Fн,град"}
+        << QStringList{"U", "P", "Q", "R", "X", "Z", "Fz"} << "nssssna";
+    QTest::newRow("line U,I,F") << 1 << 100 << 30 << 1 << 11
+        << QStringList{"U,кВ", "I,кА", "F,град", "Rн,Ом", "Xн,Ом", "Zн,Ом", "Fн,град"}
+        << QStringList{"U", "I", "F", "R", "X", "Z", "Fz"} << "nnassna";
+    QTest::newRow("ATG HV U,P,Q") << 0 << 0 << 30 << 2 << 19
+        << QStringList{"Uв,кВ", "Pв,МВт", "Qв,МВар", "Rн,Ом", "Xн,Ом", "Zн,Ом", "Fн,град"}
+        << QStringList{"U", "P", "Q", "R", "X", "Z", "Fz"} << "nssssna";
+    QTest::newRow("ATG MV U,P,Q") << 0 << 0 << 40 << 1 << 15
+        << QStringList{"Uс,кВ", "Pс,МВт", "Qс,МВар", "Rн,Ом", "Xн,Ом", "Zн,Ом", "Fн,град"}
+        << QStringList{"Us", "Ps", "Qs", "R", "X", "Z", "Fz"} << "nssssna";
+    QTest::newRow("ATG HV U,I,F") << 0 << 100 << 30 << 1 << 11
+        << QStringList{"Uв,кВ", "Iв,кА", "F,град", "Rн,Ом", "Xн,Ом", "Zн,Ом", "Fн,град"}
+        << QStringList{"U", "I", "F", "R", "X", "Z", "Fz"} << "nnassna";
+    QTest::newRow("ATG MV U,I,F") << 0 << 100 << 40 << 2 << 19
+        << QStringList{"Uс,кВ", "Iс,кА", "F,град", "Rн,Ом", "Xн,Ом", "Zн,Ом", "Fн,град"}
+        << QStringList{"Us", "Is", "F", "R", "X", "Z", "Fz"} << "nnassna";
+    QTest::newRow("ATG both U,P,Q, TT on MV") << 0 << 0 << 50 << 2 << 11
+        << QStringList{"Uв,кВ", "Fв,град", "Uс,кВ", "Fс,град", "Pс,МВт", "Qс,МВар", "Rн,Ом",
+                       "Xн,Ом", "Zн,Ом", "Fн,град"}
+        << QStringList{"U", "Fv", "Us", "Fs", "Ps", "Qs", "R", "X", "Z", "Fz"} << "nanassssna";
+    QTest::newRow("ATG both U,P,Q, TT on HV") << 0 << 0 << 50 << 1 << 15
+        << QStringList{"Uв,кВ", "Fв,град", "Uс,кВ", "Fс,град", "Pв,МВт", "Qв,МВар", "Rн,Ом",
+                       "Xн,Ом", "Zн,Ом", "Fн,град"}
+        << QStringList{"U", "Fv", "Us", "Fs", "P", "Q", "R", "X", "Z", "Fz"} << "nanassssna";
+    QTest::newRow("ATG both U,I,F, TT on MV") << 0 << 100 << 50 << 2 << 11
+        << QStringList{"Uв,кВ", "Fв,град", "Uс,кВ", "Fс,град", "Iс,кА", "F,град", "Rн,Ом",
+                       "Xн,Ом", "Zн,Ом", "Fн,град"}
+        << QStringList{"U", "Fv", "Us", "Fs", "Is", "F", "R", "X", "Z", "Fz"} << "nananassna";
+    QTest::newRow("ATG both U,I,F, TT on HV") << 0 << 100 << 50 << 1 << 15
+        << QStringList{"Uв,кВ", "Fв,град", "Uс,кВ", "Fс,град", "Iв,кА", "F,град", "Rн,Ом",
+                       "Xн,Ом", "Zн,Ом", "Fн,град"}
+        << QStringList{"U", "Fv", "Us", "Fs", "I", "F", "R", "X", "Z", "Fz"} << "nananassna";
+  }
+  void columnMaps() {
+    QFETCH(int, page);
+    QFETCH(int, nagrVid);
+    QFETCH(int, storona);
+    QFETCH(int, tt);
+    QFETCH(int, tn);
+    QFETCH(QStringList, headers);
+    QFETCH(QStringList, fields);
+    QFETCH(QString, rules);
+    Fixture f(page, nagrVid, storona, tt, tn);
+    const int n = headers.size() + 4;
+    QCOMPARE(f.table->ColCount(), n);
+    const QStringList all = QStringList{"№", "Призн."} + headers + QStringList{"Вид", "Комментарий"};
+    QCOMPARE(f.headers(), all);
+
+    for (int i = 0; i < fields.size(); ++i) {
+      const int col = i + 2;
+      // "7" lands in exactly the named field of record 2.
+      QVERIFY(f.enter(col, 2, "7"));
+      for (const QString& name : AllFieldNames(page)) {
+        const float v = *FieldByName(f.rec(2), page, name);
+        if (name == fields[i]) QCOMPARE(v, 7.0f);
+        else QVERIFY2(IsEmptyValue(v), qPrintable(headers[i] + " wrote " + name));
+      }
+      QCOMPARE(f.painted(col, 2), QString("7.00"));
+      *FieldByName(f.rec(2), page, fields[i]) = EmptyValue;
+
+      // The minus key and a negative value by the column's rule.
+      f.reference(col, 2);
+      const bool nonNeg = rules[i] == 'n';
+      QCOMPARE(f.table->FilterKey('-').isNull(), nonNeg);
+      f.messages.clear();
+      QCOMPARE(f.enter(col, 2, "-200"), !nonNeg);
+      const float v = *FieldByName(f.rec(2), page, fields[i]);
+      if (rules[i] == 'n') {
+        QVERIFY(IsEmptyValue(v));
+        QCOMPARE(f.messages.count(), 1);
+      } else {
+        QCOMPARE(v, rules[i] == 'a' ? 160.0f : -200.0f);
+        QCOMPARE(f.messages.count(), 0);
+      }
+      *FieldByName(f.rec(2), page, fields[i]) = EmptyValue;
+    }
+  }
+
+  // The codes outside the layouts paint empty quantity cells and report on
+  // a commit; both sides exist only with the transformers on HV and MV.
+  void unknownFlagSum() {
+    Fixture f(KindNagrATG, NagrVidUPQ, StoronaBoth, TTHighLead, TNHighBus);
+    QCOMPARE(ColumnMapFor(KindNagrATG, 0, f.model.Zameri.FlagSum), nullptr);
+    f.rec(1)->U = 3;
+    QCOMPARE(f.painted(2, 1), QString());
+    QCOMPARE(f.headers().at(2), QString());
+    QVERIFY(f.enter(2, 1, "5"));
+    QCOMPARE(f.messages.texts(), QStringList{"Неизвестное значение FlagSum"});
+    QCOMPARE(f.rec(1)->U, 3.0f);
+  }
+
+  void commit_data() {
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<float>("stored");  // the field of column `col` of row 3 afterwards
+
+    const QString restored = "Восстановлено старое значение. Повторите ввод.";
+    QTest::newRow("decimal") << 7 << "1.5" << true << "" << 1.5f;
+    QTest::newRow("empty text stores the empty value") << 7 << "" << true << "" << EmptyValue;
+    QTest::newRow("negative in a non-negative column")
+        << 7 << "-5" << false
+        << "Неверное значение в ячейке [ 7 , 3 ] !" + QString(CR) + "-5" + CR +
+               "Данное должно быть не отрицательным." + CR + restored
+        << 2.0f;
+    QTest::newRow("minus alone") << 5 << "-" << false
+        << "Неверное значение в ячейке [ 5 , 3 ] !" + QString(CR) + "-" + CR + restored << 2.0f;
+    QTest::newRow("1-2") << 5 << "1-2" << false
+        << "Неверное значение в ячейке [ 5 , 3 ] !" + QString(CR) + "1-2" + CR + restored << 2.0f;
+    const QString digits40(40, '9');
+    QTest::newRow("40 digits") << 5 << digits40 << false
+        << "Слишком большое значение в ячейке [ 5 , 3 ] !" + QString(CR) + digits40 + CR + restored
+        << 2.0f;
+    QTest::newRow("angle -200") << 4 << "-200" << true << "" << 160.0f;
+    QTest::newRow("angle 360") << 8 << "360" << true << "" << 0.0f;
+    QTest::newRow("negative signed") << 6 << "-3.25" << true << "" << -3.25f;
+  }
+  void commit() {
+    QFETCH(int, col);
+    QFETCH(QString, text);
+    QFETCH(bool, accepted);
+    QFETCH(QString, message);
+    QFETCH(float, stored);
+    Fixture f(KindKZ);
+    const QStringList names{"", "", "U", "I", "F", "R", "X", "Z", "Fz"};
+    float* field = FieldByName(f.rec(3), KindKZ, names[col]);
+    *field = 2.0f;
+    f.table->SetCellText(col, 3, "2.00");
+    f.reference(col, 3);
+    f.type(text);
+    QCOMPARE(f.table->CommitPending(), accepted);
+    QCOMPARE(*field, stored);
+    QVERIFY(f.model.FlagModified);
+    if (accepted) {
+      QCOMPARE(f.messages.count(), 0);
+      QCOMPARE(f.table->CellText(col, 3), text);
+      // A committed entry is not stored again by the next command.
+      *field = 99.0f;
+      QVERIFY(f.table->CommitPending());
+      QCOMPARE(*field, 99.0f);
+    } else {
+      QCOMPARE(f.messages.texts(), QStringList{message});
+      QCOMPARE(f.messages.entries[0].kind, MsgKind::Error);
+      QCOMPARE(f.table->CellText(col, 3), QString("2.00"));
+    }
+  }
+
+  // Leaving a cell whose text is as it was touches nothing, whatever the
+  // record holds; the comment column stores text as it is.
+  void unchangedAndComment() {
+    Fixture f(KindCh);
+    f.rec(1)->U = 1.234f;
+    f.table->SetCellText(2, 1, "1.2");
+    f.reference(2, 1);
+    QVERIFY(f.table->GridSelectCell(3, 1));
+    QCOMPARE(f.rec(1)->U, 1.234f);
+    QVERIFY(!f.model.FlagModified);
+    QCOMPARE(f.painted(2, 1), QString("1.23"));
+
+    // The program writing the reference cell (a refill, the results) is not
+    // an entry: the record keeps its full value.
+    f.reference(2, 1);
+    f.table->SetCellText(2, 1, "1.23");
+    QVERIFY(f.table->GridSelectCell(3, 1));
+    QCOMPARE(f.rec(1)->U, 1.234f);
+    QVERIFY(!f.model.FlagModified);
+
+    QVERIFY(f.enter(10, 4, "точка 1, 5 кВ"));
+    QCOMPARE(f.rec(4)->Comment, QString("точка 1, 5 кВ"));
+    QCOMPARE(f.painted(10, 4), QString("точка 1, 5 кВ"));
+  }
+
+  void normalizeAngle_data() {
+    QTest::addColumn<float>("in");
+    QTest::addColumn<float>("out");
+    QTest::newRow("-540") << -540.0f << -180.0f;
+    QTest::newRow("-200") << -200.0f << 160.0f;
+    QTest::newRow("-180") << -180.0f << -180.0f;
+    QTest::newRow("180") << 180.0f << 180.0f;
+    QTest::newRow("200") << 200.0f << -160.0f;
+    QTest::newRow("360") << 360.0f << 0.0f;
+    QTest::newRow("540") << 540.0f << 180.0f;
+    QTest::newRow("-720.5") << -720.5f << -0.5f;
+    QTest::newRow("empty value") << EmptyValue << EmptyValue;
+  }
+  void normalizeAngle() {
+    QFETCH(float, in);
+    QFETCH(float, out);
+    NormalizeAngle(in);
+    QCOMPARE(in, out);
+  }
+
+  // A huge angle, which whole turns taken off one by one would never bring
+  // down, ends in range.
+  void normalizeHugeAngle() {
+    float a = 1e30f;
+    NormalizeAngle(a);
+    QVERIFY(a >= -180 && a <= 180);
+    a = -3e38f;
+    NormalizeAngle(a);
+    QVERIFY(a >= -180 && a <= 180);
+  }
+
+  void keyFilter_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("rule");
+    QTest::addColumn<QString>("out");  // empty: dropped
+    for (const char* k : {",", "/", "Б", "Ю", "б", "ю"})
+      QTest::newRow(k) << QString::fromUtf8(k) << int(ColumnRule::NonNegative) << ".";
+    QTest::newRow("digit") << "7" << int(ColumnRule::NonNegative) << "7";
+    QTest::newRow("backspace") << QString(QChar(8)) << int(ColumnRule::NonNegative)
+                               << QString(QChar(8));
+    QTest::newRow("minus, non-negative") << "-" << int(ColumnRule::NonNegative) << "";
+    QTest::newRow("minus, signed") << "-" << int(ColumnRule::Signed) << "-";
+    QTest::newRow("minus, angle") << "-" << int(ColumnRule::Angle) << "-";
+    QTest::newRow("letter") << "e" << int(ColumnRule::Signed) << "";
+    QTest::newRow("plus") << "+" << int(ColumnRule::Signed) << "";
+  }
+  void keyFilter() {
+    QFETCH(QString, key);
+    QFETCH(int, rule);
+    QFETCH(QString, out);
+    const QChar r = FilterCellKey(key[0], static_cast<ColumnRule>(rule));
+    QCOMPARE(r.isNull() ? QString() : QString(r), out);
+  }
+
+  // Real keys into a real table: the decimal key of either layout, keys
+  // dropped in a non-negative column, everything passing in the comment.
+  void typing() {
+    Fixture f(KindSZ);
+    QVERIFY(f.activate());
+    f.table->setFocus();
+    f.table->SetCurrentCell(3, 2);
+    QTest::keyClicks(f.table, "1");
+    QWidget* editor = QApplication::focusWidget();
+    QVERIFY(qobject_cast<QLineEdit*>(editor));
+    TypeKeys(editor, "-ю5x");
+    QCOMPARE(f.table->CellText(3, 2), QString("1.5"));
+    QVERIFY(f.model.FlagModified);
+    // Leaving the table stores the value and the cell paints it.
+    f.other->setFocus();
+    QCOMPARE(f.rec(2)->I, 1.5f);
+    QCOMPARE(f.painted(3, 2), QString("1.50"));
+    QCOMPARE(f.messages.count(), 0);
+
+    // Typing over a cell replaces its text; Escape gives the entry up.
+    f.table->setFocus();
+    f.table->SetCurrentCell(3, 2);
+    QTest::keyClicks(f.table, "7");
+    QCOMPARE(f.table->CellText(3, 2), QString("7"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(f.table->CellText(3, 2), QString("1.5"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.table));
+    f.other->setFocus();
+    QCOMPARE(f.rec(2)->I, 1.5f);
+
+    f.table->setFocus();
+    f.table->SetCurrentCell(10, 2);
+    QTest::keyClicks(f.table, "a");
+    TypeKeys(QApplication::focusWidget(), "-б,");
+    QCOMPARE(f.table->CellText(10, 2), QString("a-б,"));
+  }
+
+  // "Призн." and "Вид" never become the current cell; a rejected entry keeps
+  // the cell where it is.
+  void selection() {
+    Fixture f(KindKZ);
+    QVERIFY(f.activate());
+    f.table->setFocus();
+    f.table->SetCurrentCell(2, 3);
+    QTest::keyClick(f.table, Qt::Key_Left);
+    QCOMPARE(f.table->CurrentCol(), 2);
+    QTest::mouseClick(f.table->viewport(), Qt::LeftButton, {}, f.cellCentre(1, 5));
+    QCOMPARE(f.table->CurrentCol(), 2);
+    QCOMPARE(f.table->CurrentRow(), 3);
+    f.table->SetCurrentCell(8, 3);
+    QTest::keyClick(f.table, Qt::Key_Right);
+    QCOMPARE(f.table->CurrentCol(), 8);
+    QTest::mouseClick(f.table->viewport(), Qt::LeftButton, {}, f.cellCentre(9, 4));
+    QCOMPARE(f.table->CurrentCol(), 8);
+    QTest::mouseClick(f.table->viewport(), Qt::LeftButton, {}, f.cellCentre(10, 4));
+    QCOMPARE(f.table->CurrentCol(), 10);
+
+    // "1-2" in column 5 of row 3, then a click elsewhere: message, no move.
+    f.table->SetCurrentCell(5, 3);
+    QTest::keyClicks(f.table, "1");
+    QTest::keyClicks(QApplication::focusWidget(), "-2");
+    f.rec(3)->R = 4;
+    QTest::mouseClick(f.table->viewport(), Qt::LeftButton, {}, f.cellCentre(6, 6));
+    QCOMPARE(f.messages.count(), 1);
+    QVERIFY(f.messages.texts()[0].startsWith("Неверное значение в ячейке [ 5 , 3 ] !"));
+    QCOMPARE(f.table->CurrentCol(), 5);
+    QCOMPARE(f.table->CurrentRow(), 3);
+    QCOMPARE(f.table->CellText(5, 3), QString());
+    QCOMPARE(f.rec(3)->R, 4.0f);
+    QVERIFY(f.table->isAncestorOf(QApplication::focusWidget()) ||
+            QApplication::focusWidget() == f.table);
+  }
+
+  // Tab moves the focus out of the table, committing the entry.
+  void tabLeaves() {
+    Fixture f(KindCh);
+    QVERIFY(f.activate());
+    f.table->setFocus();
+    f.table->SetCurrentCell(2, 1);
+    QTest::keyClicks(f.table, "8");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.other));
+    QCOMPARE(f.rec(1)->U, 8.0f);
+    QCOMPARE(f.table->CurrentCol(), 2);
+  }
+
+  void priznakClicks() {
+    Fixture f(KindSZ);
+    QVERIFY(f.activate());
+    QStringList labels;
+    for (int i = 0; i < 3; ++i) {
+      QTest::mouseClick(f.table->viewport(), i == 1 ? Qt::MiddleButton : Qt::LeftButton, {},
+                        f.cellCentre(1, 2));
+      labels << f.painted(1, 2);
+    }
+    QCOMPARE(labels, (QStringList{"Rсз,Xсз", "Zсз,Fсз", "Самоз."}));
+    QCOMPARE(f.rec(2)->Priznak, std::uint8_t(1));
+    QVERIFY(f.model.FlagModified);
+
+    auto pixel = [&] {
+      const QImage img = f.table->viewport()->grab().toImage();
+      const QRect r = f.table->visualRect(f.table->model()->index(1, 1));
+      return img.pixelColor(r.right() - 2, r.bottom() - 2);
+    };
+    QCOMPARE(pixel(), QColor(0, 128, 0));
+    QTest::mouseClick(f.table->viewport(), Qt::RightButton, {}, f.cellCentre(1, 2));
+    QCOMPARE(f.rec(2)->Enabled, std::uint8_t(0));
+    QCOMPARE(f.rec(2)->Shown, std::uint8_t(0));
+    QCOMPARE(pixel(), QColor(255, 0, 0));
+    QTest::mouseClick(f.table->viewport(), Qt::RightButton, {}, f.cellCentre(1, 2));
+    QCOMPARE(f.rec(2)->Enabled, std::uint8_t(1));
+    QCOMPARE(f.rec(2)->Shown, std::uint8_t(1));
+
+    // A Priznak outside 1..3 after the step is reported and keeps its label.
+    f.rec(3)->Priznak = 5;
+    f.rec(3)->PriznakText = "old";
+    QTest::mouseClick(f.table->viewport(), Qt::LeftButton, {}, f.cellCentre(1, 3));
+    QCOMPARE(f.messages.texts(), QStringList{"Неизвестное значение Priznak"});
+    QCOMPARE(f.rec(3)->PriznakText, QString("old"));
+  }
+
+  // "Вид" opens the style dialog for the point in mode 0 and shows the
+  // marker in the record's colour.
+  void markerColumn() {
+    Fixture f(KindAhK);
+    QVERIFY(f.activate());
+    QList<QList<int>> calls;
+    f.table->SetMarkerDialog([&](int flag, int index, int page) {
+      calls << QList<int>{flag, index, page};
+      f.rec(index + 1)->MarkerColor = 0x0000FF;
+      return int(GraphPrimYes);
+    });
+    QTest::mouseClick(f.table->viewport(), Qt::LeftButton, {}, f.cellCentre(10, 4));
+    QCOMPARE(calls, (QList<QList<int>>{{0, 3, KindAhK}}));
+    QVERIFY(f.table->CurrentCol() != 10);
+    const QImage img = f.table->viewport()->grab().toImage();
+    const QRect r = f.table->visualRect(f.table->model()->index(3, 10));
+    QCOMPARE(img.pixelColor(r.topLeft() + QPoint(1, 1)), QColor(Qt::white));
+    QCOMPARE(img.pixelColor(r.left() + qRound(r.width() / 2.0), r.top() + qRound(r.height() / 2.0)),
+             QColor(255, 0, 0));
+  }
+
+  // Without a replacement the click opens the real style dialog, modal, for
+  // one point; cancelling it changes nothing.
+  void markerStyleDialog() {
+    Fixture f(KindCh);
+    f.table->SetMarkerDialog(nullptr);
+    QVERIFY(f.activate());
+    const TZamer before = *f.rec(2);
+    int flag = -1;
+    QTimer::singleShot(0, [&] {
+      auto* d = qobject_cast<TFGraphPrim*>(QApplication::activeModalWidget());
+      if (!d) return;
+      flag = d->FlagGraphPrim();
+      d->reject();
+    });
+    QTest::mouseClick(f.table->viewport(), Qt::LeftButton, {}, f.cellCentre(9, 2));
+    QCOMPARE(flag, 0);
+    QCOMPARE(f.rec(2)->MarkerKind, before.MarkerKind);
+    QCOMPARE(f.rec(2)->MarkerColor, before.MarkerColor);
+    QVERIFY(!f.model.FlagModified);
+  }
+
+  // The load form: labels of form-1 records follow, others stay, the HV
+  // current shows in column 3, and a cleared reference commits nothing.
+  void loadForm() {
+    Fixture f(KindNagrATG);
+    f.rec(2)->Priznak = PriznakRX;
+    f.rec(2)->PriznakText = "Rн,Xн";
+    f.rec(3)->Priznak = PriznakZF;
+    f.rec(3)->PriznakText = "Zн,Fн";
+    f.rec(1)->I = 0.5f;
+    f.atg(1)->P = 80;
+    f.table->SetCellText(3, 1, "80.00");
+    f.reference(3, 1);
+    f.model.Zameri.FlagNagrVid = NagrVidUIF;
+    f.table->LoadFormChanged();
+    QCOMPARE(f.painted(1, 1), QString("U,I,F"));
+    QCOMPARE(f.painted(1, 2), QString("Rн,Xн"));
+    QCOMPARE(f.painted(1, 3), QString("Zн,Fн"));
+    QCOMPARE(f.headers().at(3), QString("Iв,кА"));
+    QCOMPARE(f.painted(3, 1), QString("0.50"));
+    QCOMPARE(f.table->CellText(3, 1), QString());
+    QVERIFY(f.table->GridSelectCell(2, 1));
+    QCOMPARE(f.rec(1)->I, 0.5f);
+    QCOMPARE(f.atg(1)->P, 80.0f);
+  }
+
+  // 11 -> 14 -> 11 columns keeps the record fields; the comment reference
+  // moves from 13 to 10.
+  void sides() {
+    Fixture f(KindNagrATG, NagrVidUPQ, StoronaHigh, TTMediumLead, TNHighBus);
+    f.atg(1)->Fv = 30;
+    f.rec(1)->U = 110;
+    f.model.Zameri.FlagStorona = StoronaBoth;
+    f.table->ToBothSides();
+    QCOMPARE(f.table->ColCount(), 14);
+    QCOMPARE(f.model.Zameri.FlagSum, std::uint8_t(63));
+    QCOMPARE(f.painted(3, 1), QString("30.00"));
+    QVERIFY(f.enter(13, 1, "both"));
+    QCOMPARE(f.rec(1)->Comment, QString("both"));
+    f.table->SetCellText(9, 1, "1");
+
+    f.model.Zameri.FlagStorona = StoronaHigh;
+    f.table->ShrinkAtgTable();
+    QCOMPARE(f.table->ColCount(), 11);
+    QCOMPARE(f.edit.predCol, 10);
+    QCOMPARE(f.model.Zameri.FlagSum, std::uint8_t(43));
+    QCOMPARE(f.table->CellText(9, 1), QString());
+    QCOMPARE(f.painted(2, 1), QString("110.00"));
+    QCOMPARE(f.painted(10, 1), QString("both"));
+    QVERIFY(f.table->CommitPending());
+    QCOMPARE(f.rec(1)->Comment, QString("both"));
+
+    f.model.Zameri.FlagStorona = StoronaBoth;
+    f.table->ToBothSides();
+    QCOMPARE(f.atg(1)->Fv, 30.0f);
+    QCOMPARE(f.painted(3, 1), QString("30.00"));
+  }
+
+  // Rows are records + 1 whatever is asked; a reference past the list after
+  // records were freed writes nothing.
+  void rowsFollowList() {
+    Fixture f(KindKZ);
+    QCOMPARE(f.table->RowCount(), 11);
+    f.model.Zameri.AppendNew(KindKZ);
+    f.model.Zameri.AppendNew(KindKZ);
+    f.model.Zameri.At(KindKZ, 11)->Comment = "12th";
+    f.table->SetRowCount(13);
+    QCOMPARE(f.table->RowCount(), 13);
+    QCOMPARE(f.table->model()->rowCount(), 12);
+    QCOMPARE(f.painted(10, 12), QString("12th"));
+    QCOMPARE(f.painted(0, 12), QString("12"));
+
+    f.reference(2, 12);
+    f.type("5");
+    for (int i = 0; i < 8; ++i) f.model.Zameri.RemoveLast(KindKZ);
+    f.table->SetRowCount(20);
+    QCOMPARE(f.table->RowCount(), 5);
+    QVERIFY(f.table->CommitPending());
+    QCOMPARE(f.model.Zameri.Count(KindKZ), std::size_t(4));
+    f.table->SetCellText(2, 12, "x");
+    QCOMPARE(f.table->CellText(2, 12), QString());
+  }
+
+  // A pending entry is committed into its own table when another table takes
+  // the reference, never into the other table's cell.
+  void sharedReference() {
+    Model model;
+    DiagramSettings settings;
+    MessageRecorder messages;
+    ScriptedDialogs dialogs;
+    ZamerEditState edit;
+    model.FlagAT = FlagATVL;
+    model.Zameri.CreateLists(FlagATVL);
+    TZamerTable kz(KindKZ, model, settings, messages, dialogs, edit);
+    TZamerTable ch(KindCh, model, settings, messages, dialogs, edit);
+    auto typeInto = [](TZamerTable& t, int col, int row, const QString& text) {
+      t.model()->setData(t.model()->index(row - 1, col), text, Qt::EditRole);
+    };
+    kz.SetCurrentCell(2, 1);
+    typeInto(kz, 2, 1, "7");  // pending in the detuning table
+    ch.SetCellText(2, 1, "9");
+    QVERIFY(ch.CommitPending());
+    QVERIFY(IsEmptyValue(model.Zameri.At(KindCh, 0)->U));
+    QVERIFY(ch.GridSelectCell(3, 1));
+    QCOMPARE(model.Zameri.At(KindKZ, 0)->U, 7.0f);
+    QVERIFY(IsEmptyValue(model.Zameri.At(KindCh, 0)->U));
+    QCOMPARE(edit.predTable, &ch);
+
+    // A rejected entry of the other table keeps the reference there.
+    kz.SetCurrentCell(2, 2);
+    typeInto(kz, 2, 2, "-1");
+    QVERIFY(!ch.GridSelectCell(2, 1));
+    QCOMPARE(messages.count(), 1);
+    QCOMPARE(edit.predTable, &kz);
+    QCOMPARE(kz.CellText(2, 2), QString());
+    QVERIFY(IsEmptyValue(model.Zameri.At(KindCh, 0)->U));
+  }
+
+  // The focus going straight from one table into another commits the
+  // entry of the first into its own record, whichever table hears of the
+  // change first.
+  void focusBetweenTables() {
+    Fixture f(KindSZ);
+    auto* second = new TZamerTable(KindCh, f.model, f.settings, f.messages, f.dialogs, f.edit,
+                                   &f.host);
+    f.host.layout()->addWidget(second);
+    QVERIFY(f.activate());
+    second->SetCurrentCell(2, 1);
+    f.table->setFocus();
+    f.table->SetCurrentCell(2, 1);
+    QTest::keyClicks(f.table, "6");
+    second->setFocus();
+    QCOMPARE(f.rec(1)->U, 6.0f);
+    QVERIFY(IsEmptyValue(f.model.Zameri.At(KindCh, 0)->U));
+    QCOMPARE(f.edit.predTable, second);
+    QTest::keyClicks(second, "3");
+    f.table->setFocus();
+    QCOMPARE(f.model.Zameri.At(KindCh, 0)->U, 3.0f);
+    QCOMPARE(f.rec(1)->U, 6.0f);
+  }
+
+  void columnWidths() {
+    Fixture f(KindAhK);
+    const int u = f.table->fontMetrics().horizontalAdvance('M') & 0xFF;
+    QList<int> widths;
+    for (int c = 0; c < f.table->ColCount(); ++c) widths << f.table->columnWidth(c);
+    QCOMPARE(widths, (QList<int>{3 * u, 5 * u, 7 * u, 7 * u, 7 * u, 7 * u, 7 * u, 7 * u, 7 * u,
+                                 7 * u, 4 * u, 10 * u}));
+  }
+};
+
+QTEST_MAIN(TestZamerTable)
+#include "test_zamertable.moc"

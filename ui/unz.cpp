@@ -1,0 +1,104 @@
+#include "ui/unz.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "core/messages.h"
+#include "model/model.h"
+#include "ui/zamertable.h"
+
+TFNz::TFNz(int pageIndex, Model& model, TZamerTable* table, Messages& messages, QWidget* parent)
+    : QDialog(parent), page_(pageIndex), model_(model), table_(table), messages_(messages) {
+  setObjectName(QStringLiteral("FNz"));
+  setWindowTitle(QStringLiteral("Введите число замеров"));
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint);
+  lblNz_ = new QLabel(QStringLiteral("Число замеров ="), this);
+  lblNz_->setObjectName(QStringLiteral("LblNz"));
+  edtNz_ = new QLineEdit(this);
+  edtNz_->setObjectName(QStringLiteral("EdtNz"));
+  edtNz_->setMaxLength(3);
+  edtNz_->installEventFilter(this);
+  btnYes_ = new QPushButton(QStringLiteral("Да"), this);
+  btnYes_->setObjectName(QStringLiteral("BitBtnYes"));
+  btnYes_->setDefault(true);
+  btnCancel_ = new QPushButton(QStringLiteral("Отмена"), this);
+  btnCancel_->setObjectName(QStringLiteral("BitBtnCancel"));
+  connect(btnYes_, &QPushButton::clicked, this, &TFNz::BitBtnYesClick);
+  connect(btnCancel_, &QPushButton::clicked, this, &QDialog::reject);
+  layoutControls();
+
+  if (page_ < 0 || page_ >= ZamerKindCount || !table_)
+    messages_.error(QStringLiteral("Неизвестное значение PageIndex"));
+  else
+    edtNz_->setText(QString::number(table_->RowCount() - 1));
+}
+
+void TFNz::layoutControls() {
+  // Design places, then the rules that keep the captions inside their
+  // controls: the cancel button grows to its text + 16, the yes button to
+  // the same width 24 pixels to its left, the edit sits 5 pixels after its
+  // label and the dialog reaches 16 pixels past the widest of them.
+  lblNz_->adjustSize();
+  lblNz_->move(16, 20);
+  edtNz_->setGeometry(0, 16, 49, edtNz_->sizeHint().height());
+  btnYes_->setGeometry(16, 56, 75, 25);
+  btnCancel_->setGeometry(115, 56, 75, 25);
+  int width = 206;
+  const int textW = btnCancel_->fontMetrics().horizontalAdvance(btnCancel_->text());
+  if (textW > btnCancel_->width()) {
+    const int w = textW + 16;
+    btnCancel_->resize(w, btnCancel_->height());
+    btnYes_->resize(w, btnYes_->height());
+    btnCancel_->move(btnYes_->x() + w + 24, btnCancel_->y());
+    width = btnCancel_->x() + w + 16;
+  }
+  edtNz_->move(lblNz_->x() + lblNz_->width() + 5, edtNz_->y());
+  const int edtRight = edtNz_->x() + edtNz_->width();
+  if (width < edtRight) width = edtRight + 16;
+  setFixedSize(width, 96);
+}
+
+bool TFNz::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == edtNz_ && event->type() == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(event);
+    const QString t = k->text();
+    const bool backspace = k->key() == Qt::Key_Backspace;
+    if (backspace || (t.size() == 1 && t[0].isPrint())) {
+      const bool digit = t.size() == 1 && t[0] >= QLatin1Char('0') && t[0] <= QLatin1Char('9');
+      if (!digit && !backspace) return true;
+      model_.FlagModified = true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void TFNz::BitBtnYesClick() {
+  const QString text = edtNz_->text();
+  bool ok = false;
+  int n = text.toInt(&ok);
+  if (!ok) n = -1;
+  if (n < 1) {
+    messages_.error(MsgLines({QStringLiteral("Недопустимое значение:"), text,
+                              QStringLiteral("Вводите внимательнее!")}));
+    return;
+  }
+  if (page_ < 0 || page_ >= ZamerKindCount || !table_) {
+    messages_.error(QStringLiteral("Неизвестное значение PageIndex"));
+    accept();
+    return;
+  }
+  ZamerLists& lists = model_.Zameri;
+  if (table_->RowCount() != n + 1) {
+    // The table's rows stand for the records; counting from the list keeps
+    // both the same even when they had drifted apart.
+    int m = static_cast<int>(lists.Count(page_)) - n;
+    for (; m > 0; --m) lists.RemoveLast(page_);
+    for (; m < 0; ++m) lists.AppendNew(page_);
+    table_->SetRowCount(n + 1);
+    table_->Repaint();
+  }
+  accept();
+}

@@ -1,0 +1,54 @@
+#include "ui/uvibor.h"
+
+#include <QFrame>
+#include <QPushButton>
+
+#include "model/model.h"
+
+namespace {
+
+constexpr int kClientWidth = 192;
+constexpr int kClientHeight = 239;
+constexpr int kUpperHeight = 121;
+
+// A panel across the dialog with one button at (64, 48), 75 x 25.
+QPushButton* AddPanelButton(QWidget* dialog, const QString& panelName, const QString& buttonName,
+                            const QString& caption, int top, int height) {
+  auto* panel = new QFrame(dialog);
+  panel->setObjectName(panelName);
+  panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  panel->setGeometry(0, top, kClientWidth, height);
+  auto* button = new QPushButton(caption, panel);
+  button->setObjectName(buttonName);
+  button->setGeometry(64, 48, 75, 25);
+  return button;
+}
+
+}  // namespace
+
+TFvibor::TFvibor(Model& model, QWidget* parent) : QDialog(parent), model_(model) {
+  setObjectName(QStringLiteral("Fvibor"));
+  setWindowTitle(QStringLiteral("Выберите элемент"));
+  // A fixed dialog with only the system menu (the close button).
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  setFixedSize(kClientWidth, kClientHeight);
+  setProperty("helpContext", HelpContext());
+
+  btnAT_ = AddPanelButton(this, QStringLiteral("Panel1"), QStringLiteral("BitBtnAT"),
+                          QStringLiteral("АТГ"), 0, kUpperHeight);
+  btnVL_ = AddPanelButton(this, QStringLiteral("Panel2"), QStringLiteral("BitBtnVL"),
+                          QStringLiteral("ВЛ"), kUpperHeight, kClientHeight - kUpperHeight);
+  btnAT_->setDefault(true);
+  connect(btnAT_, &QPushButton::clicked, this, &TFvibor::BitBtnATClick);
+  connect(btnVL_, &QPushButton::clicked, this, &TFvibor::BitBtnVLClick);
+}
+
+void TFvibor::choose(int flagAT) {
+  model_.FlagAT = static_cast<std::uint8_t>(flagAT);
+  accept();
+}
+
+void TFvibor::BitBtnATClick() { choose(FlagATATG); }
+
+void TFvibor::BitBtnVLClick() { choose(FlagATVL); }

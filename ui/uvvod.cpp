@@ -1,0 +1,1028 @@
+#include "ui/uvvod.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "calc/impedance.h"
+#include "core/messages.h"
+#include "core/numtext.h"
+#include "diagram/colors.h"
+#include "diagram/risettings.h"
+#include "diagram/styles.h"
+#include "model/model.h"
+#include "settings/inistore.h"
+#include "ui/dialogs.h"
+#include "ui/formgeometry.h"
+#include "ui/stagepanel.h"
+#include "ui/atscheme.h"
+#include "ui/toolicons.h"
+#include "ui/uabout.h"
+#include "ui/unz.h"
+#include "ui/ugraphprim.h"
+
+namespace {
+
+const QString kSection = QStringLiteral("Fvvod");
+
+// Page control names, strip heights and the names of the page's coefficient
+// edit and circle sample, in page order.
+struct PageInfo {
+  const char* sheet;
+  int stripHeight;
+  const char* lblKzam;
+  const char* edtKzam;
+  const char* lblOkr;
+  const char* imgOkr;
+};
+constexpr PageInfo kPages[TFvvod::PageCount] = {
+    {"TabSheetNagrATG", 218, "LblKza", "EdtKza", "LblOkrZa", "ImgOkrZa"},
+    {"TabSheetNagrVL", 178, "LblKzl", "EdtKzl", "LblOkrZl", "ImgOkrZl"},
+    {"TabSheetSz", 66, "LblKzs", "EdtKzs", "LblOkrZS", "ImgOkrZS"},
+    {"TabSheetKZ", 66, "LblKzz", "EdtKzz", "LblOkrZZ", "ImgOkrZZ"},
+    {"TabSheetCh", 66, "LblKzch", "EdtKzch", "LblOkrZCh", "ImgOkrZCh"},
+    {"TabSheetAhk", 66, "LblKzah", "EdtKzah", "LblOkrZAh", "ImgOkrZAh"},
+};
+
+constexpr int kOkrWidth = 169;
+constexpr int kOkrHeight = 25;
+constexpr int kFixWidth = 97;
+constexpr int kFixHeight = 25;
+
+QLabel* NewLabel(QWidget* parent, const char* name, const QString& caption) {
+  auto* l = new QLabel(caption, parent);
+  l->setObjectName(QLatin1String(name));
+  l->adjustSize();
+  return l;
+}
+
+// An edit wide enough for `chars` digits.
+QLineEdit* NewEdit(QWidget* parent, const char* name, int chars) {
+  auto* e = new QLineEdit(parent);
+  e->setObjectName(QLatin1String(name));
+  const int w = e->fontMetrics().horizontalAdvance(QString(chars, QLatin1Char('0'))) + 14;
+  e->resize(std::max(w, 36), e->sizeHint().height());
+  return e;
+}
+
+QRadioButton* NewRadio(QGroupBox* group, const char* name, const QString& caption) {
+  auto* rb = new QRadioButton(caption, group);
+  rb->setObjectName(QLatin1String(name));
+  group->layout()->addWidget(rb);
+  return rb;
+}
+
+QGroupBox* NewGroup(QWidget* parent, const char* name, const QString& title) {
+  auto* g = new QGroupBox(title, parent);
+  g->setObjectName(QLatin1String(name));
+  auto* lay = new QVBoxLayout(g);
+  lay->setContentsMargins(8, 4, 8, 4);
+  lay->setSpacing(2);
+  return g;
+}
+
+// Width a group needs for its buttons and for its whole title.
+int GroupWidth(const QGroupBox* g) {
+  return std::max(g->sizeHint().width(), g->fontMetrics().horizontalAdvance(g->title()) + 24);
+}
+
+// A label that shows a pixmap and reports its clicks to the window.
+QLabel* NewPicture(QWidget* parent, const char* name, int w, int h) {
+  auto* l = new QLabel(parent);
+  l->setObjectName(QLatin1String(name));
+  l->setFixedSize(w, h);
+  return l;
+}
+
+// Vertical centre of a row of height `rowHeight` starting at `top`.
+void CentreAt(QWidget* w, int x, int top, int rowHeight) {
+  w->move(x, top + std::max(0, (rowHeight - w->height()) / 2));
+}
+
+}  // namespace
+
+TFvvod::TFvvod(Model& model, const DiagramSettings& settings, IniStore& ini, Messages& messages,
+               Dialogs& dialogs, QWidget* parent)
+    : QMainWindow(parent),
+      model_(model),
+      settings_(settings),
+      ini_(ini),
+      messages_(messages),
+      dialogs_(dialogs) {
+  setObjectName(QStringLiteral("Fvvod"));
+  setProperty("helpContext", HelpContext());
+  setWindowIcon(MakeToolIcon(ToolIcon::Program));
+  FormCreate();
+}
+
+TFvvod::~TFvvod() {
+  ini_.IniWriteInteger(kSection, QStringLiteral("FlagShZam"), model_.Zameri.FlagShZam);
+  IniWriteForm(ini_, kSection, QStringLiteral("F"), FormRectOf(*this));
+  ini_.IniWriteBool(kSection, QStringLiteral("ToolBar"), Action(QStringLiteral("MToolBar"))->isChecked());
+  model_.Zameri.FreeLists();
+}
+
+QString TFvvod::UnsavedOpenText() {
+  return QStringLiteral("Вы не записали результаты работы!") + QChar(13) +
+         QStringLiteral("Отменить открытие файла?");
+}
+
+// ---------------------------------------------------------------- creation
+
+void TFvvod::FormCreate() {
+  resize(794, 551);
+  ZamerLists& z = model_.Zameri;
+  z.ResetWindowSettings();
+  z.FlagShZam = static_cast<std::uint8_t>(
+      ini_.IniReadInteger(kSection, QStringLiteral("FlagShZam"), ShZamKtMedium));
+
+  buildMenuAndToolBar();
+  buildPages();
+
+  QStatusBar* sb = statusBar();
+  sb->setObjectName(QStringLiteral("StatusBar1"));
+  sb->setSizeGripEnabled(false);
+  auto* panel = new QLabel(this);
+  panel->setObjectName(QStringLiteral("StatusPanel0"));
+  panel->setFixedWidth(50);
+  panel->setFrameShape(QFrame::StyledPanel);
+  sb->addWidget(panel);
+
+  const QSize screen = ScreenSize();
+  const FormRect r = ReadFittedForm(ini_, kSection, FormRect{0, 0, screen.height(), screen.width()});
+  move(r.Left, r.Top);
+  resize(r.Width, r.Height);
+  if (!ini_.IniReadBool(kSection, QStringLiteral("ToolBar"), true)) {
+    Action(QStringLiteral("MToolBar"))->setChecked(false);
+    MToolBarClick();
+  }
+
+  if (!z.Exist) CreateInitialLists();
+
+  // The self-start strip and those of pages 3 to 5; the coefficient edits
+  // take non-negative numbers.
+  z.Ksz = EmptyValue;
+  for (int page = KindSZ; page < PageCount; ++page) layoutSmallStrip(page);
+  InstallKeyFilter(edtKsz_, KeyFilter::Unsigned, model_, 5);
+  for (int page = KindSZ; page < PageCount; ++page)
+    InstallKeyFilter(kzam_[page], KeyFilter::Unsigned, model_, 5);
+
+  SetupElementPage();
+  ShowKzamEdits();
+  ShowCircleSamples();
+  UpdateCaption();
+}
+
+QAction* TFvvod::addCommand(const QString& name, const QString& caption) {
+  auto* a = new QAction(caption, this);
+  a->setObjectName(name);
+  a->setIconVisibleInMenu(false);
+  return a;
+}
+
+QAction* TFvvod::Action(const QString& name) const { return findChild<QAction*>(name); }
+
+void TFvvod::buildMenuAndToolBar() {
+  QAction* mOpen = addCommand(QStringLiteral("MOpen"), QStringLiteral("Открыть..."));
+  QAction* mSave = addCommand(QStringLiteral("MSave"), QStringLiteral("Сохранить"));
+  QAction* mSaveAs = addCommand(QStringLiteral("MSaveAs"), QStringLiteral("Сохранить как..."));
+  QAction* mSavePicture =
+      addCommand(QStringLiteral("MSavePicture"), QStringLiteral("Сохранить картинку"));
+  QAction* mNastrPrint =
+      addCommand(QStringLiteral("MNastrPrint"), QStringLiteral("Настройки печати..."));
+  QAction* mPrint = addCommand(QStringLiteral("MPrint"), QStringLiteral("Печать..."));
+  QAction* mPreview =
+      addCommand(QStringLiteral("MPreview"), QStringLiteral("Предварительный просмотр..."));
+  QAction* mExportPdf = addCommand(QStringLiteral("MExportPdf"), QStringLiteral("Экспорт в PDF..."));
+  QAction* mExit = addCommand(QStringLiteral("MExit"), QStringLiteral("Выход"));
+  QAction* mHki = addCommand(QStringLiteral("MHki"), QStringLiteral("Характеристики"));
+  QAction* mRas = addCommand(QStringLiteral("MRas"), QStringLiteral("Расчет"));
+  QAction* mRis = addCommand(QStringLiteral("MRis"), QStringLiteral("Диаграмма"));
+  QAction* mToolBar = addCommand(QStringLiteral("MToolBar"), QStringLiteral("Панель кнопок"));
+  QAction* mNz = addCommand(QStringLiteral("MNz"), QStringLiteral("Число замеров..."));
+  QAction* mHelp = addCommand(QStringLiteral("MHelp"), QStringLiteral("Помощь"));
+  QAction* mAbout = addCommand(QStringLiteral("MAbout"), QStringLiteral("О программе"));
+  mToolBar->setCheckable(true);
+  mToolBar->setChecked(true);
+  mOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  mSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  mSaveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+  mPrint->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+
+  QMenuBar* bar = menuBar();
+  bar->setObjectName(QStringLiteral("MainMenu1"));
+  QMenu* file = bar->addMenu(QStringLiteral("Файл"));
+  file->setObjectName(QStringLiteral("MFile"));
+  file->addAction(mOpen);
+  file->addAction(mSave);
+  file->addAction(mSaveAs);
+  file->addSeparator();
+  file->addAction(mSavePicture);
+  file->addSeparator();
+  file->addAction(mNastrPrint);
+  file->addAction(mPrint);
+  file->addAction(mPreview);
+  file->addAction(mExportPdf);
+  file->addSeparator();
+  file->addAction(mExit);
+  bar->addAction(mHki);
+  bar->addAction(mRas);
+  bar->addAction(mRis);
+  QMenu* view = bar->addMenu(QStringLiteral("Вид"));
+  view->setObjectName(QStringLiteral("MVid"));
+  view->addAction(mToolBar);
+  view->addAction(mNz);
+  QMenu* help = bar->addMenu(QStringLiteral("Справка"));
+  help->setObjectName(QStringLiteral("MSpravka"));
+  help->addAction(mHelp);
+  help->addSeparator();
+  help->addAction(mAbout);
+
+  toolBar_ = new QToolBar(QStringLiteral("ToolBar"), this);
+  toolBar_->setObjectName(QStringLiteral("ToolBar"));
+  toolBar_->setMovable(false);
+  toolBar_->setFloatable(false);
+  toolBar_->toggleViewAction()->setEnabled(false);
+  setContextMenuPolicy(Qt::NoContextMenu);
+  addToolBar(Qt::TopToolBarArea, toolBar_);
+  toolBar_->addSeparator();
+  AddToolButtons(toolBar_, this, {
+      {"TBtnOpen", mOpen, "Открыть...", ToolIcon::Open, false},
+      {"TBtnSave", mSave, "Сохранить", ToolIcon::Save, false},
+      {"TBtnSaveAs", mSaveAs, "Сохранить как...", ToolIcon::SaveAs, true},
+      {"TBtnSavePicture", mSavePicture, "Сохранить картинку", ToolIcon::SavePicture, true},
+      {"TBtnNastrPrint", mNastrPrint, "Настройки печати...", ToolIcon::NastrPrint, false},
+      {"TBtnPrint", mPrint, "Печать...", ToolIcon::Print, true},
+      {"TBtnHk", mHki, "Характеристики", ToolIcon::Hki, true},
+      {"TBtnRas", mRas, "Расчет", ToolIcon::Ras, true},
+      {"TBtnRis", mRis, "Диаграмма", ToolIcon::Ris, true},
+      {"TBtnNz", mNz, "Число замеров...", ToolIcon::Nz, true},
+      {"TBtnHelp", mHelp, "Помощь", ToolIcon::Help, false},
+  });
+
+  connect(mOpen, &QAction::triggered, this, &TFvvod::MOpenClick);
+  connect(mSave, &QAction::triggered, this, &TFvvod::MSaveClick);
+  connect(mSaveAs, &QAction::triggered, this, &TFvvod::MSaveAsClick);
+  connect(mSavePicture, &QAction::triggered, this, &TFvvod::MSavePictureClick);
+  connect(mNastrPrint, &QAction::triggered, this, &TFvvod::MNastrPrintClick);
+  connect(mPrint, &QAction::triggered, this, &TFvvod::MPrintClick);
+  connect(mPreview, &QAction::triggered, this, &TFvvod::MPreviewClick);
+  connect(mExportPdf, &QAction::triggered, this, &TFvvod::MExportPdfClick);
+  connect(mExit, &QAction::triggered, this, &TFvvod::MExitClick);
+  connect(mHki, &QAction::triggered, this, &TFvvod::MHkiClick);
+  connect(mRas, &QAction::triggered, this, &TFvvod::MRasClick);
+  connect(mRis, &QAction::triggered, this, &TFvvod::MRisClick);
+  connect(mToolBar, &QAction::triggered, this, &TFvvod::MToolBarClick);
+  connect(mNz, &QAction::triggered, this, &TFvvod::MNzClick);
+  connect(mHelp, &QAction::triggered, this, &TFvvod::MHelpClick);
+  connect(mAbout, &QAction::triggered, this, &TFvvod::MAboutClick);
+}
+
+void TFvvod::buildPages() {
+  pageControl_ = new QTabWidget(this);
+  pageControl_->setObjectName(QStringLiteral("PageControl1"));
+  for (int page = 0; page < PageCount; ++page) {
+    auto* sheet = new QWidget;
+    sheet->setObjectName(QLatin1String(kPages[page].sheet));
+    auto* lay = new QVBoxLayout(sheet);
+    lay->setContentsMargins(0, 0, 0, 0);
+    auto* splitter = new QSplitter(Qt::Vertical, sheet);
+    splitter->setObjectName(QStringLiteral("Splitter%1").arg(page + 1));
+    splitter->setChildrenCollapsible(false);
+    lay->addWidget(splitter);
+    tables_[page] = new TZamerTable(page, model_, settings_, messages_, dialogs_, edit_, splitter);
+    auto* strip = new QWidget(splitter);
+    strip->setObjectName(QStringLiteral("PanelStrip%1").arg(page));
+    switch (page) {
+      case KindNagrATG: buildAtgStrip(strip); break;
+      case KindNagrVL: buildLineStrip(strip); break;
+      default: buildSmallStrip(strip, page); break;
+    }
+    // The strip keeps at least its design height and whatever its controls
+    // need with the font in use; the table takes the rest.
+    int need = kPages[page].stripHeight;
+    for (QWidget* w : strip->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      need = std::max(need, w->geometry().bottom() + 4);
+    strip->setMinimumHeight(need);
+    splitter->addWidget(tables_[page]);
+    splitter->addWidget(strip);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
+    pageControl_->addTab(sheet, ZamerPageCaption(page));
+  }
+  setCentralWidget(pageControl_);
+}
+
+// One "K зам. =" edit with its label and the "Окруж. замера:" sample.
+static void AddKzamAndSample(QWidget* strip, const PageInfo& info, QLabel*& lblKzam,
+                             QLineEdit*& kzam, QLabel*& lblOkr, QLabel*& okr) {
+  lblKzam = NewLabel(strip, info.lblKzam, QStringLiteral("K зам. ="));
+  kzam = NewEdit(strip, info.edtKzam, 5);
+  lblOkr = NewLabel(strip, info.lblOkr, QStringLiteral("Окруж. замера:"));
+  okr = NewPicture(strip, info.imgOkr, kOkrWidth, kOkrHeight);
+  okr->setCursor(Qt::PointingHandCursor);
+}
+
+void TFvvod::buildAtgStrip(QWidget* strip) {
+  auto* panelImage = new QFrame(strip);
+  panelImage->setObjectName(QStringLiteral("PanelImage"));
+  panelImage->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  panelImage->setGeometry(0, 0, 184, 218);
+  TAtSchemeHost host;
+  host.ShowGroupATG = [this](bool on) { groupBoxATG_->setVisible(on); };
+  host.ShowKt = [this](bool on) {
+    lblKt_->setVisible(on);
+    edtKt_->setVisible(on);
+  };
+  host.ShowXv = [this](bool on) {
+    lblXv_->setVisible(on);
+    edtXv_->setVisible(on);
+  };
+  host.ShowXs = [this](bool on) {
+    lblXs_->setVisible(on);
+    edtXs_->setVisible(on);
+  };
+  host.ShowRBUobe = [this](bool on) { rbUobe_->setVisible(on); };
+  // Checking "Со стороны Uв" runs its handler (11 columns, texts cleared).
+  host.SelectRBUv = [this] { check(rbUv_); };
+  host.RepaintTable = [this] { tables_[KindNagrATG]->Repaint(); };
+  host.FocusPage = [this] { commitPending(); };
+  host.IsFixed = [this] { return spBtnFix_->isChecked(); };
+  image_ = new TAtScheme(model_, messages_, std::move(host), panelImage);
+  image_->move(1, 2);
+
+  groupBox1_ = NewGroup(strip, "GroupBox1", QStringLiteral("Нагрузка задана"));
+  rbUv_ = NewRadio(groupBox1_, "RBUv", QStringLiteral("Со стороны Uв"));
+  rbUs_ = NewRadio(groupBox1_, "RBUs", QStringLiteral("Со стороны Uс"));
+  rbUobe_ = NewRadio(groupBox1_, "RBUobe", QStringLiteral("С обеих сторон"));
+  rbUv_->setChecked(true);
+  groupBox2_ = NewGroup(strip, "GroupBox2", QStringLiteral("Нагрузка в виде"));
+  rbPQU_ = NewRadio(groupBox2_, "RBPQU", QStringLiteral("U, P, Q"));
+  rbIFU_ = NewRadio(groupBox2_, "RBIFU", QStringLiteral("U, I, F"));
+  rbPQU_->setChecked(true);
+  const int x0 = 192;
+  const int wGroups = std::max(GroupWidth(groupBox1_), GroupWidth(groupBox2_));
+  groupBox1_->setGeometry(x0, 4, wGroups, groupBox1_->sizeHint().height());
+  groupBox2_->setGeometry(x0, groupBox1_->geometry().bottom() + 7, wGroups,
+                          groupBox2_->sizeHint().height());
+
+  // The autotransformer parameters: three label and edit rows.
+  groupBoxATG_ = new QGroupBox(QStringLiteral("Параметры АТГ "), strip);
+  groupBoxATG_->setObjectName(QStringLiteral("GroupBoxATG"));
+  lblKt_ = NewLabel(groupBoxATG_, "LblKt", QStringLiteral("Кт ="));
+  edtKt_ = NewEdit(groupBoxATG_, "EdtKt", 5);
+  lblXv_ = NewLabel(groupBoxATG_, "LblXv", QStringLiteral("Xв ="));
+  edtXv_ = NewEdit(groupBoxATG_, "EdtXv", 7);
+  lblXs_ = NewLabel(groupBoxATG_, "LblXs", QStringLiteral("Хс ="));
+  edtXs_ = NewEdit(groupBoxATG_, "EdtXs", 7);
+  {
+    const int lblW = std::max({lblKt_->width(), lblXv_->width(), lblXs_->width()});
+    const int rowH = edtKt_->height() + 4;
+    int top = groupBoxATG_->fontMetrics().height() + 6;
+    for (auto [lbl, edt] : {std::pair{lblKt_, edtKt_}, {lblXv_, edtXv_}, {lblXs_, edtXs_}}) {
+      CentreAt(lbl, 8, top, rowH);
+      CentreAt(edt, 8 + lblW + 5, top, rowH);
+      top += rowH;
+    }
+    const int w = 8 + lblW + 5 + edtXv_->width() + 8;
+    groupBoxATG_->setGeometry(x0 + wGroups + 8, 4, w, top + 4);
+  }
+
+  const int x1 = groupBoxATG_->x();
+  AddKzamAndSample(strip, kPages[KindNagrATG], lblKzam_[0], kzam_[0], lblOkr_[0], okr_[0]);
+  const int rowH = kzam_[0]->height() + 4;
+  int top = groupBoxATG_->geometry().bottom() + 6;
+  CentreAt(lblKzam_[0], x1, top, rowH);
+  top += rowH + 2;
+  CentreAt(lblOkr_[0], x1, top, kOkrHeight + 4);
+  top += kOkrHeight + 8;
+  spBtnFix_ = new QPushButton(QStringLiteral("Зафиксировать!"), strip);
+  spBtnFix_->setObjectName(QStringLiteral("SpBtnFix"));
+  spBtnFix_->setCheckable(true);
+  spBtnFix_->setGeometry(x1, top, kFixWidth, kFixHeight);
+
+  // The scheme bitmap with its button, right of everything else.
+  int right = groupBoxATG_->geometry().right();
+  right = std::max(right, x1 + lblOkr_[0]->width() + 5 + kOkrWidth);
+  imageShZam_ = NewPicture(strip, "ImageShZam", 161, 153);
+  imageShZam_->move(right + 12, 4);
+  btnShZam_ = new QPushButton(QStringLiteral("Сменить схему"), strip);
+  btnShZam_->setObjectName(QStringLiteral("BtnShZam"));
+  btnShZam_->setGeometry(imageShZam_->x() + (161 - kFixWidth) / 2, 4 + 153 + 8, kFixWidth,
+                         kFixHeight);
+
+  connect(rbUv_, &QRadioButton::toggled, this, [this](bool on) { if (on) RBUvClick(); });
+  connect(rbUs_, &QRadioButton::toggled, this, [this](bool on) { if (on) RBUsClick(); });
+  connect(rbUobe_, &QRadioButton::toggled, this, [this](bool on) { if (on) RBUobeClick(); });
+  connect(rbPQU_, &QRadioButton::toggled, this, [this](bool on) { if (on) RBPQUClick(); });
+  connect(rbIFU_, &QRadioButton::toggled, this, [this](bool on) { if (on) RBIFUClick(); });
+  connect(spBtnFix_, &QPushButton::clicked, this, &TFvvod::SpBtnFixClick);
+  connect(btnShZam_, &QPushButton::clicked, this, &TFvvod::BtnShZamClick);
+  okr_[0]->installEventFilter(this);
+}
+
+void TFvvod::buildLineStrip(QWidget* strip) {
+  groupBox3_ = NewGroup(strip, "GroupBox3", QStringLiteral("Защита направлена"));
+  rbInVL_ = NewRadio(groupBox3_, "RBinVL", QStringLiteral("В линию"));
+  rbInSet_ = NewRadio(groupBox3_, "RBinSet", QStringLiteral("В сеть"));
+  rbInVL_->setChecked(true);
+  groupBox4_ = NewGroup(strip, "GroupBox4", QStringLiteral("Нагрузка в виде"));
+  rbPQU_VL_ = NewRadio(groupBox4_, "RBPQU_VL", QStringLiteral("P, Q, U"));
+  rbIFU_VL_ = NewRadio(groupBox4_, "RBIFU_VL", QStringLiteral("I, F, U"));
+  rbPQU_VL_->setChecked(true);
+  const int w = std::max(GroupWidth(groupBox3_), GroupWidth(groupBox4_));
+  groupBox3_->setGeometry(8, 4, w, groupBox3_->sizeHint().height());
+  groupBox4_->setGeometry(8, groupBox3_->geometry().bottom() + 7, w,
+                          groupBox4_->sizeHint().height());
+
+  const int x1 = 8 + w + 16;
+  AddKzamAndSample(strip, kPages[KindNagrVL], lblKzam_[1], kzam_[1], lblOkr_[1], okr_[1]);
+  const int rowH = kzam_[1]->height() + 4;
+  int top = 10;
+  CentreAt(lblKzam_[1], x1, top, rowH);
+  top += rowH + 2;
+  CentreAt(lblOkr_[1], x1, top, kOkrHeight + 4);
+  top += kOkrHeight + 10;
+  spBtnFix_VL_ = new QPushButton(QStringLiteral("Зафиксировать!"), strip);
+  spBtnFix_VL_->setObjectName(QStringLiteral("SpBtnFix_VL"));
+  spBtnFix_VL_->setCheckable(true);
+  spBtnFix_VL_->setGeometry(x1, top, kFixWidth, kFixHeight);
+
+  connect(rbInVL_, &QRadioButton::toggled, this, [this](bool on) { if (on) RBinVLClick(); });
+  connect(rbInSet_, &QRadioButton::toggled, this, [this](bool on) { if (on) RBinSetClick(); });
+  connect(rbPQU_VL_, &QRadioButton::toggled, this, [this](bool on) { if (on) RBPQU_VLClick(); });
+  connect(rbIFU_VL_, &QRadioButton::toggled, this, [this](bool on) { if (on) RBIFU_VLClick(); });
+  connect(spBtnFix_VL_, &QPushButton::clicked, this, &TFvvod::SpBtnFix_VLClick);
+  okr_[1]->installEventFilter(this);
+}
+
+void TFvvod::buildSmallStrip(QWidget* strip, int page) {
+  if (page == KindSZ) {
+    lblKsz_ = NewLabel(strip, "LblKsz", QStringLiteral("К самоз. ="));
+    edtKsz_ = NewEdit(strip, "EdtKsz", 5);
+  }
+  AddKzamAndSample(strip, kPages[page], lblKzam_[page], kzam_[page], lblOkr_[page], okr_[page]);
+  okr_[page]->installEventFilter(this);
+}
+
+void TFvvod::placeBeside(QWidget* left, QWidget* right, int gap) {
+  right->move(left->x() + left->width() + gap, right->y());
+}
+
+void TFvvod::layoutSmallStrip(int page) {
+  // One row across the strip: [К самоз. = edit] K зам. = edit, then the
+  // sample; an edit 5 pixels after its label, the next label 20 after it.
+  const int rowH = std::max(kOkrHeight, kzam_[page]->height()) + 4;
+  const int top = 16;
+  QWidget* last = nullptr;
+  auto pair = [&](QWidget* lbl, QWidget* edt) {
+    if (last) {
+      CentreAt(lbl, 0, top, rowH);
+      placeBeside(last, lbl, 20);
+    } else {
+      CentreAt(lbl, 10, top, rowH);
+    }
+    CentreAt(edt, 0, top, rowH);
+    placeBeside(lbl, edt, 5);
+    last = edt;
+  };
+  if (page == KindSZ) pair(lblKsz_, edtKsz_);
+  pair(lblKzam_[page], kzam_[page]);
+  pair(lblOkr_[page], okr_[page]);
+}
+
+// ---------------------------------------------------------------- routines
+
+TZamerTable* TFvvod::Table(int page) const {
+  return page >= 0 && page < PageCount ? tables_[page] : nullptr;
+}
+
+int TFvvod::ActivePage() const { return pageControl_->currentIndex(); }
+
+QLineEdit* TFvvod::KzamEdit(int page) const {
+  return page >= 0 && page < PageCount ? kzam_[page] : nullptr;
+}
+
+QLabel* TFvvod::CircleSample(int page) const {
+  return page >= 0 && page < PageCount ? okr_[page] : nullptr;
+}
+
+void TFvvod::UpdateCaption() {
+  setWindowTitle(QStringLiteral("Ввод исходных данных ") + model_.RezFileName);
+}
+
+void TFvvod::CreateInitialLists() { model_.Zameri.CreateLists(model_.FlagAT); }
+
+void TFvvod::widenToCaption(QPushButton* button) {
+  const int need = button->fontMetrics().horizontalAdvance(button->text()) + 8;
+  if (button->width() < need) button->resize(need, button->height());
+}
+
+void TFvvod::SetupElementPage() {
+  ZamerLists& z = model_.Zameri;
+  if (model_.FlagAT == FlagATATG) {
+    pageControl_->setTabVisible(KindNagrATG, true);
+    pageControl_->setTabVisible(KindNagrVL, false);
+    z.Xv = EmptyValue;
+    z.Xs = EmptyValue;
+    z.Kt = EmptyValue;
+    z.KtEntered = EmptyValue;
+    edtKt_->clear();
+    edtXv_->clear();
+    edtXs_->clear();
+    InstallKeyFilter(edtKt_, KeyFilter::Unsigned, model_, 5);
+    InstallKeyFilter(edtXv_, KeyFilter::Signed, model_, 7);
+    InstallKeyFilter(edtXs_, KeyFilter::Signed, model_, 7);
+    widenToCaption(btnShZam_);
+    widenToCaption(spBtnFix_);
+    placeBeside(lblKzam_[0], kzam_[0], 5);
+    kzam_[0]->move(kzam_[0]->x(), lblKzam_[0]->y() + (lblKzam_[0]->height() - kzam_[0]->height()) / 2);
+    InstallKeyFilter(kzam_[0], KeyFilter::Unsigned, model_, 5);
+    placeBeside(lblOkr_[0], okr_[0], 5);
+    okr_[0]->move(okr_[0]->x(), lblOkr_[0]->y() + (lblOkr_[0]->height() - kOkrHeight) / 2);
+    switch (z.FlagShZam) {
+      case ShZamKtMedium: LoadSchemeBitmap(QStringLiteral("Kts.bmp")); break;
+      case ShZamKtHigh: LoadSchemeBitmap(QStringLiteral("Ktv.bmp")); break;
+      default: messages_.error(QStringLiteral("Неизвестное значение FlagShZam")); break;
+    }
+  } else {
+    pageControl_->setTabVisible(KindNagrVL, true);
+    pageControl_->setTabVisible(KindNagrATG, false);
+    placeBeside(lblKzam_[1], kzam_[1], 5);
+    kzam_[1]->move(kzam_[1]->x(), lblKzam_[1]->y() + (lblKzam_[1]->height() - kzam_[1]->height()) / 2);
+    InstallKeyFilter(kzam_[1], KeyFilter::Unsigned, model_, 5);
+    placeBeside(lblOkr_[1], okr_[1], 5);
+    okr_[1]->move(okr_[1]->x(), lblOkr_[1]->y() + (lblOkr_[1]->height() - kOkrHeight) / 2);
+    widenToCaption(spBtnFix_VL_);
+  }
+}
+
+void TFvvod::ShowKzamEdits() {
+  for (int page = 0; page < PageCount; ++page) {
+    const ZamerListParam& p = model_.Zameri.ZamerListParams[page];
+    // An empty Kzam is a coefficient of 1.
+    kzam_[page]->setText(IsEmptyValue(p.Kzam) ? QStringLiteral("1") : p.KzamText());
+  }
+}
+
+void TFvvod::drawCircleSample(int page) {
+  const ZamerListParam& p = model_.Zameri.ZamerListParams[page];
+  QImage img(kOkrWidth, kOkrHeight, QImage::Format_RGB32);
+  RisLineSample(img, p.OkrStyle, p.OkrWidth, p.OkrColor, settings_.DiagrammaBrush, &messages_);
+  okr_[page]->setPixmap(QPixmap::fromImage(img));
+}
+
+void TFvvod::ShowCircleSamples() {
+  const int unused = model_.FlagAT == FlagATATG ? KindNagrVL : KindNagrATG;
+  for (int page = 0; page < PageCount; ++page)
+    if (page != unused) drawCircleSample(page);
+}
+
+void TFvvod::LoadSchemeBitmap(const QString& fileName) {
+  imageShZam_->setPixmap(QPixmap::fromImage(SchemeBitmapImage(
+      model_.ProgDir, fileName, model_.Zameri.FlagShZam, imageShZam_->size(), imageShZam_->font())));
+}
+
+void TFvvod::syncRows(int page) {
+  tables_[page]->SetRowCount(static_cast<int>(model_.Zameri.Count(page)) + 1);
+}
+
+void TFvvod::RunFirstShow() {
+  shownMark_ = true;
+  for (int page = KindSZ; page < PageCount; ++page) {
+    syncRows(page);
+    tables_[page]->SetColumnWidths();
+    tables_[page]->SetCurrentCell(2, 1);
+  }
+  if (model_.FlagAT == FlagATATG) {
+    // FlagSum, the whole scheme picture and "С обеих сторон" as allowed.
+    image_->FirstShow();
+    TZamerTable* t = tables_[KindNagrATG];
+    syncRows(KindNagrATG);
+    const bool both = model_.Zameri.FlagStorona == StoronaBoth;
+    if (both && t->ColCount() != 14)
+      t->ToBothSides();
+    else if (!both && t->ColCount() == 14)
+      t->ShrinkAtgTable();
+    t->SetColumnWidths();
+    t->SetCurrentCell(2, 1);
+    pageControl_->setCurrentIndex(KindNagrATG);
+  } else {
+    TZamerTable* t = tables_[KindNagrVL];
+    syncRows(KindNagrVL);
+    t->SetColumnWidths();
+    t->SetCurrentCell(2, 1);
+    pageControl_->setCurrentIndex(KindNagrVL);
+  }
+}
+
+// ---------------------------------------------------------------- refilling
+
+void TFvvod::ShowKsz() { edtKsz_->setText(FormatValue2(model_.Zameri.Ksz)); }
+
+void TFvvod::ClearSchemePicture() {
+  // Nothing is left to clear: the one-time show, which every refresh that
+  // keeps an autotransformer window runs before the window is seen again,
+  // fills the picture white and draws it whole for the new flags.
+}
+
+void TFvvod::setFixed(QPushButton* button, bool down) {
+  if (button->isChecked() == down) return;
+  button->setChecked(down);
+  if (button == spBtnFix_)
+    SpBtnFixClick();
+  else
+    SpBtnFix_VLClick();
+}
+
+void TFvvod::check(QRadioButton* rb) {
+  // toggled(true) runs the handler, as a click on an unchecked button does.
+  if (!rb->isChecked()) rb->setChecked(true);
+}
+
+void TFvvod::RefillLineSettings() {
+  const ZamerLists& z = model_.Zameri;
+  check(z.FlagNapr == NaprIntoElement ? rbInVL_ : rbInSet_);
+  check(z.FlagNagrVid != NagrVidUPQ ? rbIFU_VL_ : rbPQU_VL_);
+  setFixed(spBtnFix_VL_, true);
+}
+
+namespace {
+
+// What a valid autotransformer code (form U,P,Q; U,I,F adds 100) decodes to,
+// and which parameter edits it fills.
+enum AtgEdits { EditsNone, EditsAll, EditsXvKtHigh, EditsXsKtMedium, EditsKt };
+struct AtgCode {
+  int code;
+  std::uint8_t storona, tn, tt;
+  AtgEdits edits;
+};
+constexpr AtgCode kAtgCodes[] = {
+    {42, StoronaHigh, TNHighBus, TTHighLead, EditsNone},
+    {43, StoronaHigh, TNHighBus, TTMediumLead, EditsAll},
+    {46, StoronaHigh, TNMediumBus, TTHighLead, EditsAll},
+    {47, StoronaHigh, TNMediumBus, TTMediumLead, EditsAll},
+    {50, StoronaHigh, TNLowBus, TTHighLead, EditsXvKtHigh},
+    {51, StoronaHigh, TNLowBus, TTMediumLead, EditsAll},
+    {52, StoronaMedium, TNHighBus, TTHighLead, EditsAll},
+    {53, StoronaMedium, TNHighBus, TTMediumLead, EditsAll},
+    {56, StoronaMedium, TNMediumBus, TTHighLead, EditsAll},
+    {57, StoronaMedium, TNMediumBus, TTMediumLead, EditsNone},
+    {60, StoronaMedium, TNLowBus, TTHighLead, EditsAll},
+    {61, StoronaMedium, TNLowBus, TTMediumLead, EditsXsKtMedium},
+    {63, StoronaBoth, TNHighBus, TTMediumLead, EditsKt},
+    {66, StoronaBoth, TNMediumBus, TTHighLead, EditsKt},
+};
+
+const AtgCode* FindAtgCode(int flagSum) {
+  const int nagrVid = flagSum >= NagrVidUIF ? NagrVidUIF : NagrVidUPQ;
+  for (const AtgCode& c : kAtgCodes)
+    if (c.code + nagrVid == flagSum) return &c;
+  return nullptr;
+}
+
+}  // namespace
+
+void TFvvod::RefillAtgSettings() {
+  ZamerLists& z = model_.Zameri;
+  if (const AtgCode* c = FindAtgCode(z.FlagSum)) {
+    z.FlagNagrVid = z.FlagSum >= NagrVidUIF ? NagrVidUIF : NagrVidUPQ;
+    z.FlagTT = c->tt;
+    z.FlagTN = c->tn;
+    z.FlagStorona = c->storona;
+    check(z.FlagNagrVid == NagrVidUPQ ? rbPQU_ : rbIFU_);
+    check(c->storona == StoronaHigh ? rbUv_ : c->storona == StoronaMedium ? rbUs_ : rbUobe_);
+    const QString xv = FormatValue2(z.Xv), xs = FormatValue2(z.Xs), kt = FormatValue2(z.KtEntered);
+    switch (c->edits) {
+      case EditsNone: break;
+      case EditsAll: ShowAtgParamEdits(); break;
+      case EditsXvKtHigh:
+        edtXv_->setText(xv);
+        if (z.FlagShZam == ShZamKtHigh) edtKt_->setText(kt);
+        break;
+      case EditsXsKtMedium:
+        edtXs_->setText(xs);
+        if (z.FlagShZam == ShZamKtMedium) edtKt_->setText(kt);
+        break;
+      case EditsKt: edtKt_->setText(kt); break;
+    }
+  } else {
+    messages_.error(QStringLiteral("Неверное значение FlagSum"));
+  }
+  if (z.FlagShZam == ShZamKtHigh) {
+    LoadSchemeBitmap(QStringLiteral("Ktv.bmp"));
+  } else {
+    z.FlagShZam = ShZamKtMedium;
+    LoadSchemeBitmap(QStringLiteral("Kts.bmp"));
+  }
+  setFixed(spBtnFix_, true);
+}
+
+void TFvvod::ShowAtgParamEdits() {
+  const ZamerLists& z = model_.Zameri;
+  edtXv_->setText(FormatValue2(z.Xv));
+  edtXs_->setText(FormatValue2(z.Xs));
+  edtKt_->setText(FormatValue2(z.KtEntered));
+}
+
+void TFvvod::PadLists() {
+  ZamerLists& z = model_.Zameri;
+  const int load = model_.FlagAT == FlagATATG ? KindNagrATG : KindNagrVL;
+  for (int page = 0; page < PageCount; ++page) {
+    const bool inUse = page == load || page >= KindSZ;
+    if (inUse)
+      while (z.Count(page) < 10) z.AppendNew(page);
+    // Every table keeps one row per record, so that no cell points past
+    // the end of its list.
+    syncRows(page);
+  }
+}
+
+void TFvvod::RefillCellTexts() {
+  // The tables paint from the records; what is written here are the texts
+  // the in-cell editor starts from, in the columns of each table's layout.
+  const ZamerLists& z = model_.Zameri;
+  for (int page = 0; page < PageCount; ++page) {
+    TZamerTable* t = tables_[page];
+    // A row per record first, so that no record's texts are left out.
+    syncRows(page);
+    const ColumnMap* map = ColumnMapFor(page, z.FlagNagrVid, z.FlagSum);
+    if (!map) continue;  // an autotransformer code outside the layouts
+    const int cols = std::min(map->columns, t->ColCount());
+    const std::size_t count = z.Count(page);
+    for (std::size_t i = 0; i < count; ++i) {
+      TZamer* r = z.At(page, i);
+      const int row = static_cast<int>(i) + 1;
+      if (row >= t->RowCount()) break;
+      for (int col = 2; col < cols - 2; ++col)
+        if (const ZamerColumn* q = map->Quantity(col))
+          if (const float* v = ZamerFieldPtr(*r, page, q->field))
+            t->SetCellText(col, row, FormatCellValue(*v));
+      t->SetCellText(cols - 1, row, r->Comment);
+    }
+  }
+}
+
+void TFvvod::RefillCoefficients() {
+  ShowKzamEdits();
+  ShowCircleSamples();
+}
+
+// ---------------------------------------------------------------- calculation
+
+void TFvvod::Calculate() { CalculateAll(model_, *this, *this, messages_); }
+
+QString TFvvod::KzamText(int kind) const {
+  return kind >= 0 && kind < PageCount ? kzam_[kind]->text() : QString();
+}
+QString TFvvod::KszText() const { return edtKsz_->text(); }
+QString TFvvod::KtText() const { return edtKt_->text(); }
+QString TFvvod::XvText() const { return edtXv_->text(); }
+QString TFvvod::XsText() const { return edtXs_->text(); }
+
+void TFvvod::FinishEditing() {
+  if (isVisible()) commitPending();
+}
+
+void TFvvod::commitPending() {
+  if (TZamerTable* t = Table(ActivePage())) t->CommitPending();
+}
+
+int TFvvod::ColumnCount(int kind) const {
+  const TZamerTable* t = Table(kind);
+  return t ? t->ColCount() : 11;
+}
+
+void TFvvod::SetCellText(int kind, int row, int col, const QString& text) {
+  if (TZamerTable* t = Table(kind)) t->SetCellText(col, row, text);
+}
+
+// ---------------------------------------------------------------- strips
+
+void TFvvod::updateFlagSum() {
+  // FlagSum, the parameter edits it shows and the table's repaint.
+  image_->UpdateFlagSum();
+}
+
+void TFvvod::atgSideChosen(int storona) {
+  model_.FlagModified = true;
+  ZamerLists& z = model_.Zameri;
+  z.FlagStorona = static_cast<std::uint8_t>(storona);
+  TZamerTable* t = tables_[KindNagrATG];
+  if (storona == StoronaBoth) {
+    t->ToBothSides();
+    updateFlagSum();
+    t->SetColumnWidths();
+    return;
+  }
+  if (t->ColCount() == 14) t->ShrinkAtgTable();
+  t->ClearCellTexts();
+  updateFlagSum();
+}
+
+void TFvvod::RBUvClick() { atgSideChosen(StoronaHigh); }
+void TFvvod::RBUsClick() { atgSideChosen(StoronaMedium); }
+void TFvvod::RBUobeClick() { atgSideChosen(StoronaBoth); }
+
+void TFvvod::atgFormChosen(int nagrVid) {
+  model_.FlagModified = true;
+  model_.Zameri.FlagNagrVid = static_cast<std::uint8_t>(nagrVid);
+  tables_[KindNagrATG]->LoadFormChanged();
+  updateFlagSum();
+}
+
+void TFvvod::RBPQUClick() { atgFormChosen(NagrVidUPQ); }
+void TFvvod::RBIFUClick() { atgFormChosen(NagrVidUIF); }
+
+void TFvvod::lineFormChosen(int nagrVid) {
+  model_.FlagModified = true;
+  model_.Zameri.FlagNagrVid = static_cast<std::uint8_t>(nagrVid);
+  tables_[KindNagrVL]->LoadFormChanged();
+  tables_[KindNagrVL]->Repaint();
+}
+
+void TFvvod::RBPQU_VLClick() { lineFormChosen(NagrVidUPQ); }
+void TFvvod::RBIFU_VLClick() { lineFormChosen(NagrVidUIF); }
+
+void TFvvod::RBinVLClick() {
+  model_.FlagModified = true;
+  model_.Zameri.FlagNapr = NaprIntoElement;
+}
+
+void TFvvod::RBinSetClick() {
+  model_.FlagModified = true;
+  model_.Zameri.FlagNapr = NaprIntoNetwork;
+}
+
+void TFvvod::SpBtnFixClick() {
+  const bool free = !spBtnFix_->isChecked();
+  groupBox1_->setEnabled(free);
+  groupBox2_->setEnabled(free);
+  groupBoxATG_->setEnabled(free);
+  btnShZam_->setEnabled(free);
+}
+
+void TFvvod::SpBtnFix_VLClick() {
+  const bool free = !spBtnFix_VL_->isChecked();
+  groupBox3_->setEnabled(free);
+  groupBox4_->setEnabled(free);
+}
+
+void TFvvod::BtnShZamClick() {
+  ZamerLists& z = model_.Zameri;
+  if (z.FlagShZam == ShZamKtMedium) {
+    z.FlagShZam = ShZamKtHigh;
+    LoadSchemeBitmap(QStringLiteral("Ktv.bmp"));
+  } else {
+    z.FlagShZam = ShZamKtMedium;
+    LoadSchemeBitmap(QStringLiteral("Kts.bmp"));
+  }
+  updateFlagSum();
+  model_.FlagModified = true;
+}
+
+void TFvvod::ImageMouseUp(int x, int y) { image_->MouseUp(x, y, spBtnFix_->isChecked()); }
+
+void TFvvod::ImgZClick(int page) {
+  commitPending();
+  int result = GraphPrimCancel;
+  {
+    TFGraphPrim dlg(model_, messages_, dialogs_, 20 + page, 0, page, settings_.DiagrammaBrush, this);
+    result = dlg.exec();
+  }
+  if (result == GraphPrimYes) {
+    drawCircleSample(page);
+    model_.FlagModified = true;
+  } else if (result == GraphPrimAll) {
+    ShowCircleSamples();
+    model_.FlagModified = true;
+  }
+}
+
+bool TFvvod::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonRelease) {
+    auto* me = static_cast<QMouseEvent*>(event);
+    for (int page = 0; page < PageCount; ++page)
+      if (watched == okr_[page] && me->button() == Qt::LeftButton) {
+        ImgZClick(page);
+        return true;
+      }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- showing and closing
+
+void TFvvod::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (event->spontaneous()) return;
+  UpdateCaption();
+  if (!shownMark_) RunFirstShow();
+}
+
+void TFvvod::closeEvent(QCloseEvent* event) {
+  // A pending table entry is stored before the window goes.
+  commitPending();
+  event->accept();
+  Q_EMIT closed();
+}
+
+// ---------------------------------------------------------------- commands
+
+void TFvvod::MRasClick() {
+  model_.FlagModified = true;
+  Calculate();
+}
+
+void TFvvod::MHkiClick() {
+  model_.FlagModified = true;
+  Calculate();
+  model_.LastForm = 1;
+  close();
+}
+
+void TFvvod::MRisClick() {
+  model_.FlagModified = true;
+  Calculate();
+  model_.LastForm = 3;
+  close();
+}
+
+void TFvvod::MExitClick() { close(); }
+
+void TFvvod::MOpenClick() {
+  commitPending();
+  if (model_.FlagModified &&
+      messages_.show(MsgKind::Warning, UnsavedOpenText(), MsgYes | MsgNo) != MsgNo)
+    return;
+  Q_EMIT openRequested();
+}
+
+void TFvvod::MSaveClick() {
+  Calculate();
+  Q_EMIT saveRequested();
+}
+
+void TFvvod::MSaveAsClick() {
+  Calculate();
+  Q_EMIT saveAsRequested();
+}
+
+void TFvvod::MSavePictureClick() {
+  commitPending();
+  Q_EMIT savePictureRequested();
+}
+
+void TFvvod::MNastrPrintClick() {
+  commitPending();
+  Q_EMIT nastrPrintRequested();
+}
+
+void TFvvod::MPrintClick() {
+  commitPending();
+  Q_EMIT printRequested();
+}
+
+void TFvvod::MPreviewClick() {
+  commitPending();
+  Q_EMIT previewRequested();
+}
+
+void TFvvod::MExportPdfClick() {
+  commitPending();
+  Q_EMIT pdfRequested();
+}
+
+void TFvvod::MToolBarClick() { toolBar_->setVisible(Action(QStringLiteral("MToolBar"))->isChecked()); }
+
+void TFvvod::MNzClick() {
+  commitPending();
+  const int page = ActivePage();
+  TFNz dlg(page, model_, Table(page), messages_, this);
+  dlg.exec();
+}
+
+void TFvvod::MHelpClick() {
+  commitPending();
+  Q_EMIT helpRequested(HelpContext());
+}
+
+void TFvvod::MAboutClick() {
+  commitPending();
+  TAboutBox box(this);
+  box.exec();
+}

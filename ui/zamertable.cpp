@@ -1,0 +1,893 @@
+#include "ui/zamertable.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <cmath>
+
+#include "diagram/canvas.h"
+#include "diagram/colors.h"
+#include "diagram/styles.h"
+#include "ui/ugraphprim.h"
+
+namespace {
+
+constexpr QChar kCR(13);
+
+using F = ZamerField;
+using Rule = ColumnRule;
+
+ZamerColumn Col(const char* header, F field, Rule rule) {
+  return ZamerColumn{QString::fromUtf8(header), field, rule};
+}
+
+// R, X, Z, Fz as the load tables caption them.
+std::vector<ZamerColumn> LoadTail() {
+  return {Col("Rн,Ом", F::R, Rule::Signed), Col("Xн,Ом", F::X, Rule::Signed),
+          Col("Zн,Ом", F::Z, Rule::NonNegative), Col("Fн,град", F::Fz, Rule::Angle)};
+}
+
+ColumnMap Fixed(const char* u, const char* i, const char* f, const char* r, const char* x,
+                const char* z, const char* fz) {
+  return ColumnMap{11,
+                   {Col(u, F::U, Rule::NonNegative), Col(i, F::I, Rule::NonNegative),
+                    Col(f, F::F, Rule::Angle), Col(r, F::R, Rule::Signed),
+                    Col(x, F::X, Rule::Signed), Col(z, F::Z, Rule::NonNegative),
+                    Col(fz, F::Fz, Rule::Angle)}};
+}
+
+ColumnMap OneSide(ZamerColumn c2, ZamerColumn c3, ZamerColumn c4) {
+  ColumnMap m{11, {std::move(c2), std::move(c3), std::move(c4)}};
+  for (auto& c : LoadTail()) m.quantities.push_back(std::move(c));
+  return m;
+}
+
+ColumnMap BothSides(ZamerColumn c6, ZamerColumn c7) {
+  ColumnMap m{14,
+              {Col("Uв,кВ", F::U, Rule::NonNegative), Col("Fв,град", F::Fv, Rule::Angle),
+               Col("Uс,кВ", F::Us, Rule::NonNegative), Col("Fс,град", F::Fs, Rule::Angle),
+               std::move(c6), std::move(c7)}};
+  for (auto& c : LoadTail()) m.quantities.push_back(std::move(c));
+  return m;
+}
+
+// Every layout, built once.
+struct Maps {
+  ColumnMap sz = Fixed("Uмин,кВ", "Iмакс,кА", "F,град", "Rсам,Ом", "Xсам,Ом", "Zсам,Ом",
+                       "Fсам,град");
+  ColumnMap kz = Fixed("Uр,кВ", "Iр,кА", "Fр,град", "Rзам,Ом", "Xзам,Ом", "Zзам,Ом",
+                       "Fзам,град");
+  ColumnMap ch = Fixed("Uр,кВ", "Iр,кА", "Fр,град", "R,Ом", "X,Ом", "Z,Ом", "F,град");
+  ColumnMap ahk = [] {
+    ColumnMap m = Fixed("Uр,кВ", "Iр,кА", "Fр,град", "R,Ом", "X,Ом", "Z,Ом", "F,град");
+    m.columns = 12;
+    m.quantities.push_back(Col("t,c", F::T, Rule::Signed));
+    return m;
+  }();
+  ColumnMap vlUPQ = OneSide(Col("U,кВ", F::U, Rule::NonNegative), Col("P,МВт", F::P, Rule::Signed),
+                            Col("Q,МВар", F::Q, Rule::Signed));
+  ColumnMap vlUIF = OneSide(Col("U,кВ", F::U, Rule::NonNegative),
+                            Col("I,кА", F::I, Rule::NonNegative), Col("F,град", F::F, Rule::Angle));
+  // One side: [form][side], form 0 U,P,Q / 1 U,I,F, side 0 HV / 1 MV.
+  ColumnMap one[2][2] = {
+      {OneSide(Col("Uв,кВ", F::U, Rule::NonNegative), Col("Pв,МВт", F::P, Rule::Signed),
+               Col("Qв,МВар", F::Q, Rule::Signed)),
+       OneSide(Col("Uс,кВ", F::Us, Rule::NonNegative), Col("Pс,МВт", F::Ps, Rule::Signed),
+               Col("Qс,МВар", F::Qs, Rule::Signed))},
+      {OneSide(Col("Uв,кВ", F::U, Rule::NonNegative), Col("Iв,кА", F::I, Rule::NonNegative),
+               Col("F,град", F::F, Rule::Angle)),
+       OneSide(Col("Uс,кВ", F::Us, Rule::NonNegative), Col("Iс,кА", F::Is, Rule::NonNegative),
+               Col("F,град", F::F, Rule::Angle))}};
+  // Both sides: [form][current transformer], 0 on the HV lead / 1 on the MV lead.
+  ColumnMap both[2][2] = {
+      {BothSides(Col("Pв,МВт", F::P, Rule::Signed), Col("Qв,МВар", F::Q, Rule::Signed)),
+       BothSides(Col("Pс,МВт", F::Ps, Rule::Signed), Col("Qс,МВар", F::Qs, Rule::Signed))},
+      {BothSides(Col("Iв,кА", F::I, Rule::NonNegative), Col("F,град", F::F, Rule::Angle)),
+       BothSides(Col("Iс,кА", F::Is, Rule::NonNegative), Col("F,град", F::F, Rule::Angle))}};
+};
+
+const Maps& AllMaps() {
+  static const Maps maps;
+  return maps;
+}
+
+// The autotransformer layout of a FlagSum: the sum of the load form (0 or
+// 100), the side (30, 40, 50), the current transformer (1, 2) and the voltage
+// transformer (11, 15, 19) is unique for every combination.
+const ColumnMap* AtgMap(std::uint8_t flagSum) {
+  const int vid = flagSum >= 100 ? 100 : 0;
+  const int rest = flagSum - vid;
+  for (int storona : {30, 40, 50})
+    for (int tt : {1, 2})
+      for (int tn : {11, 15, 19}) {
+        if (storona + tt + tn != rest) continue;
+        const int form = vid == 100 ? 1 : 0;
+        if (storona == 30) return &AllMaps().one[form][0];
+        if (storona == 40) return &AllMaps().one[form][1];
+        // Both sides exist only with the two transformers on different
+        // windings among HV and MV.
+        if (tn == 11 && tt == 2) return &AllMaps().both[form][1];
+        if (tn == 15 && tt == 1) return &AllMaps().both[form][0];
+        return nullptr;
+      }
+  return nullptr;
+}
+
+QString FixedHeader(int col, int n) {
+  if (col == 0) return QStringLiteral("№");
+  if (col == 1) return QStringLiteral("Призн.");
+  if (col == n - 2) return QStringLiteral("Вид");
+  if (col == n - 1) return QStringLiteral("Комментарий");
+  return QString();
+}
+
+// Colours of the "Призн." cell and of a selected cell (0x00BBGGRR).
+constexpr std::int32_t kGreen = 0x008000;
+constexpr std::int32_t kRed = 0x0000FF;
+constexpr std::int32_t kNavy = 0x800000;
+
+}  // namespace
+
+// ---------------------------------------------------------------- column maps
+
+QString ColumnMap::Header(int col) const {
+  if (col < 0 || col >= columns) return QString();
+  if (const ZamerColumn* q = Quantity(col)) return q->header;
+  return FixedHeader(col, columns);
+}
+
+const ZamerColumn* ColumnMap::Quantity(int col) const {
+  const int i = col - 2;
+  if (i < 0 || i >= static_cast<int>(quantities.size()) || col > columns - 3) return nullptr;
+  return &quantities[static_cast<std::size_t>(i)];
+}
+
+const ColumnMap* ColumnMapFor(int page, std::uint8_t flagNagrVid, std::uint8_t flagSum) {
+  const Maps& m = AllMaps();
+  switch (page) {
+    case KindNagrATG: return AtgMap(flagSum);
+    case KindNagrVL: return flagNagrVid == NagrVidUIF ? &m.vlUIF : &m.vlUPQ;
+    case KindSZ: return &m.sz;
+    case KindKZ: return &m.kz;
+    case KindCh: return &m.ch;
+    case KindAhK: return &m.ahk;
+    default: return nullptr;
+  }
+}
+
+float* ZamerFieldPtr(TZamer& z, int page, ZamerField f) {
+  switch (f) {
+    case F::U: return &z.U;
+    case F::I: return &z.I;
+    case F::F: return &z.F;
+    case F::R: return &z.R;
+    case F::X: return &z.X;
+    case F::Z: return &z.Z;
+    case F::Fz: return &z.Fz;
+    default: break;
+  }
+  if (f == F::T) return page == KindAhK ? &static_cast<TZamerAhK&>(z).T : nullptr;
+  if (f == F::P || f == F::Q) {
+    if (page != KindNagrATG && page != KindNagrVL) return nullptr;
+    auto& vl = static_cast<TZamerNagrVL&>(z);
+    return f == F::P ? &vl.P : &vl.Q;
+  }
+  if (page != KindNagrATG) return nullptr;
+  auto& a = static_cast<TZamerNagrATG&>(z);
+  switch (f) {
+    case F::Us: return &a.Us;
+    case F::Ps: return &a.Ps;
+    case F::Qs: return &a.Qs;
+    case F::Fv: return &a.Fv;
+    case F::Fs: return &a.Fs;
+    case F::Is: return &a.Is;
+    default: return nullptr;
+  }
+}
+
+void NormalizeAngle(float& angle) {
+  // The whole turns are taken off with fmod, exact in floating point, so that
+  // a huge angle cannot keep a loop of subtractions going for ever.
+  float a = angle;
+  if (!std::isfinite(a)) return;
+  if (a >= 0) {
+    if (a >= 360) a = std::fmod(a, 360.0f);
+    if (a > 180) a -= 360;
+  } else {
+    if (-a >= 360) a = std::fmod(a, 360.0f);
+    if (a < -180) a += 360;
+  }
+  angle = a;
+}
+
+QChar FilterCellKey(QChar key, ColumnRule rule) {
+  switch (key.unicode()) {
+    case u',': case u'/': case u'Б': case u'Ю': case u'б': case u'ю':
+      key = QLatin1Char('.');
+      break;
+    default:
+      break;
+  }
+  if ((key >= QLatin1Char('0') && key <= QLatin1Char('9')) || key == QLatin1Char('.') ||
+      key == QChar(8))
+    return key;
+  if (key == QLatin1Char('-') && rule != ColumnRule::NonNegative) return key;
+  return QChar();
+}
+
+void SetPriznakText(ZamerLists& lists, int kind, const QString& text) {
+  const std::size_t n = lists.Count(kind);
+  for (std::size_t i = 0; i < n; ++i) {
+    TZamer* z = lists.At(kind, i);
+    if (z && z->Priznak == PriznakMeasured) z->PriznakText = text;
+  }
+}
+
+QString ZamerTableName(int page) {
+  static const char* const names[] = {"StringGridNagATG", "StringGridNagVL", "StringGridSz",
+                                      "StringGridKZ",     "StringGridCh",    "StringGridAhK"};
+  return page >= 0 && page < ZamerKindCount ? QString::fromLatin1(names[page]) : QString();
+}
+
+// ---------------------------------------------------------------- model
+
+TZamerTableModel::TZamerTableModel(int page, Model& model, QObject* parent)
+    : QAbstractTableModel(parent), page_(page), model_(model) {
+  cols_ = page == KindNagrATG && model.Zameri.FlagStorona == StoronaBoth ? 14
+          : page == KindAhK                                               ? 12
+                                                                          : 11;
+  rows_ = static_cast<int>(model_.Zameri.Count(page_)) + 1;
+  texts_.assign(static_cast<std::size_t>(rows_ * cols_), QString());
+}
+
+int TZamerTableModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : rows_ - 1;
+}
+
+int TZamerTableModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : cols_;
+}
+
+const ColumnMap* TZamerTableModel::Map() const {
+  const ColumnMap* m = ColumnMapFor(page_, model_.Zameri.FlagNagrVid, model_.Zameri.FlagSum);
+  return m && m->columns == cols_ ? m : nullptr;
+}
+
+TZamer* TZamerTableModel::Record(int row) const {
+  if (row < 1 || row >= rows_) return nullptr;
+  return model_.Zameri.At(page_, static_cast<std::size_t>(row - 1));
+}
+
+QString TZamerTableModel::PaintedText(int col, int row) const {
+  if (col < 0 || col >= cols_) return QString();
+  if (row == 0) {
+    const ColumnMap* m = Map();
+    return m ? m->Header(col) : FixedHeader(col, cols_);
+  }
+  if (col == 0) return QString::number(row);
+  const TZamer* z = Record(row);
+  if (!z) return QString();
+  if (col == 1) return z->PriznakText;
+  if (col == cols_ - 1) return z->Comment;
+  if (col == cols_ - 2) return QString();
+  const ColumnMap* m = Map();
+  const ZamerColumn* q = m ? m->Quantity(col) : nullptr;
+  if (!q) return QString();
+  const float* f = ZamerFieldPtr(*const_cast<TZamer*>(z), page_, q->field);
+  return f ? FormatCellValue(*f) : QString();
+}
+
+QVariant TZamerTableModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid()) return {};
+  const int col = index.column(), row = index.row() + 1;
+  switch (role) {
+    case Qt::DisplayRole: return PaintedText(col, row);
+    case Qt::EditRole: return CellText(col, row);
+    default: return {};
+  }
+}
+
+bool TZamerTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (!index.isValid() || role != Qt::EditRole) return false;
+  if (!SetCellTextQuiet(index.column(), index.row() + 1, value.toString())) return false;
+  Q_EMIT dataChanged(index, index, {Qt::EditRole});
+  return true;
+}
+
+QVariant TZamerTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation == Qt::Horizontal) {
+    if (role == Qt::DisplayRole) return PaintedText(section, 0);
+    if (role == Qt::TextAlignmentRole) return int(Qt::AlignLeft | Qt::AlignVCenter);
+    return {};
+  }
+  if (role == Qt::DisplayRole) return section + 1;
+  return {};
+}
+
+Qt::ItemFlags TZamerTableModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  const int col = index.column();
+  if (col == 0 || col == 1 || col == cols_ - 2) return Qt::ItemIsEnabled;
+  return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+}
+
+void TZamerTableModel::SyncRows() {
+  const int want = static_cast<int>(model_.Zameri.Count(page_)) + 1;
+  if (want == rows_) return;
+  if (want > rows_) {
+    beginInsertRows(QModelIndex(), rows_ - 1, want - 2);
+    rows_ = want;
+    texts_.resize(static_cast<std::size_t>(rows_ * cols_));
+    endInsertRows();
+  } else {
+    beginRemoveRows(QModelIndex(), want - 1, rows_ - 2);
+    rows_ = want;
+    // The rows of freed records lose their texts with them.
+    texts_.resize(static_cast<std::size_t>(rows_ * cols_));
+    endRemoveRows();
+  }
+}
+
+void TZamerTableModel::SetColumnCount(int cols) {
+  if (cols == cols_) return;
+  if (cols > cols_) {
+    beginInsertColumns(QModelIndex(), cols_, cols - 1);
+    cols_ = cols;
+    texts_.assign(static_cast<std::size_t>(rows_ * cols_), QString());
+    endInsertColumns();
+  } else {
+    beginRemoveColumns(QModelIndex(), cols, cols_ - 1);
+    cols_ = cols;
+    texts_.assign(static_cast<std::size_t>(rows_ * cols_), QString());
+    endRemoveColumns();
+  }
+  RecordsChanged();
+}
+
+QString TZamerTableModel::CellText(int col, int row) const {
+  if (col < 0 || col >= cols_ || row < 0 || row >= rows_) return QString();
+  return texts_[static_cast<std::size_t>(row * cols_ + col)];
+}
+
+bool TZamerTableModel::SetCellTextQuiet(int col, int row, const QString& text) {
+  if (col < 0 || col >= cols_ || row < 0 || row >= rows_) return false;
+  texts_[static_cast<std::size_t>(row * cols_ + col)] = text;
+  return true;
+}
+
+void TZamerTableModel::ClearCellTexts() {
+  for (QString& t : texts_) t.clear();
+}
+
+void TZamerTableModel::ClearColumnTexts(int col) {
+  if (col < 0 || col >= cols_) return;
+  for (int row = 1; row < rows_; ++row) texts_[static_cast<std::size_t>(row * cols_ + col)].clear();
+}
+
+void TZamerTableModel::RecordsChanged() {
+  if (rows_ > 1) Q_EMIT dataChanged(index(0, 0), index(rows_ - 2, cols_ - 1), {Qt::DisplayRole});
+  Q_EMIT headerDataChanged(Qt::Horizontal, 0, cols_ - 1);
+}
+
+// ---------------------------------------------------------------- delegate
+
+TZamerCellDelegate::TZamerCellDelegate(TZamerTable& table)
+    : QStyledItemDelegate(&table), table_(table) {}
+
+void TZamerCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const {
+  const TZamerTableModel& m = table_.TableModel();
+  const int col = index.column(), row = index.row() + 1;
+  const int n = m.GridCols();
+  const QRect r = option.rect;
+  const QString text = m.PaintedText(col, row);
+  QColor textColor = option.palette.color(QPalette::Text);
+
+  if (col == 0) {
+    p->fillRect(r, option.palette.color(QPalette::Button));
+    textColor = option.palette.color(QPalette::ButtonText);
+  } else if (col == 1) {
+    const TZamer* z = m.Record(row);
+    p->fillRect(r, ToQColor(z && z->Enabled ? kGreen : kRed));
+    textColor = Qt::white;
+  } else if (col == n - 2) {
+    const std::int32_t bg = table_.Settings().DiagrammaBrush;
+    p->fillRect(r, ToQColor(bg));
+    if (const TZamer* z = m.Record(row)) {
+      p->save();
+      p->setClipRect(r);
+      {
+        PainterCanvas c(*p, CanvasTarget::Screen);
+        const int cx = r.left() + static_cast<int>(RoundHalfEven(r.width() / 2.0));
+        const int cy = r.top() + static_cast<int>(RoundHalfEven(r.height() / 2.0));
+        c.SetScreenMapping(cx, cy);
+        c.SetBrush(CanvasBrush{false, bg});
+        RisMarker(c, z->MarkerKind, z->MarkerSize, QPoint(0, 0), z->MarkerColor, nullptr);
+      }
+      p->restore();
+    }
+    return;
+  } else if (option.state & (QStyle::State_Selected | QStyle::State_HasFocus)) {
+    p->fillRect(r, ToQColor(kNavy));
+    textColor = Qt::white;
+  } else {
+    p->fillRect(r, option.palette.color(QPalette::Base));
+  }
+  if (text.isEmpty()) return;
+  p->setPen(textColor);
+  p->drawText(r.adjusted(4, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+}
+
+QWidget* TZamerCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                          const QModelIndex& index) const {
+  auto* le = new QLineEdit(parent);
+  le->setFrame(false);
+  le->setFont(table_.font());
+  editor_ = le;
+  editorCol_ = index.column();
+  editorRow_ = index.row() + 1;
+  editorStart_ = index.data(Qt::EditRole).toString();
+  // The cell text follows the editor as it is typed, as the grid's cell
+  // text does; leaving the cell compares it with the reference text.
+  TZamerTableModel* m = &table_.TableModel();
+  const int col = editorCol_, row = editorRow_;
+  connect(le, &QLineEdit::textChanged, le,
+          [m, col, row](const QString& t) { m->SetCellTextQuiet(col, row, t); });
+  return le;
+}
+
+void TZamerCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+  auto* le = qobject_cast<QLineEdit*>(editor);
+  if (!le) return;
+  const QString t = index.data(Qt::EditRole).toString();
+  if (le->text() != t) le->setText(t);
+}
+
+void TZamerCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                      const QModelIndex& index) const {
+  if (auto* le = qobject_cast<QLineEdit*>(editor)) model->setData(index, le->text(), Qt::EditRole);
+}
+
+void TZamerCellDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const {
+  if (editor == editor_) {
+    editor_ = nullptr;
+    editorCol_ = editorRow_ = -1;
+  }
+  QStyledItemDelegate::destroyEditor(editor, index);
+}
+
+bool TZamerCellDelegate::eventFilter(QObject* watched, QEvent* event) {
+  auto* le = qobject_cast<QLineEdit*>(watched);
+  if (le && event->type() == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(event);
+    if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) &&
+        !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+      // Tab leaves the table instead of moving to the next cell.
+      const bool forward = k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier);
+      Q_EMIT commitData(le);
+      Q_EMIT closeEditor(le, QAbstractItemDelegate::NoHint);
+      table_.LeaveByTab(forward);
+      return true;
+    }
+    if (k->key() == Qt::Key_Escape && le == editor_) {
+      // Escape gives up the entry: the cell text is what it was when the
+      // editor opened.
+      table_.TableModel().SetCellTextQuiet(editorCol_, editorRow_, editorStart_);
+      Q_EMIT closeEditor(le, QAbstractItemDelegate::RevertModelCache);
+      return true;
+    }
+    const QString t = k->text();
+    QChar ch;
+    if (k->key() == Qt::Key_Backspace) ch = QChar(8);
+    else if (t.size() == 1 && t[0].isPrint()) ch = t[0];
+    if (!ch.isNull()) {
+      const QChar f = table_.FilterKey(ch);
+      if (f.isNull()) return true;
+      if (f != ch) {
+        QKeyEvent replaced(QEvent::KeyPress, Qt::Key_Period, k->modifiers(), QString(f));
+        QCoreApplication::sendEvent(le, &replaced);
+        return true;
+      }
+    }
+  }
+  return QStyledItemDelegate::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- table
+
+TZamerTable::TZamerTable(int page, Model& model, const DiagramSettings& settings,
+                         Messages& messages, Dialogs& dialogs, ZamerEditState& edit,
+                         QWidget* parent)
+    : QTableView(parent),
+      page_(page),
+      model_(model),
+      settings_(settings),
+      messages_(messages),
+      dialogs_(dialogs),
+      edit_(edit) {
+  setObjectName(ZamerTableName(page));
+  tm_ = new TZamerTableModel(page, model, this);
+  delegate_ = new TZamerCellDelegate(*this);
+  setModel(tm_);
+  setItemDelegate(delegate_);
+  verticalHeader()->hide();
+  verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  // Rows high enough for the largest marker (size 9: 19 pixels across).
+  verticalHeader()->setDefaultSectionSize(qMax(24, fontMetrics().height() + 6));
+  horizontalHeader()->setSectionsClickable(false);
+  horizontalHeader()->setHighlightSections(false);
+  horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setSelectionBehavior(QAbstractItemView::SelectItems);
+  setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                  QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+  setTabKeyNavigation(false);
+  setShowGrid(true);
+  setWordWrap(false);
+  setFocusPolicy(Qt::StrongFocus);
+  connect(qApp, &QApplication::focusChanged, this, &TZamerTable::focusChanged);
+}
+
+TZamerTable::~TZamerTable() {
+  if (edit_.predTable == this) edit_.predTable = nullptr;
+  disconnect(qApp, &QApplication::focusChanged, this, &TZamerTable::focusChanged);
+}
+
+void TZamerTable::SetRowCount(int rows) {
+  // The list decides: a row beyond it would stand for a record that does
+  // not exist.
+  Q_UNUSED(rows);
+  tm_->SyncRows();
+  // A reference row that went away with its record keeps no text.
+  if (edit_.predTable == this && edit_.predRow >= RowCount()) edit_.predText.clear();
+}
+
+QString TZamerTable::CellText(int col, int row) const { return tm_->CellText(col, row); }
+
+void TZamerTable::SetCellText(int col, int row, const QString& text) {
+  if (!tm_->SetCellTextQuiet(col, row, text)) return;
+  // A text the program writes (results, the refill after an open) is not an
+  // entry: written into the reference cell it becomes the reference, so that
+  // leaving the cell does not store the rounded text over the record.
+  if (edit_.predTable == this && edit_.predCol == col && edit_.predRow == row)
+    edit_.predText = text;
+  if (QLineEdit* le = delegate_->Editor();
+      le && delegate_->EditorCol() == col && delegate_->EditorRow() == row && le->text() != text)
+    le->setText(text);
+  viewport()->update();
+}
+
+void TZamerTable::ClearCellTexts() {
+  tm_->ClearCellTexts();
+  if (QLineEdit* le = delegate_->Editor()) le->clear();
+  // The reference is taken again from the cleared cell, so that a text the
+  // program removed is never taken for an entry of the user.
+  if (edit_.predTable == this) edit_.predText = CellText(edit_.predCol, edit_.predRow);
+  viewport()->update();
+}
+
+void TZamerTable::SetColumnWidths() {
+  const int u = fontMetrics().horizontalAdvance(QLatin1Char('M')) & 0xFF;
+  const int n = ColCount();
+  for (int c = 0; c < n; ++c) {
+    int w = 7 * u;
+    if (c == 0) w = 3 * u;
+    else if (c == 1) w = 5 * u;
+    else if (c == n - 2) w = 4 * u;
+    else if (c == n - 1) w = 10 * u;
+    setColumnWidth(c, w);
+  }
+}
+
+bool TZamerTable::selectable(int col, int row) const {
+  const int n = ColCount();
+  return row >= 1 && row < RowCount() && col >= 2 && col < n && col != n - 2;
+}
+
+void TZamerTable::SetCurrentCell(int col, int row) {
+  if (!selectable(col, row)) return;
+  if (edit_.predTable) edit_.predTable->CommitPending();
+  selectionModel()->setCurrentIndex(tm_->index(row - 1, col),
+                                    QItemSelectionModel::ClearAndSelect);
+  edit_.predTable = this;
+  edit_.predCol = col;
+  edit_.predRow = row;
+  edit_.predText = CellText(col, row);
+}
+
+int TZamerTable::CurrentCol() const {
+  const QModelIndex i = currentIndex();
+  return i.isValid() ? i.column() : -1;
+}
+
+int TZamerTable::CurrentRow() const {
+  const QModelIndex i = currentIndex();
+  return i.isValid() ? i.row() + 1 : -1;
+}
+
+void TZamerTable::rejected(const QString& text) {
+  messages_.error(text);
+  SetCellText(edit_.predCol, edit_.predRow, edit_.predText);
+  if (QLineEdit* le = delegate_->Editor()) le->setFocus();
+  else setFocus();
+}
+
+bool TZamerTable::CommitCell() {
+  if (edit_.predTable != this) return true;
+  model_.FlagModified = true;
+  const int col = edit_.predCol, row = edit_.predRow;
+  const QString text = CellText(col, row);
+  if (col == ColCount() - 1) {
+    if (TZamer* z = tm_->Record(row)) z->Comment = text;
+    viewport()->update();
+    return true;
+  }
+  const QString cell = QStringLiteral("[ ") + QString::number(col) + QStringLiteral(" , ") +
+                       QString::number(row) + QStringLiteral(" ] !");
+  const QString restored = QStringLiteral("Восстановлено старое значение. Повторите ввод.");
+  float value = EmptyValue;
+  if (!text.isEmpty()) {
+    const ParsedFloat p = ParseFloatText(text);
+    if (p.status == ParseStatus::NotANumber) {
+      rejected(QStringLiteral("Неверное значение в ячейке ") + cell + kCR + text + kCR + restored);
+      return false;
+    }
+    if (p.status == ParseStatus::TooLarge) {
+      rejected(QStringLiteral("Слишком большое значение в ячейке ") + cell + kCR + text + kCR +
+               restored);
+      return false;
+    }
+    value = p.value;
+  }
+  if (!StoreCellValue(value)) {
+    rejected(QStringLiteral("Неверное значение в ячейке ") + cell + kCR + text + kCR +
+             QStringLiteral("Данное должно быть не отрицательным.") + kCR + restored);
+    return false;
+  }
+  viewport()->update();
+  return true;
+}
+
+bool TZamerTable::StoreCellValue(float value) {
+  const int col = edit_.predCol;
+  const int n = ColCount();
+  if (col == 0) {
+    messages_.error(QStringLiteral("Попали в 0"));
+    return true;
+  }
+  if (col == 1) {
+    messages_.error(QStringLiteral("Попали в 1"));
+    return true;
+  }
+  // Column 9 of the 11-column autotransformer layout ("Вид") held a quantity
+  // in the 14-column one; nothing is stored there.
+  if (page_ == KindNagrATG && n == 11 && col == 9) return true;
+  if (page_ < 0 || page_ >= ZamerKindCount) {
+    messages_.error(QStringLiteral("Неизвестное значение PageIndex"));
+    return true;
+  }
+  const ColumnMap* map = tm_->Map();
+  if (!map) {
+    messages_.error(QStringLiteral("Неизвестное значение FlagSum"));
+    return true;
+  }
+  const ZamerColumn* q = map->Quantity(col);
+  if (!q) {
+    messages_.error(QStringLiteral("Неизвестное значение predCol"));
+    return true;
+  }
+  TZamer* z = tm_->Record(edit_.predRow);
+  float* field = z ? ZamerFieldPtr(*z, page_, q->field) : nullptr;
+  if (!field) return true;  // no record behind the row: nothing to write
+  if (q->rule == ColumnRule::Angle) NormalizeAngle(value);
+  if (q->rule == ColumnRule::NonNegative && value < 0) return false;
+  *field = value;
+  return true;
+}
+
+bool TZamerTable::CommitPending() {
+  if (edit_.predTable != this) return true;
+  const QString text = CellText(edit_.predCol, edit_.predRow);
+  if (text == edit_.predText) return true;
+  if (!CommitCell()) return false;
+  // The stored text is the reference from now on: a later command does not
+  // store it again over what the record holds by then.
+  edit_.predText = text;
+  return true;
+}
+
+bool TZamerTable::GridSelectCell(int col, int row) {
+  if (edit_.predTable && !edit_.predTable->CommitPending()) return false;
+  const int n = ColCount();
+  if (col == 1 || col == n - 2) return false;
+  if (!selectable(col, row)) return false;
+  edit_.predCol = col;
+  edit_.predRow = row;
+  edit_.predText = CellText(col, row);
+  edit_.predTable = this;
+  return true;
+}
+
+void TZamerTable::GridEnter() {
+  // The table left last may not have had its turn yet: its pending entry is
+  // committed before this table takes the reference.
+  if (edit_.predTable && edit_.predTable != this && !edit_.predTable->CommitPending()) return;
+  if (!currentIndex().isValid() && RowCount() > 1)
+    selectionModel()->setCurrentIndex(tm_->index(0, 2), QItemSelectionModel::ClearAndSelect);
+  edit_.predTable = this;
+  edit_.predCol = CurrentCol();
+  edit_.predRow = CurrentRow();
+  edit_.predText = CellText(edit_.predCol, edit_.predRow);
+}
+
+void TZamerTable::GridExit() { CommitPending(); }
+
+bool TZamerTable::ownsFocus(QWidget* w) const { return w && (w == this || isAncestorOf(w)); }
+
+void TZamerTable::focusChanged(QWidget*, QWidget*) {
+  // A window losing activation leaves no focus widget; that is not a
+  // leaving of the table, and coming back is not an entering. The focus is
+  // read as it is now: a commit rejected by another table's handler may
+  // have moved it since the change was announced.
+  QWidget* now = QApplication::focusWidget();
+  if (!now) return;
+  const bool in = ownsFocus(now);
+  if (in && !inside_) {
+    inside_ = true;
+    GridEnter();
+  } else if (!in && inside_) {
+    inside_ = false;
+    GridExit();
+  }
+}
+
+void TZamerTable::LeaveByTab(bool forward) { focusNextPrevChild(forward); }
+
+QChar TZamerTable::FilterKey(QChar key) {
+  const int col = CurrentCol();
+  const int n = ColCount();
+  if (col < 2 || col > n - 3) return key;
+  const ColumnMap* map = tm_->Map();
+  const ZamerColumn* q = map ? map->Quantity(col) : nullptr;
+  const QChar f = FilterCellKey(key, q ? q->rule : ColumnRule::Signed);
+  if (!f.isNull()) model_.FlagModified = true;
+  return f;
+}
+
+void TZamerTable::keyPressEvent(QKeyEvent* event) {
+  const QString t = event->text();
+  if (t.size() == 1 && t[0].isPrint() && !(event->modifiers() & Qt::ControlModifier)) {
+    const QChar f = FilterKey(t[0]);
+    if (f.isNull()) {
+      event->accept();
+      return;
+    }
+    if (f != t[0]) {
+      QKeyEvent replaced(QEvent::KeyPress, Qt::Key_Period, event->modifiers(), QString(f));
+      QTableView::keyPressEvent(&replaced);
+      return;
+    }
+  }
+  QTableView::keyPressEvent(event);
+}
+
+QModelIndex TZamerTable::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+  const QModelIndex cur = currentIndex();
+  if (action == MoveNext || action == MovePrevious) return cur;
+  const QModelIndex target = QTableView::moveCursor(action, modifiers);
+  if (!target.isValid() || target == cur) return target;
+  if (!GridSelectCell(target.column(), target.row() + 1)) return cur;
+  return target;
+}
+
+void TZamerTable::mousePressEvent(QMouseEvent* event) {
+  const QModelIndex idx = indexAt(event->position().toPoint());
+  if (idx.isValid() && idx != currentIndex() &&
+      !GridSelectCell(idx.column(), idx.row() + 1)) {
+    event->accept();
+    return;
+  }
+  QTableView::mousePressEvent(event);
+}
+
+void TZamerTable::mouseDoubleClickEvent(QMouseEvent* event) {
+  const QModelIndex idx = indexAt(event->position().toPoint());
+  if (idx.isValid() && !selectable(idx.column(), idx.row() + 1)) {
+    event->accept();
+    return;
+  }
+  QTableView::mouseDoubleClickEvent(event);
+}
+
+void TZamerTable::mouseReleaseEvent(QMouseEvent* event) {
+  QTableView::mouseReleaseEvent(event);
+  const QModelIndex idx = indexAt(event->position().toPoint());
+  if (!idx.isValid()) return;
+  const int col = idx.column(), row = idx.row() + 1;
+  if (col == 1) PriznakClick(row, event->button());
+  else if (col == ColCount() - 2) MarkerClick(row);
+}
+
+void TZamerTable::PriznakClick(int row, Qt::MouseButton button) {
+  TZamer* z = tm_->Record(row);
+  if (!z) return;
+  if (button == Qt::RightButton) {
+    z->Enabled = z->Enabled ? 0 : 1;
+    z->Shown = z->Enabled;
+  } else if (button == Qt::LeftButton || button == Qt::MiddleButton) {
+    int p = z->Priznak + 1;
+    if (p == 4) p = 1;
+    z->Priznak = static_cast<std::uint8_t>(p);
+    if (p >= 1 && p <= 3)
+      z->PriznakText = PriznakLabel(page_, z->Priznak, model_.Zameri.FlagNagrVid);
+    else
+      messages_.error(QStringLiteral("Неизвестное значение Priznak"));
+  } else {
+    return;
+  }
+  model_.FlagModified = true;
+  Repaint();
+}
+
+void TZamerTable::MarkerClick(int row) {
+  if (!tm_->Record(row)) return;
+  int result = GraphPrimCancel;
+  if (markerDialog_) {
+    result = markerDialog_(0, row - 1, page_);
+  } else {
+    TFGraphPrim dlg(model_, messages_, dialogs_, 0, row - 1, page_, settings_.DiagrammaBrush,
+                    window());
+    result = dlg.exec();
+  }
+  if (result == GraphPrimYes || result == GraphPrimAll) Repaint();
+}
+
+void TZamerTable::recomputeFlagSum() {
+  ZamerLists& z = model_.Zameri;
+  z.FlagSum = z.ComposeFlagSum();
+}
+
+void TZamerTable::ToBothSides() {
+  ClearCellTexts();
+  tm_->SetColumnCount(14);
+  recomputeFlagSum();
+  SetColumnWidths();
+  ClearCellTexts();
+  Repaint();
+}
+
+void TZamerTable::ShrinkAtgTable() {
+  if (ColCount() == 14) {
+    if (edit_.predTable == this && edit_.predCol == 13) edit_.predCol = 10;
+    tm_->ClearColumnTexts(9);
+    const int curCol = CurrentCol(), curRow = CurrentRow();
+    tm_->SetColumnCount(11);
+    SetColumnWidths();
+    int newCol = curCol;
+    if (curCol == 9) newCol = 6;
+    else if (curCol == 13) newCol = 10;
+    if (curCol >= 0 && curRow >= 1 && curRow < RowCount())
+      selectionModel()->setCurrentIndex(tm_->index(curRow - 1, newCol),
+                                        QItemSelectionModel::ClearAndSelect);
+  }
+  ClearCellTexts();
+  recomputeFlagSum();
+  Repaint();
+}
+
+void TZamerTable::LoadFormChanged() {
+  SetPriznakText(model_.Zameri, page_, PriznakLabel(page_, PriznakMeasured, model_.Zameri.FlagNagrVid));
+  ClearCellTexts();
+  if (page_ == KindNagrATG) recomputeFlagSum();
+  Repaint();
+}
+
+void TZamerTable::Repaint() {
+  tm_->RecordsChanged();
+  viewport()->update();
+  horizontalHeader()->viewport()->update();
+}

@@ -1,0 +1,285 @@
+#pragma once
+// The measurement tables of the input window: one table class over a
+// QTableView whose model paints every cell from the records. A cell's own
+// text is only the buffer of the in-cell editor; leaving a changed cell
+// parses, checks and stores the text into the record field that the page,
+// the column and the current layout select (the column maps below).
+
+#include <QAbstractTableModel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QString>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "core/messages.h"
+#include "core/numtext.h"
+#include "diagram/risettings.h"
+#include "model/model.h"
+#include "ui/dialogs.h"
+
+class TZamerTable;
+
+// The editing reference shared by the six tables (only one has the focus at
+// a time): the cell last taken as the reference and its text at that moment,
+// the value to restore after a rejected entry. `predTable` is the table the
+// reference belongs to: a table never compares or commits the reference of
+// another table as if it were its own cell.
+struct ZamerEditState {
+  int predCol = 0;
+  int predRow = 0;
+  QString predText;
+  TZamerTable* predTable = nullptr;
+};
+
+// The text of a quantity cell: empty for the empty value, otherwise fixed
+// with 2 decimals and at most 6 significant digits.
+inline QString FormatCellValue(float value) { return FormatValue2(value); }
+
+// Brings an angle in degrees into -180..180 (both ends kept as they are).
+void NormalizeAngle(float& angle);
+
+// Record fields a quantity column can hold.
+enum class ZamerField : std::uint8_t {
+  None, U, I, F, R, X, Z, Fz, T, P, Q, Us, Ps, Qs, Fv, Fs, Is
+};
+
+// What a quantity column accepts: no minus and no negative value, any sign,
+// or any sign with the value brought into -180..180 when stored.
+enum class ColumnRule : std::uint8_t { NonNegative, Signed, Angle };
+
+struct ZamerColumn {
+  QString header;
+  ZamerField field = ZamerField::None;
+  ColumnRule rule = ColumnRule::Signed;
+};
+
+// One layout of a table: its column count and the quantity columns 2..n-3.
+// Columns 0 "№", 1 "Призн.", n-2 "Вид" and n-1 "Комментарий" are the same
+// in every layout.
+struct ColumnMap {
+  int columns = 11;
+  std::vector<ZamerColumn> quantities;  // quantities[c - 2]
+
+  // Header of grid column `col`; empty beyond the table.
+  QString Header(int col) const;
+  // The quantity column `col`, or null for a service column or one beyond.
+  const ZamerColumn* Quantity(int col) const;
+};
+
+// The layout the page shows: fixed for pages 2..5, by the load form for the
+// line (page 1), by the combined code FlagSum for the autotransformer
+// (page 0). Null for a page outside 0..5 or a FlagSum outside the layouts.
+const ColumnMap* ColumnMapFor(int page, std::uint8_t flagNagrVid, std::uint8_t flagSum);
+
+// The record field of `f` in a record of the page's list, or null when the
+// record's class has no such field.
+float* ZamerFieldPtr(TZamer& z, int page, ZamerField f);
+
+// Key filter of a quantity cell: ",", "/", "Б", "Ю", "б", "ю" become ".";
+// digits, "." and Backspace pass, "-" only outside non-negative columns.
+// Returns the character to pass on, or a null QChar when it is dropped.
+QChar FilterCellKey(QChar key, ColumnRule rule);
+
+// Gives every record of the kind's list whose Priznak is 1 the label `text`.
+void SetPriznakText(ZamerLists& lists, int kind, const QString& text);
+
+// The model of one table: grid row r >= 1 is model row r - 1 (record r - 1),
+// grid row 0 is the horizontal header; grid column c is model column c.
+// DisplayRole is painted from the record; EditRole is the cell's own text.
+class TZamerTableModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  TZamerTableModel(int page, Model& model, QObject* parent = nullptr);
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+  int Page() const { return page_; }
+  // Grid rows: records + 1.
+  int GridRows() const { return rows_; }
+  int GridCols() const { return cols_; }
+  // Follows the list: one grid row per record plus the header row.
+  void SyncRows();
+  // Changes the column count (11 or 14 in the autotransformer table); the
+  // cell texts are cleared.
+  void SetColumnCount(int cols);
+
+  // The layout under the model's current load form and FlagSum; null when
+  // there is none (the quantity cells then paint empty).
+  const ColumnMap* Map() const;
+  // The record of grid row `row`, or null outside the list.
+  TZamer* Record(int row) const;
+  // What the cell paints (header texts for row 0).
+  QString PaintedText(int col, int row) const;
+
+  // The cell's own text, by grid column and row; empty outside the table.
+  QString CellText(int col, int row) const;
+  // Writes the cell text without a change signal (painting never reads it);
+  // false outside the table.
+  bool SetCellTextQuiet(int col, int row, const QString& text);
+  void ClearCellTexts();
+  void ClearColumnTexts(int col);
+
+  // Every cell repainted after the records changed.
+  void RecordsChanged();
+
+ private:
+  int page_;
+  Model& model_;
+  int rows_ = 1;
+  int cols_ = 11;
+  std::vector<QString> texts_;  // rows_ * cols_, row-major
+};
+
+// The in-cell editor: a line edit whose keys pass the column's filter and
+// whose text is written into the cell text as it is typed.
+class TZamerCellDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+ public:
+  explicit TZamerCellDelegate(TZamerTable& table);
+
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const override;
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+  void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
+
+  // The open editor and its grid cell, if any.
+  QLineEdit* Editor() const { return editor_; }
+  int EditorCol() const { return editorCol_; }
+  int EditorRow() const { return editorRow_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  TZamerTable& table_;
+  mutable QPointer<QLineEdit> editor_;
+  mutable int editorCol_ = -1;
+  mutable int editorRow_ = -1;
+  mutable QString editorStart_;  // the cell text when the editor opened
+};
+
+class TZamerTable : public QTableView {
+  Q_OBJECT
+ public:
+  // `page` is the input window's page index 0..5.
+  TZamerTable(int page, Model& model, const DiagramSettings& settings, Messages& messages,
+              Dialogs& dialogs, ZamerEditState& edit, QWidget* parent = nullptr);
+  ~TZamerTable() override;
+
+  int Page() const { return page_; }
+  TZamerTableModel& TableModel() { return *tm_; }
+  const TZamerTableModel& TableModel() const { return *tm_; }
+
+  // Grid rows (records + 1, always: `rows` is checked against the list and
+  // the list wins, so no row ever stands for a record that does not exist).
+  int RowCount() const { return tm_->GridRows(); }
+  void SetRowCount(int rows);
+  int ColCount() const { return tm_->GridCols(); }
+
+  // Cell texts by grid column and row (row 0 the header row). SetCellText is
+  // the program's write (results, refill): it is never taken for an entry.
+  // What the user types reaches the cell text through the in-cell editor.
+  QString CellText(int col, int row) const;
+  void SetCellText(int col, int row, const QString& text);
+  // Sets the text of every cell, header row and fixed column included, to empty.
+  void ClearCellTexts();
+  // Column widths from the width u of "M" in the table's font: 3u, 5u, 7u per
+  // quantity, 4u "Вид", 10u "Комментарий".
+  void SetColumnWidths();
+  // Makes (col, row) the current cell when it can be selected, as a
+  // selection does: a changed reference (of whichever table) is committed
+  // first, then the reference becomes (col, row) of this table.
+  void SetCurrentCell(int col, int row);
+  int CurrentCol() const;
+  int CurrentRow() const;
+
+  // Parses and stores the text of the reference cell (predCol, predRow);
+  // false when the entry was rejected (message shown, old text restored,
+  // focus back in the table, record untouched).
+  bool CommitCell();
+  // Commits the reference cell of this table when its text was changed;
+  // false when that commit was rejected.
+  bool CommitPending();
+  // Writes `value` into the field predCol selects in record predRow - 1;
+  // false when the column takes no negative value and the value is one.
+  bool StoreCellValue(float value);
+
+  // Autotransformer layout changes; the record fields are not touched.
+  // To both sides: texts cleared, 14 columns, FlagSum recomputed, widths.
+  void ToBothSides();
+  // From 14 back to 11 columns (predCol 13 becomes 10, the texts of column 9
+  // cleared, current column 9 becomes 6); then, whatever the column count,
+  // texts cleared and FlagSum recomputed.
+  void ShrinkAtgTable();
+  // The load form changed (FlagNagrVid already set): records in form 1 get
+  // the form's label, texts cleared, repainted.
+  void LoadFormChanged();
+  // Repaints every cell from the records.
+  void Repaint();
+
+  // The style dialog of a point's marker; returns its modal result
+  // (GraphPrimYes, GraphPrimAll, GraphPrimCancel). Tests replace it; an
+  // empty function stands for the real dialog TFGraphPrim.
+  using MarkerDialog = std::function<int(int flagGraphPrim, int index, int page)>;
+  void SetMarkerDialog(MarkerDialog dialog) { markerDialog_ = std::move(dialog); }
+
+  // The select-cell rule: commits a changed reference first (refuses on a
+  // rejection), refuses "Призн." and "Вид", else moves the reference here.
+  bool GridSelectCell(int col, int row);
+  void GridEnter();
+  void GridExit();
+
+  // The key filter of the current column, also used by the in-cell editor;
+  // a null QChar when the key is dropped.
+  QChar FilterKey(QChar key);
+  // Left or middle button: Priznak one step round 1, 2, 3; right button:
+  // Enabled inverted and Shown set to it. Grid row `row` >= 1.
+  void PriznakClick(int row, Qt::MouseButton button);
+  void MarkerClick(int row);
+
+  const DiagramSettings& Settings() const { return settings_; }
+  Messages& Msg() { return messages_; }
+  // Leaves the table toward the next or previous widget of the focus chain.
+  void LeaveByTab(bool forward);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+
+ private:
+  void focusChanged(QWidget* old, QWidget* now);
+  bool ownsFocus(QWidget* w) const;
+  bool selectable(int col, int row) const;
+  void rejected(const QString& text);
+  void recomputeFlagSum();
+  QString cellTextForCommit(int col, int row) const;
+
+  int page_;
+  Model& model_;
+  const DiagramSettings& settings_;
+  Messages& messages_;
+  Dialogs& dialogs_;
+  ZamerEditState& edit_;
+  TZamerTableModel* tm_ = nullptr;
+  TZamerCellDelegate* delegate_ = nullptr;
+  MarkerDialog markerDialog_;
+  bool inside_ = false;  // the focus is in the table or its editor
+  bool committing_ = false;
+};
+
+// The object names of the six tables, by page.
+QString ZamerTableName(int page);
