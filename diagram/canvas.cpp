@@ -1,9 +1,11 @@
 #include "diagram/canvas.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QHash>
 #include <QRawFont>
+#include <QThread>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <vector>
 
@@ -497,12 +500,109 @@ struct PainterCanvas::Direct {
   std::vector<Run> runs_;
 };
 
-// The raw font of the current font on an image, with the glyph and advance
-// of every character met so far.
-struct PainterCanvas::Glyphs {
+namespace {
+
+// One font at one pixel size: its raw font, the glyph and advance of every
+// character met so far, and the coverage of each glyph at each quarter-pixel
+// place. Kept for the whole run (per thread): every frame draws with the
+// same few fonts.
+struct FaceCache {
   QRawFont raw;
   bool usable = false;
   QHash<char16_t, std::pair<quint32, qreal>> map;
+  // The coverage of a glyph (8 bits a pixel, cut to its inked box) and the
+  // place of its top-left pixel from the glyph's origin on the baseline.
+  struct Mask {
+    std::vector<uchar> coverage;
+    int width = 0, height = 0;
+    int left = 0, top = 0;
+  };
+  QHash<quint64, Mask> masks;
+
+  // The glyph placed `quarter` quarters of a pixel (0 to 3) right of a
+  // whole pixel, drawn once by the painter itself, so that its coverage is
+  // the one the painter blends.
+  const Mask& mask(quint32 index, int quarter) {
+    const quint64 key = (quint64(index) << 2) | quint64(quarter);
+    auto it = masks.constFind(key);
+    if (it != masks.constEnd()) return *it;
+    const QRectF box = raw.boundingRect(index);
+    const int left = int(std::floor(box.left())) - 2, top = int(std::floor(box.top())) - 2;
+    const int w = std::max(1, int(std::ceil(box.right())) + 3 - left);
+    const int h = std::max(1, int(std::ceil(box.bottom())) + 3 - top);
+    QImage img(w, h, QImage::Format_Alpha8);
+    img.fill(0);
+    {
+      QPainter p(&img);
+      p.setPen(Qt::black);
+      QGlyphRun run;
+      run.setRawFont(raw);
+      run.setGlyphIndexes({index});
+      run.setPositions({QPointF(0, 0)});
+      p.drawGlyphRun(QPointF(quarter / 4.0 - left, -top), run);
+    }
+    int x0 = w, x1 = -1, y0 = h, y1 = -1;
+    for (int y = 0; y < h; ++y) {
+      const uchar* line = img.constScanLine(y);
+      for (int x = 0; x < w; ++x)
+        if (line[x]) {
+          x0 = std::min(x0, x);
+          x1 = std::max(x1, x);
+          y0 = std::min(y0, y);
+          y1 = std::max(y1, y);
+        }
+    }
+    Mask m;
+    if (x1 >= x0) {
+      m.width = x1 - x0 + 1;
+      m.height = y1 - y0 + 1;
+      m.left = left + x0;
+      m.top = top + y0;
+      m.coverage.resize(std::size_t(m.width) * std::size_t(m.height));
+      for (int y = 0; y < m.height; ++y)
+        std::copy_n(img.constScanLine(y0 + y) + x0, m.width, m.coverage.begin() + std::ptrdiff_t(y) * m.width);
+    }
+    return *masks.insert(key, std::move(m));
+  }
+};
+
+std::shared_ptr<FaceCache> FaceFor(const QFont& px) {
+  auto fresh = [&] {
+    auto face = std::make_shared<FaceCache>();
+    face->raw = QRawFont::fromFont(px);
+    face->usable = face->raw.isValid();
+    return face;
+  };
+  // Kept for the program's thread of the windows only, and never freed: the
+  // fonts must not outlive the application object at exit.
+  const QCoreApplication* app = QCoreApplication::instance();
+  if (!app || QThread::currentThread() != app->thread()) return fresh();
+  static auto* cache = new QHash<QString, std::shared_ptr<FaceCache>>;
+  QHash<QString, std::shared_ptr<FaceCache>>& faces = *cache;
+  const QString key = px.key();
+  auto it = faces.constFind(key);
+  if (it != faces.constEnd()) return *it;
+  if (faces.size() > 64) faces.clear();
+  auto face = fresh();
+  faces.insert(key, face);
+  return face;
+}
+
+// s·a + d·(255 − a) per channel, divided by 255 as the painter divides.
+inline quint32 Blend255(quint32 s, quint32 a, quint32 d) {
+  const quint32 b = 255 - a;
+  quint32 t = (s & 0xFF00FF) * a + (d & 0xFF00FF) * b;
+  t = ((t + ((t >> 8) & 0xFF00FF) + 0x800080) >> 8) & 0xFF00FF;
+  quint32 x = ((s >> 8) & 0xFF00FF) * a + ((d >> 8) & 0xFF00FF) * b;
+  x = (x + ((x >> 8) & 0xFF00FF) + 0x800080) & 0xFF00FF00;
+  return x | t;
+}
+
+}  // namespace
+
+// The glyphs of the text being drawn, in the face of the current font.
+struct PainterCanvas::Glyphs {
+  std::shared_ptr<FaceCache> face;
   QList<quint32> indexes;
   QList<QPointF> positions;
 };
@@ -548,23 +648,23 @@ bool PainterCanvas::glyphs(const QString& text, qreal* width) {
                               ? f.pixelSize()
                               : f.pointSizeF() * painter_.device()->logicalDpiY() / 72.0;
       px.setPixelSize(std::max(1, int(std::lround(size))));
-      glyphs_->raw = QRawFont::fromFont(px);
-      glyphs_->usable = glyphs_->raw.isValid();
+      glyphs_->face = FaceFor(px);
     }
   }
   Glyphs& g = *glyphs_;
-  if (!g.usable) return false;
+  if (!g.face || !g.face->usable) return false;
+  FaceCache& face = *g.face;
   g.indexes.resize(text.size());
   g.positions.resize(text.size());
   qreal x = 0;
   for (qsizetype i = 0; i < text.size(); ++i) {
     const char16_t ch = text[i].unicode();
-    auto it = g.map.constFind(ch);
-    if (it == g.map.constEnd()) {
-      const QList<quint32> idx = g.raw.glyphIndexesForString(QString(QChar(ch)));
+    auto it = face.map.constFind(ch);
+    if (it == face.map.constEnd()) {
+      const QList<quint32> idx = face.raw.glyphIndexesForString(QString(QChar(ch)));
       if (idx.size() != 1 || idx[0] == 0) return false;
-      const QList<QPointF> adv = g.raw.advancesForGlyphIndexes(idx);
-      it = g.map.insert(ch, {idx[0], adv.isEmpty() ? 0.0 : adv[0].x()});
+      const QList<QPointF> adv = face.raw.advancesForGlyphIndexes(idx);
+      it = face.map.insert(ch, {idx[0], adv.isEmpty() ? 0.0 : adv[0].x()});
     }
     g.indexes[i] = it->first;
     g.positions[i] = QPointF(x, 0);
@@ -901,9 +1001,33 @@ void PainterCanvas::TextOut(QPoint p, const QString& text) {
   }
   penDirty_ = true;
   const QPointF base(d.x(), d.y() + fm.ascent());
-  if (runs) {
+  if (runs && direct_ && integral_) {
+    // The glyphs' coverage blended straight into the pixels, as the
+    // painter blends it, each glyph placed to a quarter of a pixel.
+    const quint32 src = Rgb(font_.Color);
+    const int by = qRound(base.y());
+    FaceCache& face = *glyphs_->face;
+    for (qsizetype i = 0; i < glyphs_->indexes.size(); ++i) {
+      const double px = base.x() + glyphs_->positions[i].x();
+      const double whole = std::floor(px);
+      const int quarter = std::min(int((px - whole) * 4), 3);
+      const FaceCache::Mask& m = face.mask(glyphs_->indexes[i], quarter);
+      const int gx = int(whole) + m.left, gy = by + m.top;
+      const int xs = std::max(0, -gx), xe = std::min(m.width, direct_->w - gx);
+      const int ys = std::max(0, -gy), ye = std::min(m.height, direct_->h - gy);
+      for (int y = ys; y < ye; ++y) {
+        const uchar* a = m.coverage.data() + std::ptrdiff_t(y) * m.width;
+        quint32* d = direct_->row(gy + y) + gx;
+        for (int x = xs; x < xe; ++x) {
+          const quint32 al = a[x];
+          if (al == 0) continue;
+          d[x] = al == 255 ? src : Blend255(src, al, d[x]);
+        }
+      }
+    }
+  } else if (runs) {
     QGlyphRun run;
-    run.setRawFont(glyphs_->raw);
+    run.setRawFont(glyphs_->face->raw);
     run.setGlyphIndexes(glyphs_->indexes);
     run.setPositions(glyphs_->positions);
     painter_.drawGlyphRun(base, run);

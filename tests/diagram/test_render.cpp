@@ -2,6 +2,9 @@
 // mappings and pen modes, and a one-page PDF through the printer path.
 
 #include <QPainter>
+#include <QFontMetricsF>
+#include <QRawFont>
+#include <QGlyphRun>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -30,6 +33,8 @@ class TestRender : public QObject {
   void kzamCircleAtTheLargestEntry_data();
   void kzamCircleAtTheLargestEntry();
   void textRunsDownFromItsCorner();
+  void textBlendsAsThePainter_data();
+  void textBlendsAsThePainter();
   void printerMappingOnAPage();
   void pdfHasOnePage();
   void pngFile();
@@ -396,6 +401,65 @@ void TestRender::textRunsDownFromItsCorner() {
       }
   QVERIFY(dark > 20);
   QCOMPARE(outside, 0);
+}
+
+// Text on an image is blended by the pixel writer: the same glyphs at the
+// same places and nearly the same coverage as the painter draws them.
+void TestRender::textBlendsAsThePainter_data() {
+  QTest::addColumn<int>("pixelSize");
+  QTest::addColumn<bool>("bold");
+  QTest::newRow("labels") << 11 << false;
+  QTest::newRow("large bold") << 19 << true;
+}
+
+void TestRender::textBlendsAsThePainter() {
+  QFETCH(int, pixelSize);
+  QFETCH(bool, bold);
+  const QString text = QStringLiteral("н12 с345 Кзам=1.100 jX -40");
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPixelSize(pixelSize);
+  font.setBold(bold);
+  const QColor background(0xE0, 0xFF, 0xFF);
+  QImage own(300, 40, QImage::Format_RGB32), qt(300, 40, QImage::Format_RGB32);
+  own.fill(background);
+  qt.fill(background);
+  {
+    QPainter p(&own);
+    PainterCanvas c(p, CanvasTarget::Screen);
+    c.SetScreenMapping(0, 0);
+    c.SetBrush(CanvasBrush{true, 0});
+    c.SetFont(CanvasFont{font, 0x0000FF});
+    c.TextOut(QPoint(3, -5), text);
+  }
+  {
+    QPainter p(&qt);
+    const QRawFont raw = QRawFont::fromFont(font);
+    const QList<quint32> glyphs = raw.glyphIndexesForString(text);
+    const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs);
+    QList<QPointF> positions;
+    qreal x = 0;
+    for (const QPointF& a : advances) {
+      positions << QPointF(x, 0);
+      x += a.x();
+    }
+    QGlyphRun run;
+    run.setRawFont(raw);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    p.setPen(QColor(0xFF, 0, 0));
+    p.drawGlyphRun(QPointF(3, 5 + QFontMetricsF(font, &qt).ascent()), run);
+  }
+  int ink = 0, differ = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 300; ++x) {
+      const QColor a = own.pixelColor(x, y), b = qt.pixelColor(x, y);
+      if (b != background) ++ink;
+      if (std::abs(a.red() - b.red()) > 24 || std::abs(a.green() - b.green()) > 24 ||
+          std::abs(a.blue() - b.blue()) > 24)
+        ++differ;
+    }
+  QVERIFY(ink > 100);
+  QVERIFY2(differ * 50 <= ink, qPrintable(QStringLiteral("%1 of %2").arg(differ).arg(ink)));
 }
 
 void TestRender::printerMappingOnAPage() {
