@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -16,6 +17,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+#include <algorithm>
 
 #include "core/messages.h"
 #include "core/numtext.h"
@@ -71,6 +74,7 @@ class TRisImage : public QWidget {
     owner_->imageMouseMove(e->position().toPoint().x(), e->position().toPoint().y());
     QWidget::mouseMoveEvent(e);
   }
+  void wheelEvent(QWheelEvent* e) override { owner_->imageWheel(e); }
 
  private:
   TFris* owner_;
@@ -91,7 +95,7 @@ TFris::TFris(Model& model, DiagramSettings& settings, IniStore& ini, Messages& m
 
 TFris::~TFris() {
   // FormDestroy: geometry, then the two visibility keys.
-  IniWriteForm(ini_, kSection, QStringLiteral("F"), FormRectOf(*this));
+  IniWriteForm(ini_, kSection, QStringLiteral("F"), FrameRectOf(*this));
   ini_.IniWriteBool(kSection, QStringLiteral("ToolBar"), Action(QStringLiteral("MToolBar"))->isChecked());
   ini_.IniWriteBool(kSection, QStringLiteral("PanelId"), !panelId_->isHidden());
 }
@@ -130,6 +134,15 @@ void TFris::buildMenuAndToolBar() {
   QAction* mComment = addCommand(QStringLiteral("MComment"), QStringLiteral("Комментарий..."));
   QAction* mHelp = addCommand(QStringLiteral("MHelp"), QStringLiteral("Помощь"));
   QAction* mAbout = addCommand(QStringLiteral("MAbout"), QStringLiteral("О программе"));
+  // The usual desktop shortcuts, shown in the menus. "+" and "=" share a key
+  // on most keyboards, so Ctrl+= zooms in as well.
+  mOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  mSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  mSaveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+  mPrint->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+  mMkrupnee->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+  mMmelche->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
+  mM11->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
   mToolBar->setCheckable(true);
   mToolBar->setChecked(true);
   mPanelId->setCheckable(true);
@@ -280,8 +293,14 @@ void TFris::FormCreate() {
   for (int i = 0; i < 2; ++i) {
     status_[i] = new QLabel(this);
     status_[i]->setObjectName(QStringLiteral("StatusPanel") + QString::number(i));
-    status_[i]->setFixedWidth(i == 0 ? 180 : 50);
     status_[i]->setFrameShape(QFrame::StyledPanel);
+    // 180 and 50 pixels, or as wide as the font needs for the longest text
+    // ("M=10.0" at the largest zoom).
+    const QFontMetrics fm(status_[i]->font());
+    const int need = fm.horizontalAdvance(i == 0 ? QStringLiteral("R=-00000.00 X=-00000.00")
+                                                 : QStringLiteral("M=10.0")) +
+                     2 * status_[i]->frameWidth() + 2 * fm.averageCharWidth();
+    status_[i]->setFixedWidth(std::max(i == 0 ? 180 : 50, need));
     sb->addWidget(status_[i]);
   }
 
@@ -300,8 +319,8 @@ void TFris::FormCreate() {
 
   const QSize avail = ScreenSize();
   const FormRect r = ReadFittedForm(ini_, kSection, FormRect{0, 0, avail.height(), avail.width()});
-  move(r.Left, r.Top);
-  resize(r.Width, r.Height);
+  // The stored rectangle is the frame's, so the whole window lies on the screen.
+  PlaceFrame(*this, r);
   if (!ini_.IniReadBool(kSection, QStringLiteral("ToolBar"), true)) MToolBarClick();
   const bool panelId = ini_.IniReadBool(kSection, QStringLiteral("PanelId"), true);
   Action(QStringLiteral("MPanelId"))->setChecked(panelId);
@@ -374,6 +393,13 @@ void TFris::applyScrollBars() {
   scrollBarHor_->setValue(st_.HorPos);
   scrollBarVer_->setRange(0, st_.VerMax);
   scrollBarVer_->setValue(st_.VerPos);
+  // An arrow moves a tenth of the view, a click in the trough a whole view.
+  const int viewW = std::max(1, panelRis_->width() - (st_.VerVisible ? st_.ScrollBarVerWidth : 0));
+  const int viewH = std::max(1, panelRis_->height() - (st_.HorVisible ? st_.PanelDecorHeight : 0));
+  scrollBarHor_->setSingleStep(std::max(1, viewW / 10));
+  scrollBarHor_->setPageStep(viewW);
+  scrollBarVer_->setSingleStep(std::max(1, viewH / 10));
+  scrollBarVer_->setPageStep(viewH);
   panelDecor_->setVisible(st_.HorVisible);
   scrollBarVer_->setVisible(st_.VerVisible);
   updating_ = false;
@@ -404,6 +430,34 @@ void TFris::scrollVer(int value) {
   if (updating_) return;
   ScrollVer(st_, value);
   Redraw();
+}
+
+void TFris::imageWheel(QWheelEvent* e) {
+  e->accept();
+  const QPoint delta = e->angleDelta();
+  // Ctrl+wheel: the zoom steps of "Крупнее" and "Мельче", one per notch.
+  if (e->modifiers() & Qt::ControlModifier) {
+    wheelZoom_ += delta.y();
+    for (; wheelZoom_ >= 120; wheelZoom_ -= 120) MMkrupneeClick();
+    for (; wheelZoom_ <= -120; wheelZoom_ += 120) MMmelcheClick();
+    return;
+  }
+  // The wheel scrolls up and down, Shift+wheel (or a sideways wheel) left and
+  // right, an arrow step of the scroll bar per notch.
+  bool sideways = (e->modifiers() & Qt::ShiftModifier) != 0;
+  int d = delta.y();
+  if (d == 0 && delta.x() != 0) {
+    d = delta.x();
+    sideways = true;
+  }
+  if (sideways ? !st_.HorVisible : !st_.VerVisible) return;
+  int& pending = sideways ? wheelHor_ : wheelVer_;
+  pending += d;
+  const int notches = pending / 120;
+  if (notches == 0) return;
+  pending -= notches * 120;
+  QScrollBar* bar = sideways ? scrollBarHor_ : scrollBarVer_;
+  bar->setValue(bar->value() - notches * bar->singleStep());
 }
 
 void TFris::imageMouseMove(int x, int y) {

@@ -29,6 +29,7 @@ class QPlainTextEdit;
 class QScrollBar;
 class QSplitter;
 class QToolBar;
+class QWheelEvent;
 class QWidget;
 class TRisImage;
 class TRisPanel;
@@ -115,6 +116,8 @@ class TFris : public QMainWindow {
   void panelDecorResized();
   void layoutPanelRis();
   void imageMouseMove(int x, int y);
+  // Wheel over the diagram: scrolls, Shift sideways, Ctrl zooms.
+  void imageWheel(QWheelEvent* e);
   void scrollHor(int value);
   void scrollVer(int value);
   void showZoom();
@@ -127,6 +130,10 @@ class TFris : public QMainWindow {
   DiagramState st_;
   QImage image_;
   bool updating_ = false;
+  // Wheel turns not yet a whole notch (high-resolution wheels and pads).
+  int wheelZoom_ = 0;
+  int wheelHor_ = 0;
+  int wheelVer_ = 0;
 
   QToolBar* toolBar_ = nullptr;
   QSplitter* splitter_ = nullptr;

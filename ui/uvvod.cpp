@@ -131,7 +131,7 @@ TFvvod::TFvvod(Model& model, const DiagramSettings& settings, IniStore& ini, Mes
 
 TFvvod::~TFvvod() {
   ini_.IniWriteInteger(kSection, QStringLiteral("FlagShZam"), model_.Zameri.FlagShZam);
-  IniWriteForm(ini_, kSection, QStringLiteral("F"), FormRectOf(*this));
+  IniWriteForm(ini_, kSection, QStringLiteral("F"), FrameRectOf(*this));
   ini_.IniWriteBool(kSection, QStringLiteral("ToolBar"), Action(QStringLiteral("MToolBar"))->isChecked());
   model_.Zameri.FreeLists();
 }
@@ -164,8 +164,8 @@ void TFvvod::FormCreate() {
 
   const QSize screen = ScreenSize();
   const FormRect r = ReadFittedForm(ini_, kSection, FormRect{0, 0, screen.height(), screen.width()});
-  move(r.Left, r.Top);
-  resize(r.Width, r.Height);
+  // The stored rectangle is the frame's, so the whole window lies on the screen.
+  PlaceFrame(*this, r);
   if (!ini_.IniReadBool(kSection, QStringLiteral("ToolBar"), true)) {
     Action(QStringLiteral("MToolBar"))->setChecked(false);
     MToolBarClick();
