@@ -230,6 +230,8 @@ void TFvvod::buildMenuAndToolBar() {
   QAction* mHki = addCommand(QStringLiteral("MHki"), QStringLiteral("Характеристики"));
   QAction* mRas = addCommand(QStringLiteral("MRas"), QStringLiteral("Расчет"));
   QAction* mRis = addCommand(QStringLiteral("MRis"), QStringLiteral("Диаграмма"));
+  QAction* mProverka = addCommand(QStringLiteral("MProverka"),
+                                  QStringLiteral("Проверка отстройки и чувствительности"));
   QAction* mToolBar = addCommand(QStringLiteral("MToolBar"), QStringLiteral("Панель кнопок"));
   QAction* mNz = addCommand(QStringLiteral("MNz"), QStringLiteral("Число замеров..."));
   QAction* mHelp = addCommand(QStringLiteral("MHelp"), QStringLiteral("Помощь"));
@@ -264,6 +266,8 @@ void TFvvod::buildMenuAndToolBar() {
   view->setObjectName(QStringLiteral("MVid"));
   view->addAction(mToolBar);
   view->addAction(mNz);
+  view->addSeparator();
+  view->addAction(mProverka);
   QMenu* help = bar->addMenu(QStringLiteral("Справка"));
   help->setObjectName(QStringLiteral("MSpravka"));
   help->addAction(mHelp);
@@ -304,6 +308,7 @@ void TFvvod::buildMenuAndToolBar() {
   connect(mHki, &QAction::triggered, this, &TFvvod::MHkiClick);
   connect(mRas, &QAction::triggered, this, &TFvvod::MRasClick);
   connect(mRis, &QAction::triggered, this, &TFvvod::MRisClick);
+  connect(mProverka, &QAction::triggered, this, &TFvvod::MProverkaClick);
   connect(mToolBar, &QAction::triggered, this, &TFvvod::MToolBarClick);
   connect(mNz, &QAction::triggered, this, &TFvvod::MNzClick);
   connect(mHelp, &QAction::triggered, this, &TFvvod::MHelpClick);
@@ -997,6 +1002,11 @@ void TFvvod::MRisClick() {
   Calculate();
   model_.LastForm = 3;
   close();
+}
+
+void TFvvod::MProverkaClick() {
+  Q_EMIT proverkaRequested();
+  MRisClick();
 }
 
 void TFvvod::MExitClick() { close(); }
