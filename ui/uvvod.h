@@ -184,6 +184,8 @@ class TFvvod : public QMainWindow, public CalcEdits, public ResultCells {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // The active page's table takes the keyboard focus, its current cell ready.
+  void focusActiveTable();
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
