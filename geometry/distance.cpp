@@ -265,10 +265,12 @@ void EllipseDistances(double a, double b, const double* u, const double* v, std:
   const V4 zero = {0, 0, 0, 0};
   for (std::size_t i0 = 0; i0 < n; i0 += 4) {
     V4 px = zero, py = zero;
+    M4 lanes = {0, 0, 0, 0};  // the lanes that hold a point
     const std::size_t m = std::min<std::size_t>(4, n - i0);
     for (std::size_t l = 0; l < m; ++l) {
       px[l] = __builtin_fabs(u[i0 + l]);
       py[l] = __builtin_fabs(v[i0 + l]);
+      lanes[l] = -1;
     }
     const double h = std::numbers::sqrt2 / 2;
     V4 tx = {h, h, h, h}, ty = tx;
@@ -290,7 +292,7 @@ void EllipseDistances(double a, double b, const double* u, const double* v, std:
     V4 c = tx, sn = ty;
     const V4 dx0 = a * c - px, dy0 = b * sn - py;
     V4 best = dx0 * dx0 + dy0 * dy0;
-    live = M4{-1, -1, -1, -1};
+    live = lanes;
     const V4 tiny = {1e-8, 1e-8, 1e-8, 1e-8};
     for (int k = 0; k < 6; ++k) {
       const V4 g = -ab * sn * c + a * px * sn - b * py * c;
@@ -308,6 +310,8 @@ void EllipseDistances(double a, double b, const double* u, const double* v, std:
       sn = live ? ns : sn;
       const V4 ad = d < zero ? -d : d;
       live = live & ~(ad < tiny);
+      // Once every point's search has ended the steps left change nothing.
+      if ((live[0] | live[1] | live[2] | live[3]) == 0) break;
     }
     const V4 len = Sqrt4(c * c + sn * sn);
     const V4 fx = a * (c / len) - px, fy = b * (sn / len) - py;
