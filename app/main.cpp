@@ -3,12 +3,15 @@
 
 #include <QApplication>
 
+#include "app/qttranslations.h"
 #include "app/shell.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("movarex"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Ламирон"));
+  // No display name: Qt would append it to every window caption on X11,
+  // and the captions read exactly as the windows set them.
+  InstallQtTranslations();
   TShell::UseDotDecimalSeparator();
   // The program ends when the characteristics window accepts its close, not
   // when a secondary window closes while the others are hidden.

@@ -1,6 +1,8 @@
 #include "app/picture.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPixmap>
@@ -10,7 +12,19 @@
 #include "core/messages.h"
 #include "ui/dialogs.h"
 
-QString PictureFilter() { return QStringLiteral("bmp|*.bmp"); }
+// BMP first, as the program always wrote; PNG beside it.
+QString PictureFilter() { return QStringLiteral("bmp|*.bmp|png|*.png"); }
+
+QString PictureStartDir(const QString& lastDir) {
+  if (!lastDir.isEmpty() && QFileInfo(lastDir).isDir()) return lastDir;
+  const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  if (!pictures.isEmpty() && QFileInfo(pictures).isDir()) return pictures;
+  return QDir::homePath();
+}
+
+bool IsPngName(const QString& fileName) {
+  return QFileInfo(fileName).suffix().compare(QStringLiteral("png"), Qt::CaseInsensitive) == 0;
+}
 
 QString PictureDefaultSuffix() { return QStringLiteral("bmp"); }
 
@@ -40,16 +54,19 @@ QImage GrabClientArea(QWidget* window) {
 }
 
 bool SavePicture(QWidget* window, Dialogs& dialogs, Messages& messages,
-                 const QString& initialDir) {
+                 const QString& initialDir, QString* chosen) {
   if (!window) return false;
   const QString name =
       dialogs.saveFileName(window, PictureFilter(), initialDir, PictureDefaultSuffix());
   if (name.isEmpty()) return false;
+  if (chosen) *chosen = name;
   if (QFileInfo::exists(name) &&
       messages.show(MsgKind::Warning, PictureOverwriteText(name), MsgYes | MsgNo) != MsgYes)
     return false;
   const QImage image = GrabClientArea(window);
-  if (!WriteBmp16(image, name)) {
+  const bool written = IsPngName(name) ? !image.isNull() && image.save(name, "PNG")
+                                       : WriteBmp16(image, name);
+  if (!written) {
     messages.error(PictureWriteErrorText(name));
     return false;
   }

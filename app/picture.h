@@ -9,9 +9,16 @@ class QWidget;
 class Dialogs;
 class Messages;
 
-// Filter and default extension of the picture dialog.
+// Filter and default extension of the picture dialog: 16-bit BMP first,
+// PNG beside it.
 QString PictureFilter();
 QString PictureDefaultSuffix();
+// Where the picture dialog opens: `lastDir` (the folder used last) when it
+// exists, else the user's pictures folder, else the home folder; never the
+// program's own folder, where a template picture could be replaced.
+QString PictureStartDir(const QString& lastDir = QString());
+// A name ending in ".png" (any case) is written as PNG, any other as BMP.
+bool IsPngName(const QString& fileName);
 // The overwrite question for an existing file.
 QString PictureOverwriteText(const QString& fileName);
 // The error shown when the file could not be written.
@@ -22,6 +29,7 @@ QImage GrabClientArea(QWidget* window);
 
 // Runs the picture dialog; stops when it is cancelled or gives an empty name.
 // Asks before replacing an existing file (only "Yes" goes on), then writes
-// the client area. True when a file was written.
+// the client area, as PNG or 16-bit BMP by the name's extension. True when
+// a file was written; `chosen`, when given, gets the name the dialog gave.
 bool SavePicture(QWidget* window, Dialogs& dialogs, Messages& messages,
-                 const QString& initialDir = QString());
+                 const QString& initialDir = QString(), QString* chosen = nullptr);

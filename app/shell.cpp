@@ -1,5 +1,6 @@
 #include "app/shell.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 #include <QWidget>
 #include <clocale>
 
+#include "app/helpkey.h"
 #include "app/picture.h"
 #include "app/printflow.h"
 #include "diagram/printjob.h"
@@ -45,8 +47,6 @@ QString TShell::MissingHelpText(const QString& fileName) {
 }
 
 TShell::TShell(const ShellOptions& options, QObject* parent) : QObject(parent) {
-  QGuiApplication::setApplicationDisplayName(QStringLiteral("Ламирон"));
-
   if (options.messages) {
     messages_ = options.messages;
   } else {
@@ -98,6 +98,9 @@ TShell::TShell(const ShellOptions& options, QObject* parent) : QObject(parent) {
   connect(hka_.get(), &TFHk::nastrPrintRequested, this, [this] { NastrPrint(hka_.get()); });
   connect(hka_.get(), &TFHk::helpRequested, this, &TShell::ShowHelp);
   connect(hka_.get(), &TFHk::programEnding, this, &TShell::ProgramEnd);
+  // F1 opens the help at the context of the window or dialog in front.
+  QCoreApplication::instance()->installEventFilter(
+      new HelpKeyFilter([this](int context) { ShowHelp(context); }, this));
 
   SetUpFileCommands();
 
@@ -118,6 +121,11 @@ TShell::TShell(const ShellOptions& options, QObject* parent) : QObject(parent) {
     connect(vvod, &TFvvod::closed, this, &TShell::InputClosed);
     connect(vvod, &TFvvod::savePictureRequested, this, [this, vvod] { SavePicture(vvod); });
     connect(vvod, &TFvvod::helpRequested, this, &TShell::ShowHelp);
+    // The diagram window opens with its check panel; it is shown when the
+    // input window has closed.
+    connect(vvod, &TFvvod::proverkaRequested, this, [this] {
+      if (auto* ris = qobject_cast<TFris*>(Form(MainForm::Diagram))) ris->ShowProverka();
+    });
     ConnectHook(vvod, &TFvvod::openRequested, &CommandHooks::Open);
     ConnectHook(vvod, &TFvvod::saveRequested, &CommandHooks::Save);
     ConnectHook(vvod, &TFvvod::saveAsRequested, &CommandHooks::SaveAs);
@@ -314,7 +322,12 @@ void TShell::OpenInput(std::uint8_t lastForm, QWidget* from) {
   ShowForm(MainForm::Input);
 }
 
-void TShell::SavePicture(QWidget* window) { ::SavePicture(window, *dialogs_, *messages_); }
+void TShell::SavePicture(QWidget* window) {
+  QString chosen;
+  ::SavePicture(window, *dialogs_, *messages_, PictureStartDir(lastPictureDir_), &chosen);
+  // The next picture dialog opens where the user saved, or meant to save.
+  if (!chosen.isEmpty()) lastPictureDir_ = QFileInfo(chosen).absolutePath();
+}
 
 void TShell::NastrPrint(QWidget* window) {
   TFNastrPrint dlg(diagramSettings_, *ini_, window);
@@ -328,6 +341,15 @@ bool TShell::ShowHelp(int context) {
     return false;
   }
   if (!help_) help_ = new THelpViewer;
+  // Opened from a modal dialog, the viewer is modal above it, or the dialog
+  // would block it; opened from a main window it stays beside it.
+  QWidget* modal = QApplication::activeModalWidget();
+  const Qt::WindowModality modality =
+      modal && modal != help_ ? Qt::ApplicationModal : Qt::NonModal;
+  if (help_->windowModality() != modality) {
+    help_->hide();
+    help_->setWindowModality(modality);
+  }
   if (!help_->ShowContext(file, context)) {
     messages_->warning(MissingHelpText(file));
     return false;

@@ -152,7 +152,9 @@ class TShell : public QObject {
   DiagramSettings diagramSettings_;
   std::unique_ptr<TPrintFlow> printFlow_;
 
-  WindowFactory diagramFactory_;
+  // Folder of the last picture export; empty until the first one.
+  QString lastPictureDir_;
+    WindowFactory diagramFactory_;
   WindowFactory inputFactory_;
   CommandHooks hooks_;
   std::unique_ptr<TFileCommands> files_;

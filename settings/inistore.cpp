@@ -6,6 +6,7 @@
 #include <QSaveFile>
 #include <QStringList>
 #include <climits>
+#include <cstdint>
 #include <QTemporaryFile>
 
 #include "core/messages.h"
@@ -184,14 +185,19 @@ FormRect FitFormToScreen(FormRect r, int W, int H, int heightDivisor, int widthD
                          int defLeft, int defTop, int defHeight, int defWidth) {
   if (heightDivisor == 0) heightDivisor = 1;
   if (widthDivisor == 0) widthDivisor = 1;
+  // The sums are worked in 64 bits: stored values near the integer limit
+  // must reach past the screen, not wrap around to a small number.
+  auto past = [](int extent, int a, int b) {
+    return std::int64_t{extent} < std::int64_t{a} + std::int64_t{b};
+  };
   if (r.Left < 0) r.Left = defLeft;
-  if (W < r.Left + r.Width) r.Left = defLeft;
+  if (past(W, r.Left, r.Width)) r.Left = defLeft;
   if (r.Top < 0) r.Top = defTop;
-  if (H < r.Top + r.Height) r.Top = defTop;
+  if (past(H, r.Top, r.Height)) r.Top = defTop;
   if (r.Height < H / heightDivisor) r.Height = defHeight;
-  if (H < r.Top + r.Height) r.Height = defHeight;
+  if (past(H, r.Top, r.Height)) r.Height = defHeight;
   if (r.Width < W / widthDivisor) r.Width = defWidth;
-  if (W < r.Left + r.Width) r.Width = defWidth;
+  if (past(W, r.Left, r.Width)) r.Width = defWidth;
   return r;
 }
 

@@ -6,13 +6,18 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 
 namespace {
 
 QString runFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QString& filter,
                       const QString& dir, const QString& defaultSuffix,
                       const QString& title = QString(), bool confirmOverwrite = false) {
-  QFileDialog dlg(parent, title, dir);
+  // Without a title of its own the dialog says what it does, in Russian.
+  const QString caption = !title.isEmpty()                  ? title
+                          : mode == QFileDialog::AcceptOpen ? QStringLiteral("Открыть")
+                                                            : QStringLiteral("Сохранить как");
+  QFileDialog dlg(parent, caption, dir);
   dlg.setAcceptMode(mode);
   dlg.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                   : QFileDialog::AnyFile);
@@ -25,6 +30,12 @@ QString runFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QStri
     filters << parts[i] + QStringLiteral(" (") + parts[i + 1] + QChar(')');
   if (!filters.isEmpty()) dlg.setNameFilters(filters);
   dlg.setDefaultSuffix(defaultSuffix);
+  // A name typed without an extension gets that of the chosen filter.
+  QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&dlg](const QString& f) {
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.(\\w+)"));
+    const QRegularExpressionMatch m = pattern.match(f);
+    if (m.hasMatch()) dlg.setDefaultSuffix(m.captured(1));
+  });
   if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();
   return dlg.selectedFiles().first();
 }
@@ -42,14 +53,14 @@ QString QtDialogs::saveFileName(QWidget* parent, const QString& filter, const QS
 }
 
 std::optional<QColor> QtDialogs::color(QWidget* parent, const QColor& initial) {
-  const QColor c = QColorDialog::getColor(initial, parent);
+  const QColor c = QColorDialog::getColor(initial, parent, QStringLiteral("Выбор цвета"));
   if (!c.isValid()) return std::nullopt;
   return c;
 }
 
 std::optional<QFont> QtDialogs::font(QWidget* parent, const QFont& initial) {
   bool ok = false;
-  const QFont f = QFontDialog::getFont(&ok, initial, parent);
+  const QFont f = QFontDialog::getFont(&ok, initial, parent, QStringLiteral("Выбор шрифта"));
   if (!ok) return std::nullopt;
   return f;
 }

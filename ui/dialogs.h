@@ -62,12 +62,22 @@ class ScriptedDialogs : public Dialogs {
   QList<QFont> fonts;
   int calls = 0;
 
-  QString openFileName(QWidget*, const QString&, const QString&, const QString&) override {
+  // Filter and folder of the last file dialog asked for.
+  QString lastFilter;
+  QString lastDir;
+
+  QString openFileName(QWidget*, const QString& filter, const QString& dir,
+                       const QString&) override {
     ++calls;
+    lastFilter = filter;
+    lastDir = dir;
     return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
   }
-  QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override {
+  QString saveFileName(QWidget*, const QString& filter, const QString& dir,
+                       const QString&) override {
     ++calls;
+    lastFilter = filter;
+    lastDir = dir;
     return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
   }
   std::optional<QColor> color(QWidget*, const QColor&) override {

@@ -1,8 +1,11 @@
 #include "ui/formgeometry.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 
 QSize ScreenSize() {
   const QScreen* screen = QGuiApplication::primaryScreen();
@@ -18,3 +21,96 @@ FormRect ReadFittedForm(const IniStore& ini, const QString& section, const FormR
 }
 
 FormRect FormRectOf(const QWidget& w) { return FormRect{w.x(), w.y(), w.height(), w.width()}; }
+
+FormRect FrameRectOf(const QWidget& w) {
+  const QRect f = w.frameGeometry();
+  return FormRect{f.x(), f.y(), f.height(), f.width()};
+}
+
+QMargins FrameMarginsOf(const QWidget& w) {
+  const QRect f = w.frameGeometry();
+  const QRect g = w.geometry();
+  const QMargins m(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(),
+                   f.bottom() - g.bottom());
+  // Nonsense from a window in the middle of being framed counts as none.
+  if (m.left() < 0 || m.top() < 0 || m.right() < 0 || m.bottom() < 0) return {};
+  return m;
+}
+
+namespace {
+
+// The margins another framed window of the program has: the best guess for
+// a window not shown yet, framed by the same window manager.
+QMargins GuessMargins(const QWidget& except) {
+  for (const QWidget* w : QApplication::topLevelWidgets()) {
+    if (w == &except || !w->isVisible() || !w->isWindow()) continue;
+    const QMargins m = FrameMarginsOf(*w);
+    if (!m.isNull()) return m;
+  }
+  return {};
+}
+
+}  // namespace
+
+QMargins ExpectedFrameMargins(const QWidget& w) {
+  const QMargins own = FrameMarginsOf(w);
+  return own.isNull() ? GuessMargins(w) : own;
+}
+
+namespace {
+
+void Apply(QWidget& w, const FormRect& frame, const QMargins& m) {
+  const int width = std::max(1, frame.Width - m.left() - m.right());
+  const int height = std::max(1, frame.Height - m.top() - m.bottom());
+  w.resize(std::max(width, w.minimumWidth()), std::max(height, w.minimumHeight()));
+  // A window's position is that of its frame.
+  w.move(frame.Left, frame.Top);
+}
+
+// Repeats the placement once the window manager has framed the window with
+// margins other than those assumed, then goes away.
+class FrameKeeper : public QObject {
+ public:
+  FrameKeeper(QWidget& w, const FormRect& frame, const QMargins& assumed)
+      : QObject(&w), frame_(frame), assumed_(assumed) {
+    w.installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::Show:
+      case QEvent::Move:
+      case QEvent::Resize: break;
+      default: return false;
+    }
+    auto* w = static_cast<QWidget*>(watched);
+    if (!w->isVisible()) return false;
+    const QMargins m = FrameMarginsOf(*w);
+    if (m.isNull()) return false;  // not framed (yet)
+    w->removeEventFilter(this);
+    deleteLater();
+    if (m != assumed_) Apply(*w, frame_, m);
+    return false;
+  }
+
+ private:
+  FormRect frame_;
+  QMargins assumed_;
+};
+
+}  // namespace
+
+void PlaceFrame(QWidget& w, const FormRect& frame) {
+  const QObjectList children = w.children();
+  for (QObject* child : children) {
+    if (auto* old = dynamic_cast<FrameKeeper*>(child)) {
+      w.removeEventFilter(old);
+      delete old;
+    }
+  }
+  QMargins m = FrameMarginsOf(w);
+  if (m.isNull()) m = GuessMargins(w);
+  Apply(w, frame, m);
+  if (FrameMarginsOf(w).isNull()) new FrameKeeper(w, frame, m);
+}

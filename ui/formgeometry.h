@@ -1,7 +1,14 @@
 #pragma once
 // Window geometry of the main windows and dialogs: read from the settings
 // file, kept on the screen, and written back.
+//
+// Under a window manager a window's inner area is sized while its frame is
+// placed, so a window given the screen's size would reach past the screen by
+// its frame. The main windows therefore store, fit and restore their frame
+// (border and title bar included): FrameRectOf to store, PlaceFrame to
+// restore.
 
+#include <QMargins>
 #include <QSize>
 #include <QString>
 
@@ -19,3 +26,21 @@ FormRect ReadFittedForm(const IniStore& ini, const QString& section, const FormR
 
 // The window's current position and size.
 FormRect FormRectOf(const QWidget& w);
+
+// The window's frame: position and size with the window manager's border.
+// Without a window manager (or before the window was framed) the frame is
+// the window itself.
+FormRect FrameRectOf(const QWidget& w);
+
+// The frame margins of top-level `w` (zero while it has none).
+QMargins FrameMarginsOf(const QWidget& w);
+
+// The frame margins `w` has or, before it is framed, those of another
+// framed window of the program (zero when none is).
+QMargins ExpectedFrameMargins(const QWidget& w);
+
+// Places top-level `w` so that its frame has the position and size `frame`.
+// The margins are those of `w` when known, otherwise those of another framed
+// window of the program; when the window manager frames `w` with other
+// margins after it is shown, the placement is made once more with them.
+void PlaceFrame(QWidget& w, const FormRect& frame);

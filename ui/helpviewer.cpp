@@ -2,8 +2,12 @@
 
 #include <QFile>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QListWidget>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QSplitter>
+#include <algorithm>
 #include <QStringConverter>
 #include <QTextBrowser>
 #include <QTextStream>
@@ -86,9 +90,16 @@ THelpViewer::THelpViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
   setWindowTitle(QStringLiteral("Справка"));
   // The help window never keeps the program alive on its own.
   setAttribute(Qt::WA_QuitOnClose, false);
-  auto* splitter = new QSplitter(this);
+  splitter_ = new QSplitter(this);
+  QSplitter* splitter = splitter_;
+  splitter->setObjectName(QStringLiteral("SplitterHelp"));
+  splitter->setChildrenCollapsible(false);
   list_ = new QListWidget(splitter);
   list_->setObjectName(QStringLiteral("ListTopics"));
+  // Long titles wrap inside the list rather than being cut.
+  list_->setWordWrap(true);
+  list_->setTextElideMode(Qt::ElideNone);
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   text_ = new QTextBrowser(splitter);
   text_->setObjectName(QStringLiteral("TextHelp"));
   text_->setOpenLinks(false);
@@ -98,8 +109,11 @@ THelpViewer::THelpViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(splitter);
+  // A window of its own, resizable by its frame; Esc closes it.
+  setMinimumSize(420, 280);
   resize(760, 520);
   connect(list_, &QListWidget::currentRowChanged, this, &THelpViewer::showTopic);
+  new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
 }
 
 bool THelpViewer::ShowContext(const QString& fileName, int context) {
@@ -118,6 +132,7 @@ bool THelpViewer::ShowContext(const QString& fileName, int context) {
   }
   if (row < 0 && !topics_.empty()) row = 0;
   list_->blockSignals(false);
+  fitTopicList();
   if (row >= 0) {
     list_->setCurrentRow(row);
     showTopic(row);
@@ -135,4 +150,17 @@ void THelpViewer::showTopic(int row) {
   if (row < 0 || row >= static_cast<int>(topics_.size())) return;
   current_ = topics_[static_cast<std::size_t>(row)].Context;
   text_->setHtml(HelpTopicHtml(topics_[static_cast<std::size_t>(row)]));
+}
+
+void THelpViewer::fitTopicList() {
+  // The list is as wide as its longest title needs, up to half the window;
+  // titles longer than that wrap.
+  const QFontMetrics fm = list_->fontMetrics();
+  int widest = 0;
+  for (const HelpTopic& t : topics_) widest = std::max(widest, fm.horizontalAdvance(t.Title));
+  const int frame = 2 * list_->frameWidth() + list_->verticalScrollBar()->sizeHint().width() +
+                    fm.averageCharWidth() * 2;
+  const int total = std::max(splitter_->width(), width());
+  const int listWidth = std::clamp(widest + frame, 160, std::max(160, total / 2));
+  splitter_->setSizes({listWidth, std::max(1, total - listWidth)});
 }

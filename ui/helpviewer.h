@@ -11,6 +11,7 @@
 #include <vector>
 
 class QListWidget;
+class QSplitter;
 class QTextBrowser;
 
 struct HelpTopic {
@@ -39,7 +40,9 @@ class THelpViewer : public QWidget {
 
  private:
   void showTopic(int row);
+  void fitTopicList();
 
+  QSplitter* splitter_;
   QListWidget* list_;
   QTextBrowser* text_;
   std::vector<HelpTopic> topics_;

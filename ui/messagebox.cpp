@@ -14,6 +14,8 @@ QString QtMessages::DisplayText(const QString& text) {
   return t;
 }
 
+QString QtMessages::Title() { return QStringLiteral("Ламирон"); }
+
 MsgButton QtMessages::show(MsgKind kind, const QString& text, int buttons) {
   QMessageBox::Icon icon = QMessageBox::Information;
   switch (kind) {
@@ -24,7 +26,7 @@ MsgButton QtMessages::show(MsgKind kind, const QString& text, int buttons) {
   }
   QWidget* parent = QApplication::activeWindow();
   if (!parent) parent = fallbackParent_;
-  QMessageBox box(icon, QGuiApplication::applicationDisplayName(), DisplayText(text),
+  QMessageBox box(icon, Title(), DisplayText(text),
                   QMessageBox::NoButton, parent);
   box.setTextFormat(Qt::PlainText);
 

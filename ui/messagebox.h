@@ -16,6 +16,8 @@ class QtMessages : public Messages {
 
   MsgButton show(MsgKind kind, const QString& text, int buttons) override;
 
+  // Caption of every box: the program's title.
+  static QString Title();
   // Character 13 (and the pair 13, 10) become line breaks.
   static QString DisplayText(const QString& text);
 

@@ -1,14 +1,22 @@
 #include "ui/stagepanel.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -27,19 +35,53 @@ namespace {
 
 const QString kRetype = QStringLiteral("Вводите внимательнее!");
 
-// The key filter of one number edit.
+// The key filter of one number edit. Every way text gets into the edit goes
+// through the same filter: typed keys, Ctrl+V and Shift+Insert, the context
+// menu's "Paste", the X11 selection pasted by the middle button, a dropped
+// text and a text committed by an input method.
 class KeyFilterObject : public QObject {
  public:
   KeyFilterObject(QLineEdit* edit, KeyFilter filter, Model& model, int maxLength)
-      : QObject(edit), filter_(filter), model_(model), maxLength_(maxLength) {}
+      : QObject(edit), edit_(edit), filter_(filter), model_(model), maxLength_(maxLength) {
+    // Cut, undo, redo and deleting change the value as typing does.
+    connect(edit, &QLineEdit::textEdited, this, [this] { model_.FlagModified = true; });
+  }
 
   KeyFilter filter() const { return filter_; }
   int maxLength() const { return maxLength_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::KeyPress || filter_ == KeyFilter::None) return false;
-    auto* key = static_cast<QKeyEvent*>(event);
+    if (watched != edit_) return false;
+    switch (event->type()) {
+      case QEvent::KeyPress: return keyPress(static_cast<QKeyEvent*>(event));
+      case QEvent::ContextMenu: return contextMenu(static_cast<QContextMenuEvent*>(event));
+      case QEvent::MouseButtonRelease: {
+        auto* m = static_cast<QMouseEvent*>(event);
+        if (m->button() != Qt::MiddleButton || !QGuiApplication::clipboard()->supportsSelection())
+          return false;
+        edit_->deselect();
+        insertFiltered(QGuiApplication::clipboard()->text(QClipboard::Selection));
+        return true;
+      }
+      case QEvent::Drop: return drop(static_cast<QDropEvent*>(event));
+      case QEvent::InputMethod: {
+        auto* im = static_cast<QInputMethodEvent*>(event);
+        if (im->commitString().isEmpty()) return false;
+        insertFiltered(im->commitString());
+        return true;
+      }
+      default: return false;
+    }
+  }
+
+ private:
+  bool keyPress(QKeyEvent* key) {
+    if (key->matches(QKeySequence::Paste) ||
+        (key->key() == Qt::Key_Insert && key->modifiers() == Qt::ShiftModifier)) {
+      insertFiltered(QGuiApplication::clipboard()->text(QClipboard::Clipboard));
+      return true;
+    }
     switch (key->key()) {
       case Qt::Key_Tab:
       case Qt::Key_Backtab:
@@ -53,28 +95,81 @@ class KeyFilterObject : public QObject {
       default:
         break;
     }
+    // Ctrl+A, Ctrl+C, Ctrl+X, Ctrl+Z and the other shortcuts are the edit's
+    // own; with Alt as well the key may be AltGr and gives a character.
+    const Qt::KeyboardModifiers mods = key->modifiers();
+    if ((mods & (Qt::ControlModifier | Qt::MetaModifier)) && !(mods & Qt::AltModifier))
+      return false;
     const QString text = key->text();
-    if (text.isEmpty()) return false;  // arrows, Delete, Home...: no character
-    if (text.size() != 1) return true;
-    const QChar c = text.at(0);
-    static const QString toPoint = QStringLiteral(",/БЮбю");
-    if (toPoint.contains(c)) {
-      // The replacement goes through the edit as a typed ".".
-      QKeyEvent point(QEvent::KeyPress, Qt::Key_Period, Qt::NoModifier, QStringLiteral("."));
-      QCoreApplication::sendEvent(watched, &point);
+    // Arrows, Home, Delete and the like: no character to insert.
+    if (text.isEmpty() || !text.at(0).isPrint()) return false;
+    if (text.size() != 1) {
+      insertFiltered(text);
       return true;
     }
-    const bool accepted = (c >= QChar('0') && c <= QChar('9')) || c == QChar('.') ||
-                          (filter_ == KeyFilter::Signed && c == QChar('-'));
-    if (!accepted) return true;
+    const QChar c = text.at(0);
+    const QChar mapped = FilterNumberChar(c, filter_);
+    if (mapped.isNull()) return true;
+    if (mapped != c) {
+      // The replacement goes through the edit as a typed ".".
+      QKeyEvent point(QEvent::KeyPress, Qt::Key_Period, Qt::NoModifier, QString(mapped));
+      QCoreApplication::sendEvent(edit_, &point);
+      return true;
+    }
     model_.FlagModified = true;
-    auto* edit = static_cast<QLineEdit*>(watched);
-    if (maxLength_ > 0 && edit->text().size() - edit->selectedText().size() >= maxLength_)
-      return true;  // full: the character is not inserted
-    return false;
+    return room() <= 0;  // full: the character is not inserted
   }
 
- private:
+  // The standard menu of the edit, its "Paste" going through the filter.
+  bool contextMenu(QContextMenuEvent* e) {
+    QMenu* menu = edit_->createStandardContextMenu();
+    menu->setObjectName(QStringLiteral("EditContextMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const QString paste = QLineEdit::tr("&Paste");
+    for (QAction* a : menu->actions()) {
+      if (a->text().section(QChar('\t'), 0, 0) != paste) continue;
+      a->setObjectName(QStringLiteral("edit-paste"));
+      disconnect(a, &QAction::triggered, nullptr, nullptr);
+      connect(a, &QAction::triggered, this, [this] {
+        insertFiltered(QGuiApplication::clipboard()->text(QClipboard::Clipboard));
+      });
+    }
+    menu->popup(e->globalPos());
+    return true;
+  }
+
+  bool drop(QDropEvent* e) {
+    if (!e->mimeData()->hasText() || edit_->isReadOnly()) return false;
+    // Text moved inside the edit has passed the filter already.
+    if (e->source() == edit_) return false;
+    edit_->setCursorPosition(edit_->cursorPositionAt(e->position().toPoint()));
+    insertFiltered(e->mimeData()->text());
+    e->acceptProposedAction();
+    edit_->setFocus(Qt::MouseFocusReason);
+    return true;
+  }
+
+  // Characters the edit can still take in place of its selection.
+  int room() const {
+    const int limit = maxLength_ > 0 ? maxLength_ : edit_->maxLength();
+    return limit - static_cast<int>(edit_->text().size() - edit_->selectedText().size());
+  }
+
+  // `raw` filtered as typed keys are, cut to the edit's length limit, in
+  // place of the selection; accepted characters set the modified flag as
+  // typed ones do, even when the edit is full.
+  void insertFiltered(const QString& raw) {
+    if (edit_->isReadOnly()) return;
+    QString text = FilterNumberText(raw, filter_);
+    if (text.isEmpty()) return;
+    model_.FlagModified = true;
+    const int n = room();
+    if (n <= 0) return;
+    text.truncate(n);
+    edit_->insert(text);
+  }
+
+  QLineEdit* edit_;
   KeyFilter filter_;
   Model& model_;
   int maxLength_;
@@ -92,6 +187,25 @@ int textWidth(const QWidget* w, const QString& text) {
 }
 
 }  // namespace
+
+QChar FilterNumberChar(QChar c, KeyFilter filter) {
+  if (filter == KeyFilter::None) return c;
+  static const QString toPoint = QStringLiteral(",/БЮбю");
+  if (toPoint.contains(c)) return QChar('.');
+  const bool accepted = (c >= QChar('0') && c <= QChar('9')) || c == QChar('.') ||
+                        (filter == KeyFilter::Signed && c == QChar('-'));
+  return accepted ? c : QChar();
+}
+
+QString FilterNumberText(const QString& text, KeyFilter filter) {
+  QString out;
+  out.reserve(text.size());
+  for (const QChar c : text) {
+    const QChar m = FilterNumberChar(c, filter);
+    if (!m.isNull()) out += m;
+  }
+  return out;
+}
 
 void InstallKeyFilter(QLineEdit* edit, KeyFilter filter, Model& model, int maxLength) {
   for (QObject* child : edit->children())
@@ -392,7 +506,9 @@ void StagePanel::LoadTemplatePicture(const QString& fileName) {
   QPainter p(&blank);
   p.setFont(img->font());
   p.setPen(Qt::black);
-  p.drawText(QRect(10, 10, blank.width() - 10, blank.height() - 10), Qt::AlignLeft | Qt::AlignTop,
+  // Wrapped inside the picture, whatever its width and the font.
+  p.drawText(QRect(10, 10, blank.width() - 20, blank.height() - 20),
+             Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
              QStringLiteral("Файл шаблона отсутствует или поврежден!"));
   p.end();
   img->setPixmap(blank);
@@ -641,21 +757,43 @@ bool StagePanel::readEdit(const QString& edit, const QString& label, Check check
     return true;
   }
   float v = 0;
-  if (!ParseFloat(label, text, v)) return false;
-  switch (check) {
-    case Check::NonNegative:
-      if (!CheckNonNegative(label, v)) return false;
-      break;
-    case Check::Range:
-      if (!CheckRange(label, min, max, v)) return false;
-      break;
-    case Check::None: break;
+  bool ok = ParseFloat(label, text, v);
+  if (ok && check == Check::NonNegative) ok = CheckNonNegative(label, v);
+  if (ok && check == Check::Range) ok = CheckRange(label, min, max, v);
+  if (!ok) {
+    focusBadValue(e);
+    return false;
   }
   field = v;
   return true;
 }
 
-bool StagePanel::checkOffsets(int kind, float a, float b, float base, int unit) {
+void StagePanel::focusBadValue(QLineEdit* edit) {
+  // The user corrects the value where it is: focus on its edit, text selected.
+  if (!edit) return;
+  edit->setFocus(Qt::OtherFocusReason);
+  edit->selectAll();
+}
+
+bool StagePanel::checkOffsets(int kind, float a, float b, float base, int unit,
+                              const QString& editA, const QString& editB) {
+  if (!checkOffsetValues(kind, a, b, base, unit)) {
+    // Both offsets given, or the first too large: the first; else the second.
+    const bool second = !(IsPresent(a) && IsPresent(b)) && checkOffsetFits(kind, a, base, unit);
+    focusBadValue(Edt(second ? editB : editA));
+    return false;
+  }
+  return true;
+}
+
+bool StagePanel::checkOffsetFits(int kind, float v, float base, int unit) {
+  if (unit == SmeshOhm)
+    return kind == KindMicro ? !(v >= base && IsPresent(v)) : !(v >= base);
+  if (unit == SmeshPercent) return !(v >= 100);
+  return true;
+}
+
+bool StagePanel::checkOffsetValues(int kind, float a, float b, float base, int unit) {
   if (IsPresent(a) && IsPresent(b)) {
     messages_.error(kind == KindEllipse
                         ? QStringLiteral("Не может быть одновременно смещение в 1 и 3 квадранты\rВводите внимательнее!")
@@ -705,7 +843,10 @@ bool StagePanel::ReadPanel(std::size_t zashitaIndex) {
     } else {
       const QString label = QStringLiteral("F м. ч., град. =");
       float v = 0;
-      if (!ParseFloat(label, text, v) || !CheckRange(label, 0, 90, v)) return false;
+      if (!ParseFloat(label, text, v) || !CheckRange(label, 0, 90, v)) {
+        focusBadValue(edtFmch_);
+        return false;
+      }
       z.Fmch = v;
     }
   }
@@ -723,7 +864,8 @@ bool StagePanel::ReadPanel(std::size_t zashitaIndex) {
           !readEdit(S("EdtSm1"), S("Смещение в 1 кв.="), NN, 0, 0, 0, zero, e->Sm1) ||
           !readEdit(S("EdtSm3"), S("Смещение в 3 кв.="), NN, 0, 0, 0, zero, e->Sm3))
         return false;
-      if (!checkOffsets(kind, e->Sm1, e->Sm3, e->Zust, model_.SmeshEllipse)) return false;
+      if (!checkOffsets(kind, e->Sm1, e->Sm3, e->Zust, model_.SmeshEllipse,
+                        S("EdtSm1"), S("EdtSm3"))) return false;
       if (!readEdit(S("EdtKsg"), S("Kсж.эл. ="), RG, 0.01, 1, 1, one, e->Ksg)) return false;
       break;
     }
@@ -735,7 +877,8 @@ bool StagePanel::ReadPanel(std::size_t zashitaIndex) {
           !readEdit(S("EdtSm12"), S("Смещение в 1,2 кв.="), NN, 0, 0, 0, zero, p->Sm12) ||
           !readEdit(S("EdtSm34"), S("Смещение в 3,4 кв.="), NN, 0, 0, 0, zero, p->Sm34))
         return false;
-      if (!checkOffsets(kind, p->Sm12, p->Sm34, p->Zust, model_.SmeshPDE)) return false;
+      if (!checkOffsets(kind, p->Sm12, p->Sm34, p->Zust, model_.SmeshPDE,
+                        S("EdtSm12"), S("EdtSm34"))) return false;
       if (!readEdit(S("Edtb1"), S("b1="), NN, 0, 0, EmptyValue, none, p->b1) ||
           !readEdit(S("Edtb2"), S("b2="), NN, 0, 0, EmptyValue, none, p->b2) ||
           !readEdit(S("Edtb3"), S("b3="), NN, 0, 0, EmptyValue, none, p->b3) ||
@@ -755,7 +898,8 @@ bool StagePanel::ReadPanel(std::size_t zashitaIndex) {
           !readEdit(S("EdtXsm12"), S("Хсм. в 1,2 кв., % ="), NN, 0, 0, EmptyValue, none, m->Xsm12) ||
           !readEdit(S("EdtXsm34"), S("Хсм. в 3,4 кв., % ="), NN, 0, 0, EmptyValue, none, m->Xsm34))
         return false;
-      if (!checkOffsets(kind, m->Xsm12, m->Xsm34, m->X, model_.SmeshMicro)) return false;
+      if (!checkOffsets(kind, m->Xsm12, m->Xsm34, m->X, model_.SmeshMicro,
+                        S("EdtXsm12"), S("EdtXsm34"))) return false;
       if (!readEdit(S("EdtF1"), S("F1, град. ="), RG, -70, 89, EmptyValue, none, m->F1) ||
           !readEdit(S("EdtF2"), S("F2, град. ="), RG, 90, 179, EmptyValue, none, m->F2) ||
           !readEdit(S("EdtF3"), S("F3, град. ="), RG, -45, 0, 0, zero, m->F3) ||

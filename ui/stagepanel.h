@@ -18,6 +18,7 @@
 // The controls belong to the page and die with it; the registries hold guarded
 // pointers, and Clear() empties them.
 
+#include <QChar>
 #include <QColor>
 #include <QObject>
 #include <QPointer>
@@ -41,14 +42,24 @@ class TZashita;
 // Key filters of number edits: ",", "/", "Б", "Ю", "б", "ю" become "."; digits,
 // "." and backspace pass (and "-" for the signed filter); every accepted key
 // sets Model::FlagModified; every other character is discarded. Keys without
-// text (arrows, Delete) and the dialog keys Tab, Enter and Escape pass.
+// a character (arrows, Delete), the dialog keys Tab, Enter and Escape and the
+// edit's shortcuts (Ctrl+A, Ctrl+C, Ctrl+X, Ctrl+Z ...) pass.
 enum class KeyFilter { None, Unsigned, Signed };
 
 // Installs `filter` on `edit` (replacing a previous one). The filter object is
 // a child of the edit. `maxLength` (> 0) limits what can be typed; it is kept
 // by the filter rather than by QLineEdit::setMaxLength, which would also cut
 // a longer stored value shown by the program (0.333333 in a 5-character edit).
+// Pasted text (Ctrl+V, Shift+Insert, the context menu, the middle button, a
+// drop) goes through the same filter, is cut to the limit, replaces the
+// selection as one undo step and sets Model::FlagModified; so do cutting,
+// undoing and deleting. The None filter only sets QLineEdit::maxLength.
 void InstallKeyFilter(QLineEdit* edit, KeyFilter filter, Model& model, int maxLength = 0);
+// One character as `filter` takes it: "." for the characters that become a
+// point, the character itself when accepted, a null QChar when discarded.
+QChar FilterNumberChar(QChar c, KeyFilter filter);
+// What `filter` keeps of a whole text, character by character.
+QString FilterNumberText(const QString& text, KeyFilter filter);
 // The typing limit of an edit: its filter's, else QLineEdit::maxLength.
 int TypingMaxLength(const QLineEdit* edit);
 
@@ -169,7 +180,13 @@ class StagePanel : public QObject {
   enum class Check { None, NonNegative, Range };
   bool readEdit(const QString& edit, const QString& label, Check check, double min, double max,
                 float blank, const QString& blankText, float& field);
-  bool checkOffsets(int kind, float a, float b, float base, int unit);
+  // The offset rules; on a rejected pair the offending edit gets the focus.
+  bool checkOffsets(int kind, float a, float b, float base, int unit, const QString& editA,
+                    const QString& editB);
+  bool checkOffsetValues(int kind, float a, float b, float base, int unit);
+  bool checkOffsetFits(int kind, float v, float base, int unit);
+  // After an error box about a value: focus on its edit, text selected.
+  void focusBadValue(QLineEdit* edit);
 
   Model& model_;
   Messages& messages_;

@@ -4,10 +4,12 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QToolBar>
@@ -38,6 +40,18 @@ int ComboWidth(const QComboBox& combo) {
   return std::max(177, text + 36);
 }
 
+// A tab's page, on which the stage panel places its controls by hand. It
+// asks for the room its controls take, so that the scroll area around it
+// scrolls instead of cutting the lower rows off in a small window.
+class TPanelPage : public QWidget {
+ public:
+  QSize minimumSizeHint() const override {
+    const QRect r = childrenRect();
+    return r.isEmpty() ? QSize() : QSize(r.right() + 1 + 5, r.bottom() + 1 + 5);
+  }
+  QSize sizeHint() const override { return minimumSizeHint(); }
+};
+
 }  // namespace
 
 TFHk::TFHk(Model& model, IniStore& ini, Messages& messages, Dialogs& dialogs, QWidget* parent)
@@ -49,6 +63,7 @@ TFHk::TFHk(Model& model, IniStore& ini, Messages& messages, Dialogs& dialogs, QW
       panel_(model, messages, dialogs, this) {
   setObjectName(QStringLiteral("FHk"));
   setWindowIcon(MakeToolIcon(ToolIcon::Program));
+  setHelpContext(101);
 
   // Controls: the top panel with the tool bar and the choice of the
   // characteristic, and the page control below it.
@@ -104,8 +119,8 @@ TFHk::TFHk(Model& model, IniStore& ini, Messages& messages, Dialogs& dialogs, QW
   // Position and size from the settings, kept on the screen.
   const QSize screen = ScreenSize();
   const FormRect r = ReadFittedForm(ini_, kSection, FormRect{0, 0, screen.height(), screen.width()});
-  move(r.Left, r.Top);
-  resize(r.Width, r.Height);
+  // The stored rectangle is the frame's, so the whole window lies on the screen.
+  PlaceFrame(*this, r);
 
   if (!ini_.IniReadBool(kSection, QStringLiteral("ToolBar"), true)) {
     mToolBar_->setChecked(false);
@@ -115,7 +130,7 @@ TFHk::TFHk(Model& model, IniStore& ini, Messages& messages, Dialogs& dialogs, QW
 }
 
 TFHk::~TFHk() {
-  IniWriteForm(ini_, kSection, QStringLiteral("F"), FormRectOf(*this));
+  IniWriteForm(ini_, kSection, QStringLiteral("F"), FrameRectOf(*this));
   ini_.IniWriteBool(kSection, QStringLiteral("ToolBar"), mToolBar_->isChecked());
 }
 
@@ -160,6 +175,11 @@ void TFHk::buildMenu() {
   mNastrHk_ = makeAction(QStringLiteral("MNastrHk"), QStringLiteral("Настройки характеристик..."));
   mHelp_ = makeAction(QStringLiteral("MHelp"), QStringLiteral("Помощь"));
   mAbout_ = makeAction(QStringLiteral("MAbout"), QStringLiteral("О программе"));
+  // The usual desktop shortcuts, shown in the menu.
+  mOpen_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  mSave_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  mSaveAs_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+  mPrint_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
 
   QMenuBar* bar = menuBar();
   bar->setObjectName(QStringLiteral("MainMenu1"));
@@ -307,22 +327,39 @@ void TFHk::CreatePages() {
   if (index >= 0 && static_cast<std::size_t>(index) < model_.ZashitaList.size()) {
     const TZashita& z = *model_.ZashitaList[static_cast<std::size_t>(index)];
     for (std::size_t i = 0; i < z.Stupeni.size(); ++i) {
-      auto* page = new QWidget;
+      auto* scroll = new QScrollArea;
+      scroll->setObjectName(QStringLiteral("ScrollTabSheet%1").arg(i + 1));
+      scroll->setFrameShape(QFrame::NoFrame);
+      scroll->setWidgetResizable(true);
+      auto* page = new TPanelPage;
       page->setObjectName(QStringLiteral("TabSheet%1").arg(i + 1));
+      scroll->setWidget(page);
       const TBaseStupenData* stage = z.Stupeni[i].Stage.get();
-      pageControlHka_->addTab(page, stage ? stage->Name : QString());
+      pageControlHka_->addTab(scroll, stage ? stage->Name : QString());
     }
   }
   if (pageControlHka_->count() > 1) pageControlHka_->setCurrentIndex(0);
   model_.FlagModified = true;
 }
 
+QWidget* TFHk::PanelPage() const {
+  QWidget* tab = pageControlHka_->widget(0);
+  auto* scroll = qobject_cast<QScrollArea*>(tab);
+  return scroll ? scroll->widget() : tab;
+}
+
+void TFHk::panelMoved() {
+  // The page asks for the room its controls take now.
+  if (QWidget* page = PanelPage()) page->updateGeometry();
+}
+
 void TFHk::buildPanelFor(int kind) {
-  QWidget* page = pageControlHka_->widget(0);
+  QWidget* page = PanelPage();
   if (!page) return;
   if (background_) panel_.SetBackground(background_());
   panel_.Build(kind, page);
-  helpContext_ = panel_.HelpContext();
+  panelMoved();
+  setHelpContext(panel_.HelpContext());
 }
 
 bool TFHk::readPanel() { return panel_.ReadPanel(model_.CurZashita); }
@@ -397,7 +434,7 @@ void TFHk::MVigrClick() {
     buildPanelFor(kind);
     panel_.FillPanel();
   } else {
-    helpContext_ = 101;
+    setHelpContext(101);
     cboxVibHki_->clear();
     panel_.HideFmch();
   }
@@ -478,11 +515,18 @@ void TFHk::MNastrHkClick() {
   if (!readPanel()) return;
   TFNastrHka dialog(model_, ini_, messages_, panel_.IsBuilt() ? &panel_ : nullptr, this);
   dialog.exec();
+  panelMoved();  // new offset units relabel and move controls
 }
 
 void TFHk::MSavePictureClick() { Q_EMIT savePictureRequested(this); }
 
 void TFHk::MToolBarClick() { toolBar_->setVisible(mToolBar_->isChecked()); }
+
+void TFHk::setHelpContext(int context) {
+  helpContext_ = context;
+  // F1 reads the context of the window in front from this property.
+  setProperty("helpContext", context);
+}
 
 void TFHk::MHelpClick() { Q_EMIT helpRequested(helpContext_); }
 

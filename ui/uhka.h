@@ -50,6 +50,9 @@ class TFHk : public QMainWindow {
 
   StagePanel& Panel() { return panel_; }
   QTabWidget* PageControl() const { return pageControlHka_; }
+  // The page of the first tab, which carries the settings panel (inside
+  // the tab's scroll area); null without tabs.
+  QWidget* PanelPage() const;
   QComboBox* VibHki() const { return cboxVibHki_; }
 
   // The window's routines, also used by the file commands.
@@ -115,6 +118,8 @@ class TFHk : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  void setHelpContext(int context);
+  void panelMoved();
   void addShablon(int kind);
   void buildPanelFor(int kind);
   bool readPanel();

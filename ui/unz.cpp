@@ -83,6 +83,9 @@ void TFNz::BitBtnYesClick() {
   if (n < 1) {
     messages_.error(MsgLines({QStringLiteral("Недопустимое значение:"), text,
                               QStringLiteral("Вводите внимательнее!")}));
+    // Back to the count, selected, for the user to correct it.
+    edtNz_->setFocus(Qt::OtherFocusReason);
+    edtNz_->selectAll();
     return;
   }
   if (page_ < 0 || page_ >= ZamerKindCount || !table_) {

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -13,14 +14,21 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QDockWidget>
+#include <QPen>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+#include <algorithm>
 
 #include "core/messages.h"
 #include "core/numtext.h"
 #include "diagram/colors.h"
 #include "diagram/infotext.h"
+#include "diagram/notbuilt.h"
+#include "geometry/outline.h"
+#include "ui/uproverka.h"
 #include "diagram/render.h"
 #include "model/model.h"
 #include "settings/inistore.h"
@@ -66,11 +74,13 @@ class TRisImage : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.drawImage(0, 0, owner_->image_);
+    owner_->paintHighlight(p);
   }
   void mouseMoveEvent(QMouseEvent* e) override {
     owner_->imageMouseMove(e->position().toPoint().x(), e->position().toPoint().y());
     QWidget::mouseMoveEvent(e);
   }
+  void wheelEvent(QWheelEvent* e) override { owner_->imageWheel(e); }
 
  private:
   TFris* owner_;
@@ -91,9 +101,11 @@ TFris::TFris(Model& model, DiagramSettings& settings, IniStore& ini, Messages& m
 
 TFris::~TFris() {
   // FormDestroy: geometry, then the two visibility keys.
-  IniWriteForm(ini_, kSection, QStringLiteral("F"), FormRectOf(*this));
+  IniWriteForm(ini_, kSection, QStringLiteral("F"), FrameRectOf(*this));
   ini_.IniWriteBool(kSection, QStringLiteral("ToolBar"), Action(QStringLiteral("MToolBar"))->isChecked());
   ini_.IniWriteBool(kSection, QStringLiteral("PanelId"), !panelId_->isHidden());
+  ini_.IniWriteBool(kSection, QStringLiteral("PanelProverka"),
+                    Action(QStringLiteral("MProverka"))->isChecked());
 }
 
 QAction* TFris::addCommand(const QString& name, const QString& caption) {
@@ -130,6 +142,15 @@ void TFris::buildMenuAndToolBar() {
   QAction* mComment = addCommand(QStringLiteral("MComment"), QStringLiteral("Комментарий..."));
   QAction* mHelp = addCommand(QStringLiteral("MHelp"), QStringLiteral("Помощь"));
   QAction* mAbout = addCommand(QStringLiteral("MAbout"), QStringLiteral("О программе"));
+  // The usual desktop shortcuts, shown in the menus. "+" and "=" share a key
+  // on most keyboards, so Ctrl+= zooms in as well.
+  mOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  mSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  mSaveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+  mPrint->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+  mMkrupnee->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+  mMmelche->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
+  mM11->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
   mToolBar->setCheckable(true);
   mToolBar->setChecked(true);
   mPanelId->setCheckable(true);
@@ -167,6 +188,14 @@ void TFris::buildMenuAndToolBar() {
   view->setObjectName(QStringLiteral("MVid"));
   view->addAction(mToolBar);
   view->addAction(mPanelId);
+  QAction* mProverka = addCommand(QStringLiteral("MProverka"),
+                                  QStringLiteral("Проверка отстройки и чувствительности"));
+  mProverka->setCheckable(true);
+  view->addAction(mProverka);
+  connect(mProverka, &QAction::toggled, this, [this](bool on) {
+    dockProverka_->setVisible(on);
+    if (on) proverka_->Refresh();
+  });
   view->addSeparator();
   view->addAction(mNastrRis);
   view->addAction(mComment);
@@ -280,10 +309,37 @@ void TFris::FormCreate() {
   for (int i = 0; i < 2; ++i) {
     status_[i] = new QLabel(this);
     status_[i]->setObjectName(QStringLiteral("StatusPanel") + QString::number(i));
-    status_[i]->setFixedWidth(i == 0 ? 180 : 50);
     status_[i]->setFrameShape(QFrame::StyledPanel);
+    // 180 and 50 pixels, or as wide as the font needs for the longest text
+    // ("M=10.0" at the largest zoom).
+    const QFontMetrics fm(status_[i]->font());
+    const int need = fm.horizontalAdvance(i == 0 ? QStringLiteral("R=-00000.00 X=-00000.00")
+                                                 : QStringLiteral("M=10.0")) +
+                     2 * status_[i]->frameWidth() + 2 * fm.averageCharWidth();
+    status_[i]->setFixedWidth(std::max(i == 0 ? 180 : 50, need));
     sb->addWidget(status_[i]);
   }
+
+  // The check of detuning and sensitivity, docked under the diagram.
+  proverka_ = new TProverkaPanel(model_, messages_, dialogs_, this);
+  dockProverka_ = new QDockWidget(QStringLiteral("Проверка отстройки и чувствительности"), this);
+  dockProverka_->setObjectName(QStringLiteral("DockProverka"));
+  dockProverka_->setWidget(proverka_);
+  dockProverka_->setFeatures(QDockWidget::DockWidgetClosable);
+  addDockWidget(Qt::BottomDockWidgetArea, dockProverka_);
+  dockProverka_->hide();
+  connect(dockProverka_, &QDockWidget::visibilityChanged, this, [this](bool) {
+    if (!isVisible()) return;  // hiding the window hides the dock too
+    Action(QStringLiteral("MProverka"))->setChecked(!dockProverka_->isHidden());
+  });
+  connect(proverka_, &TProverkaPanel::cellSelected, this, &TFris::setHighlight);
+  connect(proverka_, &TProverkaPanel::helpRequested, this, &TFris::helpRequested);
+
+  // How many stages or copies could not be built; their numbers in the tooltip.
+  notBuilt_ = new QLabel(this);
+  notBuilt_->setObjectName(QStringLiteral("StatusPanelNotBuilt"));
+  notBuilt_->setFrameShape(QFrame::StyledPanel);
+  sb->addWidget(notBuilt_);
 
   connect(scrollBarHor_, &QScrollBar::valueChanged, this, &TFris::scrollHor);
   connect(scrollBarVer_, &QScrollBar::valueChanged, this, &TFris::scrollVer);
@@ -300,9 +356,11 @@ void TFris::FormCreate() {
 
   const QSize avail = ScreenSize();
   const FormRect r = ReadFittedForm(ini_, kSection, FormRect{0, 0, avail.height(), avail.width()});
-  move(r.Left, r.Top);
-  resize(r.Width, r.Height);
+  // The stored rectangle is the frame's, so the whole window lies on the screen.
+  PlaceFrame(*this, r);
   if (!ini_.IniReadBool(kSection, QStringLiteral("ToolBar"), true)) MToolBarClick();
+  Action(QStringLiteral("MProverka"))
+      ->setChecked(ini_.IniReadBool(kSection, QStringLiteral("PanelProverka"), false));
   const bool panelId = ini_.IniReadBool(kSection, QStringLiteral("PanelId"), true);
   Action(QStringLiteral("MPanelId"))->setChecked(panelId);
   panelId_->setVisible(panelId);
@@ -329,6 +387,7 @@ void TFris::FormShow() {
   applyScrollBars();
   fillMemo();
   CalcMaxOm(st_, model_);
+  if (!dockProverka_->isHidden()) proverka_->Refresh();
   Redraw();
 }
 
@@ -336,6 +395,10 @@ void TFris::fillMemo() {
   QStringList lines;
   InfoText(model_, settings_, lines);
   memoId_->setPlainText(lines.join(QChar('\n')));
+  const NotBuiltSummary nb = NotBuilt(model_);
+  notBuilt_->setText(nb.Text());
+  notBuilt_->setToolTip(nb.ToolTip());
+  notBuilt_->setVisible(nb.count > 0);
 }
 
 void TFris::Redraw() {
@@ -374,6 +437,13 @@ void TFris::applyScrollBars() {
   scrollBarHor_->setValue(st_.HorPos);
   scrollBarVer_->setRange(0, st_.VerMax);
   scrollBarVer_->setValue(st_.VerPos);
+  // An arrow moves a tenth of the view, a click in the trough a whole view.
+  const int viewW = std::max(1, panelRis_->width() - (st_.VerVisible ? st_.ScrollBarVerWidth : 0));
+  const int viewH = std::max(1, panelRis_->height() - (st_.HorVisible ? st_.PanelDecorHeight : 0));
+  scrollBarHor_->setSingleStep(std::max(1, viewW / 10));
+  scrollBarHor_->setPageStep(viewW);
+  scrollBarVer_->setSingleStep(std::max(1, viewH / 10));
+  scrollBarVer_->setPageStep(viewH);
   panelDecor_->setVisible(st_.HorVisible);
   scrollBarVer_->setVisible(st_.VerVisible);
   updating_ = false;
@@ -404,6 +474,34 @@ void TFris::scrollVer(int value) {
   if (updating_) return;
   ScrollVer(st_, value);
   Redraw();
+}
+
+void TFris::imageWheel(QWheelEvent* e) {
+  e->accept();
+  const QPoint delta = e->angleDelta();
+  // Ctrl+wheel: the zoom steps of "Крупнее" and "Мельче", one per notch.
+  if (e->modifiers() & Qt::ControlModifier) {
+    wheelZoom_ += delta.y();
+    for (; wheelZoom_ >= 120; wheelZoom_ -= 120) MMkrupneeClick();
+    for (; wheelZoom_ <= -120; wheelZoom_ += 120) MMmelcheClick();
+    return;
+  }
+  // The wheel scrolls up and down, Shift+wheel (or a sideways wheel) left and
+  // right, an arrow step of the scroll bar per notch.
+  bool sideways = (e->modifiers() & Qt::ShiftModifier) != 0;
+  int d = delta.y();
+  if (d == 0 && delta.x() != 0) {
+    d = delta.x();
+    sideways = true;
+  }
+  if (sideways ? !st_.HorVisible : !st_.VerVisible) return;
+  int& pending = sideways ? wheelHor_ : wheelVer_;
+  pending += d;
+  const int notches = pending / 120;
+  if (notches == 0) return;
+  pending -= notches * 120;
+  QScrollBar* bar = sideways ? scrollBarHor_ : scrollBarVer_;
+  bar->setValue(bar->value() - notches * bar->singleStep());
 }
 
 void TFris::imageMouseMove(int x, int y) {
@@ -459,6 +557,71 @@ void TFris::MHkiClick() {
 void TFris::FileOpened() {
   FormShow();
   status_[0]->clear();
+}
+
+void TFris::MProverkaClick() { Action(QStringLiteral("MProverka"))->toggle(); }
+
+void TFris::ShowProverka() {
+  QAction* a = Action(QStringLiteral("MProverka"));
+  if (!a->isChecked())
+    a->setChecked(true);
+  else
+    proverka_->Refresh();
+}
+
+void TFris::ModelChanged() {
+  CalcMaxOm(st_, model_);
+  fillMemo();
+  if (!dockProverka_->isHidden()) proverka_->Refresh();
+  Redraw();
+}
+
+void TFris::setHighlight(int point, int stage) {
+  hlPoint_ = point;
+  hlStage_ = stage;
+  imageRis_->update();
+}
+
+void TFris::paintHighlight(QPainter& p) {
+  if (!proverka_ || dockProverka_->isHidden() || st_.MaxOm <= 0) return;
+  const CheckResult& res = proverka_->Result();
+  const bool point = hlPoint_ >= 0 && std::size_t(hlPoint_) < res.points.size();
+  const bool stage = hlStage_ >= 0 && std::size_t(hlStage_) < res.stages.size();
+  if (!point && !stage) return;
+  // Ohms to the pixels of the image, as the screen context maps them (zoom
+  // and scroll), with the logical origin at the diagram centre and y up.
+  const double perOhm = double(st_.RisRadius) / st_.MaxOm * st_.Masshtab;
+  auto px = [&](double r, double x) {
+    return QPoint(st_.RisCenterX + int(std::lround(r * perOhm)) - st_.SdvigX,
+                  st_.RisCenterY - int(std::lround(x * perOhm)) - st_.SdvigY);
+  };
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor hl(255, 120, 0);
+  p.setPen(QPen(hl, 3));
+  p.setBrush(Qt::NoBrush);
+  const CheckRule rule = point ? res.points[std::size_t(hlPoint_)].rule : CheckRule::Detune;
+  if (stage) {
+    const CheckStage& cs = res.stages[std::size_t(hlStage_)];
+    const TZashita& z = *model_.ZashitaList[cs.zashita];
+    const TBaseStupenData& st = *z.Stupeni[cs.stage].Stage;
+    const StageOutline o = BuildStageOutline(st, KindFromCode(z.Stupeni[cs.stage].KindCode),
+                                             rule == CheckRule::Detune ? StageCopy::Rassh : StageCopy::Sgat);
+    std::vector<RPoint> v = o.shape == OutlineShape::Ellipse ? SampleEllipse(o, perOhm) : o.vertices;
+    QPolygon poly;
+    for (const RPoint& q : v) poly << px(q.r, q.x);
+    if (!poly.isEmpty()) p.drawPolygon(poly);
+  }
+  if (point) {
+    const CheckPoint& cp = res.points[std::size_t(hlPoint_)];
+    const QPoint c = px(cp.R, cp.X);
+    p.drawEllipse(c, 7, 7);
+    if (cp.rho > 0) {
+      const int rr = int(std::lround(cp.rho * perOhm));
+      p.drawEllipse(c, rr, rr);
+    }
+  }
+  p.restore();
 }
 
 void TFris::FileSaved() { setWindowTitle(QStringLiteral("Диаграмма ") + model_.RezFileName); }

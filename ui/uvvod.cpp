@@ -131,7 +131,7 @@ TFvvod::TFvvod(Model& model, const DiagramSettings& settings, IniStore& ini, Mes
 
 TFvvod::~TFvvod() {
   ini_.IniWriteInteger(kSection, QStringLiteral("FlagShZam"), model_.Zameri.FlagShZam);
-  IniWriteForm(ini_, kSection, QStringLiteral("F"), FormRectOf(*this));
+  IniWriteForm(ini_, kSection, QStringLiteral("F"), FrameRectOf(*this));
   ini_.IniWriteBool(kSection, QStringLiteral("ToolBar"), Action(QStringLiteral("MToolBar"))->isChecked());
   model_.Zameri.FreeLists();
 }
@@ -164,8 +164,8 @@ void TFvvod::FormCreate() {
 
   const QSize screen = ScreenSize();
   const FormRect r = ReadFittedForm(ini_, kSection, FormRect{0, 0, screen.height(), screen.width()});
-  move(r.Left, r.Top);
-  resize(r.Width, r.Height);
+  // The stored rectangle is the frame's, so the whole window lies on the screen.
+  PlaceFrame(*this, r);
   if (!ini_.IniReadBool(kSection, QStringLiteral("ToolBar"), true)) {
     Action(QStringLiteral("MToolBar"))->setChecked(false);
     MToolBarClick();
@@ -212,6 +212,8 @@ void TFvvod::buildMenuAndToolBar() {
   QAction* mHki = addCommand(QStringLiteral("MHki"), QStringLiteral("Характеристики"));
   QAction* mRas = addCommand(QStringLiteral("MRas"), QStringLiteral("Расчет"));
   QAction* mRis = addCommand(QStringLiteral("MRis"), QStringLiteral("Диаграмма"));
+  QAction* mProverka = addCommand(QStringLiteral("MProverka"),
+                                  QStringLiteral("Проверка отстройки и чувствительности"));
   QAction* mToolBar = addCommand(QStringLiteral("MToolBar"), QStringLiteral("Панель кнопок"));
   QAction* mNz = addCommand(QStringLiteral("MNz"), QStringLiteral("Число замеров..."));
   QAction* mHelp = addCommand(QStringLiteral("MHelp"), QStringLiteral("Помощь"));
@@ -246,6 +248,8 @@ void TFvvod::buildMenuAndToolBar() {
   view->setObjectName(QStringLiteral("MVid"));
   view->addAction(mToolBar);
   view->addAction(mNz);
+  view->addSeparator();
+  view->addAction(mProverka);
   QMenu* help = bar->addMenu(QStringLiteral("Справка"));
   help->setObjectName(QStringLiteral("MSpravka"));
   help->addAction(mHelp);
@@ -286,6 +290,7 @@ void TFvvod::buildMenuAndToolBar() {
   connect(mHki, &QAction::triggered, this, &TFvvod::MHkiClick);
   connect(mRas, &QAction::triggered, this, &TFvvod::MRasClick);
   connect(mRis, &QAction::triggered, this, &TFvvod::MRisClick);
+  connect(mProverka, &QAction::triggered, this, &TFvvod::MProverkaClick);
   connect(mToolBar, &QAction::triggered, this, &TFvvod::MToolBarClick);
   connect(mNz, &QAction::triggered, this, &TFvvod::MNzClick);
   connect(mHelp, &QAction::triggered, this, &TFvvod::MHelpClick);
@@ -960,6 +965,11 @@ void TFvvod::MRisClick() {
   Calculate();
   model_.LastForm = 3;
   close();
+}
+
+void TFvvod::MProverkaClick() {
+  Q_EMIT proverkaRequested();
+  MRisClick();
 }
 
 void TFvvod::MExitClick() { close(); }

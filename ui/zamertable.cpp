@@ -11,6 +11,7 @@
 #include "diagram/canvas.h"
 #include "diagram/colors.h"
 #include "diagram/styles.h"
+#include "ui/stagepanel.h"
 #include "ui/ugraphprim.h"
 
 namespace {
@@ -430,6 +431,15 @@ QWidget* TZamerCellDelegate::createEditor(QWidget* parent, const QStyleOptionVie
   editorCol_ = index.column();
   editorRow_ = index.row() + 1;
   editorStart_ = index.data(Qt::EditRole).toString();
+  // A quantity cell takes text as a number edit does: the shortcuts work,
+  // and pasted or dropped text passes the same filter as typed keys.
+  if (editorCol_ >= 2 && editorCol_ <= table_.ColCount() - 3) {
+    const ColumnMap* map = table_.TableModel().Map();
+    const ZamerColumn* q = map ? map->Quantity(editorCol_) : nullptr;
+    const bool unsignedCell = q && q->rule == ColumnRule::NonNegative;
+    InstallKeyFilter(le, unsignedCell ? KeyFilter::Unsigned : KeyFilter::Signed,
+                     table_.AppModel());
+  }
   // The cell text follows the editor as it is typed, as the grid's cell
   // text does; leaving the cell compares it with the reference text.
   TZamerTableModel* m = &table_.TableModel();
@@ -480,9 +490,14 @@ bool TZamerCellDelegate::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
     const QString t = k->text();
+    // Ctrl+A, Ctrl+C, Ctrl+V and the other shortcuts are the editor's own
+    // (with Alt as well the key may be AltGr and give a character).
+    const Qt::KeyboardModifiers mods = k->modifiers();
+    const bool shortcut =
+        (mods & (Qt::ControlModifier | Qt::MetaModifier)) && !(mods & Qt::AltModifier);
     QChar ch;
     if (k->key() == Qt::Key_Backspace) ch = QChar(8);
-    else if (t.size() == 1 && t[0].isPrint()) ch = t[0];
+    else if (!shortcut && t.size() == 1 && t[0].isPrint()) ch = t[0];
     if (!ch.isNull()) {
       const QChar f = table_.FilterKey(ch);
       if (f.isNull()) return true;
@@ -612,8 +627,13 @@ int TZamerTable::CurrentRow() const {
 void TZamerTable::rejected(const QString& text) {
   messages_.error(text);
   SetCellText(edit_.predCol, edit_.predRow, edit_.predText);
-  if (QLineEdit* le = delegate_->Editor()) le->setFocus();
-  else setFocus();
+  // The cell keeps the focus with its text selected, so typing replaces it.
+  if (QLineEdit* le = delegate_->Editor()) {
+    le->setFocus();
+    le->selectAll();
+  } else {
+    setFocus();
+  }
 }
 
 bool TZamerTable::CommitCell() {

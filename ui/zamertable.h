@@ -186,6 +186,8 @@ class TZamerTable : public QTableView {
   int RowCount() const { return tm_->GridRows(); }
   void SetRowCount(int rows);
   int ColCount() const { return tm_->GridCols(); }
+  // The shared model (the modified flag of pasted text).
+  Model& AppModel() { return model_; }
 
   // Cell texts by grid column and row (row 0 the header row). SetCellText is
   // the program's write (results, refill): it is never taken for an entry.

@@ -91,8 +91,8 @@ class TestShell : public QObject {
     if (!file.isNull()) WriteFile(f.ini(), file);
     f.start();
     const Model& m = f.shell->model();
-    QCOMPARE(f.hka().pos(), QPoint(0, 0));
-    QCOMPARE(f.hka().size(), ScreenSize());
+    // The whole window, its frame included, covers the screen's usable area.
+    QCOMPARE(f.hka().frameGeometry(), QRect(QPoint(0, 0), ScreenSize()));
     auto* toolBar = f.hka().findChild<QToolBar*>("ToolBar");
     QVERIFY(toolBar && toolBar->isVisible());
     QVERIFY(f.hka().findChild<QAction*>("MToolBar")->isChecked());
@@ -152,16 +152,19 @@ class TestShell : public QObject {
     f.hka().resize(500, 400);
     f.hka().findChild<QAction*>("MToolBar")->trigger();
     QVERIFY(f.hka().findChild<QToolBar*>("ToolBar")->isHidden());
+    // The frame is stored (the window manager's border included) and restored.
+    const QRect frame = f.hka().frameGeometry();
+    QCOMPARE(frame.topLeft(), QPoint(40, 30));
     f.stop();
     const IniStore ini(f.ini());
     QCOMPARE(ini.IniReadInteger("FHk", "FLeft", -1), 40);
     QCOMPARE(ini.IniReadInteger("FHk", "FTop", -1), 30);
-    QCOMPARE(ini.IniReadInteger("FHk", "FWidth", -1), 500);
-    QCOMPARE(ini.IniReadInteger("FHk", "FHeight", -1), 400);
+    QCOMPARE(ini.IniReadInteger("FHk", "FWidth", -1), frame.width());
+    QCOMPARE(ini.IniReadInteger("FHk", "FHeight", -1), frame.height());
     QCOMPARE(ini.IniReadString("FHk", "ToolBar", ""), QStringLiteral("0"));
 
     f.start();
-    QCOMPARE(f.hka().pos(), QPoint(40, 30));
+    QCOMPARE(f.hka().frameGeometry(), frame);
     QCOMPARE(f.hka().size(), QSize(500, 400));
     QVERIFY(f.hka().findChild<QToolBar*>("ToolBar")->isHidden());
     QVERIFY(!f.hka().findChild<QAction*>("MToolBar")->isChecked());
@@ -338,7 +341,7 @@ class TestShell : public QObject {
     QFile file(QStringLiteral(MOVAREX_RUNTIME_DIR "/movarex.hlp"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const std::vector<HelpTopic> topics = ParseHelpText(QString::fromUtf8(file.readAll()));
-    for (int context : {101, 103, 105, 106, 107, 108, 122, 123, 124, 141}) {
+    for (int context : {101, 103, 105, 106, 107, 108, 109, 122, 123, 124, 141}) {
       const auto it = std::find_if(topics.begin(), topics.end(),
                                    [&](const HelpTopic& t) { return t.Context == context; });
       QVERIFY2(it != topics.end(), qPrintable(QString::number(context)));

@@ -10,6 +10,7 @@
 #include "diagram/recordcanvas.h"
 #include "diagramfixture.h"
 #include "geometry/geometry.h"
+#include "geometry/outline.h"
 
 using Op = RecordingCanvas::Op;
 using Pts = std::vector<QPoint>;
@@ -58,6 +59,8 @@ class TestHki : public QObject {
   void onlyMainWhenCoefficientsAreOne();
   void invalidStageSkipped();
   void stageLabelsOfMultiStageProtection();
+  void copyWithoutZoneNotDrawn();
+  void ellipseSampledForTheZoom();
   void unknownLineStyle();
   void penAndBrushRestored();
 };
@@ -406,6 +409,46 @@ void TestHki::penAndBrushRestored() {
   QCOMPARE(f.c.Pen(), before);
   QVERIFY(!f.c.Brush().Hollow);
   for (const auto* it : f.c.of(Op::Polygon)) QVERIFY(it->brush.Hollow);
+}
+
+// A PDE stage whose compressed copy has turned inside out (built by the
+// construction): the main and the extended outline are drawn, the compressed
+// one is not, and the drawn vertices are the shared outline's.
+void TestHki::copyWithoutZoneNotDrawn() {
+  HkiFixture f;
+  auto& p = fixture::AddStage<TShablonPDE>(f.m, QStringLiteral("2"), 75);
+  p.Zust = 10;
+  p.Sm12 = 3;
+  p.b1 = p.b4 = 0.5f;
+  p.b2 = p.b3 = 0.3f;
+  p.Krassh = 1.5f;
+  p.Ksgat = 2;
+  QVERIFY(CalcPDE(p, SmeshOhm, SmeshFraction));
+  QCOMPARE(int(p.ValidSgat), 0);
+  f.draw();
+  const auto pg = f.c.of(Op::Polygon);
+  QCOMPARE(pg.size(), std::size_t(2));
+  const StageOutline ext = BuildStageOutline(p, KindPDE, StageCopy::Rassh);
+  Pts want;
+  for (const RPoint& v : ext.vertices) want.push_back(f.ctx.ToPoint(float(v.r), float(v.x)));
+  QCOMPARE(pg[1]->points, want);
+}
+
+// At zoom 10 an ellipse 10000 pixels long takes more than 200 points, and no
+// chord leaves the curve by more than half a pixel.
+void TestHki::ellipseSampledForTheZoom() {
+  HkiFixture f;
+  f.ctx.masshtab = 10;
+  auto& e = fixture::AddStage<TShablonEllipse>(f.m, QStringLiteral("1"), 60);
+  e.Zust = 200;
+  e.Ksg = 0.3f;
+  QVERIFY(CalcEllipse(e, SmeshOhm, f.msg));
+  f.draw();
+  const auto pl = f.c.of(Op::Polyline);
+  QCOMPARE(pl.size(), std::size_t(1));
+  QVERIFY(pl[0]->points.size() > 200);
+  const StageOutline o = BuildStageOutline(e, KindEllipse, StageCopy::Main);
+  QVERIFY(MaxChordDeviation(o, SampleEllipse(o, 50.0)) * 50.0 <= 0.5);
 }
 
 QTEST_MAIN(TestHki)

@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <climits>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -156,6 +157,13 @@ class TestIniStore : public QObject {
         << FormRect{100, 500, 700, 500} << FormRect{100, 0, 700, 500};
     QTest::newRow("still past bottom: default height")
         << FormRect{100, 500, 800, 500} << FormRect{100, 0, 505, 500};
+    // Sums beyond the integer range reach past the screen as well.
+    QTest::newRow("left near the integer limit")
+        << FormRect{INT_MAX - 10, 50, 400, 500} << FormRect{174, 50, 400, 500};
+    QTest::newRow("width near the integer limit")
+        << FormRect{100, 50, 400, INT_MAX} << FormRect{174, 50, 400, 527};
+    QTest::newRow("top and height near the integer limit")
+        << FormRect{100, INT_MAX, INT_MAX, 500} << FormRect{100, 0, 505, 500};
   }
   void fitToScreen() {
     QFETCH(FormRect, stored);

@@ -77,6 +77,7 @@ class TestCommonUi : public QObject {
           // Character 13 separates the lines.
           QCOMPARE(box->text(), QStringLiteral("Первая строка\nВторая строка"));
           QCOMPARE(int(box->icon()), icon);
+          QCOMPARE(box->windowTitle(), QStringLiteral("Ламирон"));
           QStringList shown;
           QAbstractButton* target = nullptr;
           for (QAbstractButton* b : box->buttons()) {
@@ -186,6 +187,43 @@ class TestCommonUi : public QObject {
     viewer.findChild<QListWidget*>("ListTopics")->setCurrentRow(shown == 101 ? 1 : 0);
     QCOMPARE(viewer.CurrentContext(), shown == 101 ? 141 : 101);
     QVERIFY(!viewer.ShowContext(dir.filePath("missing.hlp"), 101));
+  }
+
+  // Long topic titles are never cut: the list widens for them, up to half
+  // the viewer, and wraps what is longer still. The viewer can be resized.
+  void viewerShowsWholeTitles_data() {
+    QTest::addColumn<QString>("title");
+    QTest::newRow("short") << QStringLiteral("Окно");
+    QTest::newRow("longer than the old list") << QStringLiteral("Характеристика «Четырехугольник ПДЭ» (шаблон)");
+    QTest::newRow("longer than half the viewer")
+        << QStringLiteral("Очень длинное название раздела справки, которое не помещается даже в половину окна просмотра");
+  }
+  void viewerShowsWholeTitles() {
+    QFETCH(QString, title);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("movarex.hlp");
+    {
+      QFile f(file);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(("== 101 " + title + "\nТекст\n== 102 Второй\nТекст\n").toUtf8());
+    }
+    THelpViewer viewer;
+    QVERIFY(viewer.ShowContext(file, 101));
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    QVERIFY(viewer.minimumSize() != viewer.maximumSize());
+    auto* list = viewer.findChild<QListWidget*>("ListTopics");
+    QListWidgetItem* item = list->item(0);
+    const QRect shown = list->visualItemRect(item);
+    const QFontMetrics fm = list->fontMetrics();
+    const int needed = fm.horizontalAdvance(title);
+    const int lines = (shown.height() + fm.height() / 2) / fm.lineSpacing();
+    // Inside the list's visible width (no horizontal scrolling to read it),
+    // whole on one line or wrapped onto as many lines as it needs.
+    QVERIFY(shown.left() >= 0 && shown.right() < list->viewport()->width());
+    QVERIFY2(needed <= shown.width() || lines * shown.width() >= needed,
+             qPrintable(QStringLiteral("%1 px shown on %2 line(s) of %3 px")
+                            .arg(needed).arg(lines).arg(shown.width())));
+    QVERIFY(list->width() <= viewer.width() / 2 + 1);
   }
 };
 

@@ -78,6 +78,7 @@ class TestRis : public QObject {
   void togglesPersist();
   void comment();
   void hkiClosesWithLastForm();
+  void notBuiltPanel();
 };
 
 void TestRis::layoutAndHints() {
@@ -102,9 +103,31 @@ void TestRis::layoutAndHints() {
   QWidget* panelRis = ris->findChild<QWidget*>("PanelRis");
   QWidget* panelId = ris->findChild<QWidget*>("PanelId");
   QVERIFY(panelRis->mapTo(ris.get(), QPoint(0, 0)).x() < panelId->mapTo(ris.get(), QPoint(0, 0)).x());
-  QCOMPARE(ris->StatusPanel(0)->width(), 180);
-  QCOMPARE(ris->StatusPanel(1)->width(), 50);
-  QCOMPARE(ris->StatusPanel(1)->text(), QStringLiteral("M=1.0"));
+  // At least 180 and 50 wide, and wide enough for the longest texts in the
+  // window's font: the readout and the zoom at its largest, "M=10.0".
+  QLabel* zoom = ris->StatusPanel(1);
+  QVERIFY(ris->StatusPanel(0)->width() >= 180);
+  QVERIFY(zoom->width() >= 50);
+  QCOMPARE(zoom->text(), QStringLiteral("M=1.0"));
+  zoom->setText(QStringLiteral("M=10.0"));
+  QVERIFY(zoom->contentsRect().width() >= zoom->fontMetrics().horizontalAdvance(zoom->text()));
+  QLabel* readout = ris->StatusPanel(0);
+  readout->setText(QStringLiteral("R=-12345.67 X=-12345.67"));
+  QVERIFY(readout->contentsRect().width() >=
+          readout->fontMetrics().horizontalAdvance(readout->text()));
+  {
+    // A large desktop font: the panels grow with it.
+    const QFont normal = QApplication::font();
+    QFont large = normal;
+    large.setPointSize(normal.pointSize() * 2);
+    QApplication::setFont(large);
+    const auto big = f.window();
+    QApplication::setFont(normal);
+    QLabel* bigZoom = big->StatusPanel(1);
+    bigZoom->setText(QStringLiteral("M=10.0"));
+    QVERIFY(bigZoom->contentsRect().width() >=
+            bigZoom->fontMetrics().horizontalAdvance(bigZoom->text()));
+  }
   QVERIFY(ris->findChild<QWidget*>("PanelDecor")->isHidden());
   QVERIFY(ris->findChild<QWidget*>("ScrollBarVer")->isHidden());
   // A help request carries the window's context.
@@ -298,6 +321,28 @@ void TestRis::hkiClosesWithLastForm() {
   ris->Action("MExit")->trigger();
   QCOMPARE(closed.count(), 2);
   QCOMPARE(f.model.LastForm, std::uint8_t(2));
+}
+
+// The status bar tells how many outlines were not built and which; it
+// follows the model each time the window is shown.
+void TestRis::notBuiltPanel() {
+  Fixture f;
+  f.addCircle();
+  auto ris = f.window();
+  ris->show();
+  auto* panel = ris->findChild<QLabel*>("StatusPanelNotBuilt");
+  QVERIFY(panel);
+  QVERIFY(panel->isHidden());
+  auto stage = NewShablon(KindMicro);
+  f.model.AddZashita(ShablonZashitaName(KindMicro), "3", std::move(stage));  // nothing entered
+  CalcHkiGeometry(f.model, f.messages);
+  ris->hide();
+  ris->show();
+  QVERIFY(!panel->isHidden());
+  QCOMPARE(panel->text(), QStringLiteral("Не построено: 1"));
+  QCOMPARE(panel->toolTip(), QStringLiteral("Не построены: 2"));
+  QVERIFY(ris->findChild<QPlainTextEdit*>()->toPlainText().contains(
+      QStringLiteral("   (не построена) Ступень 1: 4-угольник микропроц.")));
 }
 
 QTEST_MAIN(TestRis)

@@ -1,19 +1,25 @@
 // The stage settings panel driven through its real widgets.
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLibraryInfo>
 #include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <memory>
 
 #include "core/messages.h"
@@ -85,6 +91,9 @@ class TestStagePanel : public QObject {
   void namesAndPlacement();
   void keyFilter_data();
   void keyFilter();
+  void paste_data();
+  void paste();
+  void editShortcuts();
   void blankEdits();
   void rejected_data();
   void rejected();
@@ -181,6 +190,137 @@ void TestStagePanel::keyFilter() {
   typeText(e, typed);
   QCOMPARE(e->text(), shown);
   QCOMPARE(f.model.FlagModified, modified);
+}
+
+// Every way of pasting, into the selection or at the cursor (the end).
+void TestStagePanel::paste_data() {
+  QTest::addColumn<int>("kind");
+  QTest::addColumn<QString>("edit");
+  QTest::addColumn<QString>("before");
+  QTest::addColumn<bool>("selectAll");
+  QTest::addColumn<QString>("how");  // ctrl+v, shift+insert, menu, menu-ru, drop
+  QTest::addColumn<QString>("clip");
+  QTest::addColumn<QString>("after");
+  QTest::addColumn<bool>("modified");
+  QTest::newRow("ctrl+v filtered") << 1 << "EdtZust" << "" << false << "ctrl+v"
+                                   << QStringLiteral(" 1,5 Ом\n") << "1.5" << true;
+  QTest::newRow("shift+insert filtered") << 2 << "Edtb1" << "" << false << "shift+insert"
+                                         << QStringLiteral("2б5") << "2.5" << true;
+  QTest::newRow("menu filtered") << 1 << "EdtZust" << "" << false << "menu"
+                                 << QStringLiteral("abc12,5") << "12.5" << true;
+  QTest::newRow("menu in Russian") << 1 << "EdtZust" << "" << false << "menu-ru"
+                                   << QStringLiteral("x7") << "7" << true;
+  QTest::newRow("drop filtered") << 1 << "EdtZust" << "12" << false << "drop"
+                                 << QStringLiteral("3,4x") << "123.4" << true;
+  QTest::newRow("cut to length") << 1 << "EdtSm1" << "12" << false << "ctrl+v" << "3456789"
+                                 << "12345" << true;
+  QTest::newRow("selection makes room") << 1 << "EdtKsg" << "0.25" << true << "ctrl+v"
+                                        << "0.125" << "0.12" << true;
+  QTest::newRow("full edit") << 1 << "EdtKsg" << "0.25" << false << "ctrl+v" << "1" << "0.25"
+                             << true;
+  QTest::newRow("minus signed") << 3 << "EdtF1" << "" << false << "ctrl+v" << "-12,5"
+                                << "-12.5" << true;
+  QTest::newRow("minus unsigned") << 1 << "EdtZust" << "" << false << "menu" << "-12" << "12"
+                                  << true;
+  QTest::newRow("nothing accepted") << 1 << "EdtZust" << "7" << true << "ctrl+v"
+                                    << QStringLiteral("Ом") << "7" << false;
+  QTest::newRow("comment unfiltered") << 1 << "EdtComment" << "" << false << "ctrl+v"
+                                      << "a,b" << "a,b" << false;
+}
+
+void TestStagePanel::paste() {
+  QFETCH(int, kind);
+  QFETCH(QString, edit);
+  QFETCH(QString, before);
+  QFETCH(bool, selectAll);
+  QFETCH(QString, how);
+  QFETCH(QString, clip);
+  QFETCH(QString, after);
+  QFETCH(bool, modified);
+  QTranslator russian;
+  if (how == QLatin1String("menu-ru")) {
+    QVERIFY(russian.load(QStringLiteral("qtbase_ru"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+    QCoreApplication::installTranslator(&russian);
+  }
+  Fixture f(kind);
+  QLineEdit* e = f.edit(edit);
+  e->setText(before);
+  e->setFocus();
+  if (selectAll) e->selectAll();
+  else e->end(false);
+  QGuiApplication::clipboard()->setText(clip);
+  f.model.FlagModified = false;
+  if (how == QLatin1String("ctrl+v")) {
+    QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+  } else if (how == QLatin1String("shift+insert")) {
+    QTest::keyClick(e, Qt::Key_Insert, Qt::ShiftModifier);
+  } else if (how.startsWith(QLatin1String("menu"))) {
+    const QPoint at(5, 5);
+    QContextMenuEvent ev(QContextMenuEvent::Mouse, at, e->mapToGlobal(at));
+    QApplication::sendEvent(e, &ev);
+    QMenu* menu = nullptr;
+    for (QMenu* m : e->findChildren<QMenu*>())
+      if (m->isVisible()) menu = m;
+    QVERIFY(menu);
+    // The paste item is found by its caption, translated or not.
+    const QString caption = how.endsWith(QLatin1String("-ru")) ? QStringLiteral("Вставить")
+                                                                : QStringLiteral("Paste");
+    QAction* pasteItem = nullptr;
+    for (QAction* a : menu->actions())
+      if (a->text().remove(QChar('&')).startsWith(caption)) pasteItem = a;
+    QVERIFY(pasteItem);
+    pasteItem->trigger();
+    menu->close();
+  } else {
+    QMimeData mime;
+    mime.setText(clip);
+    // A drop arrives after the drag has entered the edit.
+    const QPoint end(e->width() - 2, e->height() / 2);
+    QDragEnterEvent enter(end, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(e, &enter);
+    QDragMoveEvent move(end, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(e, &move);
+    QDropEvent drop(end, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(e, &drop);
+  }
+  QCoreApplication::removeTranslator(&russian);
+  QCOMPARE(e->text(), after);
+  QCOMPARE(f.model.FlagModified, modified);
+}
+
+// The edit's own shortcuts pass the filter: select all, copy, cut, undo,
+// and Delete with the text X11 sends for it.
+void TestStagePanel::editShortcuts() {
+  Fixture f(KindEllipse);
+  QLineEdit* e = f.edit("EdtZust");
+  e->setFocus();
+  typeText(e, "12,5");
+  QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+  QCOMPARE(e->selectedText(), QStringLiteral("12.5"));
+  QGuiApplication::clipboard()->clear();
+  QTest::keyClick(e, Qt::Key_C, Qt::ControlModifier);
+  QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("12.5"));
+  f.model.FlagModified = false;
+  QTest::keyClick(e, Qt::Key_X, Qt::ControlModifier);
+  QCOMPARE(e->text(), QString());
+  QVERIFY(f.model.FlagModified);
+  f.model.FlagModified = false;
+  QTest::keyClick(e, Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(e->text(), QStringLiteral("12.5"));
+  QVERIFY(f.model.FlagModified);
+  // A paste is one step to undo.
+  QGuiApplication::clipboard()->setText(QStringLiteral("7,7"));
+  e->end(false);
+  QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+  QCOMPARE(e->text(), QStringLiteral("12.57.7"));
+  QTest::keyClick(e, Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(e->text(), QStringLiteral("12.5"));
+  e->setSelection(0, 2);
+  f.model.FlagModified = false;
+  QTest::sendKeyEvent(QTest::Click, e, Qt::Key_Delete, QString(QChar(0x7f)), Qt::NoModifier);
+  QCOMPARE(e->text(), QStringLiteral(".5"));
+  QVERIFY(f.model.FlagModified);
 }
 
 void TestStagePanel::blankEdits() {

@@ -8,13 +8,17 @@
 
 #include <QDir>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QTransform>
 #include <QPolygonF>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <numbers>
 
 namespace {
@@ -99,6 +103,32 @@ struct Picture {
     p.restore();
   }
 
+  // A label near `anchor`, at the first of `offsets` (from the anchor to the
+  // text's top-left corner) where its box stays off `avoid` and inside the
+  // picture; the last offset when none is clear.
+  void labelClear(QPointF anchor, const QString& text, const QPainterPath& avoid,
+                  std::initializer_list<QPointF> offsets, QColor color = QColor(170, 0, 0)) {
+    const QFontMetricsF fm(p.font());
+    const QSizeF size(fm.horizontalAdvance(text) + 2, fm.height());
+    const QRectF inside(2, 2, kWidth - 4, kHeight - 4);
+    QRectF box;
+    for (const QPointF& o : offsets) {
+      box = QRectF(anchor + o, size);
+      if (inside.contains(box) && !avoid.intersects(box)) break;
+    }
+    p.save();
+    p.setPen(color);
+    p.drawText(box, Qt::AlignLeft | Qt::AlignTop, text);
+    p.restore();
+  }
+
+  // The strokes of `shape` widened by a few pixels: what labels keep clear of.
+  static QPainterPath strokes(const QPainterPath& shape) {
+    QPainterPathStroker stroker;
+    stroker.setWidth(6);
+    return stroker.createStroke(shape);
+  }
+
   // An angle arc of `radius` pixels at `centre` from `fromDeg` to `toDeg`.
   void angle(QPointF centre, double radius, double fromDeg, double toDeg, const QString& text,
              QPointF textPos) {
@@ -118,7 +148,7 @@ struct Picture {
 };
 
 bool drawEllipse(const QString& path) {
-  Picture pic(QPointF(95, 200), 9.0, QStringLiteral("Окружность (эллипс)"));
+  Picture pic(QPointF(100, 186), 7.5, QStringLiteral("Окружность (эллипс)"));
   const double fmch = 65, zust = 17, sm3 = 4, ksg = 0.7;
   const double a = fmch * kDeg;
   const QPointF tip = pic.at(zust * std::cos(a), zust * std::sin(a));
@@ -146,12 +176,31 @@ bool drawEllipse(const QString& path) {
   pic.helper(off, tip);
   pic.dot(tip);
   pic.dot(off);
-  pic.label(tip + QPointF(6, -2), QStringLiteral("Z уст."));
-  pic.label(off + QPointF(-52, 14), QStringLiteral("Смещ. в 3 кв."));
-  pic.label(QPointF(150, 232), QStringLiteral("Смещ. в 1 кв.:"), QColor(90, 90, 90));
-  pic.label(QPointF(150, 245), QStringLiteral("центр дальше"), QColor(90, 90, 90));
-  pic.angle(pic.origin, 30, 0, fmch, QStringLiteral("F м.ч."), pic.origin + QPointF(30, -10));
-  pic.label(QPointF(12, 270), QStringLiteral("Kсж.эл. = малая ось / большая"), QColor(0, 0, 160));
+  // The labels keep clear of the outline, the dotted circle and the axes.
+  QTransform onPicture;
+  onPicture.translate(centre.x(), centre.y());
+  onPicture.rotate(-fmch);
+  QPainterPath circle;
+  circle.addEllipse(QPointF(0, 0), half, half);
+  QPainterPath lines;
+  lines.moveTo(8, pic.origin.y());
+  lines.lineTo(kWidth - 12, pic.origin.y());
+  lines.moveTo(pic.origin.x(), kHeight - 8);
+  lines.lineTo(pic.origin.x(), 26);
+  const QPainterPath avoid = Picture::strokes(onPicture.map(shape)) +
+                             Picture::strokes(onPicture.map(circle)) + Picture::strokes(lines);
+  pic.labelClear(tip, QStringLiteral("Z уст."), avoid,
+                 {QPointF(8, -16), QPointF(8, -8), QPointF(8, 0), QPointF(-40, -20)});
+  pic.labelClear(off, QStringLiteral("Смещ. в 3 кв."), avoid,
+                 {QPointF(-80, 10), QPointF(-80, 16), QPointF(8, 8), QPointF(8, 20)});
+  pic.labelClear(QPointF(kWidth - 8, kHeight - 58), QStringLiteral("Смещ. в 1 кв.:"), avoid,
+                 {QPointF(-86, 0), QPointF(-86, 6)}, QColor(90, 90, 90));
+  pic.labelClear(QPointF(kWidth - 8, kHeight - 44), QStringLiteral("центр дальше"), avoid,
+                 {QPointF(-86, 0), QPointF(-86, 6)}, QColor(90, 90, 90));
+  pic.angle(pic.origin, 22, 0, fmch, QString(), QPointF());
+  pic.labelClear(pic.origin, QStringLiteral("F м.ч."), avoid,
+                 {QPointF(24, -20), QPointF(26, -26), QPointF(30, -34)}, QColor(0, 120, 0));
+  pic.label(QPointF(12, 280), QStringLiteral("Kсж.эл. = малая ось / большая"), QColor(0, 0, 160));
   return pic.save(path);
 }
 
