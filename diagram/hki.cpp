@@ -1,9 +1,7 @@
 #include "diagram/hki.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <numbers>
 #include <vector>
 
 #include "diagram/styles.h"
@@ -12,8 +10,6 @@
 
 namespace {
 
-constexpr float kEps = 7e-5f;
-constexpr double kDeg = std::numbers::pi / 180.0;
 
 enum class LabelSide { Right, Left };
 
@@ -41,8 +37,10 @@ struct HkiDraw {
     c().SetBrush(CanvasBrush{true, s.DiagrammaBrush});
   }
 
-  void MchLine(QPoint ref) const {
-    if (lineMch) c().Line(ctx.Origin(), ref);
+  // The line of maximum sensitivity from the origin toward `ref`, which
+  // may lie far beyond the integer coordinates.
+  void MchLine(QPointF ref) const {
+    if (lineMch) ctx.Line(ctx.ToPointF(0, 0), ref);
   }
 
   // The common rule of the polygon outlines.
@@ -51,7 +49,11 @@ struct HkiDraw {
   }
 };
 
-QPoint Map(const RisContext& ctx, const RPoint& p) { return ctx.ToPoint(float(p.r), float(p.x)); }
+// A vertex in target units, unrounded: far vertices are clipped by the
+// context before they are turned into integer coordinates.
+QPointF MapF(const RisContext& ctx, const RPoint& p) {
+  return ctx.ToPointF(float(p.r), float(p.x));
+}
 
 // Units of the target per ohm at the current zoom.
 double UnitsPerOhm(const RisContext& ctx) {
@@ -64,11 +66,12 @@ void DrawEllipse(const HkiDraw& d, const TShablonEllipse& st, const StageOutline
   Canvas& c = ctx.canvas;
   const float cr = float(o.centre.r), cx = float(o.centre.x);
   const float rad = float(o.semiMajor);
-  const QPoint e = Map(ctx, o.ref);
+  const QPointF ef = MapF(ctx, o.ref);
+  const QPoint e = ctx.Snap(ef);
   const QPoint org = ctx.Origin();
   if (o.circle) {
     c.Ellipse(ctx.ToPoint(cr - rad, cx + rad), ctx.ToPoint(cr + rad, cx - rad));
-    d.MchLine(e);
+    d.MchLine(ef);
     if (st.Napr == NaprNonDir) {
       const int top = ctx.ToPoint(cr, cx + rad).y();
       d.LabelAt(QPoint(org.x() + c.TextWidth(d.label), top + c.TextHeight(d.label) / 2));
@@ -82,7 +85,7 @@ void DrawEllipse(const HkiDraw& d, const TShablonEllipse& st, const StageOutline
     const QPoint tl = ctx.ToPoint(-half, cx + rad);
     const QPoint br = ctx.ToPoint(half, cx - rad);
     c.Ellipse(tl, br);
-    d.MchLine(e);
+    d.MchLine(ef);
     const int w = c.TextWidth(d.label), h = c.TextHeight(d.label);
     if (tl.y() > org.y())
       d.LabelAt(QPoint(org.x() + w, tl.y() + h / 2));
@@ -92,27 +95,27 @@ void DrawEllipse(const HkiDraw& d, const TShablonEllipse& st, const StageOutline
   }
   // Sampled finely enough that no chord leaves the curve by half a unit.
   const std::vector<RPoint> samples = SampleEllipse(o, UnitsPerOhm(ctx));
-  std::vector<QPoint> pts;
+  std::vector<QPointF> pts;
   pts.reserve(samples.size());
-  for (const RPoint& p : samples) pts.push_back(Map(ctx, p));
-  c.Polyline(pts);
-  d.MchLine(e);
+  for (const RPoint& p : samples) pts.push_back(MapF(ctx, p));
+  ctx.Polyline(pts);
+  d.MchLine(ef);
   // The major ends: a quarter of the way round and three quarters.
   const std::size_t n = pts.size();
   if (st.Napr == NaprForward)
-    d.Label(pts[n / 4], LabelSide::Right);
+    d.Label(ctx.Snap(pts[n / 4]), LabelSide::Right);
   else
-    d.Label(pts[3 * n / 4], LabelSide::Left);
+    d.Label(ctx.Snap(pts[3 * n / 4]), LabelSide::Left);
 }
 
 void DrawPolygon(const HkiDraw& d, const StageOutline& o) {
-  std::vector<QPoint> v;
+  std::vector<QPointF> v;
   v.reserve(o.vertices.size());
-  for (const RPoint& p : o.vertices) v.push_back(Map(d.ctx, p));
-  d.ctx.canvas.Polygon(v);
-  const QPoint ref = Map(d.ctx, o.ref);
+  for (const RPoint& p : o.vertices) v.push_back(MapF(d.ctx, p));
+  d.ctx.Polygon(v);
+  const QPointF ref = MapF(d.ctx, o.ref);
   d.MchLine(ref);
-  d.PolygonLabel(ref);
+  d.PolygonLabel(d.ctx.Snap(ref));
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 
 namespace {
 
-QString V2(float v) { return FormatFixed(v, 7, 2); }
+// An empty value (a swing point with no time) is written as empty text.
+QString V2(float v) { return IsEmptyValue(v) ? QString() : FormatFixed(v, 7, 2); }
 
 QString DirText(std::uint8_t napr) {
   switch (napr) {

@@ -4,6 +4,7 @@
 
 #include <QtTest>
 #include <cmath>
+#include <numbers>
 
 #include "core/messages.h"
 #include "diagram/hki.h"
@@ -63,6 +64,8 @@ class TestHki : public QObject {
   void ellipseSampledForTheZoom();
   void unknownLineStyle();
   void penAndBrushRestored();
+  void farReachKeepsItsDirection_data();
+  void farReachKeepsItsDirection();
 };
 
 void TestHki::circleWithCopies() {
@@ -453,3 +456,42 @@ void TestHki::ellipseSampledForTheZoom() {
 
 QTEST_MAIN(TestHki)
 #include "test_hki.moc"
+
+// A reach far beyond the integer coordinates (1e38 pasted into Z уст.): the
+// line of maximum sensitivity and the outline's sides keep their angle
+// instead of bending where the coordinates are held.
+void TestHki::farReachKeepsItsDirection_data() {
+  QTest::addColumn<double>("angle");
+  QTest::addColumn<double>("reach");
+  QTest::newRow("70 degrees, 1e38") << 70.0 << 1e38;
+  QTest::newRow("70 degrees, 1e12") << 70.0 << 1e12;
+  QTest::newRow("-110 degrees, 1e20") << -110.0 << 1e20;
+  QTest::newRow("10 degrees, 3e8") << 10.0 << 3e8;
+}
+
+void TestHki::farReachKeepsItsDirection() {
+  QFETCH(double, angle);
+  QFETCH(double, reach);
+  HkiFixture f;
+  auto& e = fixture::AddStage<TShablonEllipse>(f.m, QStringLiteral("1"), float(angle));
+  const double a = angle * std::numbers::pi / 180;
+  e.Zust = float(reach);
+  e.TipR = float(reach * std::cos(a));
+  e.TipX = float(reach * std::sin(a));
+  e.CenterR = e.TipR / 2;
+  e.CenterX = e.TipX / 2;
+  e.Radius = float(reach / 2);
+  e.Ksg = 0.5f;  // drawn as a polyline
+  f.draw(true, false, false);
+  const auto lines = f.c.of(Op::Line);
+  QCOMPARE(lines.size(), std::size_t(1));
+  const QPoint d = lines[0]->points[1] - lines[0]->points[0];
+  QCOMPARE(lines[0]->points[0], QPoint(0, 0));
+  QVERIFY(d.manhattanLength() > 1000000);
+  QVERIFY2(std::fabs(std::atan2(d.y(), d.x()) * 180 / std::numbers::pi - angle) < 0.01,
+           qPrintable(QStringLiteral("%1,%2").arg(d.x()).arg(d.y())));
+  // Whatever part of the outline is drawn stays within the coordinates.
+  for (const auto* it : f.c.of(Op::Polyline))
+    for (const QPoint& q : it->points)
+      QVERIFY(std::abs(q.x()) <= 100000000 && std::abs(q.y()) <= 100000000);
+}

@@ -115,7 +115,7 @@ void TestInfoText::kindsInOrderAndFilters() {
   s.Ris.IZCh = false;
   s.Ris.IZNagr = false;
   QCOMPARE(Text(m, s), (QStringList{"", "     ЗАМЕРЫ", "", "А. х. и качания", "",
-                                    "а1. R=1.00  X=1.00  t=0.00  ", ""}));
+                                    "а1. R=1.00  X=1.00  t=  ", ""}));
   m.FlagAT = FlagATVL;
   s.Ris.IZNagr = true;
   QCOMPARE(Text(m, s)[3], QStringLiteral("Отстройка от нагрузок ВЛ"));
