@@ -156,7 +156,10 @@ std::vector<Column> TableColumns(int kind) {
 QStringList RowTexts(int kind, std::size_t index, const TZamer& z) {
   QString priznak = z.PriznakText;
   if (!z.Enabled) priznak += QStringLiteral(" (откл.)");
-  QStringList t = {QString::number(index + 1), priznak, Quantities(kind, z),
+  // Only a point given by its measured quantities stands for them; one given
+  // by R, X or Z, F may keep the quantities of its earlier form.
+  const QString quantities = z.Priznak == 1 ? Quantities(kind, z) : QString();
+  QStringList t = {QString::number(index + 1), priznak, quantities,
                    FormatValue2(z.R),          FormatValue2(z.X), FormatValue2(z.Z),
                    FormatValue2(z.Fz)};
   if (kind == KindAhK) t << FormatValue2(static_cast<const TZamerAhK&>(z).T);
