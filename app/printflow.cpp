@@ -58,6 +58,11 @@ QString TPrintFlow::PrintFailedText(const QString& printerName) {
                                      QStringLiteral(" не удалась.");
 }
 
+QString TPrintFlow::RangeOutsideText(int sheets) {
+  return QStringLiteral("Листов в протоколе: %1.\rВыбранных для печати листов в нём нет.")
+      .arg(sheets);
+}
+
 QPrinter& TPrintFlow::Printer() {
   if (!printer_) {
     printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -87,6 +92,15 @@ bool TPrintFlow::Print(int caller, QWidget* parent) {
   if (printer.printRange() == QPrinter::PageRange) {
     from = printer.fromPage();
     to = printer.toPage();
+  }
+  // A range past the last sheet would print nothing (or one blank sheet,
+  // over an existing file when printing to one) and report a failure.
+  if (from > 0) {
+    const int sheets = int(job->Layout(printer).size());
+    if (from > sheets) {
+      messages_.information(RangeOutsideText(sheets));
+      return false;
+    }
   }
   if (!job->Print(printer, &messages_, from, to)) {
     messages_.error(printer.outputFormat() == QPrinter::PdfFormat

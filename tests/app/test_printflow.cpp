@@ -27,12 +27,26 @@ QByteArray ReadAll(const QString& file) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Scripted dialogs whose confirmed print dialog chose the sheets `from` to
+// `to` (0: all).
+struct RangeDialogs : ScriptedDialogs {
+  int from = 0, to = 0;
+  bool print(QWidget* parent, QPrinter& printer) override {
+    const bool ok = ScriptedDialogs::print(parent, printer);
+    if (ok && from > 0) {
+      printer.setPrintRange(QPrinter::PageRange);
+      printer.setFromTo(from, to);
+    }
+    return ok;
+  }
+};
+
 struct FlowFixture {
   QTemporaryDir dir;
   Model model;
   DiagramSettings settings;
   MessageRecorder messages;
-  ScriptedDialogs dialogs;
+  RangeDialogs dialogs;
   TPrintFlow flow{model, settings, messages, dialogs};
 
   FlowFixture() { fixture::FillPrintModel(model); }
@@ -114,20 +128,32 @@ void TestPrintFlow::nothingSelectedOpensNoDialog() {
 
 void TestPrintFlow::printDialog_data() {
   QTest::addColumn<bool>("confirmed");
-  QTest::newRow("cancelled") << false;
-  QTest::newRow("confirmed") << true;
+  QTest::addColumn<int>("from");
+  QTest::addColumn<int>("to");
+  QTest::addColumn<int>("pages");  // printed; 0: none
+  QTest::addColumn<QString>("message");
+  QTest::newRow("cancelled") << false << 0 << 0 << 0 << QString();
+  QTest::newRow("confirmed") << true << 0 << 0 << 3 << QString();
+  QTest::newRow("sheets 2 to 9") << true << 2 << 9 << 2 << QString();
+  QTest::newRow("sheets past the last")
+      << true << 4 << 5 << 0 << TPrintFlow::RangeOutsideText(3);
 }
 
 void TestPrintFlow::printDialog() {
   QFETCH(bool, confirmed);
+  QFETCH(int, from);
+  QFETCH(int, to);
+  QFETCH(int, pages);
+  QFETCH(QString, message);
   FlowFixture f;
   f.dialogs.printAnswers << confirmed;
+  f.dialogs.from = from, f.dialogs.to = to;
   f.dialogs.printFile = f.file("printed.pdf");
-  QCOMPARE(f.flow.Print(PrintFromDiagram, nullptr), confirmed);
+  QCOMPARE(f.flow.Print(PrintFromDiagram, nullptr), pages > 0);
   QCOMPARE(f.dialogs.calls, 1);
-  QCOMPARE(QFileInfo::exists(f.dialogs.printFile), confirmed);
-  if (confirmed) QCOMPARE(fixture::PdfPageCount(ReadAll(f.dialogs.printFile)), 3);
-  QCOMPARE(f.messages.count(), 0);
+  QCOMPARE(QFileInfo::exists(f.dialogs.printFile), pages > 0);
+  if (pages > 0) QCOMPARE(fixture::PdfPageCount(ReadAll(f.dialogs.printFile)), pages);
+  QCOMPARE(f.messages.texts(), message.isEmpty() ? QStringList() : QStringList{message});
 }
 
 void TestPrintFlow::previewPaintsThePages() {
