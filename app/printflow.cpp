@@ -13,6 +13,7 @@
 #include "diagram/printjob.h"
 #include "model/model.h"
 #include "ui/dialogs.h"
+#include "ui/zamertable.h"
 
 namespace {
 
@@ -72,8 +73,31 @@ QPrinter& TPrintFlow::Printer() {
   return *printer_;
 }
 
+// The quantities of a point in the columns of its input table under the
+// model's load form and scheme: what the engineer typed, and not the values
+// a record keeps from another scheme.
+static QString TableQuantities(const Model& model, int kind, const TZamer& z) {
+  const ColumnMap* map =
+      ColumnMapFor(kind, model.Zameri.FlagNagrVid, model.Zameri.FlagSum);
+  if (!map) return QString();
+  QStringList parts;
+  for (const ZamerColumn& c : map->quantities) {
+    using F = ZamerField;
+    // R, X, Z, F and t have columns of their own.
+    if (c.field == F::None || c.field == F::R || c.field == F::X || c.field == F::Z ||
+        c.field == F::Fz || c.field == F::T)
+      continue;
+    const float* v = ZamerFieldPtr(const_cast<TZamer&>(z), kind, c.field);
+    if (v && !IsEmptyValue(*v)) parts << c.header + QLatin1Char('=') + FormatValue2(*v);
+  }
+  return parts.join(QStringLiteral("  "));
+}
+
 std::unique_ptr<TPrintJob> TPrintFlow::makeJob(int caller) const {
   auto job = std::make_unique<TPrintJob>(model_, settings_, caller);
+  const Model& model = model_;
+  job->SetQuantityText(
+      [&model](int kind, const TZamer& z) { return TableQuantities(model, kind, z); });
   if (diagramState_)
     if (const DiagramState* st = diagramState_()) job->SetDiagramState(*st);
   return job;

@@ -103,6 +103,8 @@ class TestPrintFlow : public QObject {
   void fromTheWindowMenus_data();
   void fromTheWindowMenus();
   void characteristicsWindowPrintsWhatWasTyped();
+  void loadQuantitiesFollowTheScheme_data();
+  void loadQuantitiesFollowTheScheme();
 };
 
 void TestPrintFlow::nothingSelectedOpensNoDialog_data() {
@@ -200,6 +202,39 @@ void TestPrintFlow::exportPdf() {
     QCOMPARE(f.messages.entries[0].kind, MsgKind::Error);
     QVERIFY(!QFileInfo(file).isFile());
   }
+}
+
+void TestPrintFlow::loadQuantitiesFollowTheScheme_data() {
+  QTest::addColumn<int>("flagSum");
+  QTest::addColumn<QString>("printed");  // the current the scheme reads
+  QTest::addColumn<QString>("left");     // the one it does not
+  QTest::newRow("high-voltage lead current") << 142 << "=300.00" << "=600.00";
+  QTest::newRow("medium-voltage lead current") << 163 << "=600.00" << "=300.00";
+}
+
+// A load point keeps the values of both currents when the scheme changes; the
+// protocol lists those of the columns its table shows under the file's scheme.
+void TestPrintFlow::loadQuantitiesFollowTheScheme() {
+  QFETCH(int, flagSum);
+  QFETCH(QString, printed);
+  QFETCH(QString, left);
+  FlowFixture f;
+  f.model.FlagAT = FlagATATG;
+  ZamerLists& z = f.model.Zameri;
+  z.CreateLists(FlagATATG);
+  z.FlagSum = std::uint8_t(flagSum);
+  z.FlagNagrVid = NagrVidUIF;
+  TZamerNagrATG& r = *z.ListNagrATG[0];
+  r.Priznak = 1;
+  r.U = 220, r.Us = 110, r.I = 300, r.Is = 600, r.F = 30;
+  r.R = 3, r.X = 4, r.Z = 5, r.Fz = 53;
+  f.settings.Print.GRisoonok = f.settings.Print.THki = false;
+  f.dialogs.fileNames << f.file("p.pdf");
+  QVERIFY(f.flow.ExportPdf(PrintFromInput, nullptr));
+  const QString text = fixture::PdfText(f.file("p.pdf"));
+  if (text.isNull()) QSKIP("pdftotext is not installed");
+  QVERIFY2(text.contains(printed), qPrintable(text));
+  QVERIFY2(!text.contains(left), qPrintable(text));
 }
 
 void TestPrintFlow::fromTheWindowMenus_data() {
