@@ -121,6 +121,11 @@ TShell::TShell(const ShellOptions& options, QObject* parent) : QObject(parent) {
     connect(vvod, &TFvvod::closed, this, &TShell::InputClosed);
     connect(vvod, &TFvvod::savePictureRequested, this, [this, vvod] { SavePicture(vvod); });
     connect(vvod, &TFvvod::helpRequested, this, &TShell::ShowHelp);
+    // The diagram window opens with its check panel; it is shown when the
+    // input window has closed.
+    connect(vvod, &TFvvod::proverkaRequested, this, [this] {
+      if (auto* ris = qobject_cast<TFris*>(Form(MainForm::Diagram))) ris->ShowProverka();
+    });
     ConnectHook(vvod, &TFvvod::openRequested, &CommandHooks::Open);
     ConnectHook(vvod, &TFvvod::saveRequested, &CommandHooks::Save);
     ConnectHook(vvod, &TFvvod::saveAsRequested, &CommandHooks::SaveAs);

@@ -2,9 +2,8 @@
 
 #include <cmath>
 
-#include "calc/impedance.h"
+#include "calc/calcbase.h"
 #include "calc/calcmath.h"
-#include "calc/resulttext.h"
 #include "core/numtext.h"
 
 using namespace calcmath;
@@ -120,13 +119,23 @@ bool SchemeReactance(ZamerLists& lists, float& X, Messages& msg) {
   }
 }
 
-bool AtgParamReader::Read(Cached& c, QString (CalcEdits::*text)() const, float& dst) {
-  if (!c.done) {
-    c.ok = ParseReal((edits_.*text)(), c.value);
-    c.done = true;
+AtgNeeds AtgNeededParams(int code, std::uint8_t flagShZam, bool& known) {
+  known = true;
+  switch (code >= 100 ? code - 100 : code) {
+    case 42: case 57:
+      return {false, false, false};
+    case 63: case 66:
+      return {true, false, false};
+    case 50:
+      return {flagShZam == ShZamKtHigh, true, false};
+    case 61:
+      return {flagShZam == ShZamKtMedium, false, true};
+    case 43: case 46: case 47: case 51: case 52: case 53: case 56: case 60:
+      return {true, true, true};
+    default:
+      known = false;
+      return {false, false, false};
   }
-  dst = c.value;
-  return c.ok;
 }
 
 bool AtgImpedance(const TZamerNagrATG& z, ZamerLists& lists, AtgParamReader& params,
@@ -134,6 +143,19 @@ bool AtgImpedance(const TZamerNagrATG& z, ZamerLists& lists, AtgParamReader& par
   const int code = lists.FlagSum;
   const bool uif = code >= 100;
   const int base = uif ? code - 100 : code;
+
+  // Every parameter the case shows is read and stored before anything can
+  // fail, so that a value typed after an empty or unreadable one is kept
+  // (and saved) all the same.
+  bool knownCase = true;
+  const AtgNeeds needs = AtgNeededParams(code, lists.FlagShZam, knownCase);
+  if (!knownCase) {
+    msg.error(QStringLiteral("Неизвестное значение FlagSUM"));
+    return false;
+  }
+  const bool ktOk = needs.kt ? params.ReadKt() : false;
+  const bool xvOk = needs.xv ? params.ReadXv() : false;
+  const bool xsOk = needs.xs ? params.ReadXs() : false;
 
   // Loads given on both sides carry their own requirements and use the
   // ratio alone.
@@ -149,7 +171,7 @@ bool AtgImpedance(const TZamerNagrATG& z, ZamerLists& lists, AtgParamReader& par
       if (!Given(z.U) || !Given(z.Us) || !Given(z.Fv) || !Given(z.Fs) || !Given(P) || !Given(Q))
         return false;
     }
-    if (!params.ReadKt() || !IsPresent(lists.Kt)) return false;
+    if (!ktOk || !IsPresent(lists.Kt)) return false;
     if (lists.Kt > 1.0f) lists.Kt = 1.0f / lists.Kt;
     const float k = lists.Kt;
     if (uif) {
@@ -161,18 +183,7 @@ bool AtgImpedance(const TZamerNagrATG& z, ZamerLists& lists, AtgParamReader& par
                    : ImpedanceFromPower(z.P, z.Q, z.Fs - z.Fv, z.Us, z.U, 1.0f / k, out);
   }
 
-  bool highSide;
-  switch (base) {
-    case 42: case 43: case 46: case 47: case 50: case 51:
-      highSide = true;
-      break;
-    case 52: case 53: case 56: case 57: case 60: case 61:
-      highSide = false;
-      break;
-    default:
-      msg.error(QStringLiteral("Неизвестное значение FlagSUM"));
-      return false;
-  }
+  const bool highSide = base <= 51;
 
   SideLoad s;
   s.U = highSide ? z.U : z.Us;
@@ -208,8 +219,8 @@ bool AtgImpedance(const TZamerNagrATG& z, ZamerLists& lists, AtgParamReader& par
   if (base == 50 || base == 61) {
     const bool high = base == 50;
     const bool needKt = lists.FlagShZam == (high ? ShZamKtHigh : ShZamKtMedium);
-    if (needKt && (!params.ReadKt() || !IsPresent(lists.Kt))) return false;
-    if (!(high ? params.ReadXv() : params.ReadXs())) return false;
+    if (needKt && (!ktOk || !IsPresent(lists.Kt))) return false;
+    if (!(high ? xvOk : xsOk)) return false;
     power();
     const float kt = lists.Kt;
     float X;
@@ -233,7 +244,7 @@ bool AtgImpedance(const TZamerNagrATG& z, ZamerLists& lists, AtgParamReader& par
   }
 
   // Every other case crosses the whole scheme.
-  if (!params.ReadKt() || !params.ReadXv() || !params.ReadXs()) return false;
+  if (!ktOk || !xvOk || !xsOk) return false;
   if (!IsPresent(lists.Kt)) return false;
   power();
   float X = 0;
@@ -319,7 +330,5 @@ void CalcAtgLoad(TZamerNagrATG& z, ZamerLists& lists, AtgParamReader& params, Me
   }
   z.Z = imp.Z;
   z.Fz = lists.FlagNapr == NaprIntoNetwork ? TurnBy180(imp.Fz) : imp.Fz;
-  row.Set(row.cols.Z, ResultText(z.Z));
-  row.Set(row.cols.F, ResultText(z.Fz));
-  PolarToRect(z, row);
+  FinishPolar(z, row);
 }

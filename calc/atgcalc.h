@@ -8,6 +8,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "calc/calcbase.h"
 #include "calc/calcio.h"
 #include "core/messages.h"
 #include "model/zamer.h"
@@ -60,33 +61,41 @@ bool SchemeReactance(ZamerLists& lists, float& X, Messages& msg);
 
 // The autotransformer parameters read from their edits, each text parsed at
 // most once per pass; every read stores the parsed value (or the empty value)
-// into the lists' Kt, Xv or Xs as a fresh parse does.
+// into the lists' Kt, Xv or Xs as a fresh parse does. Every read of "Кт ="
+// also stores the ratio as entered in KtEntered, which the working Kt may
+// leave for its reciprocal.
 class AtgParamReader {
  public:
-  AtgParamReader(const CalcEdits& edits, ZamerLists& lists) : edits_(edits), lists_(lists) {}
-  bool ReadKt() { return Read(kt_, &CalcEdits::KtText, lists_.Kt); }
-  bool ReadXv() { return Read(xv_, &CalcEdits::XvText, lists_.Xv); }
-  bool ReadXs() { return Read(xs_, &CalcEdits::XsText, lists_.Xs); }
+  AtgParamReader(const CalcEdits& edits, ZamerLists& lists)
+      : lists_(lists), kt_(edits, &CalcEdits::KtText), xv_(edits, &CalcEdits::XvText),
+        xs_(edits, &CalcEdits::XsText) {}
+  bool ReadKt() {
+    const bool ok = kt_.Get(lists_.Kt);
+    lists_.KtEntered = lists_.Kt;
+    return ok;
+  }
+  bool ReadXv() { return xv_.Get(lists_.Xv); }
+  bool ReadXs() { return xs_.Get(lists_.Xs); }
   // The entered ratio converted again, without touching lists.Kt.
   bool EnteredKt(float& value) {
-    float dummy = 0;
-    const bool ok = Read(kt_, &CalcEdits::KtText, dummy);
-    value = dummy;
+    const bool ok = kt_.Get(value);
+    lists_.KtEntered = value;
     return ok;
   }
 
  private:
-  struct Cached {
-    bool done = false;
-    bool ok = false;
-    float value = 0;
-  };
-  bool Read(Cached& c, QString (CalcEdits::*text)() const, float& dst);
-
-  const CalcEdits& edits_;
   ZamerLists& lists_;
-  Cached kt_, xv_, xs_;
+  LazyCoefficient kt_, xv_, xs_;
 };
+
+// The parameters a case reads, which are also the edits its page shows:
+// "Кт =", "Xв =", "Хс =". `known` is false for a code outside the table.
+struct AtgNeeds {
+  bool kt = false;
+  bool xv = false;
+  bool xs = false;
+};
+AtgNeeds AtgNeededParams(int code, std::uint8_t flagShZam, bool& known);
 
 // The impedance of one autotransformer load record given by its measured
 // quantities, chosen by lists.FlagSum; no direction turn. False when it

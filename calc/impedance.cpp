@@ -4,7 +4,6 @@
 
 #include "calc/atgcalc.h"
 #include "calc/calcmath.h"
-#include "calc/resulttext.h"
 #include "core/numtext.h"
 #include "model/model.h"
 
@@ -12,43 +11,8 @@ using namespace calcmath;
 
 namespace {
 
-void SetSuccess(TZamer& z) {
-  z.Calculated = 1;
-  // A point the engineer switched off stays off the diagram.
-  z.Shown = z.Enabled;
-}
-
-// Writes Z and Fz into their cells, then R and X follow from them.
-void FinishPolar(TZamer& z, const ResultRow& row) {
-  row.Set(row.cols.Z, ResultText(z.Z));
-  row.Set(row.cols.F, ResultText(z.Fz));
-  PolarToRect(z, row);
-}
-
 // Current given by U, I, F: the three inputs are present and I is not zero.
 bool HasVoltageCurrent(const TZamer& z) { return Given(z.U) && IsPresent(z.I) && Given(z.F); }
-
-// One coefficient edit parsed at most once per pass, on first need.
-class LazyCoefficient {
- public:
-  LazyCoefficient(const CalcEdits& edits, QString (CalcEdits::*text)() const)
-      : edits_(edits), text_(text) {}
-  bool Get(float& value) {
-    if (!done_) {
-      ok_ = ParseReal((edits_.*text_)(), value_);
-      done_ = true;
-    }
-    value = value_;
-    return ok_;
-  }
-
- private:
-  const CalcEdits& edits_;
-  QString (CalcEdits::*text_)() const;
-  bool done_ = false;
-  bool ok_ = false;
-  float value_ = EmptyValue;
-};
 
 const QString& UnknownPriznak() {
   static const QString text = QStringLiteral("Неизвестное значение Priznak");
@@ -73,74 +37,6 @@ bool ConvertGiven(TZamer& z, const ResultRow& row, Messages& msg) {
 }
 
 }  // namespace
-
-bool ParseReal(const QString& text, float& value) {
-  const ParsedFloat p = ParseFloatText(text);
-  if (p.status != ParseStatus::Ok) {
-    value = EmptyValue;
-    return false;
-  }
-  value = p.value;
-  return true;
-}
-
-void PolarToRect(TZamer& z, const ResultRow& row) {
-  if (IsEmptyValue(z.Z) || IsEmptyValue(z.Fz)) {
-    z.R = EmptyValue;
-    z.X = EmptyValue;
-    row.Set(row.cols.R, QString());
-    row.Set(row.cols.X, QString());
-    z.Calculated = 0;
-    z.Shown = 0;
-    return;
-  }
-  const double a = z.Fz * kDegToRad;
-  z.R = static_cast<float>(z.Z * std::cos(a));
-  z.X = static_cast<float>(z.Z * std::sin(a));
-  row.Set(row.cols.R, ResultText(z.R));
-  row.Set(row.cols.X, ResultText(z.X));
-  SetSuccess(z);
-}
-
-void RectToPolar(TZamer& z, const ResultRow& row) {
-  if (IsEmptyValue(z.R) || IsEmptyValue(z.X)) {
-    z.Z = EmptyValue;
-    z.Fz = EmptyValue;
-    row.Set(row.cols.Z, QString());
-    row.Set(row.cols.F, QString());
-    z.Calculated = 0;
-    z.Shown = 0;
-    return;
-  }
-  const double r = z.R, x = z.X;
-  if (std::fabs(r) >= 3e-5)
-    z.Fz = static_cast<float>(std::atan2(x, r) * kRadToDeg);
-  else if (x >= 3e-5)
-    z.Fz = 90.0f;
-  else if (x <= -3e-5)
-    z.Fz = -90.0f;
-  else
-    z.Fz = 0.0f;
-  z.Z = static_cast<float>(std::sqrt(r * r + x * x));
-  row.Set(row.cols.Z, ResultText(z.Z));
-  row.Set(row.cols.F, ResultText(z.Fz));
-  SetSuccess(z);
-}
-
-void ClearResults(TZamer& z, const ResultRow& row) {
-  z.R = EmptyValue;
-  z.X = EmptyValue;
-  z.Z = EmptyValue;
-  z.Fz = EmptyValue;
-  row.Set(row.cols.R, QString());
-  row.Set(row.cols.X, QString());
-  row.Set(row.cols.Z, QString());
-  row.Set(row.cols.F, QString());
-  z.Calculated = 0;
-  z.Shown = 0;
-}
-
-float TurnBy180(float fz) { return fz >= 0.0f ? fz - 180.0f : fz + 180.0f; }
 
 void CalcVoltageCurrent(TZamer& z, const ResultRow& row) {
   if (!HasVoltageCurrent(z)) {

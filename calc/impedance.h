@@ -1,30 +1,18 @@
 #pragma once
-// The impedance calculation: one pass over every measurement list, the two
-// conversions between rectangular and polar form, and the formulas of the
-// line load and of the kinds given by voltage, current and angle.
+// The impedance calculation: one pass over every measurement list and the
+// formulas of the line load and of the kinds given by voltage, current and
+// angle. The conversions between rectangular and polar form and the parse
+// of the coefficient edits are in calcbase.h.
 
 #include <QString>
 #include <cstdint>
 
+#include "calc/calcbase.h"
 #include "calc/calcio.h"
 #include "core/messages.h"
 #include "model/zamer.h"
 
 class Model;
-
-// Converts a coefficient text to a real, silently. False (and `value` set
-// to the empty value) when the text is not a number or overflows a float.
-bool ParseReal(const QString& text, float& value);
-
-// R and X from Z and Fz; clears R and X when Z or Fz is empty.
-void PolarToRect(TZamer& z, const ResultRow& row);
-// Z and Fz from R and X; clears Z and Fz when R or X is empty.
-void RectToPolar(TZamer& z, const ResultRow& row);
-// Empties R, X, Z, Fz and their cells; clears Calculated and Shown.
-void ClearResults(TZamer& z, const ResultRow& row);
-
-// Turns a load point by 180 degrees (the protection directed into the network).
-float TurnBy180(float fz);
 
 // Detuning, sensitivity and swings given by U, I, F: Z = U / I, Fz = −F.
 void CalcVoltageCurrent(TZamer& z, const ResultRow& row);

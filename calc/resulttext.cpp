@@ -6,10 +6,10 @@
 
 namespace {
 
-constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+constexpr double kPow10[] = {1e0, 1e1, 1e2};
 // 10^(e−1) for e = −2 to 5, at index e + 2.
 constexpr double kLow[] = {1e-3, 1e-2, 1e-1, 1e0, 1e1, 1e2, 1e3, 1e4};
-constexpr long kPow10L[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+constexpr long kPow10L[] = {1, 10, 100};
 
 }  // namespace
 
@@ -24,23 +24,15 @@ QString ResultText(double value) {
   // Count of integer digits e (−2 to 5): 10^(e−1) <= a < 10^e.
   int e = 5;
   while (e > -2 && a < kLow[e + 2]) --e;
-  // The six significant digits as an integer; the product is exact to a
-  // relative 1e-16, so only a value next to a rounding tie needs the
-  // general conversion.
-  const double t = a * kPow10[6 - e];
-  if (t < 1e5 || t >= 999999.5) return FormatValue2(value);
+  // Rounded once, to two decimals, or to one when five integer digits
+  // leave room for one decimal only. The product is exact to a relative
+  // 1e-16, so only a value next to a tie needs the general conversion.
+  const int decimals = e == 5 ? 1 : 2;
+  const double t = a * kPow10[decimals];
   const double fl = std::floor(t);
   if (std::fabs(t - fl - 0.5) < 1e-6) return FormatValue2(value);
-  const long n = static_cast<long>(t - fl < 0.5 ? fl : fl + 1);
-
-  // Hundredths, the decimals past the second rounded half up on the first
-  // of them, as the fixed form does.
-  const int decimals = 6 - e;
-  long m;
-  if (decimals <= 2)
-    m = n * kPow10L[2 - decimals];
-  else
-    m = (n + 5 * kPow10L[decimals - 3]) / kPow10L[decimals - 2];
+  // Hundredths.
+  const long m = static_cast<long>(t - fl < 0.5 ? fl : fl + 1) * kPow10L[2 - decimals];
 
   char buf[24];
   int len = 0;

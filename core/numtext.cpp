@@ -1,5 +1,6 @@
 #include "core/numtext.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <cstdio>
@@ -71,36 +72,46 @@ QString FormatFixed(double value, int precision, int digits) {
   if (!std::isfinite(value)) return QString::number(value);
   const Decimal d = toDecimal(value, precision);
   if (!d.zero && d.exponent > precision) return scientific(d, 0);
-  // The value keeps `precision` significant digits; the decimals past them
-  // read as zeros, as in the original's formatting.
-  std::string s;
-  if (d.negative) s.push_back('-');
-  std::string intPart, frac;
-  if (d.zero || d.exponent <= 0) {
-    intPart = "0";
-    frac = d.zero ? std::string() : std::string(-d.exponent, '0') + d.digits;
-  } else {
-    intPart = d.digits.substr(0, d.exponent);
-    frac = d.digits.substr(d.exponent);
+  // The value rounded once, to whichever limit comes first: `digits`
+  // decimals, or as many as leave `precision` significant digits; the
+  // decimals past the precision read as zeros, as in the original's
+  // formatting. Rounding twice (to the precision, then to the decimals)
+  // would carry a 5 that the value does not have: 721.5046 would read
+  // 721.51.
+  //
+  // 40 decimals past the last one kept are enough to tell a value from a
+  // tie: a double that is not a tie at n <= 18 decimals lies more than
+  // 1e-30 (in units of the last decimal) away from it, and the printed
+  // digits are correctly rounded. Values here are below 1e18.
+  char buf[128];
+  std::snprintf(buf, sizeof buf, "%.*f", digits + 40, std::fabs(value));
+  std::string all(buf);
+  const auto point = all.find('.');
+  std::string intPart = all.substr(0, point);
+  std::string frac = all.substr(point + 1);
+  const int intDigits = intPart == "0" ? 0 : static_cast<int>(intPart.size());
+  const int keep = std::max(0, std::min(digits, precision - intDigits));
+  // Half away from zero on the exact digits.
+  const bool up = frac[std::size_t(keep)] >= '5';
+  frac.resize(std::size_t(keep));
+  if (up) {
+    std::string num = intPart + frac;
+    int k = static_cast<int>(num.size()) - 1;
+    while (k >= 0 && num[std::size_t(k)] == '9') num[std::size_t(k--)] = '0';
+    if (k >= 0)
+      ++num[std::size_t(k)];
+    else
+      num.insert(num.begin(), '1');
+    intPart = num.substr(0, num.size() - frac.size());
+    frac = num.substr(num.size() - frac.size());
   }
-  // Round the fraction to `digits` decimals (half away from zero on the
-  // decimal digits, as the decimal form is already exact).
-  if (static_cast<int>(frac.size()) > digits) {
-    const bool up = frac[digits] >= '5';
-    frac.resize(digits);
-    if (up) {
-      std::string all = intPart + frac;
-      int k = static_cast<int>(all.size()) - 1;
-      while (k >= 0 && all[k] == '9') all[k--] = '0';
-      if (k >= 0)
-        ++all[k];
-      else
-        all.insert(all.begin(), '1');
-      intPart = all.substr(0, all.size() - frac.size());
-      frac = all.substr(all.size() - frac.size());
-    }
-  }
+  // A carry into a new integer digit can pass the precision: 999999.7 at
+  // precision 6 is 1000000, written in the exponent form.
+  if (intPart.size() > std::size_t(precision) && intPart != "0")
+    return scientific(toDecimal(value, precision), 0);
   while (static_cast<int>(frac.size()) < digits) frac.push_back('0');
+  std::string s;
+  if (std::signbit(value)) s.push_back('-');
   s.append(intPart);
   if (digits > 0) {
     s.push_back('.');
@@ -173,6 +184,14 @@ ParsedFloat ParseFloatText(const QString& text) {
   if (i != n) return r;
   bool ok = false;
   const double v = t.toDouble(&ok);
+  // An underflow is reported as a failure with a value of zero (or the
+  // nearest denormal); such a number reads as zero, as a float would hold
+  // "1e-50".
+  if (!ok && std::fabs(v) < 1.0) {
+    r.status = ParseStatus::Ok;
+    r.value = t.startsWith(QLatin1Char('-')) ? -0.0f : 0.0f;
+    return r;
+  }
   if (!ok && !std::isinf(v)) {
     // toDouble reports overflow as failure with an infinite or zero value;
     // the syntax was checked above, so a failure here is a range problem.
@@ -189,6 +208,12 @@ ParsedFloat ParseFloatText(const QString& text) {
 }
 
 long RoundHalfEven(double v) {
+  // No whole number stands for NaN: it reads as 0. Beyond the range of a
+  // long the value is held at its end (2^63 itself is already beyond it).
+  constexpr double kTop = -double(std::numeric_limits<long>::min());
+  if (std::isnan(v)) return 0;
+  if (v >= kTop) return std::numeric_limits<long>::max();
+  if (v < -kTop) return std::numeric_limits<long>::min();
   // nearbyint follows the current rounding mode, which is to-nearest-even
   // unless someone changed it; make sure of it.
   const int old = std::fegetround();

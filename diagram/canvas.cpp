@@ -1,9 +1,11 @@
 #include "diagram/canvas.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QHash>
 #include <QRawFont>
+#include <QThread>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
@@ -11,7 +13,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <numbers>
+#include <vector>
 
 #include "diagram/colors.h"
 
@@ -64,9 +68,53 @@ quint32 Rgb(std::int32_t color) {
   return 0xFF000000u | ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
 }
 
+// Smallest whole number not below v, and largest not above it, for values
+// well inside the range of a long long (the library call is slow).
+inline double CeilD(double v) {
+  const auto i = static_cast<long long>(v);
+  return double(i + (double(i) < v));
+}
+inline double FloorD(double v) {
+  const auto i = static_cast<long long>(v);
+  return double(i - (double(i) > v));
+}
+
+// Rows of the upper half of an ellipse the pixel writer works on the stack.
+constexpr int kSmallRows = 256;
+
 // Nearest whole number for device coordinates (which stay far inside the
 // int range).
 inline int RoundDev(double v) { return v >= 0 ? int(v + 0.5) : -int(0.5 - v); }
+
+// Beyond this radius (device units) an ellipse is no longer handed to the
+// painter whole: its curve approximation strays by pixels, and the arc that
+// can be seen is a tiny part of it.
+constexpr double kLargeRadius = 8192;
+
+// The part of a large ellipse near the clip area as one polyline in device
+// units: its left and right points on every row of the area widened by
+// `margin`, up the left side and down the right. A point beyond the widened
+// area is held to its edge, where its pen cannot reach the area; the line
+// stays within a row's height of the curve.
+std::vector<QPointF> LargeEllipsePath(double cx, double cy, double rx, double ry, QRectF clip,
+                                      double margin) {
+  std::vector<QPointF> left, right;
+  const QRectF area = clip.adjusted(-margin, -margin, margin, margin);
+  const double y0 = std::max(cy - ry, area.top()), y1 = std::min(cy + ry, area.bottom());
+  if (!(y0 <= y1) || rx <= 0 || ry <= 0) return {};
+  auto at = [&](double y) {
+    const double d = std::clamp((y - cy) / ry, -1.0, 1.0);
+    const double half = rx * std::sqrt(1.0 - d * d);
+    left.emplace_back(std::clamp(cx - half, area.left(), area.right()), y);
+    right.emplace_back(std::clamp(cx + half, area.left(), area.right()), y);
+  };
+  at(y0);
+  for (double y = std::floor(y0) + 1; y < y1; ++y) at(y);
+  if (y1 > y0) at(y1);
+  std::vector<QPointF> path(left.rbegin(), left.rend());
+  path.insert(path.end(), right.begin(), right.end());
+  return path;
+}
 
 }  // namespace
 
@@ -219,56 +267,342 @@ struct PainterCanvas::Direct {
     long long rem, inc, twoMaj;
   };
 
-  // Filled ellipse of the device box l..r-1, t..b-1.
-  void fillEllipse(int l, int t, int r, int b, quint32 c) const {
-    const double cx = (l + r - 1) / 2.0, cy = (t + b - 1) / 2.0;
-    const double rx = (r - l - 1) / 2.0, ry = (b - t - 1) / 2.0;
-    for (int y = std::max(t, 0); y < std::min(b, h); ++y) {
+  // The ellipse of the device box l..r-1, t..b-1 (a box of any size: the
+  // numbers are worked in doubles and only rows on the image are visited).
+  // A pixel belongs to it when its centre lies within the ellipse that
+  // passes half a pixel beyond the centres of the box's outer pixels, so
+  // that the shape fills its box to every edge.
+  struct Oval {
+    double cx, cy, rx, ry;
+    double top, bottom;  // first and last row
+    Oval(double l, double t, double r, double b)
+        : cx((l + r - 1) / 2.0), cy((t + b - 1) / 2.0), rx((r - l) / 2.0),
+          ry((b - t) / 2.0), top(t), bottom(b - 1) {}
+    // Pixels [x0, x1] of row y inside the ellipse; false for a row outside.
+    bool row(double y, double& x0, double& x1) const {
+      if (y < top || y > bottom) return false;
       double half = rx;
       if (ry > 0) {
         const double d = (y - cy) / ry;
-        if (d * d > 1.0) continue;
+        if (d * d > 1.0) return false;
         half = rx * std::sqrt(1.0 - d * d);
       }
-      span(y, int(std::ceil(cx - half - 1e-9)), int(std::floor(cx + half + 1e-9)), c);
+      x0 = CeilD(cx - half - 1e-9);
+      x1 = FloorD(cx + half + 1e-9);
+      return x0 <= x1;
+    }
+  };
+
+  // Pixels x0..x1 (doubles, of any size) of row y, clipped to the image.
+  void spanD(int y, double x0, double x1, quint32 c) const {
+    x0 = std::max(x0, 0.0);
+    x1 = std::min(x1, double(w - 1));
+    if (x0 <= x1) span(y, int(x0), int(x1), c);
+  }
+
+  // Filled ellipse of the device box l..r-1, t..b-1.
+  void fillEllipse(double l, double t, double r, double b, quint32 c) const {
+    const Oval o(l, t, r, b);
+    const double y0 = std::max(o.top, 0.0), y1 = std::min(o.bottom, double(h - 1));
+    for (double y = y0; y <= y1; ++y) {
+      double x0, x1;
+      if (o.row(y, x0, x1)) spanD(int(y), x0, x1, c);
     }
   }
 
-  // Ellipse outline of the device box as a closed polygon fine enough for
-  // its size.
-  void strokeEllipse(int l, int t, int r, int b) {
-    const double cx = (l + r - 1) / 2.0, cy = (t + b - 1) / 2.0;
-    const double rx = (r - l - 1) / 2.0, ry = (b - t - 1) / 2.0;
-    if (rx <= 0 || ry <= 0) {
-      for (int y = t; y < std::max(b, t + 1); ++y) span(y, l, std::max(r - 1, l), penRgb);
+  // Outline pixels x0..x1 of row y in the upper-left quarter.
+  struct Run {
+    int y;
+    long long x0, x1;
+  };
+
+  // Pixels x0..x1 of row y (any size) in the pen's colour, clipped.
+  void spanL(long long y, long long x0, long long x1) const {
+    if (y < 0 || y >= h) return;
+    x0 = std::max(x0, 0LL);
+    x1 = std::min(x1, (long long)w - 1);
+    if (x0 <= x1) span(int(y), int(x0), int(x1), penRgb);
+  }
+
+  // The outline of the ellipse in the device box: the pixels of the filled
+  // shape that have a neighbour outside it, so that the outline is round
+  // at every size and meets the fill exactly. The upper-left quarter is
+  // worked out and mirrored to the other three. A solid pen writes the
+  // runs; a dashed one walks them counter-clockwise from the top, as the
+  // figure is traced on a page.
+  void strokeEllipse(double l, double t, double r, double b) {
+    if (r - l < 2 || b - t < 2) {
+      // A box one pixel wide or high: the box itself.
+      const double y1 = std::min(std::max(b - 1, t), double(h - 1));
+      for (double y = std::max(t, 0.0); y <= y1; ++y) spanD(int(y), l, std::max(r - 1, l), penRgb);
       return;
     }
-    const double perimeter = 2 * std::numbers::pi * std::sqrt((rx * rx + ry * ry) / 2);
-    const int n = std::clamp(int(perimeter / 5), 8, 2000);
-    // Start at the top (the 12 o'clock point) and run counter-clockwise on
-    // the screen, as the figure is traced on the page.
-    QPoint first(RoundDev(cx), RoundDev(cy - ry));
-    QPoint prev = first;
-    // (s, c) = (sin, cos) of the running angle, turned by one step each time.
-    const double ds = std::sin(2 * std::numbers::pi / n), dc = std::cos(2 * std::numbers::pi / n);
-    double sn = 0, cs = 1;
-    for (int i = 1; i <= n; ++i) {
-      const double s2 = sn * dc + cs * ds;
-      cs = cs * dc - sn * ds;
-      sn = s2;
-      const QPoint p = i == n ? first : QPoint(RoundDev(cx - rx * sn), RoundDev(cy - ry * cs));
-      seg(prev, p);
-      prev = p;
+    const Oval o(l, t, r, b);
+    // Mirror sums: x' = X2 − x, y' = Y2 − y; an even sum has a middle
+    // column (row) that is its own mirror.
+    const long long X2 = (long long)(l + r - 1), Y2 = (long long)(t + b - 1);
+    // Halves rounded down, left of the image too.
+    auto half = [](long long v) { return v >= 0 ? v / 2 : -((1 - v) / 2); };
+    const long long mid = half(X2);          // last column of the left half
+    const long long top = (long long)t, yMid = half(Y2);  // rows of the upper half
+    const bool midCol = X2 % 2 == 0, midRow = Y2 % 2 == 0;
+    auto leftEnd = [&](long long y) {
+      const double d = (double(y) - o.cy) / o.ry;
+      const double half = o.rx * std::sqrt(std::max(0.0, 1.0 - d * d));
+      return (long long)CeilD(o.cx - half - 1e-9);
+    };
+    // A small figure wholly on the image (markers, most circles): the rows
+    // straight through the pixels, without clipping.
+    if (!notXor && l >= 0 && t >= 0 && r <= w && b <= h && yMid - top < kSmallRows) {
+      int a[kSmallRows], e[kSmallRows];
+      const int n = int(yMid - top + 1);
+      for (int i = 0; i < n; ++i) {
+        a[i] = int(leftEnd(top + i));
+        e[i] = i == 0 ? int(mid) : std::min(int(mid), std::max(a[i], a[i - 1] - 1));
+      }
+      const int x2 = int(X2), y2 = int(Y2), y0 = int(top), ym = int(yMid), m = int(mid);
+      const quint32 c = penRgb;
+      if (!dash) {
+        for (int i = 0; i < n; ++i) {
+          const int y = y0 + i, re = midCol ? std::min(e[i], m - 1) : e[i];
+          for (quint32* q : {row(y), midRow && y == ym ? nullptr : row(y2 - y)}) {
+            if (!q) continue;
+            for (int x = a[i]; x <= e[i]; ++x) q[x] = c;
+            for (int x = x2 - re; x <= x2 - a[i]; ++x) q[x] = c;
+          }
+        }
+        return;
+      }
+      const bool* on = dash->on.data();
+      const int len = dash->length;
+      int k = dashPos % len;
+      auto walk = [&](int y, int x0, int x1, bool leftward) {
+        if (x0 > x1) return;
+        quint32* q = row(y);
+        if (leftward) {
+          for (int x = x1; x >= x0; --x) {
+            if (on[k]) q[x] = c;
+            if (++k == len) k = 0;
+          }
+        } else {
+          for (int x = x0; x <= x1; ++x) {
+            if (on[k]) q[x] = c;
+            if (++k == len) k = 0;
+          }
+        }
+      };
+      for (int i = 0; i < n; ++i) walk(y0 + i, a[i], e[i], true);
+      for (int i = n; i-- > 0;)
+        if (!(midRow && y0 + i == ym)) walk(y2 - y0 - i, a[i], e[i], false);
+      for (int i = 0; i < n; ++i)
+        if (!(midRow && y0 + i == ym)) walk(y2 - y0 - i, x2 - (midCol ? std::min(e[i], m - 1) : e[i]), x2 - a[i], false);
+      for (int i = n; i-- > 0;) walk(y0 + i, x2 - (midCol ? std::min(e[i], m - 1) : e[i]), x2 - a[i], true);
+      dashPos = k;
+      return;
     }
+    // Upper rows whose pixels, or whose mirrors', can be on the image; a
+    // dashed figure of moderate size is walked whole to keep its phase.
+    const bool whole = dash && b - t < 8192;
+    auto wanted = [&](long long y) {
+      return whole || (y >= -1 && y <= h) || (Y2 - y >= -1 && Y2 - y <= h);
+    };
+    runs_.clear();
+    long long prevA = 0;
+    bool havePrev = false;
+    auto emit = [&](long long y, long long a) {
+      long long x1 = mid;
+      if (y > top) x1 = std::min(mid, std::max(a, (havePrev ? prevA : leftEnd(y - 1)) - 1));
+      const Run u{int(std::clamp(y, -2LL << 30, 2LL << 30)), a, x1};
+      if (!dash) {
+        // Left and right halves of the row and of its mirror.
+        const long long rx1 = midCol ? std::min(x1, mid - 1) : x1;
+        spanL(u.y, a, x1);
+        if (a <= rx1) spanL(u.y, X2 - rx1, X2 - a);
+        if (!(midRow && y == yMid)) {
+          spanL(Y2 - y, a, x1);
+          if (a <= rx1) spanL(Y2 - y, X2 - rx1, X2 - a);
+        }
+      } else {
+        runs_.push_back(u);
+      }
+    };
+    // Visible rows come in at most two ranges (direct and mirrored); the
+    // upper half is visited in order, skipping what cannot be seen.
+    for (long long y = top; y <= yMid; ++y) {
+      if (!wanted(y)) {
+        havePrev = false;
+        // Jump to the next wanted row.
+        long long next = yMid + 1;
+        if (y < -1) next = std::min(next, -1LL);
+        if (Y2 - y > h) next = std::min(next, Y2 - h);
+        if (next <= y) next = y + 1;
+        y = next - 1;
+        continue;
+      }
+      const long long a = leftEnd(y);
+      emit(y, a);
+      prevA = a;
+      havePrev = true;
+    }
+    if (!dash) return;
+
+    int q = dashPos % dash->length;
+    const int len = dash->length;
+    auto walk = [&](long long y, long long x0, long long x1, bool leftward) {
+      if (x0 > x1) return;
+      const long long n = x1 - x0 + 1;
+      if (y < 0 || y >= h || x1 < 0 || x0 >= w) {
+        q = int((q + n) % len);
+        return;
+      }
+      quint32* p = row(int(y));
+      const bool* on = dash->on.data();
+      if (x0 >= 0 && x1 < w && !notXor) {
+        // The whole run on the image: straight through the row.
+        const quint32 c = penRgb;
+        quint32* px = p + (leftward ? x1 : x0);
+        const int step = leftward ? -1 : 1;
+        for (long long k = 0; k < n; ++k, px += step) {
+          if (on[q]) *px = c;
+          if (++q == len) q = 0;
+        }
+        return;
+      }
+      for (long long k = 0; k < n; ++k) {
+        const long long x = leftward ? x1 - k : x0 + k;
+        if (on[q] && x >= 0 && x < w) put(p + x, penRgb);
+        if (++q == len) q = 0;
+      }
+    };
+    const auto count = runs_.size();
+    // Upper left, top to middle; lower left, middle to bottom.
+    for (std::size_t i = 0; i < count; ++i) walk(runs_[i].y, runs_[i].x0, runs_[i].x1, true);
+    for (std::size_t i = count; i-- > 0;) {
+      const Run& u = runs_[i];
+      if (midRow && u.y == yMid) continue;
+      walk(Y2 - u.y, u.x0, u.x1, false);
+    }
+    // Lower right, bottom to middle; upper right, middle to top.
+    for (std::size_t i = 0; i < count; ++i) {
+      const Run& u = runs_[i];
+      if (midRow && u.y == yMid) continue;
+      const long long x1 = midCol ? std::min(u.x1, mid - 1) : u.x1;
+      walk(Y2 - u.y, X2 - x1, X2 - u.x0, false);
+    }
+    for (std::size_t i = count; i-- > 0;) {
+      const Run& u = runs_[i];
+      const long long x1 = midCol ? std::min(u.x1, mid - 1) : u.x1;
+      walk(u.y, X2 - x1, X2 - u.x0, true);
+    }
+    dashPos = q;
   }
+
+  std::vector<Run> runs_;
 };
 
-// The raw font of the current font on an image, with the glyph and advance
-// of every character met so far.
-struct PainterCanvas::Glyphs {
+namespace {
+
+// One font at one pixel size: its raw font, the glyph and advance of every
+// character met so far, and the coverage of each glyph at each quarter-pixel
+// place. Kept for the whole run (per thread): every frame draws with the
+// same few fonts.
+struct FaceCache {
   QRawFont raw;
   bool usable = false;
   QHash<char16_t, std::pair<quint32, qreal>> map;
+  // The coverage of a glyph (8 bits a pixel, cut to its inked box) and the
+  // place of its top-left pixel from the glyph's origin on the baseline.
+  struct Mask {
+    std::vector<uchar> coverage;
+    int width = 0, height = 0;
+    int left = 0, top = 0;
+  };
+  QHash<quint64, Mask> masks;
+
+  // The glyph placed `quarter` quarters of a pixel (0 to 3) right of a
+  // whole pixel, drawn once by the painter itself, so that its coverage is
+  // the one the painter blends.
+  const Mask& mask(quint32 index, int quarter) {
+    const quint64 key = (quint64(index) << 2) | quint64(quarter);
+    auto it = masks.constFind(key);
+    if (it != masks.constEnd()) return *it;
+    const QRectF box = raw.boundingRect(index);
+    const int left = int(std::floor(box.left())) - 2, top = int(std::floor(box.top())) - 2;
+    const int w = std::max(1, int(std::ceil(box.right())) + 3 - left);
+    const int h = std::max(1, int(std::ceil(box.bottom())) + 3 - top);
+    QImage img(w, h, QImage::Format_Alpha8);
+    img.fill(0);
+    {
+      QPainter p(&img);
+      p.setPen(Qt::black);
+      QGlyphRun run;
+      run.setRawFont(raw);
+      run.setGlyphIndexes({index});
+      run.setPositions({QPointF(0, 0)});
+      p.drawGlyphRun(QPointF(quarter / 4.0 - left, -top), run);
+    }
+    int x0 = w, x1 = -1, y0 = h, y1 = -1;
+    for (int y = 0; y < h; ++y) {
+      const uchar* line = img.constScanLine(y);
+      for (int x = 0; x < w; ++x)
+        if (line[x]) {
+          x0 = std::min(x0, x);
+          x1 = std::max(x1, x);
+          y0 = std::min(y0, y);
+          y1 = std::max(y1, y);
+        }
+    }
+    Mask m;
+    if (x1 >= x0) {
+      m.width = x1 - x0 + 1;
+      m.height = y1 - y0 + 1;
+      m.left = left + x0;
+      m.top = top + y0;
+      m.coverage.resize(std::size_t(m.width) * std::size_t(m.height));
+      for (int y = 0; y < m.height; ++y)
+        std::copy_n(img.constScanLine(y0 + y) + x0, m.width, m.coverage.begin() + std::ptrdiff_t(y) * m.width);
+    }
+    return *masks.insert(key, std::move(m));
+  }
+};
+
+std::shared_ptr<FaceCache> FaceFor(const QFont& px) {
+  auto fresh = [&] {
+    auto face = std::make_shared<FaceCache>();
+    face->raw = QRawFont::fromFont(px);
+    face->usable = face->raw.isValid();
+    return face;
+  };
+  // Kept for the program's thread of the windows only, and never freed: the
+  // fonts must not outlive the application object at exit.
+  const QCoreApplication* app = QCoreApplication::instance();
+  if (!app || QThread::currentThread() != app->thread()) return fresh();
+  static auto* cache = new QHash<QString, std::shared_ptr<FaceCache>>;
+  QHash<QString, std::shared_ptr<FaceCache>>& faces = *cache;
+  const QString key = px.key();
+  auto it = faces.constFind(key);
+  if (it != faces.constEnd()) return *it;
+  if (faces.size() > 64) faces.clear();
+  auto face = fresh();
+  faces.insert(key, face);
+  return face;
+}
+
+// s·a + d·(255 − a) per channel, divided by 255 as the painter divides.
+inline quint32 Blend255(quint32 s, quint32 a, quint32 d) {
+  const quint32 b = 255 - a;
+  quint32 t = (s & 0xFF00FF) * a + (d & 0xFF00FF) * b;
+  t = ((t + ((t >> 8) & 0xFF00FF) + 0x800080) >> 8) & 0xFF00FF;
+  quint32 x = ((s >> 8) & 0xFF00FF) * a + ((d >> 8) & 0xFF00FF) * b;
+  x = (x + ((x >> 8) & 0xFF00FF) + 0x800080) & 0xFF00FF00;
+  return x | t;
+}
+
+}  // namespace
+
+// The glyphs of the text being drawn, in the face of the current font.
+struct PainterCanvas::Glyphs {
+  std::shared_ptr<FaceCache> face;
   QList<quint32> indexes;
   QList<QPointF> positions;
 };
@@ -314,23 +648,23 @@ bool PainterCanvas::glyphs(const QString& text, qreal* width) {
                               ? f.pixelSize()
                               : f.pointSizeF() * painter_.device()->logicalDpiY() / 72.0;
       px.setPixelSize(std::max(1, int(std::lround(size))));
-      glyphs_->raw = QRawFont::fromFont(px);
-      glyphs_->usable = glyphs_->raw.isValid();
+      glyphs_->face = FaceFor(px);
     }
   }
   Glyphs& g = *glyphs_;
-  if (!g.usable) return false;
+  if (!g.face || !g.face->usable) return false;
+  FaceCache& face = *g.face;
   g.indexes.resize(text.size());
   g.positions.resize(text.size());
   qreal x = 0;
   for (qsizetype i = 0; i < text.size(); ++i) {
     const char16_t ch = text[i].unicode();
-    auto it = g.map.constFind(ch);
-    if (it == g.map.constEnd()) {
-      const QList<quint32> idx = g.raw.glyphIndexesForString(QString(QChar(ch)));
+    auto it = face.map.constFind(ch);
+    if (it == face.map.constEnd()) {
+      const QList<quint32> idx = face.raw.glyphIndexesForString(QString(QChar(ch)));
       if (idx.size() != 1 || idx[0] == 0) return false;
-      const QList<QPointF> adv = g.raw.advancesForGlyphIndexes(idx);
-      it = g.map.insert(ch, {idx[0], adv.isEmpty() ? 0.0 : adv[0].x()});
+      const QList<QPointF> adv = face.raw.advancesForGlyphIndexes(idx);
+      it = face.map.insert(ch, {idx[0], adv.isEmpty() ? 0.0 : adv[0].x()});
     }
     g.indexes[i] = it->first;
     g.positions[i] = QPointF(x, 0);
@@ -389,6 +723,7 @@ void PainterCanvas::preparePainterPen() {
   pen.setCapStyle(w <= 1.0 ? Qt::SquareCap : Qt::FlatCap);
   pen.setJoinStyle(Qt::MiterJoin);
   painter_.setPen(pen);
+  textPen_ = false;
 }
 
 void PainterCanvas::preparePainterBrush() {
@@ -515,6 +850,7 @@ void PainterCanvas::Polygon(std::span<const QPoint> points) {
     if (fast) {
       if (!brush_.Hollow) {
         painter_.setPen(Qt::NoPen);
+        textPen_ = false;
         penDirty_ = true;
         preparePainterBrush();
         painter_.drawPolygon(d.constData(), int(d.size()));
@@ -575,24 +911,50 @@ void PainterCanvas::Rectangle(QPoint p1, QPoint p2) {
 }
 
 void PainterCanvas::Ellipse(QPoint p1, QPoint p2) {
+  QRectF box;  // device box for the painter
   if (integral_) {
+    // Worked in doubles: the corners of a huge circle may lie far apart.
     const QPoint a = dev(p1), b = dev(p2);
-    const int l = std::min(a.x(), b.x()), r = std::max(a.x(), b.x());
-    const int t = std::min(a.y(), b.y()), btm = std::max(a.y(), b.y());
+    const double l = std::min(a.x(), b.x()), r = std::max(a.x(), b.x());
+    const double t = std::min(a.y(), b.y()), btm = std::max(a.y(), b.y());
     if (direct()) {
+      // Nothing of a figure wholly beside the image can be seen.
+      if (l >= direct_->w || t >= direct_->h || r <= 0 || btm <= 0) return;
       if (!brush_.Hollow) direct_->fillEllipse(l, t, r, btm, direct_->brushRgb);
+      // The outline's pixels are the fill's boundary: a solid pen of the
+      // fill's colour has nothing to add.
+      if (!brush_.Hollow && !direct_->dash && !direct_->notXor && direct_->brushRgb == direct_->penRgb) return;
       direct_->dashPos = 0;
       direct_->strokeEllipse(l, t, r, btm);
       return;
     }
-    preparePainterPen();
-    preparePainterBrush();
-    painter_.drawEllipse(QRect(l, t, r - l - 1, btm - t - 1));
+    box = QRectF(l, t, r - l - 1, btm - t - 1);
   } else {
-    preparePainterPen();
-    preparePainterBrush();
-    painter_.drawEllipse(deviceBox(p1, p2));
+    box = deviceBox(p1, p2);
   }
+  preparePainterPen();
+  preparePainterBrush();
+  if (std::max(box.width(), box.height()) / 2 <= kLargeRadius) {
+    painter_.drawEllipse(box);
+    return;
+  }
+  const QPaintDevice* d = painter_.device();
+  const QRectF clip = painter_.hasClipping() ? painter_.clipBoundingRect()
+                                             : QRectF(0, 0, d->width(), d->height());
+  const double margin = painter_.pen().widthF() + 2;
+  const QRectF reach = clip.adjusted(-margin, -margin, margin, margin);
+  if (!box.intersects(reach)) return;
+  const std::vector<QPointF> path =
+      LargeEllipsePath(box.center().x(), box.center().y(), box.width() / 2, box.height() / 2, clip, margin);
+  if (path.size() < 2) return;
+  if (!brush_.Hollow) {
+    painter_.setPen(Qt::NoPen);
+    textPen_ = false;
+    penDirty_ = true;
+    painter_.drawPolygon(path.data(), int(path.size()));
+    preparePainterPen();
+  }
+  painter_.drawPolyline(path.data(), int(path.size()));
 }
 
 void PainterCanvas::Arc(QPoint p1, QPoint p2, QPoint start, QPoint end) {
@@ -616,13 +978,56 @@ void PainterCanvas::TextOut(QPoint p, const QString& text) {
   // Text is not subject to the pen's raster operation.
   const bool xorMode = pen_.Mode == PenMode::NotXor;
   if (xorMode) painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  if (!brush_.Hollow) painter_.fillRect(QRectF(d, QSizeF(width, fm.height())), ToQColor(brush_.Color));
-  painter_.setPen(ToQColor(font_.Color));
+  if (!brush_.Hollow) {
+    const QRectF box(d, QSizeF(width, fm.height()));
+    if (direct_ && integral_) {
+      // The painter's own rule for an aliased fill: the edges rounded to
+      // whole pixels, the right and bottom ones left out.
+      const int x1 = qRound(box.left()), y1 = qRound(box.top());
+      const int x2 = qRound(box.right()), y2 = qRound(box.bottom());
+      const bool savedXor = direct_->notXor;
+      direct_->notXor = false;
+      for (int y = y1; y < y2; ++y) direct_->span(y, x1, x2 - 1, direct_->brushRgb);
+      direct_->notXor = savedXor;
+    } else {
+      painter_.fillRect(box, ToQColor(brush_.Color));
+    }
+  }
+  // The painter keeps the text pen until another pen is set.
+  if (!textPen_ || textPenColor_ != font_.Color) {
+    painter_.setPen(ToQColor(font_.Color));
+    textPen_ = true;
+    textPenColor_ = font_.Color;
+  }
   penDirty_ = true;
   const QPointF base(d.x(), d.y() + fm.ascent());
-  if (runs) {
+  if (runs && direct_ && integral_) {
+    // The glyphs' coverage blended straight into the pixels, as the
+    // painter blends it, each glyph placed to a quarter of a pixel.
+    const quint32 src = Rgb(font_.Color);
+    const int by = qRound(base.y());
+    FaceCache& face = *glyphs_->face;
+    for (qsizetype i = 0; i < glyphs_->indexes.size(); ++i) {
+      const double px = base.x() + glyphs_->positions[i].x();
+      const double whole = std::floor(px);
+      const int quarter = std::min(int((px - whole) * 4), 3);
+      const FaceCache::Mask& m = face.mask(glyphs_->indexes[i], quarter);
+      const int gx = int(whole) + m.left, gy = by + m.top;
+      const int xs = std::max(0, -gx), xe = std::min(m.width, direct_->w - gx);
+      const int ys = std::max(0, -gy), ye = std::min(m.height, direct_->h - gy);
+      for (int y = ys; y < ye; ++y) {
+        const uchar* a = m.coverage.data() + std::ptrdiff_t(y) * m.width;
+        quint32* d = direct_->row(gy + y) + gx;
+        for (int x = xs; x < xe; ++x) {
+          const quint32 al = a[x];
+          if (al == 0) continue;
+          d[x] = al == 255 ? src : Blend255(src, al, d[x]);
+        }
+      }
+    }
+  } else if (runs) {
     QGlyphRun run;
-    run.setRawFont(glyphs_->raw);
+    run.setRawFont(glyphs_->face->raw);
     run.setGlyphIndexes(glyphs_->indexes);
     run.setPositions(glyphs_->positions);
     painter_.drawGlyphRun(base, run);

@@ -138,6 +138,8 @@ class PainterCanvas : public Canvas {
   CanvasBrush brush_;
   CanvasFont font_;
   bool penDirty_ = true;
+  bool textPen_ = false;  // the painter holds the pen of the text colour
+  std::int32_t textPenColor_ = 0;
   bool brushDirty_ = true;
   Direct* direct_ = nullptr;
   QFontMetricsF* metrics_ = nullptr;

@@ -1,12 +1,14 @@
 #include "diagram/infotext.h"
 
 #include "core/numtext.h"
+#include "diagram/notbuilt.h"
 #include "diagram/zameri.h"
 #include "model/model.h"
 
 namespace {
 
-QString V2(float v) { return FormatFixed(v, 7, 2); }
+// An empty value (a swing point with no time) is written as empty text.
+QString V2(float v) { return IsEmptyValue(v) ? QString() : FormatFixed(v, 7, 2); }
 
 QString DirText(std::uint8_t napr) {
   switch (napr) {
@@ -67,11 +69,12 @@ void InfoZashiti(const Model& model, QStringList& lines) {
       const TBaseStupenData* st = z.Stupeni[si].Stage.get();
       if (!st) continue;
       const int kind = KindFromCode(z.Stupeni[si].KindCode);
-      QString head = QStringLiteral("   Ступень ") + QString::number(si + 1);
+      // A stage that is not built carries the mark first, where it is seen.
+      QString head = QStringLiteral("   ") + (st->Valid ? QString() : NotBuiltMark()) +
+                     QStringLiteral("Ступень ") + QString::number(si + 1);
       if (!st->Name.isEmpty()) head += QStringLiteral(" \"") + st->Name + QLatin1Char('"');
       head += QStringLiteral(": ") + ShablonZashitaName(kind) + QStringLiteral(", ") +
               DirText(st->Napr);
-      if (!st->Valid) head += QStringLiteral(" (не построена)");
       lines << head;
       switch (kind) {
         case KindEllipse: {
@@ -112,8 +115,13 @@ void InfoZashiti(const Model& model, QStringList& lines) {
         }
         default: break;
       }
-      Setting(lines, QStringLiteral("K отст. (расшир.) ="), st->Krassh);
-      Setting(lines, QStringLiteral("K чувств. (сжат.) ="), st->Ksgat);
+      // A copy that cannot be drawn carries the same mark on its line.
+      const bool noRassh = st->Valid && !st->ValidRassh && st->Krassh > 1.00005f;
+      const bool noSgat = st->Valid && !st->ValidSgat && st->Ksgat > 1.00005f;
+      Setting(lines, (noRassh ? NotBuiltMark() : QString()) + QStringLiteral("K отст. (расшир.) ="),
+              st->Krassh);
+      Setting(lines, (noSgat ? NotBuiltMark() : QString()) + QStringLiteral("K чувств. (сжат.) ="),
+              st->Ksgat);
       if (!st->Comment.isEmpty())
         lines << QStringLiteral("      Комментарий: ") + st->Comment;
     }

@@ -1,5 +1,7 @@
 #include "diagram/printjob.h"
 
+#include "check/proverka.h"
+
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
@@ -401,6 +403,93 @@ void LayoutZamerKind(PageBuilder& b, const Model& model, int kind, const QString
   }
 }
 
+// The check of detuning and sensitivity for the points of the printed
+// kinds: one row per point, one column per stage (by its number), four
+// stages to a table so that the cells stay readable.
+void LayoutProverka(PageBuilder& b, const Model& model, const std::vector<int>& kinds,
+                    const QString& pageTitle) {
+  const PageMetrics& m = b.metrics();
+  const CheckResult res = RunProverka(model);
+  std::vector<std::size_t> rows;
+  for (std::size_t i = 0; i < res.points.size(); ++i)
+    if (std::find(kinds.begin(), kinds.end(), res.points[i].kind) != kinds.end()) rows.push_back(i);
+  const QString subtitle = QStringLiteral("Проверка отстройки и чувствительности");
+  const QFont cellFont = PageBuilder::CellFont();
+  const QFont headFont = PageBuilder::HeaderCellFont();
+  const double padX = 0.8 * m.mm, padY = 0.5 * m.mm;
+  if (!b.fits(b.textHeight(subtitle, PageBuilder::SubtitleFont()) + 4 * m.lineHeight(cellFont)))
+    b.newPage(pageTitle + QStringLiteral(" (продолжение)"));
+  b.text(subtitle, PageBuilder::SubtitleFont(), Qt::AlignLeft);
+  b.skip(m.mm);
+  if (rows.empty() || res.stages.empty()) {
+    b.text(QStringLiteral("Нет замеров или ступеней для проверки."), PageBuilder::TextFont(), Qt::AlignLeft);
+    return;
+  }
+  const int num = Qt::AlignRight | Qt::AlignTop, left = Qt::AlignLeft | Qt::AlignTop;
+  constexpr std::size_t kPerTable = 4;
+  for (std::size_t first = 0; first < res.stages.size(); first += kPerTable) {
+    const std::size_t last = std::min(res.stages.size(), first + kPerTable);
+    std::vector<Column> cols = {{QStringLiteral("Замер"), 0.10, left},
+                                {QStringLiteral("R, Ом"), 0.10, num},
+                                {QStringLiteral("X, Ом"), 0.10, num}};
+    for (std::size_t s = first; s < last; ++s)
+      cols.push_back({QStringLiteral("Ступень ") + res.stages[s].number, 0.70 / kPerTable, left});
+    std::vector<double> x(cols.size() + 1, 0.0);
+    for (std::size_t c = 0; c < cols.size(); ++c) x[c + 1] = x[c] + cols[c].share * m.width;
+    auto wrap = [&](const QStringList& texts, const QFont& f) {
+      std::vector<QStringList> cells;
+      for (std::size_t c = 0; c < cols.size(); ++c) {
+        const double w = std::max(1.0, x[c + 1] - x[c] - 2 * padX);
+        cells.push_back(WrapText(texts.value(int(c)), f, m.device, w, w));
+      }
+      return cells;
+    };
+    auto height = [&](const std::vector<QStringList>& cells, const QFont& f) {
+      qsizetype n = 1;
+      for (const QStringList& c : cells) n = std::max(n, c.size());
+      return double(n) * m.lineHeight(f) + 2 * padY;
+    };
+    auto put = [&](const std::vector<QStringList>& cells, bool header) {
+      const QFont& f = header ? headFont : cellFont;
+      const double h = height(cells, f);
+      for (std::size_t c = 0; c < cols.size(); ++c) {
+        PrintItem it;
+        it.kind = header ? PrintItem::HeaderCell : PrintItem::Cell;
+        it.rect = QRectF(x[c], b.y(), x[c + 1] - x[c], h);
+        it.lines = cells[c];
+        it.font = f;
+        it.align = header ? int(Qt::AlignHCenter | Qt::AlignTop) : cols[c].align;
+        it.padX = padX;
+        it.padY = padY;
+        b.page().items.push_back(std::move(it));
+      }
+      b.skip(h);
+    };
+    QStringList headTexts;
+    for (const Column& c : cols) headTexts << c.title;
+    const std::vector<QStringList> head = wrap(headTexts, headFont);
+    if (first > 0) b.skip(2 * m.mm);
+    bool started = false;
+    for (std::size_t r : rows) {
+      const CheckPoint& p = res.points[r];
+      QStringList t = {p.label, FormatValue2(float(p.R)), FormatValue2(float(p.X))};
+      for (std::size_t s = first; s < last; ++s)
+        t << CheckCellText(res.Cell(r, s), res.MarginPct(r, s), p.rule);
+      const std::vector<QStringList> cells = wrap(t, cellFont);
+      const double need = height(cells, cellFont) + (started ? 0 : height(head, headFont));
+      if (!b.fits(need)) {
+        b.newPage(pageTitle + QStringLiteral(" (продолжение)"));
+        b.text(subtitle + QStringLiteral(" (продолжение)"), PageBuilder::SubtitleFont(), Qt::AlignLeft);
+        b.skip(m.mm);
+        started = false;
+      }
+      if (!started) put(head, true);
+      started = true;
+      put(cells, false);
+    }
+  }
+}
+
 void LayoutZameri(PageBuilder& b, const Model& model, const NastrPrintSettings& p,
                   const PrintQuantityText& text) {
   const QString title = QStringLiteral("Замеры");
@@ -423,6 +512,13 @@ void LayoutZameri(PageBuilder& b, const Model& model, const NastrPrintSettings& 
     if (!first) b.skip(3 * b.metrics().mm);
     first = false;
     LayoutZamerKind(b, model, k.kind, title, text);
+  }
+  if (p.TProverka) {
+    std::vector<int> shown;
+    for (const KindSelection& k : kinds)
+      if (k.on) shown.push_back(k.kind);
+    b.skip(3 * b.metrics().mm);
+    LayoutProverka(b, model, shown, title);
   }
 }
 

@@ -6,7 +6,11 @@
 #include <QPrinter>
 #include <algorithm>
 
+#include "diagram/axis.h"
 #include "diagram/canvas.h"
+#include "diagram/hki.h"
+#include "diagram/zameri.h"
+#include "model/model.h"
 
 void PrepareDiagramState(DiagramState& st, const Model& model, QSize size) {
   st.PanelWidth = size.width();
@@ -18,6 +22,8 @@ void PrepareDiagramState(DiagramState& st, const Model& model, QSize size) {
 
 void RenderDiagram(QImage& image, DiagramState& st, const Model& model, const DiagramSettings& s,
                    Messages* messages) {
+  // A null image has no pixels: a painter on it would only warn.
+  if (image.isNull()) return;
   QPainter painter(&image);
   PainterCanvas canvas(painter, CanvasTarget::Screen);
   RisDiagram(canvas, st, model, s, 0, messages);
@@ -60,4 +66,26 @@ bool PrintDiagramPdf(const QString& fileName, DiagramState& st, const Model& mod
   if (!painter.begin(&printer)) return false;
   PrintDiagramPage(painter, st, model, s, messages);
   return painter.end();
+}
+
+void RisDiagram(Canvas& c, DiagramState& st, const Model& model, const DiagramSettings& s,
+                int printerRadius, Messages* messages) {
+  const bool printer = c.IsPrinter();
+  c.SetBrush(CanvasBrush{false, s.DiagrammaBrush});
+  c.FillClip(s.DiagrammaBrush);
+  if (st.MaxOm <= 0) return;
+  if (printer) {
+    c.SetPrinterMapping();
+  } else {
+    CalcCenter(st);
+    c.SetScreenMapping(st.RisCenterX, st.RisCenterY);
+  }
+  const RisContext ctx = printer ? PrinterContext(c, st, printerRadius, messages)
+                                 : ScreenContext(c, st, messages);
+  const DrawFlags& f = s.FlagsFor(printer);
+  if (f.Axis) RisAxis(ctx, s);
+  if (f.ALLText && f.Comment) RisComment(ctx, s, st.GlobalComment);
+  if (model.FlagAT != FlagATNone && f.ALLZameri) RisZameri(ctx, model, s, f);
+  if (f.ALLHki && (f.ALLOsnHki || f.ALLRasshHki || f.ALLSgatHki))
+    RisHki(ctx, model, s, f.ALLOsnHki, f.ALLRasshHki, f.ALLSgatHki);
 }

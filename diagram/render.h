@@ -14,6 +14,13 @@ class Model;
 class Messages;
 class QPainter;
 
+// Clears the target and draws the layers: axes, comment, measurements,
+// characteristics. On the screen the state gives the centre (CalcCenter runs
+// first), the zoom and the scroll offsets; on the printer the origin is the
+// page centre and `printerRadius` (0.01 mm) the half axis.
+void RisDiagram(Canvas& c, DiagramState& st, const Model& model, const DiagramSettings& s,
+                int printerRadius = 0, Messages* messages = nullptr);
+
 // Makes `st` describe a drawing panel of `size` at 1:1 with the extent of the
 // model, as the diagram window does when it is shown.
 void PrepareDiagramState(DiagramState& st, const Model& model, QSize size);

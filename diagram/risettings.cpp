@@ -48,7 +48,7 @@ const std::array<std::pair<const char*, RisMember>, 7> kInfoKeys{{
 }};
 
 using PrintMember = bool NastrPrintSettings::*;
-const std::array<std::pair<const char*, PrintMember>, 8> kTableKeys{{
+const std::array<std::pair<const char*, PrintMember>, 9> kTableKeys{{
     {"TText", &NastrPrintSettings::TText},
     {"THki", &NastrPrintSettings::THki},
     {"TZameri", &NastrPrintSettings::TZameri},
@@ -57,6 +57,7 @@ const std::array<std::pair<const char*, PrintMember>, 8> kTableKeys{{
     {"TZKZ", &NastrPrintSettings::TZKZ},
     {"TZCh", &NastrPrintSettings::TZCh},
     {"TZAhK", &NastrPrintSettings::TZAhK},
+    {"TProverka", &NastrPrintSettings::TProverka},
 }};
 
 using FontMember = FontSpec DiagramSettings::*;

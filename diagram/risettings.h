@@ -65,6 +65,9 @@ struct NastrPrintSettings {
   bool TZKZ = true;
   bool TZCh = true;
   bool TZAhK = true;
+  // The table of the check of detuning and sensitivity, after the
+  // measurement tables.
+  bool TProverka = true;
   bool operator==(const NastrPrintSettings&) const = default;
 };
 

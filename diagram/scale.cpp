@@ -1,26 +1,165 @@
 #include "diagram/scale.h"
 
+#include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "core/numtext.h"
-#include "diagram/hki.h"
-#include "diagram/zameri.h"
 #include "model/model.h"
 
 namespace {
 
+// Coordinates (before the scroll) are held within ±kLimit, well inside the
+// int range whatever value is drawn.
+constexpr double kLimit = 1.0e8;
+
 // Halves to even: the rounding mode of the whole run is the default one.
-// Coordinates stay well inside the int range whatever value is drawn.
 inline int RoundPixel(double v) {
-  constexpr double kLimit = 1.0e8;
   if (!(v > -kLimit)) v = -kLimit;  // NaN too
   if (v > kLimit) v = kLimit;
   return int(std::nearbyint(v));
 }
 
+// The segment a–b cut to the box ±kLimit (Liang–Barsky); false when no
+// part of it lies in the box or a coordinate is NaN.
+bool ClipToLimit(QPointF& a, QPointF& b) {
+  const double x0 = a.x(), y0 = a.y(), dx = b.x() - x0, dy = b.y() - y0;
+  if (std::isnan(x0) || std::isnan(y0) || std::isnan(dx) || std::isnan(dy)) return false;
+  double t0 = 0, t1 = 1;
+  auto edge = [&](double p, double q) {
+    if (p == 0) return q >= 0;
+    const double r = q / p;
+    if (p < 0) {
+      if (r > t1) return false;
+      t0 = std::max(t0, r);
+    } else {
+      if (r < t0) return false;
+      t1 = std::min(t1, r);
+    }
+    return true;
+  };
+  if (!edge(-dx, x0 + kLimit) || !edge(dx, kLimit - x0) || !edge(-dy, y0 + kLimit) ||
+      !edge(dy, kLimit - y0))
+    return false;
+  const QPointF start(x0 + t0 * dx, y0 + t0 * dy);
+  if (t1 < 1) b = QPointF(x0 + t1 * dx, y0 + t1 * dy);
+  a = start;
+  return true;
+}
+
+// A coordinate of any size made finite (infinities kept at a far finite
+// value on their side), so that the clipping can work with it.
+double Finite(double v) {
+  constexpr double kFar = 1e300;
+  return std::isnan(v) ? v : std::clamp(v, -kFar, kFar);
+}
+
 }  // namespace
+
+QPointF RisContext::ToPointF(float r, float x) const {
+  // As ToLength, but in the wider type when single precision overflows.
+  auto length = [&](float ohms) {
+    const float f = ToLength(ohms);
+    if (std::isfinite(f) || maxOm == 0) return double(f);
+    return double(radius) * double(ohms) / double(maxOm);
+  };
+  const double z = printer ? 1.0 : double(masshtab);
+  return QPointF(Finite(length(r) * z), Finite(length(x) * z));
+}
+
+QPoint RisContext::Snap(QPointF p) const {
+  if (printer) return QPoint(RoundPixel(p.x()), RoundPixel(p.y()));
+  return QPoint(RoundPixel(p.x()) - sdvigX, RoundPixel(p.y()) + sdvigY);
+}
+
+void RisContext::Line(QPointF a, QPointF b) const {
+  if (ClipToLimit(a, b)) canvas.Line(Snap(a), Snap(b));
+}
+
+namespace {
+
+bool WithinLimit(std::span<const QPointF> points) {
+  for (const QPointF& p : points)
+    if (!(std::fabs(p.x()) <= kLimit && std::fabs(p.y()) <= kLimit)) return false;
+  return true;
+}
+
+}  // namespace
+
+void RisContext::Polyline(std::span<const QPointF> points) const {
+  if (WithinLimit(points)) {
+    // Nothing to cut: the common case, without the work of clipping.
+    QVarLengthArray<QPoint, 256> d(qsizetype(points.size()));
+    for (std::size_t i = 0; i < points.size(); ++i) d[qsizetype(i)] = Snap(points[i]);
+    canvas.Polyline(std::span<const QPoint>(d.constData(), std::size_t(d.size())));
+    return;
+  }
+  std::vector<QPoint> run;
+  auto flush = [&] {
+    if (run.size() >= 2) canvas.Polyline(run);
+    run.clear();
+  };
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    QPointF a = points[i - 1], b = points[i];
+    if (!ClipToLimit(a, b)) {
+      flush();
+      continue;
+    }
+    // A segment cut at its start does not continue the run before it.
+    if (a != points[i - 1]) flush();
+    if (run.empty()) run.push_back(Snap(a));
+    run.push_back(Snap(b));
+    if (b != points[i]) flush();
+  }
+  flush();
+}
+
+void RisContext::Polygon(std::span<const QPointF> points) const {
+  if (WithinLimit(points)) {
+    QVarLengthArray<QPoint, 32> d(qsizetype(points.size()));
+    for (std::size_t i = 0; i < points.size(); ++i) d[qsizetype(i)] = Snap(points[i]);
+    canvas.Polygon(std::span<const QPoint>(d.constData(), std::size_t(d.size())));
+    return;
+  }
+  // Sutherland–Hodgman against the four sides of the box; the sides lie far
+  // outside any target, so the parts of the outline along them are never
+  // seen.
+  std::vector<QPointF> poly(points.begin(), points.end());
+  for (const QPointF& p : poly)
+    if (std::isnan(p.x()) || std::isnan(p.y())) return;
+  for (int side = 0; side < 4 && !poly.empty(); ++side) {
+    auto inside = [&](const QPointF& p) {
+      switch (side) {
+        case 0: return p.x() >= -kLimit;
+        case 1: return p.x() <= kLimit;
+        case 2: return p.y() >= -kLimit;
+        default: return p.y() <= kLimit;
+      }
+    };
+    auto cross = [&](const QPointF& p, const QPointF& q) {
+      const double edge = side == 0 || side == 2 ? -kLimit : kLimit;
+      const bool onX = side < 2;
+      const double t = onX ? (edge - p.x()) / (q.x() - p.x()) : (edge - p.y()) / (q.y() - p.y());
+      return onX ? QPointF(edge, p.y() + t * (q.y() - p.y())) : QPointF(p.x() + t * (q.x() - p.x()), edge);
+    };
+    std::vector<QPointF> out;
+    out.reserve(poly.size() + 4);
+    for (std::size_t i = 0; i < poly.size(); ++i) {
+      const QPointF& p = poly[i];
+      const QPointF& q = poly[(i + 1) % poly.size()];
+      const bool pin = inside(p), qin = inside(q);
+      if (pin) out.push_back(p);
+      if (pin != qin) out.push_back(cross(p, q));
+    }
+    poly.swap(out);
+  }
+  if (poly.size() < 2) return;
+  std::vector<QPoint> pts(poly.size());
+  for (std::size_t i = 0; i < poly.size(); ++i) pts[i] = Snap(poly[i]);
+  canvas.Polygon(pts);
+}
 
 int RisContext::ToScreenX(float v) const {
   if (printer) return RoundPixel(v);
@@ -244,114 +383,4 @@ TickStep TickStepFor(int m) {
   for (const Row& r : rows)
     if (m <= r.upTo) return {r.step, r.count, false};
   return {int(RoundHalfEven(m / 5.0)), 4, false};
-}
-
-namespace {
-
-struct AxisConst {
-  int arrow, half, small, large;
-};
-
-AxisConst AxisConstFor(bool printer) {
-  return printer ? AxisConst{100, 20, 30, 50} : AxisConst{10, 2, 3, 5};
-}
-
-CanvasFont FontFor(const RisContext& ctx, const FontSpec& f) {
-  return CanvasFont{ctx.printer ? ToPrinterQFont(f) : ToQFont(f), f.Color};
-}
-
-}  // namespace
-
-void RisAxis(const RisContext& ctx, const DiagramSettings& s) {
-  Canvas& c = ctx.canvas;
-  const DrawFlags& f = s.FlagsFor(ctx.printer);
-  const AxisConst k = AxisConstFor(ctx.printer);
-  const int ox = -ctx.sdvigX, oy = ctx.sdvigY;
-  const float e = float(ctx.radius);
-  const int g = k.half, a = k.arrow;
-
-  const CanvasPen saved = c.Pen();
-  CanvasPen pen = saved;
-  pen.Color = s.AxisColor;
-  c.SetPen(pen);
-
-  const int t = ctx.ToScreenY(e);
-  const int r = ctx.ToScreenX(e);
-  c.Line(QPoint(ox, t), QPoint(ox, ctx.ToScreenY(-e) - 1));
-  c.Line(QPoint(r, oy), QPoint(ctx.ToScreenX(-e) - 1, oy));
-  c.Line(QPoint(ox, t), QPoint(ox + g, t - a));
-  c.Line(QPoint(ox, t), QPoint(ox - g, t - a));
-  c.Line(QPoint(r, oy), QPoint(r - a, oy + g));
-  c.Line(QPoint(r, oy), QPoint(r - a, oy - g));
-
-  if (f.AxisText && f.ALLText) {
-    c.SetFont(FontFor(ctx, s.FontAxisRis));
-    const QString jx = QStringLiteral("j X");
-    const QString rr = QStringLiteral("R");
-    c.TextOut(QPoint(ox - g - k.large - c.TextWidth(jx), t - k.small), jx);
-    c.TextOut(QPoint(r - c.TextWidth(rr) - k.small, oy + g + k.large + c.TextHeight(rr)), rr);
-
-    const TickStep ts = TickStepFor(ctx.maxOm);
-    const int q1 = k.small, q2 = k.large;
-    float acc = 0.0f;
-    for (int i = 1; i <= ts.count; ++i) {
-      float len;
-      QString num;
-      if (ts.fifths) {
-        len = float(i * ctx.radius) / 5.0f;
-        acc += float(ctx.maxOm) / 5.0f;
-        num = FormatFixed(acc, 7, 2);
-      } else {
-        const int w = i * ts.step;
-        len = float(double(w) * ctx.radius / ctx.maxOm);
-        num = QString::number(w);
-      }
-      const QString neg = QStringLiteral("-") + num;
-      const int h = c.TextHeight(num);
-      // R axis.
-      int x = ctx.ToScreenX(len);
-      c.Line(QPoint(x, oy - g), QPoint(x, oy + g + 1));
-      c.TextOut(QPoint(x - q1, oy - g - q2), num);
-      x = ctx.ToScreenX(-len);
-      c.Line(QPoint(x, oy - g), QPoint(x, oy + g + 1));
-      c.TextOut(QPoint(x - q1, oy + g + q2 + h), neg);
-      // X axis.
-      int y = ctx.ToScreenY(len);
-      c.Line(QPoint(ox - g, y), QPoint(ox + g + 1, y));
-      c.TextOut(QPoint(ox - g - q2 - c.TextWidth(num), y - q1), num);
-      y = ctx.ToScreenY(-len);
-      c.Line(QPoint(ox - g, y), QPoint(ox + g + 1, y));
-      c.TextOut(QPoint(ox + g + q2, y - q1), neg);
-    }
-  }
-  c.SetPen(saved);
-}
-
-void RisComment(const RisContext& ctx, const DiagramSettings& s, const QString& comment) {
-  Canvas& c = ctx.canvas;
-  c.SetFont(FontFor(ctx, s.FontCommentRis));
-  const float e = float(ctx.radius);
-  c.TextOut(QPoint(10 - ctx.ToScreenX(e), ctx.ToScreenY(e) - 10), comment);
-}
-
-void RisDiagram(Canvas& c, DiagramState& st, const Model& model, const DiagramSettings& s,
-                int printerRadius, Messages* messages) {
-  const bool printer = c.IsPrinter();
-  c.SetBrush(CanvasBrush{false, s.DiagrammaBrush});
-  c.FillClip(s.DiagrammaBrush);
-  if (st.MaxOm <= 0) return;
-  if (printer) {
-    c.SetPrinterMapping();
-  } else {
-    CalcCenter(st);
-    c.SetScreenMapping(st.RisCenterX, st.RisCenterY);
-  }
-  const RisContext ctx = printer ? PrinterContext(c, st, printerRadius, messages)
-                                 : ScreenContext(c, st, messages);
-  const DrawFlags& f = s.FlagsFor(printer);
-  if (f.Axis) RisAxis(ctx, s);
-  if (f.ALLText && f.Comment) RisComment(ctx, s, st.GlobalComment);
-  if (model.FlagAT != FlagATNone && f.ALLZameri) RisZameri(ctx, model, s, f);
-  if (f.ALLHki && (f.ALLOsnHki || f.ALLRasshHki || f.ALLSgatHki))
-    RisHki(ctx, model, s, f.ALLOsnHki, f.ALLRasshHki, f.ALLSgatHki);
 }

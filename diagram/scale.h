@@ -1,11 +1,13 @@
 #pragma once
 // The R-X plane of the diagram: its extent from the data, the zoom and scroll
-// state, the mapping from ohms to the drawing target, the axes with their
-// ticks, the comment, and the drawing of all layers in their order.
+// state, and the mapping from ohms to the drawing target. The layers drawn
+// in these coordinates build on it; their composition is in render.h.
 
 #include <QPoint>
+#include <QPointF>
 #include <QString>
 #include <cstdint>
+#include <span>
 
 #include "diagram/canvas.h"
 #include "diagram/risettings.h"
@@ -65,6 +67,19 @@ struct RisContext {
   float ToLength(float ohms) const;
   // The world origin on the target.
   QPoint Origin() const { return QPoint(ToScreenX(0), ToScreenY(0)); }
+
+  // Ohms -> point of the target before rounding and scrolling, without the
+  // limit the integer coordinates have; Snap turns such a point into
+  // ToPoint's integer point (the same point for every value ToPoint can
+  // hold).
+  QPointF ToPointF(float r, float x) const;
+  QPoint Snap(QPointF p) const;
+  // A segment, an open line and a closed outline between such points,
+  // clipped to the box the integer coordinates can hold, so that a line
+  // toward a far point keeps its direction instead of bending at the box.
+  void Line(QPointF a, QPointF b) const;
+  void Polyline(std::span<const QPointF> points) const;
+  void Polygon(std::span<const QPointF> points) const;
 };
 
 // A context for the screen image from the diagram state.
@@ -102,15 +117,3 @@ struct TickStep {
   bool fifths = false;
 };
 TickStep TickStepFor(int maxOm);
-
-// The axes, arrows, names, ticks and numbers.
-void RisAxis(const RisContext& ctx, const DiagramSettings& s);
-// The comment in the top-left corner of the axes' square.
-void RisComment(const RisContext& ctx, const DiagramSettings& s, const QString& comment);
-
-// Clears the target and draws the layers: axes, comment, measurements,
-// characteristics. On the screen the state gives the centre (CalcCenter runs
-// first), the zoom and the scroll offsets; on the printer the origin is the
-// page centre and `printerRadius` (0.01 mm) the half axis.
-void RisDiagram(Canvas& c, DiagramState& st, const Model& model, const DiagramSettings& s,
-                int printerRadius = 0, Messages* messages = nullptr);

@@ -34,7 +34,6 @@ void RisZameri(const RisContext& ctx, const Model& model, const DiagramSettings&
   if (labels)
     c.SetFont(CanvasFont{ctx.printer ? ToPrinterQFont(s.FontZameriRis) : ToQFont(s.FontZameriRis),
                          s.FontZameriRis.Color});
-  const QPoint o = ctx.Origin();
   const int gap = ctx.printer ? 20 : 2;
 
   const int loadKind = model.FlagAT == FlagATATG ? KindNagrATG : KindNagrVL;
@@ -50,12 +49,13 @@ void RisZameri(const RisContext& ctx, const Model& model, const DiagramSettings&
     for (std::size_t i = 0; i < n; ++i) {
       const TZamer* z = zl.At(kind, i);
       if (!z || !z->Shown) continue;
-      const QPoint p = ctx.ToPoint(z->R, z->X);
+      const QPointF pf = ctx.ToPointF(z->R, z->X);
+      const QPoint p = ctx.Snap(pf);
       if (f.ZamerVektor) {
         CanvasPen pen = c.Pen();
         pen.Color = z->MarkerColor;
         c.SetPen(pen);
-        c.Line(o, p);
+        ctx.Line(ctx.ToPointF(0, 0), pf);
       }
       if (circles) {
         // Where a point measured with the coefficient K may lie: within

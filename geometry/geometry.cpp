@@ -1,7 +1,13 @@
 #include "geometry/geometry.h"
 
+#include <QPointF>
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 #include <numbers>
+
+#include "geometry/outline.h"
 
 namespace {
 
@@ -11,6 +17,15 @@ double Rad(double deg) { return deg * (std::numbers::pi / 180.0); }
 double SinDeg(double deg) { return std::sin(Rad(deg)); }
 double CosDeg(double deg) { return std::cos(Rad(deg)); }
 double TanDeg(double deg) { return std::tan(Rad(deg)); }
+
+// Where the line through p at angle a meets the line through q at angle b.
+QPointF Meet(QPointF p, double a, QPointF q, double b) {
+  const double ar = CosDeg(a), ax = SinDeg(a), br = CosDeg(b), bx = SinDeg(b);
+  const double det = br * ax - ar * bx;
+  const double dr = q.x() - p.x(), dx = q.y() - p.y();
+  const double t = (br * dx - bx * dr) / det;
+  return QPointF(p.x() + t * ar, p.y() + t * ax);
+}
 
 // K отст. and K чувств. are 1 when left empty; a coefficient that was never
 // entered must not scale (or divide) an outline.
@@ -87,6 +102,71 @@ void SimpleCopy(double F, const MicroLengths& len, double yb, MicroCopy& c) {
   c.P1Y = float(yb);
 }
 
+// The boundary of a copy right of (A, X), clockwise, as four points: the top
+// to the corner `tr0` where it met the right side (or the F1 line, or the
+// lower edge), then the right side down to P1 (directional) or −TL
+// (non-directional), then the F1 line to the origin or the lower edge level
+// at −X to −(A, X).
+using Chain = std::array<QPointF, 4>;
+
+// Height at which the line R = Rн, dropping from below `from`, leaves the
+// zone; −infinity when it does not cross the chain.
+double VerticalExit(const Chain& chain, double Rn, double from) {
+  double exitY = -std::numeric_limits<double>::infinity();
+  for (int i = 0; i < 3; ++i) {
+    const QPointF a = chain[i], b = chain[i + 1];
+    if (Rn < std::min(a.x(), b.x()) || Rn > std::max(a.x(), b.x())) continue;
+    const double dr = b.x() - a.x();
+    const double y = std::fabs(dr) > 0 ? a.y() + (Rn - a.x()) * (b.y() - a.y()) / dr
+                                       : std::min(a.y(), b.y());
+    if (y < from) exitY = std::max(exitY, y);
+  }
+  return exitY;
+}
+
+// L where the mirrored load line (through the origin, falling at FL) leaves
+// the zone. When it leaves through the tilted top, the corner `tr0` below it
+// stays on the outline after L. False when the line meets no segment.
+bool MirroredExit(const Chain& chain, double tn, MicroCopy& c) {
+  const double dr = 1.0, dx = -tn;
+  for (int i = 0; i < 3; ++i) {
+    const QPointF a = chain[i], b = chain[i + 1];
+    const double er = b.x() - a.x(), ex = b.y() - a.y();
+    const double den = er * dx - ex * dr;
+    if (den == 0) continue;
+    const double u = (dr * a.y() - dx * a.x()) / den;  // along the segment, 0..1
+    if (u < -1e-12 || u > 1 + 1e-12) continue;
+    if ((a.x() + u * er) * dr + (a.y() + u * ex) * dx <= 0) continue;  // behind the origin
+    c.LR = float(a.x() + u * er);
+    c.LY = float(a.y() + u * ex);
+    if (i == 0 && chain[1] != chain[0]) {
+      c.CR = float(chain[1].x());
+      c.CY = float(chain[1].y());
+      c.Corner = 1;
+    }
+    return true;
+  }
+  return false;
+}
+
+// Lower load point L and notch end Mн of a non-directional stage. The line
+// R = Rн drops from (Rн, Yн) until it leaves the zone or reaches the mirrored
+// load line; in the latter case the notch follows that line out.
+void NonDirLowerLoadPoint(MicroCopy& c, double X, double Rn, QPointF tr0, double tn, bool atR) {
+  const Chain chain{QPointF(c.A, X), tr0, QPointF(-c.TLR, -c.TLY), QPointF(-c.A, -X)};
+  // Rн at R (within ε): the right side's foot on the R axis, however steep
+  // the side (its slope would throw L far below the outline).
+  const double exitY = atR ? 0.0 : VerticalExit(chain, Rn, c.YL);
+  if (exitY >= -double(c.YL)) {
+    c.LR = float(Rn);
+    c.LY = float(exitY);
+    c.ML = c.LY;
+    return;
+  }
+  c.ML = -c.YL;
+  MirroredExit(chain, tn, c);
+}
+
 // The full construction of one copy. Returns false when the outline is
 // impossible; `cut` tells whether the load cut-out was made.
 bool FullCopy(const TShablonMicro& s, const MicroLengths& len, MicroCopy& c, bool& cut) {
@@ -132,8 +212,10 @@ bool FullCopy(const TShablonMicro& s, const MicroLengths& len, MicroCopy& c, boo
 
   if (dir) {
     // Left boundary: the F2 line through the origin.
-    if (s.F2 - 90.0 >= kEps) {
-      const double t2 = TanDeg(s.F2 - 90.0);
+    // An empty F2 (or one not above 90) is the X axis itself, and takes the
+    // same rule as any other F2: the left side may cross it below the top.
+    {
+      const double t2 = s.F2 - 90.0 >= kEps ? TanDeg(s.F2 - 90.0) : 0.0;
       const double w = t2 * X;  // how far left of the X axis the F2 line is at height X
       if (-c.TLR < w) {
         // It meets the left side below the top.
@@ -150,30 +232,39 @@ bool FullCopy(const TShablonMicro& s, const MicroLengths& len, MicroCopy& c, boo
         c.P2R = c.TLR;
         c.P2Y = float(X);
       }
-    } else {
-      c.TLR = 0;
-      c.P2R = 0;
-      c.P2Y = float(X);
     }
 
     // Lower right boundary: the F1 line through the origin.
-    if (std::fabs(s.F1) >= kEps) {
-      const double t1 = TanDeg(s.F1);
-      if (c.TRY / c.TRR < t1) {
-        // The F1 line passes above the upper right corner: it cuts the top.
-        if (s.F1 > F) return false;
-        c.P1Y = tilt ? float((c.A * t3 + X) / (t3 / t1 + 1.0)) : float(X);
-        c.P1R = float(c.P1Y / t1);
-        c.TRR = c.P1R;
-        c.TRY = c.P1Y;
-      } else {
-        c.P1R = frVert ? float(R) : float(R / (1.0 - t1 / tanFr));
-        c.P1Y = float(t1 * c.P1R);
-      }
+    // An empty F1 is the R axis. The line passes above the upper right
+    // corner when that corner lies below it (judged by the side of the line,
+    // so that a corner below the R axis or left of the X axis is judged
+    // right as well).
+    const double f1 = std::fabs(s.F1) >= kEps ? double(s.F1) : 0.0;
+    if (CosDeg(f1) * c.TRY - SinDeg(f1) * c.TRR < 0) {
+      // It cuts the top: the top ends there.
+      if (f1 > F) return false;
+      const QPointF p = tilt ? Meet(QPointF(c.A, X), double(s.F3), QPointF(0, 0), f1)
+                             : QPointF(X / TanDeg(f1), X);
+      c.P1R = float(p.x());
+      c.P1Y = float(p.y());
+      c.TRR = c.P1R;
+      c.TRY = c.P1Y;
+    } else if (f1 != 0.0) {
+      const double t1 = TanDeg(f1);
+      c.P1R = frVert ? float(R) : float(R / (1.0 - t1 / tanFr));
+      c.P1Y = float(t1 * c.P1R);
     } else {
       c.P1R = float(R);
       c.P1Y = 0;
     }
+  } else if (tilt && c.TRY < -X) {
+    // The tilted top reaches the lower edge (the top mirrored, level at −X
+    // there) before the right side: it ends on that edge, and by symmetry the
+    // mirrored top cuts the corner TL off the top in the same way.
+    c.TRR = float(c.A + 2.0 * X / t3);
+    c.TRY = float(-X);
+    c.TLR = -c.TRR;
+    c.TLY = float(X);
   }
 
   // Load cut-out: the wedge between the lines at ±FL right of R = Rн.
@@ -189,7 +280,9 @@ bool FullCopy(const TShablonMicro& s, const MicroLengths& len, MicroCopy& c, boo
     if (d > 0 && (X - c.YL) / d < TanDeg(-s.F3)) return false;
   }
 
-  // Upper load point Q.
+  // Upper load point Q. The corner TR as built so far is kept for the
+  // lower boundary of a non-directional stage below.
+  const QPointF tr0(c.TRR, c.TRY);
   if (c.TRY / c.TRR < tn) {
     c.QY = tilt ? float((c.A * t3 + X) / (t3 / tn + 1.0)) : float(X);
     c.QR = float(c.QY / tn);
@@ -202,9 +295,14 @@ bool FullCopy(const TShablonMicro& s, const MicroLengths& len, MicroCopy& c, boo
 
   // Lower load point L and the lower end Mн of the notch. The right side ends
   // below at P1 for a directional stage and at −TL for a non-directional one
-  // (whose P1 is not part of its outline).
-  const double lowR = dir ? double(c.P1R) : -double(c.TLR);
-  if (std::fabs(R - Rn) >= kEps && -s.F1 <= s.FL && dir) {
+  // (whose P1 is not part of its outline). A non-directional stage leaves the
+  // notch along its boundary chain; so does a directional one whose notch
+  // ends on the mirrored load line.
+  const double lowR = double(c.P1R);
+  c.Corner = 0;
+  if (!dir) {
+    NonDirLowerLoadPoint(c, X, Rn, tr0, tn, std::fabs(R - Rn) < kEps);
+  } else if (std::fabs(R - Rn) >= kEps && -s.F1 <= s.FL) {
     // The lower boundary at R = Rн lies above the mirrored load line.
     bool onRightSide = false;
     double y;
@@ -227,28 +325,19 @@ bool FullCopy(const TShablonMicro& s, const MicroLengths& len, MicroCopy& c, boo
       c.P1Y = c.LY;
     }
   } else if (std::fabs(R - Rn) < kEps || (lowR < Rn && tanFr <= c.YL / (R - Rn))) {
-    // L on the right side at R = Rн. An upright side has no usable slope:
-    // Rн is then R (within ε) and L is the side's foot on the R axis, where
-    // (Rн − R)·tan Fr would otherwise throw L out by up to 1e16 times the gap.
+    // L on the right side at R = Rн. With Rн at R (within ε) L is the side's
+    // foot on the R axis: an upright or steep side would otherwise throw L
+    // out by (Rн − R)·tan Fr, up to 1e16 times the gap, below the outline.
     c.LR = float(Rn);
-    c.LY = frVert ? 0.0f : float((Rn - R) * tanFr);
+    c.LY = (frVert || std::fabs(R - Rn) < kEps) ? 0.0f : float((Rn - R) * tanFr);
     c.ML = c.LY;
   } else {
-    // L where the mirrored load line meets the right side.
+    // L where the mirrored load line meets the right side, or the tilted
+    // top when that reaches the right side below the mirrored load line.
     c.ML = -c.YL;
     c.LR = float(R / (tn / tanFr + 1.0));
     c.LY = float(-c.LR * tn);
-    if (!dir && c.LY < -c.TLY) {
-      // A non-directional stage's lower edge is its top mirrored through the
-      // origin: level at −X from −TL leftward to −(A, X), tilted by F3 only
-      // left of −A. Here the mirrored load line leaves through that edge
-      // before it reaches the right side, so L is the crossing (X / tn, −X).
-      // It always lies on the level part, as X / tn > 0 ≥ −A (A is never
-      // negative), and left of −TL; the corner −TL is then cut away with the
-      // notch, and the drawing leaves it out.
-      c.LR = float(X / tn);
-      c.LY = -c.TLY;
-    }
+    MirroredExit(Chain{QPointF(c.A, X), tr0, QPointF(c.P1R, c.P1Y), QPointF(0, 0)}, tn, c);
   }
   cut = true;
   return true;
@@ -261,7 +350,13 @@ MicroOutline FullKind(bool dir, bool cut) {
 
 }  // namespace
 
-bool CalcEllipse(TShablonEllipse& s, int smeshEllipse, Messages& msg) {
+bool MicroUsesFullConstruction(const TShablonMicro& s) {
+  return s.F2 >= 90 || s.F1 <= 0 || s.Napr == NaprNonDir;
+}
+
+namespace {
+
+bool EllipseCore(TShablonEllipse& s, int smeshEllipse, Messages& msg) {
   s.Valid = 1;
   const double F = s.Fmch;
   const double Z = s.Zust;
@@ -297,7 +392,7 @@ bool CalcEllipse(TShablonEllipse& s, int smeshEllipse, Messages& msg) {
   return true;
 }
 
-bool CalcPDE(TShablonPDE& s, int smeshPDE, int smeshPDEb) {
+bool PDECore(TShablonPDE& s, int smeshPDE, int smeshPDEb) {
   s.Valid = 1;
   const double F = s.Fmch;
   const double Z = s.Zust;
@@ -388,11 +483,7 @@ bool CalcPDE(TShablonPDE& s, int smeshPDE, int smeshPDEb) {
   return true;
 }
 
-bool MicroUsesFullConstruction(const TShablonMicro& s) {
-  return s.F2 >= 90 || s.F1 <= 0 || s.Napr == NaprNonDir;
-}
-
-bool CalcMicro(TShablonMicro& s, int smeshMicro) {
+bool MicroCore(TShablonMicro& s, int smeshMicro) {
   s.Valid = 1;
   const double F = s.Fmch;
   if (s.X <= kEps || s.R <= kEps || F <= kEps) {
@@ -451,6 +542,53 @@ bool CalcMicro(TShablonMicro& s, int smeshMicro) {
   }
   s.SgatKind = FullKind(dir, cut);
   return true;
+}
+
+bool Finite(std::initializer_list<float> v) {
+  for (float f : v)
+    if (!std::isfinite(f)) return false;
+  return true;
+}
+
+// After the construction: a stage whose main outline has no zone (a vertex
+// that came out non-finite, edges that crossed) is impossible; an extended
+// or compressed copy without a zone is marked as not drawable while the rest
+// of the stage stays.
+bool MarkCopies(TBaseStupenData& s, int kind, bool built) {
+  s.ValidRassh = 1;
+  s.ValidSgat = 1;
+  if (!built || !OutlineHasZone(BuildStageOutline(s, kind, StageCopy::Main))) {
+    s.Valid = 0;
+    return false;
+  }
+  s.ValidRassh = OutlineHasZone(BuildStageOutline(s, kind, StageCopy::Rassh)) ? 1 : 0;
+  s.ValidSgat = OutlineHasZone(BuildStageOutline(s, kind, StageCopy::Sgat)) ? 1 : 0;
+  return true;
+}
+
+}  // namespace
+
+// A setting that is not a finite number (NaN or infinite, as a damaged file
+// may hold) makes the stage impossible: every threshold test below would be
+// false for NaN and let it through.
+bool CalcEllipse(TShablonEllipse& s, int smeshEllipse, Messages& msg) {
+  const bool ok = Finite({s.Krassh, s.Ksgat, s.Fmch, s.Zust, s.Sm1, s.Sm3, s.Ksg}) &&
+                  EllipseCore(s, smeshEllipse, msg);
+  return MarkCopies(s, KindEllipse, ok);
+}
+
+bool CalcPDE(TShablonPDE& s, int smeshPDE, int smeshPDEb) {
+  const bool ok = Finite({s.Krassh, s.Ksgat, s.Fmch, s.Zust, s.Sm12, s.Sm34, s.b1, s.b2, s.b3, s.b4,
+                          s.Fb2b1, s.Fb3b4}) &&
+                  PDECore(s, smeshPDE, smeshPDEb);
+  return MarkCopies(s, KindPDE, ok);
+}
+
+bool CalcMicro(TShablonMicro& s, int smeshMicro) {
+  const bool ok = Finite({s.Krassh, s.Ksgat, s.Fmch, s.X, s.R, s.RL, s.F1, s.F2, s.F3, s.F4, s.FL,
+                          s.Xsm12, s.Xsm34}) &&
+                  MicroCore(s, smeshMicro);
+  return MarkCopies(s, KindMicro, ok);
 }
 
 void CalcHkiGeometry(Model& model, Messages& msg) {

@@ -62,6 +62,17 @@ bool CalcPDE(TShablonPDE& stage, int smeshPDE, int smeshPDEb);
 //   (Rн, Mн), L, −TL, −(A, X), −TR, −Q, −(Rн, Yн), −(Rн, Mн), −L, TL; when L
 //   lies on the lower edge left of −TL, that corner is cut away and the
 //   polygon leaves out −TL and TL.
+// Every kind starts from the zone as the intersection of its half-planes: an
+// empty F2 (or one not above 90) is the X axis and an empty F1 the R axis, so
+// a left side crossing the X axis below the top ends there, and a tilted top
+// reaching the R axis (directional) or the lower edge (non-directional; TR on
+// that edge and TL its mirror) before the right side ends there. With a load
+// cut whose notch leaves through such a tilted top, the corner where the top
+// met the right side follows L (CR, CY, Corner).
+// A setting or a vertex that is not finite makes the stage impossible. After
+// the construction an extended or compressed copy whose edges have crossed
+// (no zone) is marked not drawable (ValidRassh, ValidSgat); a main outline
+// without a zone makes the stage impossible.
 // Fields a kind does not use keep their previous content. Reverse stages are
 // built as forward ones; the drawing mirrors them. `smeshMicro` is the unit of Xsm12/Xsm34
 // (1 ohms, otherwise percent of X). Sets Valid and returns it.

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <string>
 
 #include "core/messages.h"
 #include "model/smesh_convert.h"
@@ -38,10 +39,12 @@ constexpr int AtgSchemeCodes[] = {42, 43, 46, 47, 50, 51, 52, 53, 56, 57, 60, 61
 // reader takes the text through QJsonDocument.
 class JsonWriter {
  public:
+  // The text grows in a std::string: QByteArray's appends go through its
+  // general insertion and cost a large part of a save.
   JsonWriter() { out_.reserve(1 << 16); }
   QByteArray take() {
     out_ += '\n';
-    return std::move(out_);
+    return QByteArray(out_.data(), qsizetype(out_.size()));
   }
 
   // An object or array; `inlined` keeps its members on one line.
@@ -58,21 +61,36 @@ class JsonWriter {
     afterKey_ = true;
     return *this;
   }
+  // A string, encoded as UTF-8 straight from the UTF-16 text.
   void text(const QString& t) {
     separate();
     out_ += '"';
-    const QByteArray u = t.toUtf8();
-    for (const char c : u) {
-      const auto b = static_cast<unsigned char>(c);
-      if (c == '"' || c == '\\') {
-        out_ += '\\';
-        out_ += c;
-      } else if (b < 0x20) {
-        char esc[8];
-        std::snprintf(esc, sizeof esc, "\\u%04x", b);
-        out_ += esc;
+    const std::size_t start = out_.size();
+    const auto* p = reinterpret_cast<const char16_t*>(t.utf16());
+    const qsizetype n = t.size();
+    for (qsizetype i = 0; i < n; ++i) {
+      const char32_t c = p[i];
+      if (c < 0x80) {
+        escapedAscii(char(c));
+      } else if (c < 0x800) {
+        out_ += char(0xC0 | (c >> 6));
+        out_ += char(0x80 | (c & 0x3F));
+      } else if (c < 0xD800 || c >= 0xE000) {
+        utf8Three(c);
+      } else if (c < 0xDC00 && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] < 0xE000) {
+        const char32_t u = 0x10000 + ((c - 0xD800) << 10) + (char32_t(p[i + 1]) - 0xDC00);
+        ++i;
+        out_ += char(0xF0 | (u >> 18));
+        out_ += char(0x80 | ((u >> 12) & 0x3F));
+        out_ += char(0x80 | ((u >> 6) & 0x3F));
+        out_ += char(0x80 | (u & 0x3F));
       } else {
-        out_ += c;
+        // A lone surrogate: the text is encoded the way QString does it,
+        // which replaces what cannot be encoded.
+        out_.resize(start);
+        const QByteArray u = t.toUtf8();
+        for (const char b : u) escapedAscii(b);
+        break;
       }
     }
     out_ += '"';
@@ -136,10 +154,30 @@ class JsonWriter {
   }
   void newline() {
     out_ += '\n';
-    out_.append(qsizetype(2 * levels_.size()), ' ');
+    out_.append(2 * levels_.size(), ' ');
+  }
+  // A byte of the text; quotes, backslashes and control characters are
+  // escaped, every other byte (UTF-8 sequences included) is kept as it is.
+  void escapedAscii(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out_ += '\\';
+      out_ += c;
+    } else if (b < 0x20) {
+      char esc[8];
+      std::snprintf(esc, sizeof esc, "\\u%04x", b);
+      out_ += esc;
+    } else {
+      out_ += c;
+    }
+  }
+  void utf8Three(char32_t c) {
+    out_ += char(0xE0 | (c >> 12));
+    out_ += char(0x80 | ((c >> 6) & 0x3F));
+    out_ += char(0x80 | (c & 0x3F));
   }
 
-  QByteArray out_;
+  std::string out_;
   std::vector<Level> levels_;
   bool afterKey_ = false;
 };
@@ -271,15 +309,25 @@ void WriteMeasurements(JsonWriter& w, const ZamerLists& l) {
 // ---- Reading ----------------------------------------------------------------
 
 // The float the number's text denotes. The document hands numbers over as
-// doubles; rounding the double to a float would round twice and miss the
-// written value for a few floats (7.038531e-26 is one), so the double's
-// shortest text, which is what the file says, is parsed as a float.
+// doubles, and rounding the double to a float gives the float nearest to
+// the text unless the double lies exactly halfway between two floats: then
+// the text may lie on either side, rounding twice could miss the written
+// value (7.038531e-26 is one such number), and the double's shortest text,
+// which is what the file says, is parsed as a float instead. Midpoints of
+// floats are doubles, so no other double can hide which side the text is on.
 float ToFloat(double d) {
+  const float f = static_cast<float>(d);
+  if (double(f) == d) return f;
+  if (std::isfinite(f)) {
+    const float beyond = std::nextafter(f, double(f) < d ? std::numeric_limits<float>::infinity()
+                                                         : -std::numeric_limits<float>::infinity());
+    if (std::isfinite(beyond) && (double(f) + double(beyond)) / 2 != d) return f;
+  }
   char buf[40];
   const auto r = std::to_chars(buf, buf + sizeof buf, d);
-  float f = 0;
-  const auto p = std::from_chars(buf, r.ptr, f);
-  return p.ec == std::errc() ? f : static_cast<float>(d);
+  float g = 0;
+  const auto p = std::from_chars(buf, r.ptr, g);
+  return p.ec == std::errc() ? g : f;
 }
 
 // Walks the document with the path of the value being read, and keeps the
@@ -365,12 +413,15 @@ class Reader {
       return true;
     }
     if (!v.isDouble()) return wrongType(QStringLiteral("число или null"));
+    // The range is that of the float the text rounds to: the shortest text
+    // of the largest float reads as a double a little above it.
     const double d = v.toDouble();
-    if (!std::isfinite(d) || std::fabs(d) > double(std::numeric_limits<float>::max())) {
+    const float f = std::isfinite(d) ? ToFloat(d) : std::numeric_limits<float>::infinity();
+    if (!std::isfinite(f)) {
       fail(QStringLiteral("число вне допустимого диапазона"));
       return false;
     }
-    out = ToFloat(d);
+    out = f;
     return true;
   }
 

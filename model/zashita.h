@@ -104,6 +104,11 @@ struct MicroCopy {
   float ML = 0;              // Mн: height of the lower end of the load notch
   float QR = 0, QY = 0;      // upper load point
   float LR = 0, LY = 0;      // lower load point
+  // With a load cut: the corner where a steeply tilted top meets the right
+  // side below the mirrored load line. The notch leaves through that top, so
+  // the corner follows L on the outline; Corner says whether it is there.
+  float CR = 0, CY = 0;
+  std::uint8_t Corner = 0;
 };
 
 // Kind "3": quadrilateral of microprocessor relays.

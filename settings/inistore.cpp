@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QStringList>
 #include <climits>
 #include <cstdint>
@@ -15,14 +16,134 @@ namespace {
 
 constexpr int MaxStringLength = 2047;
 
-// The file as lines; a missing or unreadable file has none.
-QStringList readLines(const QString& fileName) {
-  QFile f(fileName);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  const QByteArray data = f.readAll();
-  QString text = QString::fromUtf8(data);
-  text.remove(QChar('\r'));
-  return text.split(QChar('\n'));
+// Windows-1251, bytes 0x80 to 0xFF (0x98 is unassigned and kept as the C1
+// control of the same number so that it reads back as it was).
+constexpr char16_t kCp1251High[128] = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,
+    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,
+    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7,
+    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,
+    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,
+    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
+    0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417,
+    0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D, 0x041E, 0x041F,
+    0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427,
+    0x0428, 0x0429, 0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F,
+    0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437,
+    0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F,
+    0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,
+    0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
+};
+
+QString fromCp1251(const QByteArray& bytes) {
+  QString out;
+  out.reserve(bytes.size());
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    out.append(b < 0x80 ? QChar(b) : QChar(kCp1251High[b - 0x80]));
+  }
+  return out;
+}
+
+// False when a character has no place in Windows-1251.
+bool toCp1251(const QString& text, QByteArray* out) {
+  out->clear();
+  out->reserve(text.size());
+  for (const QChar ch : text) {
+    const char16_t u = ch.unicode();
+    if (u < 0x80) {
+      out->append(static_cast<char>(u));
+      continue;
+    }
+    int b = -1;
+    for (int i = 0; i < 128 && b < 0; ++i)
+      if (kCp1251High[i] == u) b = 0x80 + i;
+    if (b < 0) return false;
+    out->append(static_cast<char>(b));
+  }
+  return true;
+}
+
+// The file as lines, each with its bytes as read. A file that is not valid
+// UTF-8 was written by an older installation in Windows-1251 and is read as
+// such; a line the store does not change is written back byte for byte.
+struct IniFile {
+  QStringList lines;      // the text of each line, without its line end
+  QList<QByteArray> raw;  // the bytes of each line, "\r" included if it had one
+  QList<bool> kept;       // false for a line changed or added since reading
+  bool cp1251 = false;
+  bool bom = false;
+  QByteArray eol = "\r\n";  // the line end of new lines: that of the first line
+
+  void insert(int at, const QString& text) {
+    lines.insert(at, text);
+    raw.insert(at, QByteArray());
+    kept.insert(at, false);
+  }
+  void append(const QString& text) { insert(lines.size(), text); }
+  void replace(int at, const QString& text) {
+    lines[at] = text;
+    kept[at] = false;
+  }
+  void removeLast() {
+    lines.removeLast();
+    raw.removeLast();
+    kept.removeLast();
+  }
+  QByteArray encode() const;
+};
+
+IniFile readFile(const QString& fileName) {
+  IniFile f;
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly)) return f;
+  QByteArray data = file.readAll();
+  if (data.startsWith("\xEF\xBB\xBF")) {
+    f.bom = true;
+    data.remove(0, 3);
+  }
+  if (data.isEmpty()) return f;
+  {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString all = utf8(data);
+    f.cp1251 = utf8.hasError();
+  }
+  QList<QByteArray> pieces = data.split('\n');
+  // The end of the last line is no line of its own.
+  if (pieces.last().isEmpty()) pieces.removeLast();
+  if (!pieces.isEmpty() && !pieces.first().endsWith('\r')) f.eol = "\n";
+  for (const QByteArray& piece : pieces) {
+    const QByteArray body = piece.endsWith('\r') ? piece.left(piece.size() - 1) : piece;
+    QString text = f.cp1251 ? fromCp1251(body) : QString::fromUtf8(body);
+    text.remove(QChar('\r'));
+    f.lines << text;
+    f.raw << piece;
+    f.kept << true;
+  }
+  return f;
+}
+
+QByteArray IniFile::encode() const {
+  // New text stays in the file's own encoding; only when it holds a
+  // character Windows-1251 lacks does the whole file go over to UTF-8,
+  // every line decoded as it was read, so nothing is lost.
+  bool asCp1251 = cp1251;
+  QList<QByteArray> fresh(lines.size());
+  for (int i = 0; i < lines.size() && asCp1251; ++i)
+    if (!kept[i] && !toCp1251(lines[i], &fresh[i])) asCp1251 = false;
+  QByteArray out;
+  if (bom) out.append("\xEF\xBB\xBF");
+  for (int i = 0; i < lines.size(); ++i) {
+    if (kept[i] && asCp1251 == cp1251) {
+      out.append(raw[i]).append('\n');
+    } else {
+      out.append(asCp1251 ? fresh[i] : lines[i].toUtf8());
+      out.append(kept[i] && raw[i].endsWith('\r') ? QByteArray("\r\n") : kept[i] ? QByteArray("\n") : eol);
+    }
+  }
+  return out;
 }
 
 // "[name]" -> name, or a null string for any other line.
@@ -62,7 +183,7 @@ IniStore::IniStore(QString fileName, Messages* messages)
     : file_(std::move(fileName)), messages_(messages) {}
 
 bool IniStore::lookup(const QString& section, const QString& key, QString* value) const {
-  const QStringList lines = readLines(file_);
+  const QStringList lines = readFile(file_).lines;
   bool inSection = false;
   for (const QString& line : lines) {
     const QString sec = sectionOf(line);
@@ -102,8 +223,9 @@ QString IniStore::WriteErrorText(const QString& fileName) {
 }
 
 bool IniStore::write(const QString& section, const QString& key, const QString& value) {
-  QStringList lines = readLines(file_);
-  while (!lines.isEmpty() && lines.last().trimmed().isEmpty()) lines.removeLast();
+  IniFile file = readFile(file_);
+  QStringList& lines = file.lines;
+  while (!lines.isEmpty() && lines.last().trimmed().isEmpty()) file.removeLast();
   // The value lives on one line: a line break would start a new key.
   QString v = value.left(MaxStringLength);
   v.replace(QChar('\r'), QChar(' ')).replace(QChar('\n'), QChar(' '));
@@ -125,16 +247,18 @@ bool IniStore::write(const QString& section, const QString& key, const QString& 
     if (!lines[i].trimmed().isEmpty()) lastInSection = i;
     const int eq = lines[i].indexOf(QChar('='));
     if (eq > 0 && sameName(lines[i].left(eq).trimmed(), key)) {
-      lines[i] = entry;
+      // The same text again leaves the line as it was read.
+      if (lines[i] != entry) file.replace(i, entry);
       done = true;
     }
   }
   if (!done) {
     if (sectionLine < 0) {
-      if (!lines.isEmpty()) lines << QString();
-      lines << QChar('[') + section + QChar(']') << entry;
+      if (!lines.isEmpty()) file.append(QString());
+      file.append(QChar('[') + section + QChar(']'));
+      file.append(entry);
     } else {
-      lines.insert(lastInSection + 1, entry);
+      file.insert(lastInSection + 1, entry);
     }
   }
 
@@ -144,7 +268,7 @@ bool IniStore::write(const QString& section, const QString& key, const QString& 
   out.setDirectWriteFallback(true);
   bool ok = out.open(QIODevice::WriteOnly);
   if (ok) {
-    const QByteArray data = (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+    const QByteArray data = file.encode();
     ok = out.write(data) == data.size() && out.commit();
   }
   if (!ok && messages_) messages_->error(WriteErrorText(QDir::toNativeSeparators(file_)));

@@ -735,7 +735,9 @@ bool StagePanel::ParseFloat(const QString& label, const QString& text, float& va
 }
 
 bool StagePanel::CheckRange(const QString& label, double min, double max, float value) {
-  if (value >= min && value <= max) return true;
+  // The ends are compared as the single-precision values their texts read
+  // as: 0.01 typed is the float nearest 0.01, which lies below the double.
+  if (value >= static_cast<float>(min) && value <= static_cast<float>(max)) return true;
   messages_.error(RangeText(label, min, max));
   return false;
 }

@@ -61,6 +61,7 @@ void TFNastrPrint::FormCreate() {
   chRisoonok_->setChecked(p.GRisoonok);
   loadFlags(p.G);
   for (int i = 0; i < 8; ++i) chTables_[i]->setChecked(p.*kTableBoxes[i].Flag);
+  chProverka_->setChecked(p.TProverka);
   chRemember_->setChecked(p.Remember);
 }
 
@@ -82,6 +83,8 @@ QWidget* TFNastrPrint::buildTablesPage() {
   row->addWidget(kinds);
   row->addStretch(1);
   lay->addLayout(row);
+  chProverka_ = addBox(page, lay, QStringLiteral("ChBoxTxtProverka"),
+                       QStringLiteral("Проверка отстройки и чувствительности"));
   lay->addStretch(1);
   return page;
 }
@@ -91,6 +94,7 @@ void TFNastrPrint::BitBtnYesClick() {
   p.GRisoonok = chRisoonok_->isChecked();
   storeFlags(p.G);
   for (int i = 0; i < 8; ++i) p.*kTableBoxes[i].Flag = chTables_[i]->isChecked();
+  p.TProverka = chProverka_->isChecked();
   p.Remember = chRemember_->isChecked();
   accept();
 }
@@ -99,5 +103,6 @@ void TFNastrPrint::BitBtnDefaultClick() {
   chRisoonok_->setChecked(true);
   defaultFlags();
   for (QCheckBox* b : chTables_) b->setChecked(true);
+  chProverka_->setChecked(true);
   chRemember_->setChecked(false);
 }

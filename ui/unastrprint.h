@@ -33,4 +33,5 @@ class TFNastrPrint : public TNastrDialog {
   QCheckBox* chRisoonok_ = nullptr;
   // "Текст", "Характеристики", "Замеры", then the five kinds.
   std::array<QCheckBox*, 8> chTables_{};
+  QCheckBox* chProverka_ = nullptr;  // "TProverka"
 };

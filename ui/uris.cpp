@@ -14,6 +14,8 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QDockWidget>
+#include <QPen>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -24,6 +26,9 @@
 #include "core/numtext.h"
 #include "diagram/colors.h"
 #include "diagram/infotext.h"
+#include "diagram/notbuilt.h"
+#include "geometry/outline.h"
+#include "ui/uproverka.h"
 #include "diagram/render.h"
 #include "model/model.h"
 #include "settings/inistore.h"
@@ -69,6 +74,7 @@ class TRisImage : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.drawImage(0, 0, owner_->image_);
+    owner_->paintHighlight(p);
   }
   void mouseMoveEvent(QMouseEvent* e) override {
     owner_->imageMouseMove(e->position().toPoint().x(), e->position().toPoint().y());
@@ -98,6 +104,8 @@ TFris::~TFris() {
   IniWriteForm(ini_, kSection, QStringLiteral("F"), FrameRectOf(*this));
   ini_.IniWriteBool(kSection, QStringLiteral("ToolBar"), Action(QStringLiteral("MToolBar"))->isChecked());
   ini_.IniWriteBool(kSection, QStringLiteral("PanelId"), !panelId_->isHidden());
+  ini_.IniWriteBool(kSection, QStringLiteral("PanelProverka"),
+                    Action(QStringLiteral("MProverka"))->isChecked());
 }
 
 QAction* TFris::addCommand(const QString& name, const QString& caption) {
@@ -180,6 +188,14 @@ void TFris::buildMenuAndToolBar() {
   view->setObjectName(QStringLiteral("MVid"));
   view->addAction(mToolBar);
   view->addAction(mPanelId);
+  QAction* mProverka = addCommand(QStringLiteral("MProverka"),
+                                  QStringLiteral("Проверка отстройки и чувствительности"));
+  mProverka->setCheckable(true);
+  view->addAction(mProverka);
+  connect(mProverka, &QAction::toggled, this, [this](bool on) {
+    dockProverka_->setVisible(on);
+    if (on) proverka_->Refresh();
+  });
   view->addSeparator();
   view->addAction(mNastrRis);
   view->addAction(mComment);
@@ -304,6 +320,27 @@ void TFris::FormCreate() {
     sb->addWidget(status_[i]);
   }
 
+  // The check of detuning and sensitivity, docked under the diagram.
+  proverka_ = new TProverkaPanel(model_, messages_, dialogs_, this);
+  dockProverka_ = new QDockWidget(QStringLiteral("Проверка отстройки и чувствительности"), this);
+  dockProverka_->setObjectName(QStringLiteral("DockProverka"));
+  dockProverka_->setWidget(proverka_);
+  dockProverka_->setFeatures(QDockWidget::DockWidgetClosable);
+  addDockWidget(Qt::BottomDockWidgetArea, dockProverka_);
+  dockProverka_->hide();
+  connect(dockProverka_, &QDockWidget::visibilityChanged, this, [this](bool) {
+    if (!isVisible()) return;  // hiding the window hides the dock too
+    Action(QStringLiteral("MProverka"))->setChecked(!dockProverka_->isHidden());
+  });
+  connect(proverka_, &TProverkaPanel::cellSelected, this, &TFris::setHighlight);
+  connect(proverka_, &TProverkaPanel::helpRequested, this, &TFris::helpRequested);
+
+  // How many stages or copies could not be built; their numbers in the tooltip.
+  notBuilt_ = new QLabel(this);
+  notBuilt_->setObjectName(QStringLiteral("StatusPanelNotBuilt"));
+  notBuilt_->setFrameShape(QFrame::StyledPanel);
+  sb->addWidget(notBuilt_);
+
   connect(scrollBarHor_, &QScrollBar::valueChanged, this, &TFris::scrollHor);
   connect(scrollBarVer_, &QScrollBar::valueChanged, this, &TFris::scrollVer);
 
@@ -322,6 +359,8 @@ void TFris::FormCreate() {
   // The stored rectangle is the frame's, so the whole window lies on the screen.
   PlaceFrame(*this, r);
   if (!ini_.IniReadBool(kSection, QStringLiteral("ToolBar"), true)) MToolBarClick();
+  Action(QStringLiteral("MProverka"))
+      ->setChecked(ini_.IniReadBool(kSection, QStringLiteral("PanelProverka"), false));
   const bool panelId = ini_.IniReadBool(kSection, QStringLiteral("PanelId"), true);
   Action(QStringLiteral("MPanelId"))->setChecked(panelId);
   panelId_->setVisible(panelId);
@@ -348,6 +387,7 @@ void TFris::FormShow() {
   applyScrollBars();
   fillMemo();
   CalcMaxOm(st_, model_);
+  if (!dockProverka_->isHidden()) proverka_->Refresh();
   Redraw();
 }
 
@@ -355,6 +395,10 @@ void TFris::fillMemo() {
   QStringList lines;
   InfoText(model_, settings_, lines);
   memoId_->setPlainText(lines.join(QChar('\n')));
+  const NotBuiltSummary nb = NotBuilt(model_);
+  notBuilt_->setText(nb.Text());
+  notBuilt_->setToolTip(nb.ToolTip());
+  notBuilt_->setVisible(nb.count > 0);
 }
 
 void TFris::Redraw() {
@@ -513,6 +557,71 @@ void TFris::MHkiClick() {
 void TFris::FileOpened() {
   FormShow();
   status_[0]->clear();
+}
+
+void TFris::MProverkaClick() { Action(QStringLiteral("MProverka"))->toggle(); }
+
+void TFris::ShowProverka() {
+  QAction* a = Action(QStringLiteral("MProverka"));
+  if (!a->isChecked())
+    a->setChecked(true);
+  else
+    proverka_->Refresh();
+}
+
+void TFris::ModelChanged() {
+  CalcMaxOm(st_, model_);
+  fillMemo();
+  if (!dockProverka_->isHidden()) proverka_->Refresh();
+  Redraw();
+}
+
+void TFris::setHighlight(int point, int stage) {
+  hlPoint_ = point;
+  hlStage_ = stage;
+  imageRis_->update();
+}
+
+void TFris::paintHighlight(QPainter& p) {
+  if (!proverka_ || dockProverka_->isHidden() || st_.MaxOm <= 0) return;
+  const CheckResult& res = proverka_->Result();
+  const bool point = hlPoint_ >= 0 && std::size_t(hlPoint_) < res.points.size();
+  const bool stage = hlStage_ >= 0 && std::size_t(hlStage_) < res.stages.size();
+  if (!point && !stage) return;
+  // Ohms to the pixels of the image, as the screen context maps them (zoom
+  // and scroll), with the logical origin at the diagram centre and y up.
+  const double perOhm = double(st_.RisRadius) / st_.MaxOm * st_.Masshtab;
+  auto px = [&](double r, double x) {
+    return QPoint(st_.RisCenterX + int(std::lround(r * perOhm)) - st_.SdvigX,
+                  st_.RisCenterY - int(std::lround(x * perOhm)) - st_.SdvigY);
+  };
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor hl(255, 120, 0);
+  p.setPen(QPen(hl, 3));
+  p.setBrush(Qt::NoBrush);
+  const CheckRule rule = point ? res.points[std::size_t(hlPoint_)].rule : CheckRule::Detune;
+  if (stage) {
+    const CheckStage& cs = res.stages[std::size_t(hlStage_)];
+    const TZashita& z = *model_.ZashitaList[cs.zashita];
+    const TBaseStupenData& st = *z.Stupeni[cs.stage].Stage;
+    const StageOutline o = BuildStageOutline(st, KindFromCode(z.Stupeni[cs.stage].KindCode),
+                                             rule == CheckRule::Detune ? StageCopy::Rassh : StageCopy::Sgat);
+    std::vector<RPoint> v = o.shape == OutlineShape::Ellipse ? SampleEllipse(o, perOhm) : o.vertices;
+    QPolygon poly;
+    for (const RPoint& q : v) poly << px(q.r, q.x);
+    if (!poly.isEmpty()) p.drawPolygon(poly);
+  }
+  if (point) {
+    const CheckPoint& cp = res.points[std::size_t(hlPoint_)];
+    const QPoint c = px(cp.R, cp.X);
+    p.drawEllipse(c, 7, 7);
+    if (cp.rho > 0) {
+      const int rr = int(std::lround(cp.rho * perOhm));
+      p.drawEllipse(c, rr, rr);
+    }
+  }
+  p.restore();
 }
 
 void TFris::FileSaved() { setWindowTitle(QStringLiteral("Диаграмма ") + model_.RezFileName); }

@@ -33,6 +33,9 @@ class QWheelEvent;
 class QWidget;
 class TRisImage;
 class TRisPanel;
+class TProverkaPanel;
+class QDockWidget;
+class QPainter;
 
 class TFris : public QMainWindow {
   Q_OBJECT
@@ -50,6 +53,8 @@ class TFris : public QMainWindow {
   const QImage& Image() const { return image_; }
   QLabel* StatusPanel(int index) const;  // 0 cursor position, 1 zoom
   QAction* Action(const QString& name) const;  // "MOpen", "MM11", "MPanelId" ...
+  // The panel of the check of detuning and sensitivity.
+  TProverkaPanel* Proverka() const { return proverka_; }
 
   // Every showing: caption, 1:1, the text, the extent, the drawing.
   void FormShow();
@@ -80,6 +85,12 @@ class TFris : public QMainWindow {
   // The display settings changed: the panel's colour and font, the drawing
   // and the source-data text follow; zoom, scroll and extent stay.
   void DiagramSettingsChanged();
+  // "Проверка отстройки и чувствительности" (toggles the panel).
+  void MProverkaClick();
+  // Shows the check panel (for a command of another window).
+  void ShowProverka();
+  // The model changed while the window is shown: the check follows.
+  void ModelChanged();
 
  Q_SIGNALS:
   void openRequested();
@@ -145,4 +156,14 @@ class TFris : public QMainWindow {
   QScrollBar* scrollBarHor_ = nullptr;
   QScrollBar* scrollBarVer_ = nullptr;
   QLabel* status_[2] = {nullptr, nullptr};
+  QLabel* notBuilt_ = nullptr;  // stages and copies not built
+
+  // The check of detuning and sensitivity, and the point and stage its
+  // selected cell highlights on the diagram (−1: none).
+  void setHighlight(int point, int stage);
+  void paintHighlight(QPainter& p);
+  TProverkaPanel* proverka_ = nullptr;
+  QDockWidget* dockProverka_ = nullptr;
+  int hlPoint_ = -1;
+  int hlStage_ = -1;
 };

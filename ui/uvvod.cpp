@@ -108,6 +108,24 @@ QLabel* NewPicture(QWidget* parent, const char* name, int w, int h) {
   return l;
 }
 
+// The autotransformer parameters as the engineer typed them: the shortest
+// text that reads back to the very same float (empty for the empty value),
+// so that a value shown after a file is opened gives the same calculation.
+QString ParamText(float value) {
+  if (IsEmptyValue(value)) return QString();
+  // Plain decimals first (the edits take no exponent); the exponent form
+  // only for a value that needs it.
+  QString withExponent;
+  for (int digits = 1; digits <= 9; ++digits) {
+    const QString t = FormatGeneral(value, digits);
+    const ParsedFloat p = ParseFloatText(t);
+    if (p.status != ParseStatus::Ok || p.value != value) continue;
+    if (!t.contains(QLatin1Char('E'))) return t;
+    if (withExponent.isEmpty()) withExponent = t;
+  }
+  return withExponent.isEmpty() ? FormatGeneral(value, 9) : withExponent;
+}
+
 // Vertical centre of a row of height `rowHeight` starting at `top`.
 void CentreAt(QWidget* w, int x, int top, int rowHeight) {
   w->move(x, top + std::max(0, (rowHeight - w->height()) / 2));
@@ -212,6 +230,8 @@ void TFvvod::buildMenuAndToolBar() {
   QAction* mHki = addCommand(QStringLiteral("MHki"), QStringLiteral("Характеристики"));
   QAction* mRas = addCommand(QStringLiteral("MRas"), QStringLiteral("Расчет"));
   QAction* mRis = addCommand(QStringLiteral("MRis"), QStringLiteral("Диаграмма"));
+  QAction* mProverka = addCommand(QStringLiteral("MProverka"),
+                                  QStringLiteral("Проверка отстройки и чувствительности"));
   QAction* mToolBar = addCommand(QStringLiteral("MToolBar"), QStringLiteral("Панель кнопок"));
   QAction* mNz = addCommand(QStringLiteral("MNz"), QStringLiteral("Число замеров..."));
   QAction* mHelp = addCommand(QStringLiteral("MHelp"), QStringLiteral("Помощь"));
@@ -246,6 +266,8 @@ void TFvvod::buildMenuAndToolBar() {
   view->setObjectName(QStringLiteral("MVid"));
   view->addAction(mToolBar);
   view->addAction(mNz);
+  view->addSeparator();
+  view->addAction(mProverka);
   QMenu* help = bar->addMenu(QStringLiteral("Справка"));
   help->setObjectName(QStringLiteral("MSpravka"));
   help->addAction(mHelp);
@@ -286,6 +308,7 @@ void TFvvod::buildMenuAndToolBar() {
   connect(mHki, &QAction::triggered, this, &TFvvod::MHkiClick);
   connect(mRas, &QAction::triggered, this, &TFvvod::MRasClick);
   connect(mRis, &QAction::triggered, this, &TFvvod::MRisClick);
+  connect(mProverka, &QAction::triggered, this, &TFvvod::MProverkaClick);
   connect(mToolBar, &QAction::triggered, this, &TFvvod::MToolBarClick);
   connect(mNz, &QAction::triggered, this, &TFvvod::MNzClick);
   connect(mHelp, &QAction::triggered, this, &TFvvod::MHelpClick);
@@ -325,6 +348,10 @@ void TFvvod::buildPages() {
     pageControl_->addTab(sheet, ZamerPageCaption(page));
   }
   setCentralWidget(pageControl_);
+  // Typing goes to the table of the page just chosen, not to the tab bar.
+  connect(pageControl_, &QTabWidget::currentChanged, this, [this] {
+    if (isVisible()) focusActiveTable();
+  });
 }
 
 // One "K зам. =" edit with its label and the "Окруж. замера:" sample.
@@ -706,7 +733,7 @@ void TFvvod::RefillAtgSettings() {
     z.FlagStorona = c->storona;
     check(z.FlagNagrVid == NagrVidUPQ ? rbPQU_ : rbIFU_);
     check(c->storona == StoronaHigh ? rbUv_ : c->storona == StoronaMedium ? rbUs_ : rbUobe_);
-    const QString xv = FormatValue2(z.Xv), xs = FormatValue2(z.Xs), kt = FormatValue2(z.KtEntered);
+    const QString xv = ParamText(z.Xv), xs = ParamText(z.Xs), kt = ParamText(z.KtEntered);
     switch (c->edits) {
       case EditsNone: break;
       case EditsAll: ShowAtgParamEdits(); break;
@@ -734,9 +761,9 @@ void TFvvod::RefillAtgSettings() {
 
 void TFvvod::ShowAtgParamEdits() {
   const ZamerLists& z = model_.Zameri;
-  edtXv_->setText(FormatValue2(z.Xv));
-  edtXs_->setText(FormatValue2(z.Xs));
-  edtKt_->setText(FormatValue2(z.KtEntered));
+  edtXv_->setText(ParamText(z.Xv));
+  edtXs_->setText(ParamText(z.Xs));
+  edtKt_->setText(ParamText(z.KtEntered));
 }
 
 void TFvvod::PadLists() {
@@ -790,7 +817,14 @@ QString TFvvod::KzamText(int kind) const {
   return kind >= 0 && kind < PageCount ? kzam_[kind]->text() : QString();
 }
 QString TFvvod::KszText() const { return edtKsz_->text(); }
-QString TFvvod::KtText() const { return edtKt_->text(); }
+QString TFvvod::KtText() const {
+  // The ratio as entered is kept whenever the edit is read: the calculation
+  // may leave its reciprocal in Kt, and a results file stores this one.
+  const QString text = edtKt_->text();
+  const ParsedFloat kt = ParseFloatText(text);
+  model_.Zameri.KtEntered = kt.status == ParseStatus::Ok ? kt.value : EmptyValue;
+  return text;
+}
 QString TFvvod::XvText() const { return edtXv_->text(); }
 QString TFvvod::XsText() const { return edtXs_->text(); }
 
@@ -932,6 +966,14 @@ void TFvvod::showEvent(QShowEvent* event) {
   if (event->spontaneous()) return;
   UpdateCaption();
   if (!shownMark_) RunFirstShow();
+  focusActiveTable();
+}
+
+void TFvvod::focusActiveTable() {
+  TZamerTable* t = Table(ActivePage());
+  if (!t) return;
+  if (!t->currentIndex().isValid()) t->SetCurrentCell(2, 1);
+  t->setFocus(Qt::OtherFocusReason);
 }
 
 void TFvvod::closeEvent(QCloseEvent* event) {
@@ -960,6 +1002,11 @@ void TFvvod::MRisClick() {
   Calculate();
   model_.LastForm = 3;
   close();
+}
+
+void TFvvod::MProverkaClick() {
+  Q_EMIT proverkaRequested();
+  MRisClick();
 }
 
 void TFvvod::MExitClick() { close(); }

@@ -157,6 +157,9 @@ class TFvvod : public QMainWindow, public CalcEdits, public ResultCells {
   void MHkiClick();
   void MRasClick();
   void MRisClick();
+  // "Проверка отстройки и чувствительности": the calculation, then the
+  // diagram with its check panel open.
+  void MProverkaClick();
   void MToolBarClick();
   void MNzClick();
   void MHelpClick();
@@ -172,12 +175,17 @@ class TFvvod : public QMainWindow, public CalcEdits, public ResultCells {
   void previewRequested();
   void pdfRequested();
   void helpRequested(int context);
+  // "Проверка отстройки и чувствительности": the diagram window is to show
+  // its check panel; the window then closes as "Диаграмма" does.
+  void proverkaRequested();
   // The window was closed (its close button, "Выход", "Характеристики",
   // "Диаграмма"); the shell shows the window LastForm names.
   void closed();
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // The active page's table takes the keyboard focus, its current cell ready.
+  void focusActiveTable();
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 

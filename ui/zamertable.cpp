@@ -482,6 +482,16 @@ bool TZamerCellDelegate::eventFilter(QObject* watched, QEvent* event) {
       table_.LeaveByTab(forward);
       return true;
     }
+    if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && le == editor_ &&
+        !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+      // Enter ends the entry: the editor closes and the value is stored at
+      // once (with the checks of leaving the cell), so that the cell, now
+      // painted from the record, shows what was typed.
+      Q_EMIT commitData(le);
+      Q_EMIT closeEditor(le, QAbstractItemDelegate::NoHint);
+      table_.CommitPending();
+      return true;
+    }
     if (k->key() == Qt::Key_Escape && le == editor_) {
       // Escape gives up the entry: the cell text is what it was when the
       // editor opened.
@@ -538,8 +548,12 @@ TZamerTable::TZamerTable(int page, Model& model, const DiagramSettings& settings
   horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setSelectionBehavior(QAbstractItemView::SelectItems);
-  setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
-                  QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+  // A click on the current cell opens its editor at once (mouseReleaseEvent)
+  // instead of after the double-click interval: while the view waits for
+  // that interval it drops every typed key, so the first digits typed right
+  // after the click were lost.
+  setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                  QAbstractItemView::AnyKeyPressed);
   setTabKeyNavigation(false);
   setShowGrid(true);
   setWordWrap(false);
@@ -588,12 +602,22 @@ void TZamerTable::ClearCellTexts() {
 void TZamerTable::SetColumnWidths() {
   const int u = fontMetrics().horizontalAdvance(QLatin1Char('M')) & 0xFF;
   const int n = ColCount();
+  // The widths in units of "M" are the least; a column grows to its header
+  // and the "Призн." column to its longest label, so that no caption is cut
+  // off in a font wider than the one the units were chosen for.
+  const QFontMetrics headerFm = horizontalHeader()->fontMetrics();
+  int labelW = 0;
+  for (std::uint8_t p = 1; p <= 3; ++p)
+    for (std::uint8_t form : {NagrVidUPQ, NagrVidUIF})
+      labelW = std::max(labelW, fontMetrics().horizontalAdvance(PriznakLabel(page_, p, form)));
   for (int c = 0; c < n; ++c) {
     int w = 7 * u;
     if (c == 0) w = 3 * u;
-    else if (c == 1) w = 5 * u;
+    else if (c == 1) w = std::max(5 * u, labelW + 8);
     else if (c == n - 2) w = 4 * u;
     else if (c == n - 1) w = 10 * u;
+    const QString header = tm_->PaintedText(c, 0);
+    w = std::max(w, headerFm.horizontalAdvance(header) + 12);
     setColumnWidth(c, w);
   }
 }
@@ -711,9 +735,16 @@ bool TZamerTable::StoreCellValue(float value) {
 
 bool TZamerTable::CommitPending() {
   if (edit_.predTable != this) return true;
+  // The message box of a rejected entry takes the focus out of the table;
+  // that leaving must not commit the same text again (a second message) nor
+  // take it as the reference the rejection restores.
+  if (committing_) return true;
   const QString text = CellText(edit_.predCol, edit_.predRow);
   if (text == edit_.predText) return true;
-  if (!CommitCell()) return false;
+  committing_ = true;
+  const bool stored = CommitCell();
+  committing_ = false;
+  if (!stored) return false;
   // The stored text is the reference from now on: a later command does not
   // store it again over what the record holds by then.
   edit_.predText = text;
@@ -806,12 +837,30 @@ QModelIndex TZamerTable::moveCursor(CursorAction action, Qt::KeyboardModifiers m
 
 void TZamerTable::mousePressEvent(QMouseEvent* event) {
   const QModelIndex idx = indexAt(event->position().toPoint());
+  pressOnCurrent_ = event->button() == Qt::LeftButton && idx.isValid() && idx == currentIndex() &&
+                    selectionModel()->isSelected(idx);
   if (idx.isValid() && idx != currentIndex() &&
       !GridSelectCell(idx.column(), idx.row() + 1)) {
     event->accept();
     return;
   }
   QTableView::mousePressEvent(event);
+}
+
+void TZamerTable::mouseMoveEvent(QMouseEvent* event) {
+  if (!(event->buttons() & Qt::LeftButton)) {
+    QTableView::mouseMoveEvent(event);
+    return;
+  }
+  // A drag with the button down moves the current cell the way a click
+  // does, through the select-cell rule; the view's own drag selection would
+  // move it past that rule, and the next entry would be lost.
+  event->accept();
+  const QModelIndex idx = indexAt(event->position().toPoint());
+  if (!idx.isValid() || idx == currentIndex()) return;
+  pressOnCurrent_ = false;
+  if (!GridSelectCell(idx.column(), idx.row() + 1)) return;
+  selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect);
 }
 
 void TZamerTable::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -826,8 +875,13 @@ void TZamerTable::mouseDoubleClickEvent(QMouseEvent* event) {
 void TZamerTable::mouseReleaseEvent(QMouseEvent* event) {
   QTableView::mouseReleaseEvent(event);
   const QModelIndex idx = indexAt(event->position().toPoint());
+  const bool onCurrent = pressOnCurrent_;
+  pressOnCurrent_ = false;
   if (!idx.isValid()) return;
   const int col = idx.column(), row = idx.row() + 1;
+  if (onCurrent && event->button() == Qt::LeftButton && idx == currentIndex() &&
+      selectable(col, row))
+    edit(idx, AllEditTriggers, nullptr);
   if (col == 1) PriznakClick(row, event->button());
   else if (col == ColCount() - 2) MarkerClick(row);
 }
@@ -888,8 +942,10 @@ void TZamerTable::ShrinkAtgTable() {
     tm_->SetColumnCount(11);
     SetColumnWidths();
     int newCol = curCol;
+    // Column 9 (Xн) goes to its place in the narrow layout; a column that
+    // layout lacks goes to its last one, so the table keeps a current cell.
     if (curCol == 9) newCol = 6;
-    else if (curCol == 13) newCol = 10;
+    else if (curCol > 10) newCol = 10;
     if (curCol >= 0 && curRow >= 1 && curRow < RowCount())
       selectionModel()->setCurrentIndex(tm_->index(curRow - 1, newCol),
                                         QItemSelectionModel::ClearAndSelect);

@@ -259,6 +259,7 @@ class TZamerTable : public QTableView {
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
@@ -281,6 +282,7 @@ class TZamerTable : public QTableView {
   MarkerDialog markerDialog_;
   bool inside_ = false;  // the focus is in the table or its editor
   bool committing_ = false;
+  bool pressOnCurrent_ = false;  // the left button went down on the current cell
 };
 
 // The object names of the six tables, by page.

@@ -147,7 +147,7 @@ void TestFileFlow::atgFileFillsTheInputWindow_data() {
   QTest::addColumn<int>("columnsAfterShow");
   QTest::newRow("57") << 57 << QStringList{"RBPQU", "RBUs"} << QStringList{"", "", ""}
                       << QStringLiteral("110.50") << 11;
-  QTest::newRow("163") << 163 << QStringList{"RBIFU", "RBUobe"} << QStringList{"", "", "3.00"}
+  QTest::newRow("163") << 163 << QStringList{"RBIFU", "RBUobe"} << QStringList{"", "", "3"}
                        << QStringLiteral("220.00") << 14;
 }
 

@@ -341,7 +341,7 @@ class TestShell : public QObject {
     QFile file(QStringLiteral(MOVAREX_RUNTIME_DIR "/movarex.hlp"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const std::vector<HelpTopic> topics = ParseHelpText(QString::fromUtf8(file.readAll()));
-    for (int context : {101, 103, 105, 106, 107, 108, 122, 123, 124, 141}) {
+    for (int context : {101, 103, 105, 106, 107, 108, 109, 122, 123, 124, 141}) {
       const auto it = std::find_if(topics.begin(), topics.end(),
                                    [&](const HelpTopic& t) { return t.Context == context; });
       QVERIFY2(it != topics.end(), qPrintable(QString::number(context)));

@@ -210,10 +210,14 @@ class TestAtgCalc : public QObject {
     const double argDeg = std::arg(e) * 180 / std::numbers::pi;
     QVERIFY2(z->Fz >= -180.0f && z->Fz <= 180.0f, qPrintable(QString::number(z->Fz)));
     QVERIFY2(std::abs(std::remainder(z->Fz - argDeg, 360.0)) < 1e-2, qPrintable(QString::number(z->Fz)));
-    if (ktAfter == 0)
+    // The working ratio may be the reciprocal; the entered one never is.
+    if (ktAfter == 0) {
       QVERIFY(IsEmptyValue(f.lists.Kt));
-    else
+      QVERIFY(IsEmptyValue(f.lists.KtEntered));
+    } else {
       QCOMPARE(f.lists.Kt, ktAfter);
+      QCOMPARE(f.lists.KtEntered, kt.toFloat());
+    }
     // The cells show the record's values.
     QCOMPARE(f.cells.row(KindNagrATG, 1, ColumnsFor(f.cells.atgColumns)),
              QStringList({FormatValue2(z->R), FormatValue2(z->X), FormatValue2(z->Z), FormatValue2(z->Fz)}));
@@ -279,8 +283,9 @@ class TestAtgCalc : public QObject {
     QCOMPARE(z->Fz, float(std::atan2(-double(Q), -double(P)) * 180 / std::numbers::pi));
   }
 
-  // Кт entered as 2 is kept as 0.5 while the edit still reads 2; the next
-  // pass gives the same result from the same text.
+  // Кт entered as 2 is kept as 0.5 while the edit still reads 2 and the
+  // entered ratio stays 2; the next pass gives the same result from the
+  // same text.
   void ratioKeptAsReciprocal() {
     Fixture f;
     f.setCode(43);
@@ -288,6 +293,7 @@ class TestAtgCalc : public QObject {
     TZamerNagrATG* z = f.add();
     f.run();
     QCOMPARE(f.lists.Kt, 0.5f);
+    QCOMPARE(f.lists.KtEntered, 2.0f);
     QCOMPARE(f.edits.kt, QStringLiteral("2"));
     const float r = z->R, x = z->X;
     f.run();
@@ -324,6 +330,64 @@ class TestAtgCalc : public QObject {
     QCOMPARE(results[0][0] == results[1][0] && results[0][1] == results[1][1], same);
   }
 
+  // Every parameter a case shows is stored, even when one before it is
+  // empty or the record lacks an input; a parameter the case does not show
+  // keeps its earlier value. "-" marks an edit expected untouched (still
+  // holding the earlier 7), "" one expected empty.
+  void everyShownParameterStored_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("shZam");
+    QTest::addColumn<QString>("kt");
+    QTest::addColumn<QString>("xv");
+    QTest::addColumn<QString>("xs");
+    QTest::addColumn<bool>("inputMissing");
+    QTest::addColumn<QStringList>("stored");  // Kt, Xv, Xs
+    QTest::newRow("61, Kt empty, Xs typed") << 61 << 1 << "" << "10" << "4" << false
+                                            << QStringList{"", "-", "4"};
+    QTest::newRow("43, Kt empty") << 43 << 1 << "" << "10" << "4" << false << QStringList{"", "10", "4"};
+    QTest::newRow("146, Xv unreadable") << 146 << 2 << "2" << "x" << "4" << false
+                                        << QStringList{"2", "", "4"};
+    QTest::newRow("150 on the high scheme, Kt empty") << 150 << 2 << "" << "10" << "4" << false
+                                                      << QStringList{"", "10", "-"};
+    QTest::newRow("50 on the medium scheme") << 50 << 1 << "2" << "10" << "4" << false
+                                             << QStringList{"-", "10", "-"};
+    QTest::newRow("47, the record lacks Q") << 47 << 1 << "2" << "10" << "4" << true
+                                            << QStringList{"2", "10", "4"};
+    QTest::newRow("63, the record lacks Fv") << 63 << 1 << "2" << "10" << "4" << true
+                                             << QStringList{"2", "-", "-"};
+  }
+  void everyShownParameterStored() {
+    QFETCH(int, code);
+    QFETCH(int, shZam);
+    QFETCH(QString, kt);
+    QFETCH(QString, xv);
+    QFETCH(QString, xs);
+    QFETCH(bool, inputMissing);
+    QFETCH(QStringList, stored);
+    Fixture f;
+    f.setCode(code);
+    f.lists.FlagShZam = static_cast<std::uint8_t>(shZam);
+    f.lists.Kt = f.lists.Xv = f.lists.Xs = 7;
+    f.edits.kt = kt;
+    f.edits.xv = xv;
+    f.edits.xs = xs;
+    TZamerNagrATG* z = f.add();
+    if (inputMissing) z->Q = z->Fv = EmptyValue;
+    f.run();
+    const float values[] = {f.lists.KtEntered, f.lists.Xv, f.lists.Xs};
+    for (int i = 0; i < 3; ++i) {
+      const float v = i == 0 && stored[0] == "-" ? f.lists.Kt : values[i];
+      if (stored[i] == "-")
+        QCOMPARE(v, 7.0f);
+      else if (stored[i].isEmpty())
+        QVERIFY2(IsEmptyValue(v), qPrintable(QString::number(i)));
+      else
+        QCOMPARE(v, stored[i].toFloat());
+    }
+    const bool computable = !inputMissing && !stored.contains(QString());
+    QCOMPARE(z->Calculated, std::uint8_t(computable));
+  }
+
   // What cannot be computed clears the record's results; only the unknown
   // scheme and code are reported.
   void failures_data() {
@@ -352,6 +416,8 @@ class TestAtgCalc : public QObject {
     QTest::newRow("43 scheme unknown") << 43 << 3 << "" << 0.0f << "2" << "4" << "Неизвестное значение FlagShZam";
     QTest::newRow("50 scheme unknown") << 50 << 0 << "" << 0.0f << "2" << "4" << "Неизвестное значение FlagShZam";
     QTest::newRow("161 scheme unknown") << 161 << 7 << "" << 0.0f << "2" << "4" << "Неизвестное значение FlagShZam";
+    // A current past the single-precision power range gives no finite angle.
+    QTest::newRow("143 current overflows") << 143 << 1 << "I" << 1e38f << "2" << "4" << "";
     QTest::newRow("code 44") << 44 << 1 << "" << 0.0f << "2" << "4" << "Неизвестное значение FlagSUM";
     QTest::newRow("code 167") << 167 << 1 << "" << 0.0f << "2" << "4" << "Неизвестное значение FlagSUM";
   }
@@ -385,6 +451,7 @@ class TestAtgCalc : public QObject {
     const ResultColumns cols = ColumnsFor(f.cells.atgColumns);
     for (int row : {1, 2})
       for (int c : {cols.R, cols.X, cols.Z, cols.F}) f.cells.SetCellText(KindNagrATG, row, c, "old");
+    f.lists.KtEntered = 3;  // left by an earlier pass
     // A later list still gets its pass.
     TZamer* ch = f.lists.AppendNew(KindCh);
     ch->Z = 2;
@@ -401,7 +468,10 @@ class TestAtgCalc : public QObject {
     else
       QCOMPARE(f.msg.texts(), QStringList({message, message}));
     QCOMPARE(ch->Calculated, std::uint8_t(1));
-    if (kt == "x") QVERIFY(IsEmptyValue(f.lists.Kt));
+    if (kt == "x") {
+      QVERIFY(IsEmptyValue(f.lists.Kt));
+      QVERIFY(IsEmptyValue(f.lists.KtEntered));
+    }
   }
 
   // The far-end voltage that vanishes in both components cannot give an

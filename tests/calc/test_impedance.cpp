@@ -77,6 +77,8 @@ class TestImpedance : public QObject {
                                                  << QStringList{"1.73", "1.00", "old", "old"};
     QTest::newRow("autotransformer load, rectangular") << int(KindNagrATG) << 2 << -1.0f << -1.0f
                                                        << QStringList{"old", "old", "1.41", "-135.00"};
+    // A modulus past the single-precision range is no result.
+    QTest::newRow("modulus overflows") << int(KindCh) << 2 << 3e38f << 3e38f << QStringList{"old", "old", "", ""};
   }
   void givenPoint() {
     QFETCH(int, kind);
@@ -122,6 +124,8 @@ class TestImpedance : public QObject {
     QTest::newRow("zero current") << int(KindCh) << 1.0f << 0.0f << 10.0f << kCleared;
     QTest::newRow("no voltage") << int(KindKZ) << EmptyValue << 2.0f << 10.0f << kCleared;
     QTest::newRow("no angle") << int(KindCh) << 10.0f << 2.0f << EmptyValue << kCleared;
+    // An impedance past the single-precision range is a failed calculation.
+    QTest::newRow("impedance overflows") << int(KindKZ) << 1e38f << 1e-3f << 30.0f << kCleared;
   }
   void voltageCurrent() {
     QFETCH(int, kind);
@@ -205,12 +209,17 @@ class TestImpedance : public QObject {
                              << QStringList{"120.00", "160.00", "200.00", "53.13"};
     QTest::newRow("P and Q, into the network") << 0 << 8 << 100.0f << 30.0f << 40.0f << e << e
                                                << QStringList{"-120.00", "-160.00", "200.00", "-126.87"};
+    // Z = 721.5046 is rounded once: "721.50", not "721.51".
+    QTest::newRow("P and Q, rounded once") << 0 << 4 << 220.0f << 60.0f << 30.0f << e << e
+                                           << QStringList{"645.33", "322.67", "721.50", "26.57"};
     QTest::newRow("no power") << 0 << 4 << 110.0f << 0.0f << 0.0f << e << e << kCleared;
     QTest::newRow("no Q") << 0 << 4 << 110.0f << 10.0f << e << e << e << kCleared;
     QTest::newRow("U, I, F") << 100 << 4 << 110.0f << e << e << 1.0f << 30.0f
                              << QStringList{"55.00", "-31.75", "63.51", "-30.00"};
     QTest::newRow("U, I, F into the network") << 100 << 8 << 110.0f << e << e << 1.0f << 30.0f
                                               << QStringList{"-55.00", "31.75", "63.51", "150.00"};
+    QTest::newRow("U, P, Q, impedance overflows") << 0 << 4 << 1e38f << 1e-3f << 0.0f << e << e << kCleared;
+    QTest::newRow("U, I, F, impedance overflows") << 100 << 8 << 1e38f << e << e << 1e-3f << 30.0f << kCleared;
     QTest::newRow("U, I, F without current") << 100 << 4 << 110.0f << 5.0f << 5.0f << 5e-5f << 30.0f << kCleared;
   }
   void lineLoad() {
@@ -231,9 +240,11 @@ class TestImpedance : public QObject {
     z->Q = Q;
     z->I = I;
     z->F = F;
+    z->Shown = 1;
     f.run();
     QCOMPARE(f.cells.row(KindNagrVL, 1), cells);
     QCOMPARE(z->Calculated, std::uint8_t(cells != kCleared));
+    if (cells == kCleared) QCOMPARE(z->Shown, std::uint8_t(0));
   }
 
   // The first step of the pass: the K зам. edits of the pages in use.

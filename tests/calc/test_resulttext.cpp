@@ -18,8 +18,15 @@ class TestResultText : public QObject {
     QTest::newRow("negative zero") << -0.0 << "0.00";
     QTest::newRow("small negative") << -0.004 << "0.00";
     QTest::newRow("half a hundredth") << 0.005 << "0.01";
-    QTest::newRow("1.005 reads half up") << 1.005 << "1.01";
-    QTest::newRow("tie in the sixth digit") << 1000.125 << "1000.12";
+    // Rounded once from the value itself: 1.005 is stored just below its
+    // tie, 1000.125 is a tie and goes up, and 721.5046 does not carry a 5
+    // from its fourth decimal into its second.
+    QTest::newRow("1.005 lies below the tie") << 1.005 << "1.00";
+    QTest::newRow("exact tie goes up") << 1000.125 << "1000.13";
+    QTest::newRow("negative exact tie") << -0.375 << "-0.38";
+    QTest::newRow("no carry from the fourth decimal") << 721.5046 << "721.50";
+    QTest::newRow("single-precision load impedance") << double(721.5046f) << "721.50";
+    QTest::newRow("one decimal at five integer digits") << 12345.649 << "12345.60";
     QTest::newRow("five integer digits") << 12345.678 << "12345.70";
     QTest::newRow("six integer digits") << -123456.7 << "-123457.00";
     QTest::newRow("exponent form") << 1234567.0 << "1.23457E6";

@@ -45,6 +45,13 @@ class TestNumText : public QObject {
     QTest::newRow("zero") << 0.0 << 6 << 2 << "0.00";
     QTest::newRow("small") << 0.004 << 6 << 2 << "0.00";
     QTest::newRow("no decimals") << 2.5 << 6 << 0 << "3";
+    // One rounding, to the nearer of the two limits, from the value itself.
+    QTest::newRow("no carry from past the decimals") << 721.5046 << 6 << 2 << "721.50";
+    QTest::newRow("no carry at precision 7") << 100.00499 << 7 << 2 << "100.00";
+    QTest::newRow("three decimals at precision 5") << 1.23449 << 5 << 3 << "1.234";
+    QTest::newRow("exact tie away from zero") << -2.125 << 6 << 2 << "-2.13";
+    QTest::newRow("binary just below a tie") << 2.675 << 6 << 2 << "2.67";
+    QTest::newRow("carry to the precision") << 999999.7 << 6 << 2 << "1E6";
   }
   void fixed() {
     QFETCH(double, v);
@@ -102,6 +109,11 @@ class TestNumText : public QObject {
     QTest::newRow("beyond float") << "1e39" << big << 0.0f;
     QTest::newRow("beyond double") << "1e400" << big << 0.0f;
     QTest::newRow("negative beyond float") << "-5e38" << big << 0.0f;
+    // Too small for a float, or for a double: reads as zero, not as too large.
+    QTest::newRow("below float") << "1e-50" << ok << 0.0f;
+    QTest::newRow("below double") << "1e-400" << ok << 0.0f;
+    QTest::newRow("below double, written out") << "0." + QString(400, '0') + "1" << ok << 0.0f;
+    QTest::newRow("negative below double") << "-0." + QString(400, '0') + "1" << ok << -0.0f;
   }
   void parse() {
     QFETCH(QString, text);
@@ -127,6 +139,27 @@ class TestNumText : public QObject {
     QFETCH(double, v);
     QFETCH(int, r);
     QCOMPARE(RoundHalfEven(v), long(r));
+  }
+
+  // A defined answer where no whole number of the range fits: NaN reads as
+  // 0, the rest is held at the end of the range.
+  void roundHalfEvenBeyondRange_data() {
+    QTest::addColumn<double>("v");
+    QTest::addColumn<qlonglong>("r");
+    const qlonglong top = std::numeric_limits<long>::max(), bottom = std::numeric_limits<long>::min();
+    QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << 0LL;
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << top;
+    QTest::newRow("minus infinity") << -std::numeric_limits<double>::infinity() << bottom;
+    QTest::newRow("1e300") << 1e300 << top;
+    QTest::newRow("-1e300") << -1e300 << bottom;
+    QTest::newRow("2^63") << 9223372036854775808.0 << top;
+    QTest::newRow("-2^63 fits") << -9223372036854775808.0 << bottom;
+    QTest::newRow("largest double below 2^63") << 9223372036854774784.0 << 9223372036854774784LL;
+  }
+  void roundHalfEvenBeyondRange() {
+    QFETCH(double, v);
+    QFETCH(qlonglong, r);
+    QCOMPARE(qlonglong(RoundHalfEven(v)), r);
   }
 
   void recorderAnswersFromScript() {

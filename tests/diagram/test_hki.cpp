@@ -4,12 +4,14 @@
 
 #include <QtTest>
 #include <cmath>
+#include <numbers>
 
 #include "core/messages.h"
 #include "diagram/hki.h"
 #include "diagram/recordcanvas.h"
 #include "diagramfixture.h"
 #include "geometry/geometry.h"
+#include "geometry/outline.h"
 
 using Op = RecordingCanvas::Op;
 using Pts = std::vector<QPoint>;
@@ -58,8 +60,12 @@ class TestHki : public QObject {
   void onlyMainWhenCoefficientsAreOne();
   void invalidStageSkipped();
   void stageLabelsOfMultiStageProtection();
+  void copyWithoutZoneNotDrawn();
+  void ellipseSampledForTheZoom();
   void unknownLineStyle();
   void penAndBrushRestored();
+  void farReachKeepsItsDirection_data();
+  void farReachKeepsItsDirection();
 };
 
 void TestHki::circleWithCopies() {
@@ -408,5 +414,84 @@ void TestHki::penAndBrushRestored() {
   for (const auto* it : f.c.of(Op::Polygon)) QVERIFY(it->brush.Hollow);
 }
 
+// A PDE stage whose compressed copy has turned inside out (built by the
+// construction): the main and the extended outline are drawn, the compressed
+// one is not, and the drawn vertices are the shared outline's.
+void TestHki::copyWithoutZoneNotDrawn() {
+  HkiFixture f;
+  auto& p = fixture::AddStage<TShablonPDE>(f.m, QStringLiteral("2"), 75);
+  p.Zust = 10;
+  p.Sm12 = 3;
+  p.b1 = p.b4 = 0.5f;
+  p.b2 = p.b3 = 0.3f;
+  p.Krassh = 1.5f;
+  p.Ksgat = 2;
+  QVERIFY(CalcPDE(p, SmeshOhm, SmeshFraction));
+  QCOMPARE(int(p.ValidSgat), 0);
+  f.draw();
+  const auto pg = f.c.of(Op::Polygon);
+  QCOMPARE(pg.size(), std::size_t(2));
+  const StageOutline ext = BuildStageOutline(p, KindPDE, StageCopy::Rassh);
+  Pts want;
+  for (const RPoint& v : ext.vertices) want.push_back(f.ctx.ToPoint(float(v.r), float(v.x)));
+  QCOMPARE(pg[1]->points, want);
+}
+
+// At zoom 10 an ellipse 10000 pixels long takes more than 200 points, and no
+// chord leaves the curve by more than half a pixel.
+void TestHki::ellipseSampledForTheZoom() {
+  HkiFixture f;
+  f.ctx.masshtab = 10;
+  auto& e = fixture::AddStage<TShablonEllipse>(f.m, QStringLiteral("1"), 60);
+  e.Zust = 200;
+  e.Ksg = 0.3f;
+  QVERIFY(CalcEllipse(e, SmeshOhm, f.msg));
+  f.draw();
+  const auto pl = f.c.of(Op::Polyline);
+  QCOMPARE(pl.size(), std::size_t(1));
+  QVERIFY(pl[0]->points.size() > 200);
+  const StageOutline o = BuildStageOutline(e, KindEllipse, StageCopy::Main);
+  QVERIFY(MaxChordDeviation(o, SampleEllipse(o, 50.0)) * 50.0 <= 0.5);
+}
+
 QTEST_MAIN(TestHki)
 #include "test_hki.moc"
+
+// A reach far beyond the integer coordinates (1e38 pasted into Z уст.): the
+// line of maximum sensitivity and the outline's sides keep their angle
+// instead of bending where the coordinates are held.
+void TestHki::farReachKeepsItsDirection_data() {
+  QTest::addColumn<double>("angle");
+  QTest::addColumn<double>("reach");
+  QTest::newRow("70 degrees, 1e38") << 70.0 << 1e38;
+  QTest::newRow("70 degrees, 1e12") << 70.0 << 1e12;
+  QTest::newRow("-110 degrees, 1e20") << -110.0 << 1e20;
+  QTest::newRow("10 degrees, 3e8") << 10.0 << 3e8;
+}
+
+void TestHki::farReachKeepsItsDirection() {
+  QFETCH(double, angle);
+  QFETCH(double, reach);
+  HkiFixture f;
+  auto& e = fixture::AddStage<TShablonEllipse>(f.m, QStringLiteral("1"), float(angle));
+  const double a = angle * std::numbers::pi / 180;
+  e.Zust = float(reach);
+  e.TipR = float(reach * std::cos(a));
+  e.TipX = float(reach * std::sin(a));
+  e.CenterR = e.TipR / 2;
+  e.CenterX = e.TipX / 2;
+  e.Radius = float(reach / 2);
+  e.Ksg = 0.5f;  // drawn as a polyline
+  f.draw(true, false, false);
+  const auto lines = f.c.of(Op::Line);
+  QCOMPARE(lines.size(), std::size_t(1));
+  const QPoint d = lines[0]->points[1] - lines[0]->points[0];
+  QCOMPARE(lines[0]->points[0], QPoint(0, 0));
+  QVERIFY(d.manhattanLength() > 1000000);
+  QVERIFY2(std::fabs(std::atan2(d.y(), d.x()) * 180 / std::numbers::pi - angle) < 0.01,
+           qPrintable(QStringLiteral("%1,%2").arg(d.x()).arg(d.y())));
+  // Whatever part of the outline is drawn stays within the coordinates.
+  for (const auto* it : f.c.of(Op::Polyline))
+    for (const QPoint& q : it->points)
+      QVERIFY(std::abs(q.x()) <= 100000000 && std::abs(q.y()) <= 100000000);
+}

@@ -2,7 +2,10 @@
 
 #include <QtTest>
 
+#include "core/messages.h"
 #include "diagram/infotext.h"
+#include "diagram/notbuilt.h"
+#include "geometry/geometry.h"
 #include "diagramfixture.h"
 
 class TestInfoText : public QObject {
@@ -16,6 +19,7 @@ class TestInfoText : public QObject {
   void kindsInOrderAndFilters();
   void protectionsListing();
   void sectionsSwitchedOff();
+  void notBuiltMarksAndSummary();
 };
 
 namespace {
@@ -111,7 +115,7 @@ void TestInfoText::kindsInOrderAndFilters() {
   s.Ris.IZCh = false;
   s.Ris.IZNagr = false;
   QCOMPARE(Text(m, s), (QStringList{"", "     ЗАМЕРЫ", "", "А. х. и качания", "",
-                                    "а1. R=1.00  X=1.00  t=0.00  ", ""}));
+                                    "а1. R=1.00  X=1.00  t=  ", ""}));
   m.FlagAT = FlagATVL;
   s.Ris.IZNagr = true;
   QCOMPARE(Text(m, s)[3], QStringLiteral("Отстройка от нагрузок ВЛ"));
@@ -170,7 +174,7 @@ void TestInfoText::protectionsListing() {
       "      K чувств. (сжат.) = 1",
       "3. Защита",
       "   F м. ч., град. = 65",
-      "   Ступень 1: 4-угольник микропроц., вперед (не построена)",
+      "   (не построена) Ступень 1: 4-угольник микропроц., вперед",
       "      R, ОМ/Ф = 12",
       "      X, ОМ/Ф = 30",
       "      Rн, ОМ/Ф = 0",
@@ -196,6 +200,54 @@ void TestInfoText::sectionsSwitchedOff() {
   s.Ris.IZameri = false;
   s.Ris.IHki = false;
   QVERIFY(Text(m, s).isEmpty());
+}
+
+
+// Built by the construction: a PDE stage whose compressed copy turns inside
+// out (its upper edge at 4.83 below its lower edge at 5.80), an impossible
+// stage, and a protection of two stages whose second is impossible. The
+// listing marks each at the start of its line; the summary counts and names
+// them; a copy that is not drawn because its coefficient is 1 is not counted.
+void TestInfoText::notBuiltMarksAndSummary() {
+  Model m;
+  m.SmeshPDEb = SmeshFraction;
+  auto& p = fixture::AddStage<TShablonPDE>(m, QStringLiteral("2"), 75);
+  p.Zust = 10;
+  p.Sm12 = 3;
+  p.b1 = p.b4 = 0.5f;
+  p.b2 = p.b3 = 0.3f;
+  p.Ksgat = 2;
+  auto& bad = fixture::AddStage<TShablonMicro>(m, QStringLiteral("3"), 70);
+  bad.R = 5;  // X left empty
+  auto& two = fixture::AddStage<TShablonMicro>(m, QStringLiteral("3"), 70);
+  two.X = 10;
+  two.R = 5;
+  auto second = NewShablon(KindMicro);
+  static_cast<TShablonMicro&>(*second).Fmch = 70;
+  m.ZashitaList.back()->Stupeni.push_back({QStringLiteral("3"), std::move(second)});
+  MessageRecorder msg;
+  CalcHkiGeometry(m, msg);
+  QCOMPARE(int(p.Valid), 1);
+  QCOMPARE(int(p.ValidSgat), 0);
+
+  DiagramSettings s;
+  s.Ris.IZameri = false;
+  const QStringList text = Text(m, s);
+  const QString mark = QStringLiteral("(не построена) ");
+  QVERIFY(text.contains(QStringLiteral("      ") + mark + QStringLiteral("K чувств. (сжат.) = 2")));
+  QVERIFY(text.contains(QStringLiteral("      K отст. (расшир.) = 1")));
+  QCOMPARE(text.filter(QStringLiteral("   ") + mark + QStringLiteral("Ступень 1:")).size(), 1);
+  QCOMPARE(text.filter(QStringLiteral("   ") + mark + QStringLiteral("Ступень 2:")).size(), 1);
+  QCOMPARE(text.filter(mark).size(), 3);
+
+  const NotBuiltSummary nb = NotBuilt(m);
+  QCOMPARE(nb.count, 3);
+  QCOMPARE(nb.numbers, (QStringList{QStringLiteral("1 (сжат.)"), QStringLiteral("2"),
+                                    QStringLiteral("3.2")}));
+  QCOMPARE(nb.Text(), QStringLiteral("Не построено: 3"));
+  QVERIFY(nb.ToolTip().contains(QStringLiteral("1 (сжат.), 2, 3.2")));
+  m.FreeZashitaList();
+  QCOMPARE(NotBuilt(m).Text(), QString());
 }
 
 QTEST_MAIN(TestInfoText)

@@ -24,6 +24,7 @@ class TestPrintJob : public QObject {
   void quantitiesOnlyOfPointsGivenByThem();
   void wrapText_data();
   void wrapText();
+  void checkTableAfterTheMeasurements();
 };
 
 namespace {
@@ -38,7 +39,7 @@ NastrPrintSettings PrintOff(const QString& names) {
       {"THki", &NastrPrintSettings::THki},           {"TZameri", &NastrPrintSettings::TZameri},
       {"TZNagr", &NastrPrintSettings::TZNagr},       {"TZSZ", &NastrPrintSettings::TZSZ},
       {"TZKZ", &NastrPrintSettings::TZKZ},           {"TZCh", &NastrPrintSettings::TZCh},
-      {"TZAhK", &NastrPrintSettings::TZAhK}};
+      {"TZAhK", &NastrPrintSettings::TZAhK},         {"TProverka", &NastrPrintSettings::TProverka}};
   for (const QString& n : names.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
     const auto it = flags.find(n);
     if (it == flags.end()) qFatal("unknown print setting %s", qPrintable(n));
@@ -345,6 +346,34 @@ void TestPrintJob::wrapText() {
   } else {
     QVERIFY(lines.size() > 1 || !expected.isEmpty() || text.isEmpty());
     QCOMPARE(lines.join(joiner), text);
+  }
+}
+
+// The check of detuning and sensitivity follows the measurement tables, for
+// the printed kinds, under "TProverka". By hand: the circle about (0, 5) of
+// radius 5: the load point (30, 5) lies 25 ohms outside it,
+// 82.20 % of its |Z| = 30.4138; the detuning point (4, 6) lies
+// 5 − √17 = 0.88 inside.
+void TestPrintJob::checkTableAfterTheMeasurements() {
+  Model m;
+  fixture::FillPrintModel(m);
+  for (const QString& off : {QString(), QStringLiteral("TZKZ"), QStringLiteral("TProverka")}) {
+    DiagramSettings s;
+    s.Print = PrintOff(off);
+    TPrintJob job(m, s, PrintFromInput);
+    QTemporaryDir dir;
+    QPdfWriter writer(dir.filePath(QStringLiteral("p.pdf")));
+    fixture::SetUpWriter(writer);
+    const std::vector<PrintPage> pages = job.Layout(writer);
+    VerifyInside(pages, writer);
+    // A cell's text may wrap over its lines.
+    const QString laid = AllText(pages).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const bool on = off != QStringLiteral("TProverka");
+    QCOMPARE(laid.contains(QStringLiteral("Проверка отстройки и чувствительности")), on);
+    if (!on) continue;
+    QVERIFY(laid.contains(QStringLiteral("Ступень 1")));
+    QVERIFY(laid.contains(QStringLiteral("отстр. 25.00 Ом (82.20 %)")));
+    QCOMPARE(laid.contains(QStringLiteral("не отстр. -0.88 Ом")), off.isEmpty());
   }
 }
 

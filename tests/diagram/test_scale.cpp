@@ -3,7 +3,9 @@
 
 #include <QtTest>
 
+#include "diagram/axis.h"
 #include "diagram/recordcanvas.h"
+#include "diagram/render.h"
 #include "diagram/scale.h"
 #include "diagramfixture.h"
 

@@ -1,6 +1,7 @@
 // Marker and line primitives and the measurements layer on a recording canvas.
 
 #include <QtTest>
+#include <numbers>
 #include <cmath>
 
 #include "core/messages.h"
@@ -31,6 +32,7 @@ class TestZameri : public QObject {
   void vectors();
   void kzamCircles();
   void printerMarkerSize();
+  void farPointVectorKeepsItsDirection();
 };
 
 void TestZameri::catalogues() {
@@ -301,3 +303,19 @@ void TestZameri::printerMarkerSize() {
 
 QTEST_MAIN(TestZameri)
 #include "test_zameri.moc"
+
+// The vector to a point far beyond the integer coordinates keeps its
+// direction: R and X of 1e38 at 70 degrees are not drawn at 45.
+void TestZameri::farPointVectorKeepsItsDirection() {
+  ZamFixture f;
+  f.s.Ris.Flags.ZamerVektor = true;
+  f.s.Ris.Flags.ZamerKzam = false;
+  const double a = 70 * std::numbers::pi / 180;
+  fixture::ShowPoint(f.m, KindSZ, 0, float(1e38 * std::cos(a)), float(1e38 * std::sin(a)));
+  f.draw();
+  const auto lines = f.c.of(Op::Line);
+  QVERIFY(!lines.empty());
+  const QPoint d = lines[0]->points[1] - lines[0]->points[0];
+  QCOMPARE(lines[0]->points[0], QPoint(0, 0));
+  QVERIFY(std::fabs(std::atan2(d.y(), d.x()) * 180 / std::numbers::pi - 70) < 0.01);
+}

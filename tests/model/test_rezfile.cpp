@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cstring>
+#include <limits>
 
 #include "model/rezfile.h"
 
@@ -277,6 +278,10 @@ class TestRezFile : public QObject {
  private Q_SLOTS:
   void roundTrip_data();
   void roundTrip();
+  void extremeRealsRoundTrip_data();
+  void extremeRealsRoundTrip();
+  void textsRoundTrip_data();
+  void textsRoundTrip();
   void offsetsFollowTheOpeningUnits();
   void rewriteIsStable_data();
   void rewriteIsStable();
@@ -339,6 +344,57 @@ void TestRezFile::roundTrip() {
   const QString again = name + QStringLiteral(".2");
   QVERIFY(SaveRezData(opened, again, error));
   QCOMPARE(ReadAll(again), text);
+}
+
+void TestRezFile::extremeRealsRoundTrip_data() {
+  QTest::addColumn<float>("value");
+  QTest::newRow("наибольшее") << std::numeric_limits<float>::max();
+  QTest::newRow("наибольшее отрицательное") << -std::numeric_limits<float>::max();
+  QTest::newRow("наименьшее нормальное") << std::numeric_limits<float>::min();
+  QTest::newRow("наименьшее") << std::numeric_limits<float>::denorm_min();
+  QTest::newRow("два округления") << 7.038531e-26f;
+  QTest::newRow("9 цифр") << 16777216.0f * 3.0f + 2.0f;
+}
+
+// A float at the edges of its range, written as its shortest text, is read
+// back as the same float and accepted.
+void TestRezFile::extremeRealsRoundTrip() {
+  QFETCH(float, value);
+  Model m;
+  auto e = NewShablon(KindEllipse);
+  static_cast<TShablonEllipse&>(*e).Zust = value;
+  static_cast<TShablonEllipse&>(*e).Sm1 = -value;
+  m.AddZashita(QStringLiteral("Э"), QStringLiteral("1"), std::move(e));
+  RezData data;
+  QString fault;
+  QVERIFY2(RezFromJson(RezToJson(m), data, fault), qPrintable(fault));
+  const auto& read = static_cast<const TShablonEllipse&>(*data.ZashitaList.at(0)->Stupeni.at(0).Stage);
+  COMPARE_REAL(read.Zust, value);
+  COMPARE_REAL(read.Sm1, -value);
+}
+
+void TestRezFile::textsRoundTrip_data() {
+  QTest::addColumn<QString>("text");
+  QTest::newRow("кавычки и управляющие") << QStringLiteral("\"a\\b\"\n\t\x01\x1f/");
+  QTest::newRow("кириллица и знаки") << QStringLiteral("Сопротивление Ω ≤ 5 №1 «»");
+  QTest::newRow("вне основной плоскости") << QString::fromUtf8("\xF0\x9F\x94\x8C \xF0\x9D\x9B\xBC");
+  QTest::newRow("одинокий суррогат") << (QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"));
+  QTest::newRow("суррогат в конце") << (QStringLiteral("a") + QChar(0xDBFF));
+}
+
+// Texts of any content come back as QString encodes them in UTF-8 (which
+// replaces a lone surrogate), and the file stays valid JSON.
+void TestRezFile::textsRoundTrip() {
+  QFETCH(QString, text);
+  Model m;
+  m.AddZashita(text, QStringLiteral("1"), NewShablon(KindEllipse));
+  m.ZashitaList.front()->Stupeni.front().Stage->Comment = text;
+  RezData data;
+  QString fault;
+  QVERIFY2(RezFromJson(RezToJson(m), data, fault), qPrintable(fault));
+  const QString expected = QString::fromUtf8(text.toUtf8());
+  QCOMPARE(data.ZashitaList.at(0)->Name, expected);
+  QCOMPARE(data.ZashitaList.at(0)->Stupeni.at(0).Stage->Comment, expected);
 }
 
 // A file saved with offsets in ohms and opened where they are typed in
@@ -434,6 +490,8 @@ void TestRezFile::refusal_data() {
                                  << QStringLiteral("текст JSON нарушен");
   QTest::newRow("больше float") << replaced("\"Zust\": ", "\"Zust\": 1e39, \"x\": ")
                                 << QStringLiteral("Zust: число вне допустимого диапазона");
+  QTest::newRow("округляется за наибольший float") << replaced("\"Zust\": ", "\"Zust\": 3.4028236e38, \"x\": ")
+                                                 << QStringLiteral("Zust: число вне допустимого диапазона");
   QTest::newRow("FlagAT 7") << replaced("\"FlagAT\": 1", "\"FlagAT\": 7")
                             << QStringLiteral("FlagAT: недопустимое значение 7");
   QTest::newRow("вид ступени 9") << replaced("\"kind\": \"1\"", "\"kind\": \"9\"")

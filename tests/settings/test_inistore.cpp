@@ -114,6 +114,62 @@ class TestIniStore : public QObject {
     QCOMPARE(ini.IniReadInteger("FHk", "FLeft", 77), 77);
   }
 
+  // A file written by an older installation in Windows-1251: read as such,
+  // and a write changes only its own line, in the file's own encoding.
+  void cp1251FileKeptAsRead_data() {
+    QTest::addColumn<QString>("written");   // the new font name
+    QTest::addColumn<bool>("staysCp1251");
+    QTest::newRow("Latin text") << "DejaVu Sans" << true;
+    QTest::newRow("Cyrillic text") << QStringLiteral("Шрифт") << true;
+    // A character Windows-1251 lacks moves the whole file to UTF-8, every
+    // line as it was read.
+    QTest::newRow("beyond Windows-1251") << QStringLiteral("字体") << false;
+  }
+  void cp1251FileKeptAsRead() {
+    QFETCH(QString, written);
+    QFETCH(bool, staysCp1251);
+    // "; Настройки", "Тахома", "Ёлка №1" in Windows-1251.
+    const QByteArray comment = "; \xCD\xE0\xF1\xF2\xF0\xEE\xE9\xEA\xE8\r\n";
+    const QByteArray name = "FontName=\xD2\xE0\xF5\xEE\xEC\xE0\r\n";
+    const QByteArray other = "Title=\xA8\xEB\xEA\xE0 \xB9" "1\r\n";
+    const QByteArray before = comment + "[FRis]\r\n" + name + other + "FLeft=3\r\n";
+    writeFile(path(), before);
+    IniStore ini(path());
+    QCOMPARE(ini.IniReadString("FRis", "FontName", QString()), QStringLiteral("Тахома"));
+    QCOMPARE(ini.IniReadString("FRis", "Title", QString()), QStringLiteral("Ёлка №1"));
+
+    // A changed number leaves every other byte as it was.
+    QVERIFY(ini.IniWriteInteger("FRis", "FLeft", 40));
+    QCOMPARE(readFile(path()), comment + "[FRis]\r\n" + name + other + "FLeft=40\r\n");
+
+    QVERIFY(ini.IniWriteString("FRis", "Title", written));
+    const QByteArray after = readFile(path());
+    QCOMPARE(ini.IniReadString("FRis", "Title", QString()), written);
+    QCOMPARE(ini.IniReadString("FRis", "FontName", QString()), QStringLiteral("Тахома"));
+    QCOMPARE(ini.IniReadInteger("FRis", "FLeft", 0), 40);
+    QVERIFY(!after.contains("\xEF\xBF\xBD"));  // no replacement characters
+    if (staysCp1251) {
+      QVERIFY(after.startsWith(comment + "[FRis]\r\n" + name));
+      QVERIFY(after.endsWith("FLeft=40\r\n"));
+    } else {
+      QCOMPARE(QString::fromUtf8(after),
+               QStringLiteral("; Настройки\r\n[FRis]\r\nFontName=Тахома\r\nTitle=") + written +
+                   QStringLiteral("\r\nFLeft=40\r\n"));
+    }
+  }
+
+  // A UTF-8 file stays UTF-8, and lines the store does not touch keep their
+  // own line ends.
+  void utf8FileKeptAsRead() {
+    const QByteArray before = QStringLiteral("[FRis]\nFontName=Тахома\nFLeft=3\n").toUtf8();
+    writeFile(path(), before);
+    IniStore ini(path());
+    QCOMPARE(ini.IniReadString("FRis", "FontName", QString()), QStringLiteral("Тахома"));
+    QVERIFY(ini.IniWriteString("FRis", "Title", QStringLiteral("Ёлка")));
+    QCOMPARE(readFile(path()),
+             QStringLiteral("[FRis]\nFontName=Тахома\nFLeft=3\nTitle=Ёлка\n").toUtf8());
+  }
+
   void failedWriteIsReportedWithTheFileName() {
     MessageRecorder rec;
     const QString bad = dir_.filePath(QStringLiteral("no/such/folder/movarex.ini"));

@@ -384,7 +384,8 @@ void TestNastrRis::rememberDecidesWhatIsWritten() {
     QCOMPARE(keys.size(), 1);
     QVERIFY(f.keys("FRis").isEmpty());
   } else {
-    QCOMPARE(keys.size(), ris ? 30 : 31);
+    // The print settings hold "TProverka" beside the table keys.
+    QCOMPARE(keys.size(), ris ? 30 : 32);
     QCOMPARE(f.keys("FRis").size(), ris ? 3 + 5 * 7 : 0);
   }
   // The position is written either way.

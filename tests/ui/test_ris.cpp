@@ -78,6 +78,7 @@ class TestRis : public QObject {
   void togglesPersist();
   void comment();
   void hkiClosesWithLastForm();
+  void notBuiltPanel();
 };
 
 void TestRis::layoutAndHints() {
@@ -320,6 +321,28 @@ void TestRis::hkiClosesWithLastForm() {
   ris->Action("MExit")->trigger();
   QCOMPARE(closed.count(), 2);
   QCOMPARE(f.model.LastForm, std::uint8_t(2));
+}
+
+// The status bar tells how many outlines were not built and which; it
+// follows the model each time the window is shown.
+void TestRis::notBuiltPanel() {
+  Fixture f;
+  f.addCircle();
+  auto ris = f.window();
+  ris->show();
+  auto* panel = ris->findChild<QLabel*>("StatusPanelNotBuilt");
+  QVERIFY(panel);
+  QVERIFY(panel->isHidden());
+  auto stage = NewShablon(KindMicro);
+  f.model.AddZashita(ShablonZashitaName(KindMicro), "3", std::move(stage));  // nothing entered
+  CalcHkiGeometry(f.model, f.messages);
+  ris->hide();
+  ris->show();
+  QVERIFY(!panel->isHidden());
+  QCOMPARE(panel->text(), QStringLiteral("Не построено: 1"));
+  QCOMPARE(panel->toolTip(), QStringLiteral("Не построены: 2"));
+  QVERIFY(ris->findChild<QPlainTextEdit*>()->toPlainText().contains(
+      QStringLiteral("   (не построена) Ступень 1: 4-угольник микропроц.")));
 }
 
 QTEST_MAIN(TestRis)

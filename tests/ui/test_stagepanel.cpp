@@ -400,6 +400,12 @@ void TestStagePanel::rejected_data() {
   QTest::newRow("Ksg range") << 1 << 1 << QStringList{"EdtKsg=0.001"}
                              << QStringLiteral("Величина может принимать значения в диапазоне \r"
                                                "Kсж.эл. =0.01..1") + kRetype;
+  // Both ends of a range are allowed, as the message says.
+  QTest::newRow("Ksg lower end") << 1 << 1 << QStringList{"EdtKsg=0.01"} << QString();
+  QTest::newRow("Ksg upper end") << 1 << 1 << QStringList{"EdtKsg=1"} << QString();
+  QTest::newRow("Ksg just below") << 1 << 1 << QStringList{"EdtKsg=0.0099"}
+                                  << QStringLiteral("Величина может принимать значения в диапазоне \r"
+                                                    "Kсж.эл. =0.01..1") + kRetype;
   QTest::newRow("negative b") << 2 << 2 << QStringList{"Edtb2=-1"}
                               << QStringLiteral("Величина b2= может принимать только положительные "
                                                 "значения.") + kRetype;

@@ -24,6 +24,7 @@
 
 #include "app/shell.h"
 #include "core/messages.h"
+#include "core/numtext.h"
 #include "diagram/risettings.h"
 #include "model/model.h"
 #include "settings/inistore.h"
@@ -139,6 +140,7 @@ class TestUvvod : public QObject {
   void openAsksAboutUnsavedWork();
   void hookThatFreesTheWindow();
   void fixedStripIsDisabled();
+  void tableHasTheFocus();
   void schemeBitmap();
   void schemeClicksDriveThePage();
   void circleSampleStyle_data();
@@ -149,6 +151,8 @@ class TestUvvod : public QObject {
   void refillAtgSettings_data();
   void refillAtgSettings();
   void refillLineSettings();
+  void atgParamsAsEntered_data();
+  void atgParamsAsEntered();
   void padLists();
   void countDialogOnTheActivePage();
   void refillCellTexts();
@@ -374,6 +378,30 @@ void TestUvvod::hookThatFreesTheWindow() {
 }
 
 // ---------------------------------------------------------------- strips
+
+// At every show and after a page change the active page's table has the
+// keyboard focus, so typed digits go into its current cell.
+void TestUvvod::tableHasTheFocus() {
+  Window f(FlagATVL);
+  f.w->resize(900, 650);
+  f.w->show();
+  QApplication::setActiveWindow(f.w.get());
+  QVERIFY(QTest::qWaitForWindowActive(f.w.get()));
+  QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.w->Table(KindNagrVL)));
+  f.w->findChild<QTabWidget*>()->setCurrentIndex(KindKZ);
+  TZamerTable* kz = f.w->Table(KindKZ);
+  QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(kz));
+  QTest::keyClick(kz, '7');
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QCOMPARE(f.model.Zameri.At(KindKZ, 0)->U, 7.0f);
+
+  f.edit("EdtKzz")->setFocus();
+  f.w->hide();
+  f.w->show();
+  QApplication::setActiveWindow(f.w.get());
+  QVERIFY(QTest::qWaitForWindowActive(f.w.get()));
+  QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(kz));
+}
 
 void TestUvvod::fixedStripIsDisabled() {
   Window atg(FlagATATG);
@@ -610,12 +638,53 @@ void TestUvvod::refillAtgSettings() {
   QCOMPARE(int(z.FlagNagrVid), flagSum >= 100 ? 100 : 0);
   QVERIFY(f.model.FlagModified);
   QCOMPARE(f.w->Table(KindNagrATG)->ColCount(), side == "RBUobe" ? 14 : 11);
-  QCOMPARE(f.edit("EdtKt")->text(), filled.contains("Kt") ? QStringLiteral("2.00") : QString());
-  QCOMPARE(f.edit("EdtXv")->text(), filled.contains("Xv") ? QStringLiteral("12.50") : QString());
+  QCOMPARE(f.edit("EdtKt")->text(), filled.contains("Kt") ? QStringLiteral("2") : QString());
+  QCOMPARE(f.edit("EdtXv")->text(), filled.contains("Xv") ? QStringLiteral("12.5") : QString());
   QCOMPARE(f.edit("EdtXs")->text(), filled.contains("Xs") ? QStringLiteral("-3.25") : QString());
   // The loaded configuration is fixed against stray clicks.
   QVERIFY(f.child<QPushButton>("SpBtnFix")->isChecked());
   QVERIFY(!f.child<QGroupBox>("GroupBox1")->isEnabled());
+}
+
+void TestUvvod::atgParamsAsEntered_data() {
+  QTest::addColumn<QString>("kt");
+  QTest::addColumn<QString>("xv");
+  QTest::addColumn<QString>("xs");
+  QTest::newRow("four decimals") << "2.2222" << "12.345" << "-3.1416";
+  QTest::newRow("ordinary") << "2" << "40" << "0.5";
+}
+
+// What "Расчет" read from "Кт =", "Xв =", "Хс =" comes back into the edits as
+// typed (a file opened later shows these values), and the next calculation
+// gives the very same point.
+void TestUvvod::atgParamsAsEntered() {
+  QFETCH(QString, kt);
+  QFETCH(QString, xv);
+  QFETCH(QString, xs);
+  Window f(FlagATATG);
+  ZamerLists& z = f.model.Zameri;
+  z.FlagTT = TTMediumLead;
+  f.w->show();
+  QCOMPARE(int(z.FlagSum), 43);
+  auto* a = static_cast<TZamerNagrATG*>(z.At(KindNagrATG, 0));
+  a->U = 220, a->P = 100, a->Q = 50;
+  f.edit("EdtKt")->setText(kt);
+  f.edit("EdtXv")->setText(xv);
+  f.edit("EdtXs")->setText(xs);
+  f.w->Calculate();
+  QVERIFY(a->Calculated);
+  const float r = a->R, x = a->X;
+  QCOMPARE(z.KtEntered, ParseFloatText(kt).value);
+
+  for (const char* e : {"EdtKt", "EdtXv", "EdtXs"}) f.edit(e)->clear();
+  f.w->ShowAtgParamEdits();
+  QCOMPARE(f.edit("EdtKt")->text(), kt);
+  QCOMPARE(f.edit("EdtXv")->text(), xv);
+  QCOMPARE(f.edit("EdtXs")->text(), xs);
+  f.w->Calculate();
+  QCOMPARE(a->R, r);
+  QCOMPARE(a->X, x);
+  QCOMPARE(f.messages.count(), 0);
 }
 
 void TestUvvod::refillLineSettings() {

@@ -64,12 +64,21 @@ void TypeKeys(QWidget* w, const QString& text) {
   }
 }
 
+// A recorder that, like a real message box, takes the focus while it shows.
+struct FocusTakingRecorder : MessageRecorder {
+  QWidget* takesFocus = nullptr;
+  MsgButton show(MsgKind kind, const QString& text, int buttons) override {
+    if (takesFocus) takesFocus->setFocus();
+    return MessageRecorder::show(kind, text, buttons);
+  }
+};
+
 // A model with the lists of one element, a window holding one table and an
 // edit to move the focus to.
 struct Fixture {
   Model model;
   DiagramSettings settings;
-  MessageRecorder messages;
+  FocusTakingRecorder messages;
   ScriptedDialogs dialogs;
   ZamerEditState edit;
   QWidget host;
@@ -432,6 +441,99 @@ class TestZamerTable : public QObject {
     QCOMPARE(f.table->CellText(10, 2), QString("a-б,"));
   }
 
+  // Keys typed at once after a click on the current cell reach its editor
+  // (the click opens it), and the entry is stored on leaving the cell.
+  void typingRightAfterAClick() {
+    Fixture f(KindKZ);
+    QVERIFY(f.activate());
+    f.other->setFocus();
+    f.table->SetCurrentCell(2, 1);
+    QTest::mouseClick(f.table->viewport(), Qt::LeftButton, {}, f.cellCentre(2, 1));
+    TypeKeys(QApplication::focusWidget(), "57");
+    QCOMPARE(f.table->CellText(2, 1), QString("57"));
+    f.other->setFocus();
+    QCOMPARE(f.rec(1)->U, 57.0f);
+    // A click on another cell moves there; typing replaces its text.
+    QTest::mouseClick(f.table->viewport(), Qt::LeftButton, {}, f.cellCentre(3, 2));
+    TypeKeys(QApplication::focusWidget(), "2");
+    QCOMPARE(f.table->CellText(3, 2), QString("2"));
+    f.other->setFocus();
+    QCOMPARE(f.rec(2)->I, 2.0f);
+    QCOMPARE(f.messages.count(), 0);
+  }
+
+  // Enter closes the editor and stores the entry, so the cell paints it; a
+  // bad entry is rejected there as on leaving the cell.
+  void enterStoresTheEntry() {
+    Fixture f(KindCh);
+    QVERIFY(f.activate());
+    f.table->setFocus();
+    f.table->SetCurrentCell(4, 2);
+    QTest::keyClicks(f.table, "2");
+    QTest::keyClicks(QApplication::focusWidget(), "00");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(f.rec(2)->F, -160.0f);
+    QCOMPARE(f.painted(4, 2), QString("-160.00"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.table));
+    // Leaving afterwards stores nothing again.
+    f.rec(2)->F = 5;
+    f.other->setFocus();
+    QCOMPARE(f.rec(2)->F, 5.0f);
+
+    f.table->setFocus();
+    f.table->SetCurrentCell(6, 2);
+    QTest::keyClicks(f.table, "1");
+    QTest::keyClicks(QApplication::focusWidget(), "-2");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(f.messages.count(), 1);
+    QVERIFY(f.messages.texts()[0].startsWith("Неверное значение в ячейке [ 6 , 2 ] !"));
+    QCOMPARE(f.table->CellText(6, 2), QString());
+    QVERIFY(IsEmptyValue(f.rec(2)->X));
+    QCOMPARE(f.table->CurrentCol(), 6);
+  }
+
+  // A rejected entry gives one message, also when the message box takes
+  // the focus out of the table (which is a leaving of the table too).
+  void oneMessagePerRejection() {
+    Fixture f(KindKZ);
+    QVERIFY(f.activate());
+    f.messages.takesFocus = f.other;
+    f.rec(3)->R = 4;
+    f.table->setFocus();
+    f.table->SetCurrentCell(5, 3);
+    QTest::keyClicks(f.table, "1");
+    QTest::keyClicks(QApplication::focusWidget(), "-2");
+    QTest::mouseClick(f.table->viewport(), Qt::LeftButton, {}, f.cellCentre(6, 6));
+    QCOMPARE(f.messages.count(), 1);
+    QCOMPARE(f.table->CellText(5, 3), QString());
+    QCOMPARE(f.rec(3)->R, 4.0f);
+    QCOMPARE(f.table->CurrentCol(), 5);
+    QCOMPARE(f.table->CurrentRow(), 3);
+  }
+
+  // Dragging the pointer with the button down moves the current cell as a
+  // click does: the pending entry is stored first and the next one goes to
+  // the cell where the drag ended; a rejected entry keeps the cell.
+  void dragMovesTheCell() {
+    Fixture f(KindKZ);
+    QVERIFY(f.activate());
+    f.table->setFocus();
+    f.table->SetCurrentCell(2, 1);
+    QTest::keyClicks(f.table, "4");
+    QTest::mousePress(f.table->viewport(), Qt::LeftButton, {}, f.cellCentre(3, 1));
+    QMouseEvent move(QEvent::MouseMove, QPointF(f.cellCentre(3, 2)), QPointF(), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(f.table->viewport(), &move);
+    QTest::mouseRelease(f.table->viewport(), Qt::LeftButton, {}, f.cellCentre(3, 2));
+    QCOMPARE(f.rec(1)->U, 4.0f);
+    QCOMPARE(f.table->CurrentCol(), 3);
+    QCOMPARE(f.table->CurrentRow(), 2);
+    TypeKeys(QApplication::focusWidget(), "6");
+    f.other->setFocus();
+    QCOMPARE(f.rec(2)->I, 6.0f);
+    QCOMPARE(f.messages.count(), 0);
+  }
+
   // "Призн." and "Вид" never become the current cell; a rejected entry keeps
   // the cell where it is.
   void selection() {
@@ -615,6 +717,54 @@ class TestZamerTable : public QObject {
     QCOMPARE(f.painted(3, 1), QString("30.00"));
   }
 
+  // Every header and every "Призн." label fits its column (text drawn 4
+  // pixels in), whatever the width of the font's "M".
+  void captionsFit_data() {
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("storona");
+    for (int page = 0; page < ZamerKindCount; ++page)
+      QTest::addRow("%s", qPrintable(ZamerTableName(page))) << page << int(StoronaHigh);
+    QTest::newRow("both sides") << int(KindNagrATG) << int(StoronaBoth);
+  }
+  void captionsFit() {
+    QFETCH(int, page);
+    QFETCH(int, storona);
+    Fixture f(page, NagrVidUPQ, std::uint8_t(storona), TTMediumLead, TNHighBus);
+    f.table->SetColumnWidths();
+    const QFontMetrics fm = f.table->fontMetrics();
+    for (int c = 0; c < f.table->ColCount(); ++c) {
+      const QString h = f.headers().at(c);
+      QVERIFY2(f.table->columnWidth(c) >= fm.horizontalAdvance(h) + 4, qPrintable(h));
+    }
+    for (std::uint8_t p = 1; p <= 3; ++p)
+      for (std::uint8_t form : {NagrVidUPQ, NagrVidUIF}) {
+        const QString label = PriznakLabel(page, p, form);
+        QVERIFY2(f.table->columnWidth(1) >= fm.horizontalAdvance(label) + 4, qPrintable(label));
+      }
+  }
+
+  // The current cell survives the switch from 14 to 11 columns: column 9
+  // goes to 6, a column the narrow layout lacks to its comment column.
+  void currentCellAfterShrink_data() {
+    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("after");
+    QTest::newRow("Uс") << 4 << 4;
+    QTest::newRow("Xн") << 9 << 6;
+    QTest::newRow("Fн") << 11 << 10;
+    QTest::newRow("comment") << 13 << 10;
+  }
+  void currentCellAfterShrink() {
+    QFETCH(int, before);
+    QFETCH(int, after);
+    Fixture f(KindNagrATG, NagrVidUPQ, StoronaBoth, TTMediumLead, TNHighBus);
+    QCOMPARE(f.table->ColCount(), 14);
+    f.reference(before, 3);
+    f.model.Zameri.FlagStorona = StoronaHigh;
+    f.table->ShrinkAtgTable();
+    QCOMPARE(f.table->CurrentCol(), after);
+    QCOMPARE(f.table->CurrentRow(), 3);
+  }
+
   // Rows are records + 1 whatever is asked; a reference past the list after
   // records were freed writes nothing.
   void rowsFollowList() {
@@ -701,10 +851,20 @@ class TestZamerTable : public QObject {
   void columnWidths() {
     Fixture f(KindAhK);
     const int u = f.table->fontMetrics().horizontalAdvance('M') & 0xFF;
-    QList<int> widths;
-    for (int c = 0; c < f.table->ColCount(); ++c) widths << f.table->columnWidth(c);
-    QCOMPARE(widths, (QList<int>{3 * u, 5 * u, 7 * u, 7 * u, 7 * u, 7 * u, 7 * u, 7 * u, 7 * u,
-                                 7 * u, 4 * u, 10 * u}));
+    const QList<int> units{3, 5, 7, 7, 7, 7, 7, 7, 7, 7, 4, 10};
+    // The unit width, or wider only when the column's caption needs it.
+    const QFontMetrics fm = f.table->fontMetrics();
+    for (int c = 0; c < f.table->ColCount(); ++c) {
+      int need = fm.horizontalAdvance(f.headers().at(c)) + 12;
+      if (c == 1)
+        for (std::uint8_t p = 1; p <= 3; ++p)
+          need = std::max(need, fm.horizontalAdvance(PriznakLabel(KindAhK, p, NagrVidUPQ)) + 8);
+      const int w = f.table->columnWidth(c);
+      if (need <= units[c] * u)
+        QCOMPARE(w, units[c] * u);
+      else
+        QVERIFY(w > units[c] * u && w <= need);
+    }
   }
 };
 

@@ -1,0 +1,100 @@
+#pragma once
+// The check of detuning and sensitivity: every shown point of every list in
+// use against every stage, with its verdict and its margin.
+//
+// A load, self-start, detuning or swing point passes when it lies outside
+// the stage's extended outline (and so does its whole K зам. circle, where
+// the list has one); a sensitivity point passes when it lies inside the
+// compressed outline (with its whole circle). The margin is the signed
+// distance in ohms from the point to that outline's boundary, positive on the
+// passing side, less the circle's radius, and that as a percentage of the
+// point's |Z|. The outlines are those the diagram draws (one outline
+// routine); stages and copies that are not built are listed as such.
+//
+// The boundary belongs to the zone: a point on the extended outline is not
+// detuned, a point on the compressed outline is sensitive.
+
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "geometry/distance.h"
+
+class Model;
+
+enum class CheckVerdict : std::uint8_t { Pass, Fail, NotBuilt };
+
+// What a list's points must do.
+enum class CheckRule : std::uint8_t { Detune, Sensitive };
+
+struct CheckStage {
+  std::size_t zashita = 0;  // 0-based
+  std::size_t stage = 0;
+  QString number;           // "2" or "2.1", as the diagram labels it
+  QString name;             // the protection's name, and the stage's when it has one
+  bool built = false;       // the stage's outline was built
+  bool rasshBuilt = false;  // its extended copy
+  bool sgatBuilt = false;   // its compressed copy
+  PreparedOutline main, rassh, sgat;
+};
+
+struct CheckPoint {
+  int kind = 0;           // list (ZamerKind)
+  std::size_t index = 0;  // 0-based position in its list
+  QString label;          // prefix and number, "н1"
+  QString comment;
+  double R = 0, X = 0, Z = 0, F = 0;
+  double rho = 0;  // radius of the K зам. circle, 0 without one
+  CheckRule rule = CheckRule::Detune;
+};
+
+struct CheckCell {
+  double margin = 0;       // ohms, positive on the passing side; NaN when not built
+  CheckVerdict verdict = CheckVerdict::NotBuilt;
+  bool inMain = false;     // inside the main outline (for information)
+};
+
+// Totals of one stage, or of one list over all stages.
+struct CheckSummary {
+  int detuneTested = 0, detuneFailed = 0;
+  int sensTested = 0, sensFailed = 0;
+  // "отстроена" / "не отстроена", "чувствительна" / "не чувствительна";
+  // empty when nothing of that rule was tested.
+  QString DetuneText() const;
+  QString SensText() const;
+};
+
+struct CheckResult {
+  std::vector<CheckStage> stages;
+  std::vector<CheckPoint> points;
+  std::vector<CheckCell> cells;  // stage by stage: stage × point
+  std::vector<CheckSummary> perStage;
+  std::vector<CheckSummary> perList;  // indexed by ZamerKind
+
+  const CheckCell& Cell(std::size_t point, std::size_t stage) const {
+    return cells[stage * points.size() + point];
+  }
+  // The margin as a percentage of the point's |Z|; NaN when |Z| is 0 or the
+  // cell was not tested.
+  double MarginPct(std::size_t point, std::size_t stage) const;
+};
+
+// Runs the check over the model as it is (outlines built, points computed).
+CheckResult RunProverka(const Model& model);
+// The same into `out`, reusing its storage (the window keeps one result and
+// runs the check after every change).
+void RunProverka(const Model& model, CheckResult& out);
+
+// The list's rule: sensitivity points must lie inside, all others outside.
+CheckRule RuleOf(int kind);
+// The title of a list as the source-data listing names it ("Отстройка от
+// самозапуска" ...); `flagAT` chooses the load list's name.
+QString CheckListTitle(int kind, std::uint8_t flagAT);
+// The prefix of a list's points ("н", "с", "з", "ч", "а").
+QString CheckListPrefix(int kind);
+// The text of a cell: the verdict word and the margin in ohms and percent
+// (`pct`, left out when NaN), "не построена" for a stage or copy not built.
+QString CheckCellText(const CheckCell& c, double pct, CheckRule rule);
+// A number of the check in the form of the results: fixed, 2 decimals.
+QString CheckNumber(double v);

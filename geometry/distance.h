@@ -1,0 +1,57 @@
+#pragma once
+// Where a point lies against an outline: inside or outside, and its signed
+// distance to the boundary (negative inside, positive outside, zero on it).
+// Polygons are tested exactly against their edges; an ellipse against the
+// exact curve, not a sampled polygon.
+
+#include <vector>
+
+#include "geometry/outline.h"
+
+// An outline made ready for many points: edge vectors and their lengths, or
+// the ellipse frame, worked out once.
+class PreparedOutline {
+ public:
+  PreparedOutline() = default;
+  explicit PreparedOutline(const StageOutline& o);
+  bool Empty() const { return shape_ == OutlineShape::None; }
+  bool Contains(const RPoint& p) const;
+  // Negative inside, positive outside; NaN when empty.
+  double SignedDistance(const RPoint& p) const;
+  // The same for n points given by columns r[] and x[], into out[]; the
+  // loops run over the points, several at a time.
+  void SignedDistances(const double* r, const double* x, std::size_t n, double* out) const;
+  // Containment of n points into out[] (1 inside, 0 outside).
+  void ContainsMany(const double* r, const double* x, std::size_t n, unsigned char* out) const;
+
+ private:
+  // Distance to the boundary and whether p is inside (or on it).
+  double PolygonDistance(const RPoint& p, bool& inside) const;
+  bool PolygonContains(const RPoint& p) const;
+  void ToFrame(const RPoint& p, double& u, double& v) const;
+
+  OutlineShape shape_ = OutlineShape::None;
+  struct Edge {
+    double r, x;    // start
+    double dr, dx;  // to the end
+    double inv;     // 1 / length², 0 for a repeated vertex
+  };
+  std::vector<Edge> edges_;
+  // The same by columns, for the loop of the distances.
+  std::vector<double> er_, ex_, edr_, edx_, einv_;
+  double minR_ = 1e308, maxR_ = -1e308, minX_ = 1e308, maxX_ = -1e308;  // bounding box
+  double cr_ = 0, cx_ = 0, cos_ = 1, sin_ = 0, a_ = 0, b_ = 0;
+};
+
+// True when p lies inside the outline. A point exactly on a polygon's edge
+// may fall to either side (SignedDistance is 0 there). False for an outline
+// of shape None.
+bool OutlineContains(const StageOutline& o, const RPoint& p);
+
+// Signed distance in ohms from p to the boundary of the outline; NaN for an
+// outline of shape None.
+double SignedDistance(const StageOutline& o, const RPoint& p);
+
+// Distance from (u, v) to the ellipse u²/a² + v²/b² = 1 (a, b > 0), exact to
+// rounding: the nearest point on the curve itself, not on a sampling.
+double DistanceToEllipse(double a, double b, double u, double v);

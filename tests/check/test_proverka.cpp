@@ -1,0 +1,147 @@
+// The check of detuning and sensitivity over a small model worked by hand.
+
+#include <QtTest>
+
+#include <cmath>
+
+#include "check/proverka.h"
+#include "core/messages.h"
+#include "geometry/geometry.h"
+#include "model/model.h"
+
+namespace {
+
+// Protection 1: a forward circle on the diameter from the origin to (0, 10),
+// K отст. 1.2 (radius 6 about (0, 5), reaching 11), K чувств. 2 (radius 2.5,
+// from 2.5 to 7.5). Protection 2: a stage that cannot be built.
+struct CheckFixture {
+  Model m;
+  CheckFixture() {
+    auto st = NewShablon(KindEllipse);
+    auto& e = static_cast<TShablonEllipse&>(*st);
+    e.Fmch = 90;
+    e.Zust = 10;
+    e.Krassh = 1.2f;
+    e.Ksgat = 2;
+    m.AddZashita(QStringLiteral("Окружность (эллипс)"), QStringLiteral("1"), std::move(st));
+    m.AddZashita(QStringLiteral("4-угольник микропроц."), QStringLiteral("3"), NewShablon(KindMicro));
+    MessageRecorder msg;
+    CalcHkiGeometry(m, msg);
+    m.FlagAT = FlagATVL;
+    m.Zameri.CreateLists(FlagATVL);
+  }
+  TZamer& point(int kind, std::size_t i, float r, float x) {
+    while (m.Zameri.Count(kind) <= i) m.Zameri.AppendNew(kind);
+    TZamer& z = *m.Zameri.At(kind, i);
+    z.R = r;
+    z.X = x;
+    z.Z = std::hypot(r, x);
+    z.Fz = float(std::atan2(x, r) * 180 / M_PI);
+    z.Shown = 1;
+    return z;
+  }
+};
+
+}  // namespace
+
+class TestProverka : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void cells_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<float>("r");
+    QTest::addColumn<float>("x");
+    QTest::addColumn<float>("kzam");  // K зам. as entered; 1 for none
+    QTest::addColumn<bool>("pass");
+    QTest::addColumn<double>("margin");
+    QTest::addColumn<bool>("inMain");
+    // 12 − 11 outside the extended circle; 1/12 of |Z|.
+    QTest::newRow("load point outside the extended circle")
+        << int(KindNagrVL) << 0.f << 12.f << 1.f << true << 1.0 << false;
+    // The circle of radius 0.15 · 12 = 1.8 reaches into it by 0.8.
+    QTest::newRow("its K зам. circle reaches in")
+        << int(KindNagrVL) << 0.f << 12.f << 1.15f << false << -0.8 << false;
+    QTest::newRow("self-start point inside the extended but outside the main circle")
+        << int(KindSZ) << 0.f << 10.5f << 1.f << false << -0.5 << false;
+    QTest::newRow("on the extended circle is not detuned")
+        << int(KindKZ) << 0.f << 11.f << 1.f << false << 0.0 << false;
+    QTest::newRow("swing point beside the circle") << int(KindAhK) << 8.f << 5.f << 1.f << true
+                                                   << 2.0 << false;
+    QTest::newRow("sensitivity point at the centre") << int(KindCh) << 0.f << 5.f << 1.f << true
+                                                     << 2.5 << true;
+    QTest::newRow("sensitivity point in the main but outside the compressed circle")
+        << int(KindCh) << 0.f << 8.f << 1.f << false << -0.5 << true;
+    QTest::newRow("on the compressed circle is sensitive")
+        << int(KindCh) << 0.f << 7.5f << 1.f << true << 0.0 << true;
+    // Circle of radius 0.2 · 5 = 1 well inside the compressed circle.
+    QTest::newRow("sensitivity circle inside") << int(KindCh) << 0.f << 5.f << 1.2f << true << 1.5
+                                               << true;
+  }
+
+  void cells() {
+    QFETCH(int, kind);
+    QFETCH(float, r);
+    QFETCH(float, x);
+    QFETCH(float, kzam);
+    QFETCH(bool, pass);
+    QFETCH(double, margin);
+    QFETCH(bool, inMain);
+    CheckFixture f;
+    f.m.Zameri.ZamerListParams[std::size_t(kind)].SetKzamEntered(kzam);
+    f.point(kind, 0, r, x);
+    const CheckResult res = RunProverka(f.m);
+    QCOMPARE(res.stages.size(), std::size_t(2));
+    QCOMPARE(res.points.size(), std::size_t(1));
+    const CheckCell& c = res.Cell(0, 0);
+    QCOMPARE(c.verdict, pass ? CheckVerdict::Pass : CheckVerdict::Fail);
+    QVERIFY2(std::fabs(c.margin - margin) < 1e-5, qPrintable(QString::number(c.margin)));
+    QVERIFY(std::fabs(res.MarginPct(0, 0) - margin / std::hypot(r, x) * 100) < 1e-4);
+    QCOMPARE(c.inMain, inMain);
+    // The stage that could not be built is listed as such.
+    QCOMPARE(res.Cell(0, 1).verdict, CheckVerdict::NotBuilt);
+    QCOMPARE(CheckCellText(res.Cell(0, 1), res.MarginPct(0, 1), RuleOf(kind)), QStringLiteral("не построена"));
+  }
+
+  // Points not shown and lists of the other element are left out; the
+  // summaries count per stage and per list, not-built cells not at all.
+  void pointsAndSummaries() {
+    CheckFixture f;
+    f.point(KindNagrVL, 0, 0, 12);            // н1 passes
+    f.point(KindNagrVL, 2, 0, 10.5f);         // н3 fails
+    f.point(KindNagrVL, 1, 0, 3).Shown = 0;   // н2 hidden
+    f.point(KindNagrATG, 0, 0, 5);            // list of the other element
+    f.point(KindCh, 0, 0, 5);                 // ч1 passes
+    const CheckResult res = RunProverka(f.m);
+    QCOMPARE(res.points.size(), std::size_t(3));
+    QCOMPARE(res.points[0].label, QStringLiteral("н1"));
+    QCOMPARE(res.points[1].label, QStringLiteral("н3"));
+    QCOMPARE(res.points[2].label, QStringLiteral("ч1"));
+    QCOMPARE(res.stages[0].number, QStringLiteral("1"));
+    QVERIFY(!res.stages[1].built);
+    const CheckSummary& s0 = res.perStage[0];
+    QCOMPARE(s0.detuneTested, 2);
+    QCOMPARE(s0.detuneFailed, 1);
+    QCOMPARE(s0.DetuneText(), QStringLiteral("не отстроена"));
+    QCOMPARE(s0.SensText(), QStringLiteral("чувствительна"));
+    QCOMPARE(res.perStage[1].DetuneText(), QString());
+    QCOMPARE(res.perList[KindNagrVL].detuneFailed, 1);
+    QCOMPARE(res.perList[KindCh].SensText(), QStringLiteral("чувствительна"));
+    QCOMPARE(CheckCellText(res.Cell(1, 0), res.MarginPct(1, 0), CheckRule::Detune),
+             QStringLiteral("не отстр. -0.50 Ом (-4.76 %)"));
+    QCOMPARE(CheckCellText(res.Cell(0, 0), res.MarginPct(0, 0), CheckRule::Detune),
+             QStringLiteral("отстр. 1.00 Ом (8.33 %)"));
+  }
+
+  // Without an element chosen there are no points; the stages still are.
+  void noElement() {
+    CheckFixture f;
+    f.point(KindSZ, 0, 0, 12);
+    f.m.FlagAT = FlagATNone;
+    const CheckResult res = RunProverka(f.m);
+    QCOMPARE(res.points.size(), std::size_t(0));
+    QCOMPARE(res.stages.size(), std::size_t(2));
+  }
+};
+
+QTEST_APPLESS_MAIN(TestProverka)
+#include "test_proverka.moc"

@@ -1,0 +1,140 @@
+// Containment and signed distance of points against each outline kind,
+// worked by hand (distances to the lines each edge lies on).
+
+#include <QtTest>
+
+#include <cmath>
+
+#include "geometry/distance.h"
+#include "geometry/geometry.h"
+
+namespace {
+
+const float E = EmptyValue;
+
+// F 70, X 10, R 5, F1 −15, F2 110 (the right side at F): vertices O,
+// P2 (−2.5, 6.8687), TL (−1.3603, 10), (A, X) = (3.6397, 10),
+// TR (8.6397, 10), P1 (4.5557, −1.2207).
+TShablonMicro Micro(int napr, float F1, float F2, float Rn, float FL) {
+  TShablonMicro s;
+  s.Napr = std::uint8_t(napr);
+  s.Fmch = 70;
+  s.X = 10;
+  s.R = 5;
+  s.RL = Rn;
+  s.F1 = F1;
+  s.F2 = F2;
+  s.FL = FL;
+  s.Krassh = s.Ksgat = 1;
+  return s;
+}
+
+}  // namespace
+
+class TestDistance : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void polygon_data() {
+    QTest::addColumn<int>("napr");
+    QTest::addColumn<float>("F1");
+    QTest::addColumn<float>("F2");
+    QTest::addColumn<float>("Rn");
+    QTest::addColumn<float>("FL");
+    QTest::addColumn<double>("r");
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("want");  // signed distance
+    // Inside, nearest to the F2 line: 5·|cos 110°|.
+    QTest::newRow("inside, F2 line nearest") << 1 << -15.f << 110.f << 0.f << 0.f << 0.0 << 5.0
+                                             << -1.710101;
+    QTest::newRow("outside above the top") << 1 << -15.f << 110.f << 0.f << 0.f << 0.0 << 12.0 << 2.0;
+    QTest::newRow("on the vertex TR") << 1 << -15.f << 110.f << 0.f << 0.f << 8.639702 << 10.0 << 0.0;
+    QTest::newRow("on the top edge") << 1 << -15.f << 110.f << 0.f << 0.f << 1.0 << 10.0 << 0.0;
+    // Beyond the corner TR the nearest boundary point is the corner itself.
+    QTest::newRow("outside, nearest the corner TR")
+        << 1 << -15.f << 110.f << 0.f << 0.f << 11.639702 << 14.0 << 5.0;
+    QTest::newRow("reverse mirrors the zone") << 2 << -15.f << 110.f << 0.f << 0.f << 0.0 << -5.0
+                                              << -1.710101;
+    // Mirrored, (0, 5) is (0, −5) against the forward zone: below it, nearest
+    // the F1 line at −15°, 5·cos 15° away.
+    QTest::newRow("reverse: the forward point is outside")
+        << 2 << -15.f << 110.f << 0.f << 0.f << 0.0 << 5.0 << 4.829629;
+    // Non-directional: the sides through (±5, 0) at 70° are 5·sin 70° away.
+    QTest::newRow("non-directional, at the origin") << 3 << -10.f << E << 0.f << 0.f << 0.0 << 0.0
+                                                    << -4.698463;
+    QTest::newRow("non-directional, below the origin")
+        << 3 << -10.f << E << 0.f << 0.f << 0.0 << -9.0 << -1.0;
+    // In the load notch (R ≥ 3 between ±30°): 1 from its upright edge.
+    QTest::newRow("load cut: in the notch") << 1 << -15.f << 110.f << 3.f << 30.f << 4.0 << 0.5 << 1.0;
+    QTest::newRow("load cut: left of the notch") << 1 << -15.f << 110.f << 3.f << 30.f << 2.5 << 0.5
+                                                 << -0.5;
+  }
+
+  void polygon() {
+    QFETCH(int, napr);
+    QFETCH(float, F1);
+    QFETCH(float, F2);
+    QFETCH(float, Rn);
+    QFETCH(float, FL);
+    QFETCH(double, r);
+    QFETCH(double, x);
+    QFETCH(double, want);
+    TShablonMicro s = Micro(napr, F1, F2, Rn, FL);
+    QVERIFY(CalcMicro(s, SmeshOhm));
+    const StageOutline o = BuildStageOutline(s, KindMicro, StageCopy::Main);
+    QCOMPARE(o.shape, OutlineShape::Polygon);
+    const double d = SignedDistance(o, {r, x});
+    QVERIFY2(std::fabs(d - want) < 2e-5, qPrintable(QString::number(d, 'g', 9)));
+    // On the boundary the stored single-precision vertices decide the side.
+    if (std::fabs(want) > 1e-5) QCOMPARE(OutlineContains(o, {r, x}), want < 0);
+  }
+
+  // Circles and ellipses against the exact curve.
+  void ellipse_data() {
+    QTest::addColumn<double>("a");
+    QTest::addColumn<double>("b");
+    QTest::addColumn<double>("angle");
+    QTest::addColumn<double>("r");
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("want");
+    QTest::newRow("circle, outside") << 5.0 << 5.0 << 90.0 << 0.0 << 12.0 << 2.0;
+    QTest::newRow("circle, centre") << 5.0 << 5.0 << 90.0 << 0.0 << 5.0 << -5.0;
+    QTest::newRow("circle, on it") << 5.0 << 5.0 << 90.0 << 3.0 << 9.0 << 0.0;
+    // Major axis along 90° from (0, 5): a 6, b 3 about the centre.
+    QTest::newRow("ellipse, beyond the minor end") << 6.0 << 3.0 << 90.0 << 5.0 << 5.0 << 2.0;
+    QTest::newRow("ellipse, beyond the major end") << 6.0 << 3.0 << 90.0 << 0.0 << 15.0 << 4.0;
+    QTest::newRow("ellipse, centre: the minor end is nearest") << 6.0 << 3.0 << 90.0 << 0.0 << 5.0
+                                                               << -3.0;
+    // Inside on the major axis 4 from the centre: the nearest point is
+    // (6·q, 3·√(1 − q²)) with q = 6·4 / (6² − 3²) = 24/27, at distance
+    // √((5.3333 − 4)² + 1.3744²) = 1.9149.
+    QTest::newRow("ellipse, inside on the major axis") << 6.0 << 3.0 << 90.0 << 0.0 << 9.0
+                                                       << -1.914854;
+  }
+
+  void ellipse() {
+    QFETCH(double, a);
+    QFETCH(double, b);
+    QFETCH(double, angle);
+    QFETCH(double, r);
+    QFETCH(double, x);
+    QFETCH(double, want);
+    StageOutline o;
+    o.shape = OutlineShape::Ellipse;
+    o.centre = {0, 5};
+    o.semiMajor = a;
+    o.semiMinor = b;
+    o.angleDeg = angle;
+    const double d = SignedDistance(o, {r, x});
+    QVERIFY2(std::fabs(d - want) < 1e-6, qPrintable(QString::number(d, 'g', 9)));
+  }
+
+  // A point of shape None has no distance and is in nothing.
+  void noOutline() {
+    const StageOutline none;
+    QVERIFY(std::isnan(SignedDistance(none, {0, 0})));
+    QVERIFY(!OutlineContains(none, {0, 0}));
+  }
+};
+
+QTEST_APPLESS_MAIN(TestDistance)
+#include "test_distance.moc"

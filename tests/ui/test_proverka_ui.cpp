@@ -1,0 +1,198 @@
+// The panel "Проверка отстройки и чувствительности" of the diagram window,
+// driven through its widgets: shown from "Вид" and remembered, the verdicts
+// and margins of a small model worked by hand, the filter, sorting, copy,
+// CSV export and the highlight of the selected point and stage.
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+#include <memory>
+
+#include "core/messages.h"
+#include "diagram/risettings.h"
+#include "geometry/geometry.h"
+#include "model/model.h"
+#include "settings/inistore.h"
+#include "ui/dialogs.h"
+#include "ui/uproverka.h"
+#include "ui/uris.h"
+
+namespace {
+
+// One forward circle on the diameter from the origin to (0, 10) with
+// K отст. 1.2 (radius 6 about (0, 5), reaching 11) and K чувств. 2; three
+// line load points and one sensitivity point.
+struct Fixture {
+  QTemporaryDir dir;
+  Model model;
+  MessageRecorder messages;
+  ScriptedDialogs dialogs;
+  DiagramSettings settings;
+  std::unique_ptr<IniStore> ini;
+
+  Fixture() {
+    ini = std::make_unique<IniStore>(dir.filePath("movarex.ini"), &messages);
+    auto stage = NewShablon(KindEllipse);
+    auto* e = static_cast<TShablonEllipse*>(stage.get());
+    e->Zust = 10;
+    e->Fmch = 90;
+    e->Krassh = 1.2f;
+    e->Ksgat = 2;
+    model.AddZashita(ShablonZashitaName(KindEllipse), "1", std::move(stage));
+    model.ZashitaList[0]->Fmch = 90;
+    CalcHkiGeometry(model, messages);
+    model.FlagAT = FlagATVL;
+    model.Zameri.CreateLists(FlagATVL);
+    point(KindNagrVL, 0, 0, 12);     // 1 ohm outside the extended circle
+    point(KindNagrVL, 1, 0, 10.5f);  // 0.5 inside it: not detuned
+    point(KindNagrVL, 2, 9, 5);      // 3 outside
+    point(KindCh, 0, 0, 5);          // 2.5 inside the compressed circle
+  }
+  void point(int kind, std::size_t i, float r, float x) {
+    while (model.Zameri.Count(kind) <= i) model.Zameri.AppendNew(kind);
+    TZamer& z = *model.Zameri.At(kind, i);
+    z.R = r;
+    z.X = x;
+    z.Z = std::hypot(r, x);
+    z.Fz = float(std::atan2(x, r) * 180 / M_PI);
+    z.Shown = 1;
+  }
+  std::unique_ptr<TFris> window() {
+    return std::make_unique<TFris>(model, settings, *ini, messages, dialogs);
+  }
+};
+
+QString Cell(QTableView* t, int row, int col) { return t->model()->index(row, col).data().toString(); }
+
+}  // namespace
+
+class TestProverkaUi : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void shownFromViewAndRemembered();
+  void verdictsFilterAndSort();
+  void copyAndCsv();
+  void selectionHighlights();
+};
+
+void TestProverkaUi::shownFromViewAndRemembered() {
+  Fixture f;
+  {
+    auto ris = f.window();
+    ris->show();
+    auto* panel = ris->findChild<TProverkaPanel*>("PanelProverka");
+    QVERIFY(panel);
+    QVERIFY(!panel->isVisible());
+    ris->Action("MProverka")->trigger();
+    QVERIFY(panel->isVisible());
+    QCOMPARE(panel->Table()->model()->rowCount(), 4);
+    ris->close();  // closing the window does not count as closing the panel
+  }
+  QVERIFY(f.ini->IniReadBool("FRis", "PanelProverka", false));
+  auto again = f.window();
+  again->show();
+  QVERIFY(again->findChild<TProverkaPanel*>("PanelProverka")->isVisible());
+}
+
+void TestProverkaUi::verdictsFilterAndSort() {
+  Fixture f;
+  auto ris = f.window();
+  ris->show();
+  ris->ShowProverka();
+  auto* panel = ris->Proverka();
+  QTableView* t = panel->Table();
+  const int stageCol = kProverkaFixedColumns;
+  QCOMPARE(t->model()->headerData(stageCol, Qt::Horizontal).toString(),
+           QStringLiteral("1. Окружность (эллипс)"));
+  QCOMPARE(Cell(t, 0, 0), QStringLiteral("Отстройка от нагрузок ВЛ"));
+  QCOMPARE(Cell(t, 0, stageCol), QStringLiteral("отстр. 1.00 Ом (8.33 %)"));
+  // |Z| 10.5: −0.5 ohm is −4.76 %.
+  QCOMPARE(Cell(t, 1, stageCol), QStringLiteral("не отстр. -0.50 Ом (-4.76 %)"));
+  QCOMPARE(Cell(t, 3, stageCol), QStringLiteral("чувств. 2.50 Ом (50.00 %)"));
+  QVERIFY(ris->findChild<QLabel*>("LblSummary")->text().contains(QStringLiteral("1: не отстроена, чувствительна")));
+
+  auto* only = panel->findChild<QCheckBox*>("ChBoxViolations");
+  only->setChecked(true);
+  QCOMPARE(t->model()->rowCount(), 1);
+  QCOMPARE(Cell(t, 0, 2), QStringLiteral("н2"));
+  only->setChecked(false);
+  // Sorting by the stage's margin puts the worst first.
+  t->sortByColumn(stageCol, Qt::AscendingOrder);
+  QCOMPARE(Cell(t, 0, 2), QStringLiteral("н2"));
+  QCOMPARE(Cell(t, 3, 2), QStringLiteral("н3"));
+
+  // A change of the model is followed.
+  f.point(KindNagrVL, 1, 0, 20);
+  ris->ModelChanged();
+  only->setChecked(true);
+  QCOMPARE(t->model()->rowCount(), 0);
+}
+
+void TestProverkaUi::copyAndCsv() {
+  Fixture f;
+  auto ris = f.window();
+  ris->show();
+  ris->ShowProverka();
+  auto* panel = ris->Proverka();
+  QTest::mouseClick(panel->findChild<QPushButton*>("BtnCopy"), Qt::LeftButton);
+  const QStringList rows = QApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
+  QCOMPARE(rows.size(), 5);
+  QCOMPARE(rows[0].split('\t').size(), kProverkaFixedColumns + 1);
+  QVERIFY(rows[2].endsWith(QStringLiteral("\tне отстр. -0.50 Ом (-4.76 %)")));
+
+  const QString name = f.dir.filePath("check.csv");
+  f.dialogs.fileNames << name;
+  QTest::mouseClick(panel->findChild<QPushButton*>("BtnExportCsv"), Qt::LeftButton);
+  QFile file(name);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+  QCOMPARE(lines.size(), 5);
+  QCOMPARE(lines[0], QStringLiteral("Список;№;Метка;R, Ом;X, Ом;Z, Ом;F, град.;1. Окружность (эллипс): "
+                                    "вывод;1. Окружность (эллипс): запас, Ом;1. Окружность (эллипс): запас, %"));
+  QCOMPARE(lines[2], QStringLiteral("Отстройка от нагрузок ВЛ;2;н2;0.00;10.50;10.50;90.00;не отстроена;-0.50;-4.76"));
+  // A file that cannot be written is reported.
+  f.dialogs.fileNames << f.dir.filePath("no/such/folder/x.csv");
+  QTest::mouseClick(panel->findChild<QPushButton*>("BtnExportCsv"), Qt::LeftButton);
+  QCOMPARE(f.messages.count(), 1);
+  QVERIFY(f.messages.texts()[0].startsWith(QStringLiteral("Не удалось записать файл ")));
+}
+
+void TestProverkaUi::selectionHighlights() {
+  Fixture f;
+  auto ris = f.window();
+  ris->resize(900, 700);
+  ris->show();
+  ris->ShowProverka();
+  QApplication::processEvents();
+  QWidget* image = ris->findChild<QWidget*>("ImageRis");
+  QVERIFY(image);
+  auto orange = [&] {
+    const QImage g = image->grab().toImage();
+    int n = 0;
+    for (int y = 0; y < g.height(); ++y)
+      for (int x = 0; x < g.width(); ++x) {
+        const QColor c = g.pixelColor(x, y);
+        if (c.red() > 200 && c.green() > 80 && c.green() < 160 && c.blue() < 60) ++n;
+      }
+    return n;
+  };
+  QCOMPARE(orange(), 0);
+  QTableView* t = ris->Proverka()->Table();
+  t->setCurrentIndex(t->model()->index(1, kProverkaFixedColumns));
+  QVERIFY(orange() > 100);
+  t->clearSelection();
+  t->setCurrentIndex(QModelIndex());
+  QCOMPARE(orange(), 0);
+}
+
+QTEST_MAIN(TestProverkaUi)
+#include "test_proverka_ui.moc"

@@ -1,0 +1,107 @@
+#pragma once
+// The panel "Проверка отстройки и чувствительности" of the diagram window:
+// a table of every shown point (rows) against every stage (columns), each
+// cell the verdict with its margin, coloured pass or fail; sorting by any
+// column, a filter "Только нарушения", copy as tab-separated text and export
+// to CSV. Selecting a cell tells the window which point and stage to
+// highlight on the diagram.
+
+#include <QAbstractTableModel>
+#include <QSortFilterProxyModel>
+#include <QWidget>
+
+#include "check/proverka.h"
+
+class Model;
+class Messages;
+class Dialogs;
+class QCheckBox;
+class QLabel;
+class QTableView;
+
+// Help context of the panel's topic.
+inline constexpr int kProverkaHelpContext = 109;
+
+// Columns before the stages: list, number, label, R, X, Z, F.
+inline constexpr int kProverkaFixedColumns = 7;
+
+class TProverkaModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  TProverkaModel(const CheckResult& result, const Model& model, QObject* parent = nullptr);
+  // The result was run again: the whole table is new.
+  void Reset();
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation,
+                      int role = Qt::DisplayRole) const override;
+
+  // Role of the value a column sorts by (numbers as numbers).
+  static constexpr int SortRole = Qt::UserRole + 1;
+  // True for a row with at least one failed cell.
+  bool RowViolates(int row) const;
+
+ private:
+  const CheckResult& res_;
+  const Model& model_;
+};
+
+class TProverkaFilter : public QSortFilterProxyModel {
+  Q_OBJECT
+ public:
+  using QSortFilterProxyModel::QSortFilterProxyModel;
+  void SetViolationsOnly(bool on);
+
+ protected:
+  bool filterAcceptsRow(int row, const QModelIndex& parent) const override;
+
+ private:
+  bool violationsOnly_ = false;
+};
+
+class TProverkaPanel : public QWidget {
+  Q_OBJECT
+ public:
+  TProverkaPanel(const Model& model, Messages& messages, Dialogs& dialogs, QWidget* parent = nullptr);
+
+  // Runs the check over the model again and refills the table.
+  void Refresh();
+  const CheckResult& Result() const { return result_; }
+  QTableView* Table() const { return table_; }
+
+  // The rows shown (filtered and sorted) with a header row: tab-separated
+  // cell texts (for the clipboard), or the CSV form (";" separated, "."
+  // decimals; per stage its verdict, margin in ohms and in percent).
+  QString TabText() const;
+  QString CsvText() const;
+  // Writes CsvText() as UTF-8; reports a failure through Messages.
+  bool WriteCsv(const QString& fileName);
+
+ public Q_SLOTS:
+  void CopyClick();
+  void ExportCsvClick();
+
+ Q_SIGNALS:
+  // The selected cell: point and stage indexes into Result(), −1 for none
+  // (a cell of the fixed columns selects the point alone).
+  void cellSelected(int point, int stage);
+  void helpRequested(int context);
+
+ private:
+  void currentChanged(const QModelIndex& current);
+  void showSummary();
+  // Source rows in the order shown.
+  std::vector<int> shownRows() const;
+
+  const Model& model_;
+  Messages& messages_;
+  Dialogs& dialogs_;
+  CheckResult result_;
+  TProverkaModel* tableModel_ = nullptr;
+  TProverkaFilter* filter_ = nullptr;
+  QTableView* table_ = nullptr;
+  QCheckBox* violations_ = nullptr;
+  QLabel* summary_ = nullptr;
+};
