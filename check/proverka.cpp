@@ -18,17 +18,6 @@ QString StageNumber(std::size_t zi, std::size_t si, std::size_t count) {
   return t;
 }
 
-void Count(CheckSummary& s, CheckRule rule, CheckVerdict v) {
-  if (v == CheckVerdict::NotBuilt) return;
-  if (rule == CheckRule::Detune) {
-    ++s.detuneTested;
-    if (v == CheckVerdict::Fail) ++s.detuneFailed;
-  } else {
-    ++s.sensTested;
-    if (v == CheckVerdict::Fail) ++s.sensFailed;
-  }
-}
-
 }  // namespace
 
 CheckRule RuleOf(int kind) { return kind == KindCh ? CheckRule::Sensitive : CheckRule::Detune; }
@@ -160,52 +149,75 @@ void RunProverka(const Model& model, CheckResult& res) {
   res.perList.assign(ZamerKindCount, CheckSummary{});
   // The points by columns, those to be detuned and the sensitivity points
   // apart, so that each outline takes all its points in one run.
-  std::vector<std::size_t> idx[2];
-  std::vector<double> pr[2], px[2], dist[2];
-  std::vector<unsigned char> inMain[2];
+  struct Group {
+    std::vector<std::size_t> idx;
+    std::vector<double> r, x, rho, tol, dist;
+    std::vector<unsigned char> inMain;
+    std::vector<int> perKind;  // points of each list in the group
+  };
+  Group grp[2];
+  std::vector<int> pointFails;
+  for (Group& g : grp) g.perKind.assign(ZamerKindCount, 0);
   for (std::size_t i = 0; i < np; ++i) {
-    const int g = res.points[i].rule == CheckRule::Detune ? 0 : 1;
-    idx[g].push_back(i);
-    pr[g].push_back(res.points[i].R);
-    px[g].push_back(res.points[i].X);
+    const CheckPoint& p = res.points[i];
+    Group& g = grp[p.rule == CheckRule::Detune ? 0 : 1];
+    g.idx.push_back(i);
+    g.r.push_back(p.R);
+    g.x.push_back(p.X);
+    g.rho.push_back(p.rho);
+    // A margin at the rounding level of the point is the boundary.
+    g.tol.push_back(1e-9 * std::max(1.0, p.Z));
+    ++g.perKind[std::size_t(p.kind)];
   }
-  for (int g = 0; g < 2; ++g) {
-    dist[g].resize(idx[g].size());
-    inMain[g].resize(idx[g].size());
+  for (Group& g : grp) {
+    g.dist.resize(g.idx.size());
+    g.inMain.resize(g.idx.size());
   }
+  pointFails.assign(np, 0);
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
   for (std::size_t s = 0; s < ns; ++s) {
     const CheckStage& cs = res.stages[s];
-    for (int g = 0; g < 2; ++g) {
-      const std::size_t n = idx[g].size();
+    CheckCell* row = res.cells.data() + s * np;
+    for (int gi = 0; gi < 2; ++gi) {
+      Group& g = grp[gi];
+      const std::size_t n = g.idx.size();
       if (n == 0) continue;
-      const bool detune = g == 0;
+      const bool detune = gi == 0;
       const PreparedOutline& o = detune ? cs.rassh : cs.sgat;
       const bool tested = cs.built && !o.Empty();
-      if (tested) o.SignedDistances(pr[g].data(), px[g].data(), n, dist[g].data());
       if (cs.built)
-        cs.main.ContainsMany(pr[g].data(), px[g].data(), n, inMain[g].data());
+        cs.main.ContainsMany(g.r.data(), g.x.data(), n, g.inMain.data());
       else
-        std::fill(inMain[g].begin(), inMain[g].end(), 0);
-      for (std::size_t j = 0; j < n; ++j) {
-        const std::size_t i = idx[g][j];
-        const CheckPoint& p = res.points[i];
-        CheckCell& c = res.cells[s * np + i];
-        c.inMain = inMain[g][j] != 0;
-        if (!tested) {
-          c.verdict = CheckVerdict::NotBuilt;
-          c.margin = std::numeric_limits<double>::quiet_NaN();
-        } else {
-          // Positive outside for detuning, inside for sensitivity, less the
-          // K зам. circle.
-          double margin = (detune ? dist[g][j] : -dist[g][j]) - p.rho;
-          // A margin at the rounding level of the point is the boundary.
-          if (std::fabs(margin) <= 1e-9 * std::max(1.0, p.Z)) margin = 0;
-          c.margin = margin;
-          c.verdict = (detune ? margin > 0 : margin >= 0) ? CheckVerdict::Pass : CheckVerdict::Fail;
-        }
-        Count(res.perStage[s], p.rule, c.verdict);
-        Count(res.perList[std::size_t(p.kind)], p.rule, c.verdict);
+        std::fill(g.inMain.begin(), g.inMain.end(), 0);
+      if (!tested) {
+        for (std::size_t j = 0; j < n; ++j)
+          row[g.idx[j]] = CheckCell{nan, CheckVerdict::NotBuilt, g.inMain[j] != 0};
+        continue;
       }
+      o.SignedDistances(g.r.data(), g.x.data(), n, g.dist.data());
+      // Positive outside for detuning, inside for sensitivity, less the
+      // K зам. circle; on the boundary a detuned point fails, a sensitive
+      // one passes.
+      const double side = detune ? 1.0 : -1.0;
+      int failed = 0;
+      for (std::size_t j = 0; j < n; ++j) {
+        double margin = side * g.dist[j] - g.rho[j];
+        if (std::fabs(margin) <= g.tol[j]) margin = 0;
+        const bool pass = detune ? margin > 0 : margin >= 0;
+        const std::size_t i = g.idx[j];
+        row[i] = CheckCell{margin, pass ? CheckVerdict::Pass : CheckVerdict::Fail, g.inMain[j] != 0};
+        failed += pass ? 0 : 1;
+        pointFails[i] += pass ? 0 : 1;
+      }
+      CheckSummary& st = res.perStage[s];
+      (detune ? st.detuneTested : st.sensTested) += int(n);
+      (detune ? st.detuneFailed : st.sensFailed) += failed;
+      for (std::size_t k = 0; k < ZamerKindCount; ++k)
+        (detune ? res.perList[k].detuneTested : res.perList[k].sensTested) += g.perKind[k];
     }
+  }
+  for (std::size_t i = 0; i < np; ++i) {
+    CheckSummary& l = res.perList[std::size_t(res.points[i].kind)];
+    (res.points[i].rule == CheckRule::Detune ? l.detuneFailed : l.sensFailed) += pointFails[i];
   }
 }

@@ -164,40 +164,59 @@ double PreparedOutline::SignedDistance(const RPoint& p) const {
   }
 }
 
-void PreparedOutline::ContainsMany(const double* r, const double* x, std::size_t n,
-                                   unsigned char* out) const {
-  if (shape_ != OutlineShape::Polygon) {
-    for (std::size_t i = 0; i < n; ++i) out[i] = Contains({r[i], x[i]}) ? 1 : 0;
-    return;
-  }
-  // The parity of the crossings kept as 0.0 / 1.0, so that the loop over
-  // the points runs on whole registers of doubles.
-  std::vector<double> par(n, 0.0);
-  for (std::size_t k = 0; k < er_.size(); ++k) {
-    const double ar = er_[k], ax = ex_[k], dr = edr_[k], dx = edx_[k];
+namespace {
+
+// Points go through the edge loops in blocks that stay in the first-level
+// cache together with their partial results.
+constexpr std::size_t kBlock = 256;
+
+// The edge columns of a polygon.
+struct EdgeColumns {
+  const double *ar, *ax, *dr, *dx, *inv;
+  std::size_t count;
+};
+
+// The loops over the points are built twice, for AVX2 and for the baseline,
+// and the processor picks one at load time. Neither uses fused multiply-add,
+// so both give the same bits.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+#define MOVAREX_POINT_LOOPS [[gnu::target_clones("avx2", "default")]]
+#else
+#define MOVAREX_POINT_LOOPS
+#endif
+
+// Crossing parity of a ray to the right of each point, kept as 0.0 / 1.0 so
+// that the loop runs on whole registers of doubles. An edge counts on the
+// half-open span of its heights, so that a vertex is counted once; it crosses
+// right of p when p lies left of it going up (or right of it going down).
+MOVAREX_POINT_LOOPS
+void CrossingParity(const EdgeColumns& e, const double* r, const double* x, std::size_t n, double* par) {
+  for (std::size_t i = 0; i < n; ++i) par[i] = 0.0;
+  for (std::size_t k = 0; k < e.count; ++k) {
+    const double ar = e.ar[k], ax = e.ax[k], dr = e.dr[k], dx = e.dx[k];
     const double lo = std::min(ax, ax + dx), hi = std::max(ax, ax + dx);
-    // p left of an upward edge (or right of a downward one): sign·side < 0.
     const double sign = dx > 0 ? 1.0 : -1.0;
-    double* pp = par.data();
     for (std::size_t i = 0; i < n; ++i) {
       const double side = ((r[i] - ar) * dx - (x[i] - ax) * dr) * sign;
       const bool cross = (x[i] >= lo) & (x[i] < hi) & (side < 0);
-      pp[i] = cross ? 1.0 - pp[i] : pp[i];
+      par[i] = cross ? 1.0 - par[i] : par[i];
     }
   }
-  for (std::size_t i = 0; i < n; ++i) out[i] = par[i] != 0 ? 1 : 0;
 }
 
-void PreparedOutline::SignedDistances(const double* r, const double* x, std::size_t n,
-                                      double* out) const {
-  if (shape_ != OutlineShape::Polygon) {
-    for (std::size_t i = 0; i < n; ++i) out[i] = SignedDistance({r[i], x[i]});
-    return;
+// The squared distance to the nearest edge and the crossing parity in one
+// pass over the edges.
+MOVAREX_POINT_LOOPS
+void NearestAndParity(const EdgeColumns& e, const double* r, const double* x, std::size_t n, double* d2,
+                      double* par) {
+  for (std::size_t i = 0; i < n; ++i) {
+    d2[i] = 1e308;
+    par[i] = 0.0;
   }
-  // Squared distance to the nearest edge, edge by edge over all points.
-  for (std::size_t i = 0; i < n; ++i) out[i] = 1e308;
-  for (std::size_t k = 0; k < er_.size(); ++k) {
-    const double ar = er_[k], ax = ex_[k], dr = edr_[k], dx = edx_[k], inv = einv_[k];
+  for (std::size_t k = 0; k < e.count; ++k) {
+    const double ar = e.ar[k], ax = e.ax[k], dr = e.dr[k], dx = e.dx[k], inv = e.inv[k];
+    const double lo = std::min(ax, ax + dx), hi = std::max(ax, ax + dx);
+    const double sign = dx > 0 ? 1.0 : -1.0;
     for (std::size_t i = 0; i < n; ++i) {
       const double qr = r[i] - ar, qx = x[i] - ax;
       double t = (qr * dr + qx * dx) * inv;
@@ -205,14 +224,167 @@ void PreparedOutline::SignedDistances(const double* r, const double* x, std::siz
       t = t > 1 ? 1 : t;
       const double er = qr - t * dr, ex = qx - t * dx;
       const double d = er * er + ex * ex;
-      out[i] = d < out[i] ? d : out[i];
+      d2[i] = d < d2[i] ? d : d2[i];
+      const double side = (qr * dx - qx * dr) * sign;
+      const bool cross = (x[i] >= lo) & (x[i] < hi) & (side < 0);
+      par[i] = cross ? 1.0 - par[i] : par[i];
     }
   }
-  std::vector<unsigned char> in(n);
-  ContainsMany(r, x, n, in.data());
+}
+
+// Four points at a time in GCC's vector types: every operation is the
+// scalar one lane by lane (IEEE, no fused multiply-add), a mask selects.
+// The helpers are always inlined, so that passing the vectors by value
+// crosses no call boundary (the warning on their ABI, given where the
+// baseline clone is emitted, does not apply).
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef double V4 __attribute__((vector_size(32)));
+typedef long long M4 __attribute__((vector_size(32)));
+
+[[gnu::always_inline]] inline V4 Sqrt4(V4 q) {
+  V4 r;
+  for (int l = 0; l < 4; ++l) r[l] = __builtin_sqrt(q[l]);
+  return r;
+}
+// std::clamp(q, 0, 1): q < 0 gives 0, 1 < q gives 1, otherwise q.
+[[gnu::always_inline]] inline V4 Clamp4(V4 q) {
+  const V4 zero = {0, 0, 0, 0}, one = {1, 1, 1, 1};
+  return q < zero ? zero : (one < q ? one : q);
+}
+
+// DistanceToEllipse for the points (u[i], v[i]) of one block, into out[]:
+// the same steps in the same order, so the same bits, but every point takes
+// all of them and a point whose search has ended keeps its values.
+MOVAREX_POINT_LOOPS
+void EllipseDistances(double a, double b, const double* u, const double* v, std::size_t n, double* out) {
+  if (a == b) {
+    for (std::size_t i = 0; i < n; ++i) out[i] = std::fabs(std::sqrt(u[i] * u[i] + v[i] * v[i]) - a);
+    return;
+  }
+  const double ab = a * a - b * b;
+  const V4 zero = {0, 0, 0, 0};
+  for (std::size_t i0 = 0; i0 < n; i0 += 4) {
+    V4 px = zero, py = zero;
+    M4 lanes = {0, 0, 0, 0};  // the lanes that hold a point
+    const std::size_t m = std::min<std::size_t>(4, n - i0);
+    for (std::size_t l = 0; l < m; ++l) {
+      px[l] = __builtin_fabs(u[i0 + l]);
+      py[l] = __builtin_fabs(v[i0 + l]);
+      lanes[l] = -1;
+    }
+    const double h = std::numbers::sqrt2 / 2;
+    V4 tx = {h, h, h, h}, ty = tx;
+    M4 live = {-1, -1, -1, -1};
+    for (int k = 0; k < 2; ++k) {
+      const V4 x = a * tx, y = b * ty;
+      const V4 ex = ab * tx * tx * tx / a, ey = -ab * ty * ty * ty / b;
+      const V4 rx = x - ex, ry = y - ey, qx = px - ex, qy = py - ey;
+      const V4 r = Sqrt4(rx * rx + ry * ry), q = Sqrt4(qx * qx + qy * qy);
+      live = live & (q != zero);
+      V4 nx = Clamp4((qx * r / q + ex) / a);
+      V4 ny = Clamp4((qy * r / q + ey) / b);
+      const V4 t = Sqrt4(nx * nx + ny * ny);
+      nx /= t;
+      ny /= t;
+      tx = live ? nx : tx;
+      ty = live ? ny : ty;
+    }
+    V4 c = tx, sn = ty;
+    const V4 dx0 = a * c - px, dy0 = b * sn - py;
+    V4 best = dx0 * dx0 + dy0 * dy0;
+    live = lanes;
+    const V4 tiny = {1e-8, 1e-8, 1e-8, 1e-8};
+    for (int k = 0; k < 6; ++k) {
+      const V4 g = -ab * sn * c + a * px * sn - b * py * c;
+      const V4 dg = -ab * (c * c - sn * sn) + a * px * c + b * py * sn;
+      live = live & (dg != zero);
+      const V4 d = -g / dg;
+      const V4 cd = 1 - d * d / 2, sd = d - d * d * d / 6;
+      const V4 nc = Clamp4(c * cd - sn * sd);
+      const V4 ns = Clamp4(sn * cd + c * sd);
+      const V4 ex = a * nc - px, ey = b * ns - py;
+      const V4 e = ex * ex + ey * ey;
+      live = live & (e <= best);
+      best = live ? e : best;
+      c = live ? nc : c;
+      sn = live ? ns : sn;
+      const V4 ad = d < zero ? -d : d;
+      live = live & ~(ad < tiny);
+      // Once every point's search has ended the steps left change nothing.
+      if ((live[0] | live[1] | live[2] | live[3]) == 0) break;
+    }
+    const V4 len = Sqrt4(c * c + sn * sn);
+    const V4 fx = a * (c / len) - px, fy = b * (sn / len) - py;
+    const V4 dist = Sqrt4(fx * fx + fy * fy);
+    for (std::size_t l = 0; l < m; ++l) out[i0 + l] = dist[l];
+  }
+}
+
+// The distance from its square, negative inside or on the boundary.
+MOVAREX_POINT_LOOPS
+void SignFromParity(const double* par, std::size_t n, double* d2) {
   for (std::size_t i = 0; i < n; ++i) {
-    const double d = std::sqrt(out[i]);
-    out[i] = (in[i] || out[i] == 0) ? -d : d;
+    const double d = __builtin_sqrt(d2[i]);
+    d2[i] = (par[i] != 0 || d2[i] == 0) ? -d : d;
+  }
+}
+
+}  // namespace
+
+void PreparedOutline::ContainsMany(const double* r, const double* x, std::size_t n,
+                                   unsigned char* out) const {
+  if (shape_ == OutlineShape::Ellipse) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const double dr = r[i] - cr_, dx = x[i] - cx_;
+      const double u = cos_ * dr + sin_ * dx, v = -sin_ * dr + cos_ * dx;
+      out[i] = (u / a_) * (u / a_) + (v / b_) * (v / b_) <= 1.0 ? 1 : 0;
+    }
+    return;
+  }
+  if (shape_ != OutlineShape::Polygon) {
+    for (std::size_t i = 0; i < n; ++i) out[i] = Contains({r[i], x[i]}) ? 1 : 0;
+    return;
+  }
+  const EdgeColumns e{er_.data(), ex_.data(), edr_.data(), edx_.data(), einv_.data(), er_.size()};
+  double par[kBlock];
+  for (std::size_t b = 0; b < n; b += kBlock) {
+    const std::size_t m = std::min(kBlock, n - b);
+    CrossingParity(e, r + b, x + b, m, par);
+    for (std::size_t i = 0; i < m; ++i) out[b + i] = par[i] != 0 ? 1 : 0;
+  }
+}
+
+void PreparedOutline::SignedDistances(const double* r, const double* x, std::size_t n,
+                                      double* out) const {
+  if (shape_ == OutlineShape::Ellipse) {
+    double u[kBlock], v[kBlock];
+    for (std::size_t b = 0; b < n; b += kBlock) {
+      const std::size_t m = std::min(kBlock, n - b);
+      for (std::size_t i = 0; i < m; ++i) {
+        const double dr = r[b + i] - cr_, dx = x[b + i] - cx_;
+        u[i] = cos_ * dr + sin_ * dx;
+        v[i] = -sin_ * dr + cos_ * dx;
+      }
+      EllipseDistances(a_, b_, u, v, m, out + b);
+      for (std::size_t i = 0; i < m; ++i) {
+        const bool in = (u[i] / a_) * (u[i] / a_) + (v[i] / b_) * (v[i] / b_) <= 1.0;
+        out[b + i] = in ? -out[b + i] : out[b + i];
+      }
+    }
+    return;
+  }
+  if (shape_ != OutlineShape::Polygon) {
+    for (std::size_t i = 0; i < n; ++i) out[i] = SignedDistance({r[i], x[i]});
+    return;
+  }
+  const EdgeColumns e{er_.data(), ex_.data(), edr_.data(), edx_.data(), einv_.data(), er_.size()};
+  double par[kBlock];
+  for (std::size_t b = 0; b < n; b += kBlock) {
+    const std::size_t m = std::min(kBlock, n - b);
+    double* d2 = out + b;
+    NearestAndParity(e, r + b, x + b, m, d2, par);
+    // A point on an edge counts as inside.
+    SignFromParity(par, m, d2);
   }
 }
 

@@ -128,6 +128,72 @@ class TestDistance : public QObject {
     QVERIFY2(std::fabs(d - want) < 1e-6, qPrintable(QString::number(d, 'g', 9)));
   }
 
+  // A run over many points gives, bit for bit, what one point at a time
+  // gives: more points than one block, a count that leaves a part-filled
+  // group of lanes, and the points where the ellipse search ends early (the
+  // centre, the axes, the curve itself).
+  void runMatchesSinglePoints_data() {
+    QTest::addColumn<int>("kind");  // 0 ellipse, 1 circle, 2 polygon, 3 polygon with a load cut
+    QTest::addColumn<int>("count");
+    for (int count : {3, 257, 1031}) {
+      const QByteArray n = QByteArray::number(count);
+      QTest::newRow("ellipse, " + n) << 0 << count;
+      QTest::newRow("circle, " + n) << 1 << count;
+      QTest::newRow("polygon, " + n) << 2 << count;
+      QTest::newRow("polygon with a load cut, " + n) << 3 << count;
+    }
+  }
+
+  void runMatchesSinglePoints() {
+    QFETCH(int, kind);
+    QFETCH(int, count);
+    StageOutline o;
+    if (kind <= 1) {
+      o.shape = OutlineShape::Ellipse;
+      o.centre = {1, 5};
+      o.semiMajor = 6;
+      o.semiMinor = kind == 0 ? 2.5 : 6;
+      o.angleDeg = 72;
+    } else {
+      TShablonMicro s = Micro(1, -15.f, 110.f, kind == 3 ? 3.f : 0.f, kind == 3 ? 30.f : 0.f);
+      QVERIFY(CalcMicro(s, SmeshOhm));
+      o = BuildStageOutline(s, KindMicro, StageCopy::Main);
+      QCOMPARE(o.shape, OutlineShape::Polygon);
+    }
+    // The special points first, then a spiral out to well beyond the zone.
+    std::vector<RPoint> pts{o.centre, {o.centre.r + 1e-300, o.centre.x}, {0, 0}, {8.639702, 10}};
+    const double c = std::cos(72 * M_PI / 180), sn = std::sin(72 * M_PI / 180);
+    for (double t : {-9.0, -6.0, -3.0, 3.0, 6.0, 9.0}) {
+      pts.push_back({1 + t * c, 5 + t * sn});           // on the major axis
+      pts.push_back({1 - t * sn / 2.4, 5 + t * c / 2.4});  // on the minor axis
+    }
+    for (double th = 0; th < 2 * M_PI; th += M_PI / 7)
+      pts.push_back({1 + 6 * std::cos(th) * c - 2.5 * std::sin(th) * sn,
+                     5 + 6 * std::cos(th) * sn + 2.5 * std::sin(th) * c});  // on the curve
+    for (int i = 0; pts.size() < std::size_t(count); ++i) {
+      const double a = i * 2.399963, rad = 0.05 * i;
+      pts.push_back({1 + rad * std::cos(a), 5 + rad * std::sin(a)});
+    }
+    pts.resize(std::size_t(count));
+    std::vector<double> r, x;
+    for (const RPoint& p : pts) {
+      r.push_back(p.r);
+      x.push_back(p.x);
+    }
+    const PreparedOutline prep(o);
+    std::vector<double> many(pts.size());
+    std::vector<unsigned char> in(pts.size());
+    prep.SignedDistances(r.data(), x.data(), pts.size(), many.data());
+    prep.ContainsMany(r.data(), x.data(), pts.size(), in.data());
+    for (std::size_t j = 0; j < pts.size(); ++j) {
+      const double one = prep.SignedDistance(pts[j]);
+      QVERIFY2(many[j] == one, qPrintable(QStringLiteral("point %1 (%2, %3): %4 against %5")
+                                              .arg(j).arg(pts[j].r).arg(pts[j].x)
+                                              .arg(many[j], 0, 'g', 17).arg(one, 0, 'g', 17)));
+      QCOMPARE(in[j] != 0, prep.Contains(pts[j]));
+    }
+  }
+
   // A point of shape None has no distance and is in nothing.
   void noOutline() {
     const StageOutline none;
