@@ -194,12 +194,16 @@ bool TFileCommands::SaveRezFileAs() {
   QString name = dialogs_.saveFileName(parent, Filter(), StartFolder(), QStringLiteral("rez"));
   if (name.isEmpty()) return false;
   if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".rez");
-  rememberFolder(name);
   // The dialog leaves the overwrite question to the program.
   if (QFileInfo::exists(name) &&
       messages_.show(MsgKind::Warning, PictureOverwriteText(name), MsgYes | MsgNo) != MsgYes)
     return false;
-  return SaveRezFile(name);
+  if (!SaveRezFile(name)) return false;
+  // Only a folder the work went to is worth starting in again: a folder the
+  // save failed in may be one no file dialog should list (a system folder
+  // whose entries block when read).
+  rememberFolder(name);
+  return true;
 }
 
 bool TFileCommands::Save(FileCaller) {

@@ -13,6 +13,7 @@
 #include "diagram/printjob.h"
 #include "model/model.h"
 #include "ui/dialogs.h"
+#include "ui/zamertable.h"
 
 namespace {
 
@@ -58,6 +59,11 @@ QString TPrintFlow::PrintFailedText(const QString& printerName) {
                                      QStringLiteral(" не удалась.");
 }
 
+QString TPrintFlow::RangeOutsideText(int sheets) {
+  return QStringLiteral("Листов в протоколе: %1.\rВыбранных для печати листов в нём нет.")
+      .arg(sheets);
+}
+
 QPrinter& TPrintFlow::Printer() {
   if (!printer_) {
     printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -67,8 +73,31 @@ QPrinter& TPrintFlow::Printer() {
   return *printer_;
 }
 
+// The quantities of a point in the columns of its input table under the
+// model's load form and scheme: what the engineer typed, and not the values
+// a record keeps from another scheme.
+static QString TableQuantities(const Model& model, int kind, const TZamer& z) {
+  const ColumnMap* map =
+      ColumnMapFor(kind, model.Zameri.FlagNagrVid, model.Zameri.FlagSum);
+  if (!map) return QString();
+  QStringList parts;
+  for (const ZamerColumn& c : map->quantities) {
+    using F = ZamerField;
+    // R, X, Z, F and t have columns of their own.
+    if (c.field == F::None || c.field == F::R || c.field == F::X || c.field == F::Z ||
+        c.field == F::Fz || c.field == F::T)
+      continue;
+    const float* v = ZamerFieldPtr(const_cast<TZamer&>(z), kind, c.field);
+    if (v && !IsEmptyValue(*v)) parts << c.header + QLatin1Char('=') + FormatValue2(*v);
+  }
+  return parts.join(QStringLiteral("  "));
+}
+
 std::unique_ptr<TPrintJob> TPrintFlow::makeJob(int caller) const {
   auto job = std::make_unique<TPrintJob>(model_, settings_, caller);
+  const Model& model = model_;
+  job->SetQuantityText(
+      [&model](int kind, const TZamer& z) { return TableQuantities(model, kind, z); });
   if (diagramState_)
     if (const DiagramState* st = diagramState_()) job->SetDiagramState(*st);
   return job;
@@ -87,6 +116,15 @@ bool TPrintFlow::Print(int caller, QWidget* parent) {
   if (printer.printRange() == QPrinter::PageRange) {
     from = printer.fromPage();
     to = printer.toPage();
+  }
+  // A range past the last sheet would print nothing (or one blank sheet,
+  // over an existing file when printing to one) and report a failure.
+  if (from > 0) {
+    const int sheets = int(job->Layout(printer).size());
+    if (from > sheets) {
+      messages_.information(RangeOutsideText(sheets));
+      return false;
+    }
   }
   if (!job->Print(printer, &messages_, from, to)) {
     messages_.error(printer.outputFormat() == QPrinter::PdfFormat

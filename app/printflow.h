@@ -48,6 +48,7 @@ class TPrintFlow {
   static QString PdfDialogTitle() { return QStringLiteral("Экспорт в PDF"); }
   static QString PdfFailedText(const QString& fileName);
   static QString PrintFailedText(const QString& printerName);
+  static QString RangeOutsideText(int sheets);
 
  private:
   std::unique_ptr<TPrintJob> makeJob(int caller) const;

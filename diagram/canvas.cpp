@@ -17,6 +17,7 @@
 #include <numbers>
 #include <vector>
 
+#include "diagram/clip.h"
 #include "diagram/colors.h"
 
 namespace {
@@ -167,24 +168,12 @@ struct PainterCanvas::Direct {
       return;
     }
     // Steps whose pixel may lie on the image (one pixel of margin).
-    double t0 = 0, t1 = 1;
-    auto clip = [&](double p, double q) {
-      if (p == 0) return q >= 0;
-      const double r = q / p;
-      if (p < 0) {
-        if (r > t1) return false;
-        t0 = std::max(t0, r);
-      } else {
-        if (r < t0) return false;
-        t1 = std::min(t1, r);
-      }
-      return true;
-    };
-    if (!clip(-dx, a.x() + 1.0) || !clip(dx, w - a.x()) || !clip(-dy, a.y() + 1.0) ||
-        !clip(dy, h - a.y())) {
+    ClipRange c;
+    if (!ClipSegment(a.x(), a.y(), dx, dy, -1.0, w, -1.0, h, c)) {
       dashPos += n;
       return;
     }
+    const double t0 = c.t0, t1 = c.t1;
     run(a, dx, dy, std::max(0, int(std::floor(t0 * n)) - 1),
         std::min(n - 1, int(std::ceil(t1 * n)) + 1));
     dashPos += n;

@@ -155,10 +155,14 @@ std::vector<Column> TableColumns(int kind) {
   return c;
 }
 
-QStringList RowTexts(int kind, std::size_t index, const TZamer& z) {
+QStringList RowTexts(int kind, std::size_t index, const TZamer& z, const PrintQuantityText& text) {
   QString priznak = z.PriznakText;
   if (!z.Enabled) priznak += QStringLiteral(" (откл.)");
-  QStringList t = {QString::number(index + 1), priznak, Quantities(kind, z),
+  // Only a point given by its measured quantities stands for them; one given
+  // by R, X or Z, F may keep the quantities of its earlier form.
+  const QString quantities =
+      z.Priznak != 1 ? QString() : text ? text(kind, z) : Quantities(kind, z);
+  QStringList t = {QString::number(index + 1), priznak, quantities,
                    FormatValue2(z.R),          FormatValue2(z.X), FormatValue2(z.Z),
                    FormatValue2(z.Fz)};
   if (kind == KindAhK) t << FormatValue2(static_cast<const TZamerAhK&>(z).T);
@@ -282,7 +286,8 @@ struct KindSelection {
 };
 
 // Table rows of one list with a repeated header row on every page.
-void LayoutZamerKind(PageBuilder& b, const Model& model, int kind, const QString& pageTitle) {
+void LayoutZamerKind(PageBuilder& b, const Model& model, int kind, const QString& pageTitle,
+                     const PrintQuantityText& text) {
   const PageMetrics& m = b.metrics();
   const ZamerLists& zl = model.Zameri;
   const std::vector<Column> cols = TableColumns(kind);
@@ -349,7 +354,7 @@ void LayoutZamerKind(PageBuilder& b, const Model& model, int kind, const QString
   // The subtitle goes with the header row and the start of the first row.
   const int firstLines =
       rows.empty() ? 1
-                   : std::min(3, lineCount(wrapRow(RowTexts(kind, rows[0], *zl.At(kind, rows[0])),
+                   : std::min(3, lineCount(wrapRow(RowTexts(kind, rows[0], *zl.At(kind, rows[0]), text),
                                                    cellFont)));
   if (!b.fits(subH + headH + rowHeight(firstLines, cellFont)))
     b.newPage(pageTitle + QStringLiteral(" (продолжение)"));
@@ -369,7 +374,7 @@ void LayoutZamerKind(PageBuilder& b, const Model& model, int kind, const QString
   putRow(head, true, 0, lineCount(head));
   bool rowsOnPage = false;
   for (std::size_t r : rows) {
-    const std::vector<QStringList> cells = wrapRow(RowTexts(kind, r, *zl.At(kind, r)), cellFont);
+    const std::vector<QStringList> cells = wrapRow(RowTexts(kind, r, *zl.At(kind, r), text), cellFont);
     const int total = lineCount(cells);
     int done = 0;
     while (done < total) {
@@ -485,7 +490,8 @@ void LayoutProverka(PageBuilder& b, const Model& model, const std::vector<int>& 
   }
 }
 
-void LayoutZameri(PageBuilder& b, const Model& model, const NastrPrintSettings& p) {
+void LayoutZameri(PageBuilder& b, const Model& model, const NastrPrintSettings& p,
+                  const PrintQuantityText& text) {
   const QString title = QStringLiteral("Замеры");
   b.newPage(title);
   if (model.FlagAT == FlagATNone || !model.Zameri.Exist) {
@@ -505,7 +511,7 @@ void LayoutZameri(PageBuilder& b, const Model& model, const NastrPrintSettings& 
     if (!k.on) continue;
     if (!first) b.skip(3 * b.metrics().mm);
     first = false;
-    LayoutZamerKind(b, model, k.kind, title);
+    LayoutZamerKind(b, model, k.kind, title, text);
   }
   if (p.TProverka) {
     std::vector<int> shown;
@@ -589,7 +595,7 @@ std::vector<PrintPage> TPrintJob::Layout(QPaintDevice& device) const {
         break;
       }
       case PrintPart::Hki: LayoutHki(b, model_); break;
-      case PrintPart::Zameri: LayoutZameri(b, model_, settings_.Print); break;
+      case PrintPart::Zameri: LayoutZameri(b, model_, settings_.Print, quantityText_); break;
     }
   }
 

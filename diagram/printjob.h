@@ -11,6 +11,7 @@
 #include <QRectF>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -22,6 +23,10 @@ class Messages;
 class QPagedPaintDevice;
 class QPaintDevice;
 class QPainter;
+class TZamer;
+
+// The measured quantities of a point as the text of its "Величины" cell.
+using PrintQuantityText = std::function<QString(int kind, const TZamer& z)>;
 
 // The print-job codes of the three main windows.
 enum PrintCaller : int { PrintFromDiagram = 1, PrintFromInput = 2, PrintFromHki = 3 };
@@ -64,6 +69,9 @@ class TPrintJob {
   void SetDiagramState(const DiagramState& st) { state_ = st; }
   // The date in the page header (today unless set).
   void SetDate(const QDate& date) { date_ = date; }
+  // The quantities of a point given by them, in the columns its input table
+  // shows; without it every quantity stored in the record is listed.
+  void SetQuantityText(PrintQuantityText text) { quantityText_ = std::move(text); }
 
   int Caller() const { return caller_; }
   const std::vector<PrintPart>& Parts() const { return parts_; }
@@ -94,6 +102,7 @@ class TPrintJob {
   std::vector<PrintPart> parts_;
   std::optional<DiagramState> state_;
   QDate date_;
+  PrintQuantityText quantityText_;
 };
 
 // Lines of `text` in `font` on `device`, broken at word boundaries (inside a

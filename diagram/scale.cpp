@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/numtext.h"
+#include "diagram/clip.h"
 #include "model/model.h"
 
 namespace {
@@ -27,22 +28,9 @@ inline int RoundPixel(double v) {
 bool ClipToLimit(QPointF& a, QPointF& b) {
   const double x0 = a.x(), y0 = a.y(), dx = b.x() - x0, dy = b.y() - y0;
   if (std::isnan(x0) || std::isnan(y0) || std::isnan(dx) || std::isnan(dy)) return false;
-  double t0 = 0, t1 = 1;
-  auto edge = [&](double p, double q) {
-    if (p == 0) return q >= 0;
-    const double r = q / p;
-    if (p < 0) {
-      if (r > t1) return false;
-      t0 = std::max(t0, r);
-    } else {
-      if (r < t0) return false;
-      t1 = std::min(t1, r);
-    }
-    return true;
-  };
-  if (!edge(-dx, x0 + kLimit) || !edge(dx, kLimit - x0) || !edge(-dy, y0 + kLimit) ||
-      !edge(dy, kLimit - y0))
-    return false;
+  ClipRange c;
+  if (!ClipSegment(x0, y0, dx, dy, -kLimit, kLimit, -kLimit, kLimit, c)) return false;
+  const double t0 = c.t0, t1 = c.t1;
   const QPointF start(x0 + t0 * dx, y0 + t0 * dy);
   if (t1 < 1) b = QPointF(x0 + t1 * dx, y0 + t1 * dy);
   a = start;

@@ -813,6 +813,14 @@ bool SaveRezData(const Model& model, const QString& fileName, QString& error, co
 }
 
 bool LoadRezData(const QString& fileName, RezData& out, QString& error) {
+  // A device or a pipe (a name given on the command line) has no size to
+  // check and may never end: reading /dev/zero would eat all memory.
+  const QFileInfo info(fileName);
+  if (info.exists() && !info.isFile()) {
+    error = FileFault(fileName, info.isDir() ? QStringLiteral("это папка")
+                                             : QStringLiteral("это не обычный файл"));
+    return false;
+  }
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly)) {
     error = MsgLines({QStringLiteral("Не удалось открыть файл ") + fileName, file.errorString()});

@@ -254,39 +254,49 @@ void TestFileCommands::refusedOpenChangesNothing() {
 
 void TestFileCommands::failedSaveChangesNothing_data() {
   QTest::addColumn<bool>("saveAs");
-  QTest::newRow("Сохранить как в несуществующую папку") << true;
-  QTest::newRow("Сохранить поверх с ошибкой записи") << false;
+  QTest::addColumn<QString>("target");  // in the fixture's folder; empty: over the old file
+  QTest::addColumn<bool>("writeFails");
+  QTest::newRow("Сохранить как в несуществующую папку") << true << "нет/x.rez" << false;
+  QTest::newRow("Сохранить как с ошибкой записи в другой папке")
+      << true << "другая/x.rez" << true;
+  QTest::newRow("Сохранить поверх с ошибкой записи") << false << QString() << true;
 }
 
 // A failed save shows the file and the reason; the old file, RezFileName
-// and FlagModified stay, and the close question's save reports failure.
+// and FlagModified stay, the close question's save reports failure, and the
+// next dialog does not start in the folder of the failed save.
 void TestFileCommands::failedSaveChangesNothing() {
   QFETCH(bool, saveAs);
+  QFETCH(QString, target);
+  QFETCH(bool, writeFails);
   Fixture f;
   f.model.AddZashita(QStringLiteral("Моя"), QStringLiteral("3"), NewShablon(KindMicro));
   f.model.FlagModified = true;
   const QString old = WriteFile(f.path("old.rez"), FlagATNone);
   const QByteArray oldBytes = ReadAll(old);
-  QString target;
-  if (saveAs) {
-    target = f.path("нет/x.rez");
-    f.dialogs.fileNames << target;
-    QVERIFY(!f.files->SaveOnClose());
-  } else {
-    f.model.RezFileName = target = old;
+  QVERIFY(QDir(f.dir.path()).mkdir(QStringLiteral("другая")));
+  if (writeFails)
     f.files->SetWriteStep([](QSaveFile& file, const QByteArray& data) {
       file.write(data.left(10));
       return false;
     });
+  if (saveAs) {
+    target = f.path(target);
+    f.dialogs.fileNames << target;
+    QVERIFY(!f.files->SaveOnClose());
+  } else {
+    f.model.RezFileName = target = old;
     QVERIFY(!f.files->Save(FileCaller::Hki));
   }
   QCOMPARE(f.messages.count(), 1);
   QCOMPARE(f.messages.entries[0].kind, MsgKind::Error);
   QVERIFY(f.messages.entries[0].text.startsWith(QStringLiteral("Не удалось записать файл ") + target));
   QCOMPARE(ReadAll(old), oldBytes);
+  QVERIFY(!QFileInfo::exists(f.path("другая/x.rez")));
   QCOMPARE(f.model.RezFileName, saveAs ? QString() : old);
   QVERIFY(f.model.FlagModified);
   QCOMPARE(f.captions, 0);
+  QCOMPARE(f.files->StartFolder(), f.dir.path());
 }
 
 // The file keeps the ratio as typed in "Кт =", not the working reciprocal

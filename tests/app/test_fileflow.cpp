@@ -69,6 +69,23 @@ QString LineFile(const QString& name) {
   return name;
 }
 
+// What an engineer sees of the input window: every named button's state,
+// every named edit's text, the load table's width and its first row's texts.
+QStringList InputSnapshot(TFvvod* w) {
+  QStringList s;
+  for (auto* b : w->findChildren<QAbstractButton*>())
+    if (!b->objectName().isEmpty())
+      s << b->objectName() + QLatin1Char('=') + QString::number(b->isChecked());
+  for (auto* e : w->findChildren<QLineEdit*>())
+    if (!e->objectName().isEmpty()) s << e->objectName() + QLatin1Char('=') + e->text();
+  TZamerTable* t = w->Table(KindNagrATG);
+  s << QStringLiteral("columns=") + QString::number(t->ColCount());
+  for (int c = 0; c < t->ColCount(); ++c)
+    s << QStringLiteral("cell%1=").arg(c) + t->CellText(c, 1);
+  s.sort();
+  return s;
+}
+
 bool Checked(QWidget* w, const char* name) {
   auto* b = w->findChild<QAbstractButton*>(QString::fromLatin1(name));
   return b && b->isChecked();
@@ -89,6 +106,8 @@ class TestFileFlow : public QObject {
   void atgFileFillsTheInputWindow();
   void closeQuestionYesWithFailedSaveKeepsRunning();
   void openFromInputWithTheOtherElement();
+  void everySchemeComesBackThroughTheInputWindow_data();
+  void everySchemeComesBackThroughTheInputWindow();
 };
 
 // Saved from the characteristics window, opened by a fresh program from the
@@ -210,6 +229,61 @@ void TestFileFlow::openFromInputWithTheOtherElement() {
   QVERIFY(Checked(f.input(), "RBIFU_VL"));
   QVERIFY(Checked(f.input(), "SpBtnFix_VL"));
   QCOMPARE(f.shell->model().RezFileName, f.path("vl.rez"));
+}
+
+void TestFileFlow::everySchemeComesBackThroughTheInputWindow_data() {
+  QTest::addColumn<int>("flagSum");
+  QTest::addColumn<int>("flagShZam");
+  for (int base : {42, 43, 46, 47, 50, 51, 52, 53, 56, 57, 60, 61, 63, 66})
+    for (int code : {base, base + 100})
+      for (int sh : {1, 2}) QTest::addRow("%d, scheme %d", code, sh) << code << sh;
+}
+
+// A load point of every scheme code, calculated and saved from the input
+// window, opened by a fresh program: the same model, the same window, and a
+// new calculation gives the very same impedance.
+void TestFileFlow::everySchemeComesBackThroughTheInputWindow() {
+  QFETCH(int, flagSum);
+  QFETCH(int, flagShZam);
+  Fixture a;
+  a.start();
+  {
+    Model m;
+    m.FlagAT = FlagATATG;
+    ZamerLists& z = m.Zameri;
+    z.CreateLists(FlagATATG);
+    z.FlagSum = std::uint8_t(flagSum);
+    z.FlagShZam = std::uint8_t(flagShZam);
+    z.FlagNagrVid = flagSum >= 100 ? NagrVidUIF : NagrVidUPQ;
+    z.Xv = 11.0f, z.Xs = 22.0f, z.KtEntered = 2.5f, z.Ksz = 1.5f;
+    TZamerNagrATG* r = z.ListNagrATG[0].get();
+    r->U = 220.0f, r->Us = 110.0f, r->P = r->Ps = 50.0f, r->Q = r->Qs = 20.0f;
+    r->I = 300.0f, r->Is = 600.0f, r->F = r->Fv = r->Fs = 30.0f;
+    QString error;
+    QVERIFY(SaveRezData(m, a.path("in.rez"), error));
+  }
+  QVERIFY(a.shell->OpenAtStart(a.path("in.rez")));
+  QVERIFY(a.shell->ShowForm(MainForm::Input));
+  a.input()->MRasClick();
+  a.dialogs.fileNames << a.path("out.rez");
+  a.input()->MSaveAsClick();
+  QTRY_COMPARE(a.shell->model().RezFileName, a.path("out.rez"));
+  const QStringList seen = InputSnapshot(a.input());
+  const QByteArray saved = RezToJson(a.shell->model());
+  const TZamerNagrATG& point = *a.shell->model().Zameri.ListNagrATG[0];
+
+  Fixture b;
+  b.start();
+  QVERIFY(b.shell->OpenAtStart(a.path("out.rez")));
+  QVERIFY(b.shell->ShowForm(MainForm::Input));
+  QCOMPARE(RezToJson(b.shell->model()), saved);
+  QCOMPARE(InputSnapshot(b.input()), seen);
+  b.input()->MRasClick();
+  const TZamerNagrATG& again = *b.shell->model().Zameri.ListNagrATG[0];
+  QCOMPARE(again.R, point.R);
+  QCOMPARE(again.X, point.X);
+  QCOMPARE(InputSnapshot(b.input()), seen);
+  QCOMPARE(RezToJson(b.shell->model()), saved);
 }
 
 QTEST_MAIN(TestFileFlow)

@@ -27,12 +27,26 @@ QByteArray ReadAll(const QString& file) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Scripted dialogs whose confirmed print dialog chose the sheets `from` to
+// `to` (0: all).
+struct RangeDialogs : ScriptedDialogs {
+  int from = 0, to = 0;
+  bool print(QWidget* parent, QPrinter& printer) override {
+    const bool ok = ScriptedDialogs::print(parent, printer);
+    if (ok && from > 0) {
+      printer.setPrintRange(QPrinter::PageRange);
+      printer.setFromTo(from, to);
+    }
+    return ok;
+  }
+};
+
 struct FlowFixture {
   QTemporaryDir dir;
   Model model;
   DiagramSettings settings;
   MessageRecorder messages;
-  ScriptedDialogs dialogs;
+  RangeDialogs dialogs;
   TPrintFlow flow{model, settings, messages, dialogs};
 
   FlowFixture() { fixture::FillPrintModel(model); }
@@ -89,6 +103,8 @@ class TestPrintFlow : public QObject {
   void fromTheWindowMenus_data();
   void fromTheWindowMenus();
   void characteristicsWindowPrintsWhatWasTyped();
+  void loadQuantitiesFollowTheScheme_data();
+  void loadQuantitiesFollowTheScheme();
 };
 
 void TestPrintFlow::nothingSelectedOpensNoDialog_data() {
@@ -114,20 +130,32 @@ void TestPrintFlow::nothingSelectedOpensNoDialog() {
 
 void TestPrintFlow::printDialog_data() {
   QTest::addColumn<bool>("confirmed");
-  QTest::newRow("cancelled") << false;
-  QTest::newRow("confirmed") << true;
+  QTest::addColumn<int>("from");
+  QTest::addColumn<int>("to");
+  QTest::addColumn<int>("pages");  // printed; 0: none
+  QTest::addColumn<QString>("message");
+  QTest::newRow("cancelled") << false << 0 << 0 << 0 << QString();
+  QTest::newRow("confirmed") << true << 0 << 0 << 3 << QString();
+  QTest::newRow("sheets 2 to 9") << true << 2 << 9 << 2 << QString();
+  QTest::newRow("sheets past the last")
+      << true << 4 << 5 << 0 << TPrintFlow::RangeOutsideText(3);
 }
 
 void TestPrintFlow::printDialog() {
   QFETCH(bool, confirmed);
+  QFETCH(int, from);
+  QFETCH(int, to);
+  QFETCH(int, pages);
+  QFETCH(QString, message);
   FlowFixture f;
   f.dialogs.printAnswers << confirmed;
+  f.dialogs.from = from, f.dialogs.to = to;
   f.dialogs.printFile = f.file("printed.pdf");
-  QCOMPARE(f.flow.Print(PrintFromDiagram, nullptr), confirmed);
+  QCOMPARE(f.flow.Print(PrintFromDiagram, nullptr), pages > 0);
   QCOMPARE(f.dialogs.calls, 1);
-  QCOMPARE(QFileInfo::exists(f.dialogs.printFile), confirmed);
-  if (confirmed) QCOMPARE(fixture::PdfPageCount(ReadAll(f.dialogs.printFile)), 3);
-  QCOMPARE(f.messages.count(), 0);
+  QCOMPARE(QFileInfo::exists(f.dialogs.printFile), pages > 0);
+  if (pages > 0) QCOMPARE(fixture::PdfPageCount(ReadAll(f.dialogs.printFile)), pages);
+  QCOMPARE(f.messages.texts(), message.isEmpty() ? QStringList() : QStringList{message});
 }
 
 void TestPrintFlow::previewPaintsThePages() {
@@ -174,6 +202,39 @@ void TestPrintFlow::exportPdf() {
     QCOMPARE(f.messages.entries[0].kind, MsgKind::Error);
     QVERIFY(!QFileInfo(file).isFile());
   }
+}
+
+void TestPrintFlow::loadQuantitiesFollowTheScheme_data() {
+  QTest::addColumn<int>("flagSum");
+  QTest::addColumn<QString>("printed");  // the current the scheme reads
+  QTest::addColumn<QString>("left");     // the one it does not
+  QTest::newRow("high-voltage lead current") << 142 << "=300.00" << "=600.00";
+  QTest::newRow("medium-voltage lead current") << 163 << "=600.00" << "=300.00";
+}
+
+// A load point keeps the values of both currents when the scheme changes; the
+// protocol lists those of the columns its table shows under the file's scheme.
+void TestPrintFlow::loadQuantitiesFollowTheScheme() {
+  QFETCH(int, flagSum);
+  QFETCH(QString, printed);
+  QFETCH(QString, left);
+  FlowFixture f;
+  f.model.FlagAT = FlagATATG;
+  ZamerLists& z = f.model.Zameri;
+  z.CreateLists(FlagATATG);
+  z.FlagSum = std::uint8_t(flagSum);
+  z.FlagNagrVid = NagrVidUIF;
+  TZamerNagrATG& r = *z.ListNagrATG[0];
+  r.Priznak = 1;
+  r.U = 220, r.Us = 110, r.I = 300, r.Is = 600, r.F = 30;
+  r.R = 3, r.X = 4, r.Z = 5, r.Fz = 53;
+  f.settings.Print.GRisoonok = f.settings.Print.THki = false;
+  f.dialogs.fileNames << f.file("p.pdf");
+  QVERIFY(f.flow.ExportPdf(PrintFromInput, nullptr));
+  const QString text = fixture::PdfText(f.file("p.pdf"));
+  if (text.isNull()) QSKIP("pdftotext is not installed");
+  QVERIFY2(text.contains(printed), qPrintable(text));
+  QVERIFY2(!text.contains(left), qPrintable(text));
 }
 
 void TestPrintFlow::fromTheWindowMenus_data() {

@@ -20,6 +20,8 @@ class TestPrintJob : public QObject {
   void longTableBreaksWithRepeatedHeader();
   void rowTallerThanPageGoesOn();
   void pageRange();
+  void quantitiesOnlyOfPointsGivenByThem_data();
+  void quantitiesOnlyOfPointsGivenByThem();
   void wrapText_data();
   void wrapText();
   void checkTableAfterTheMeasurements();
@@ -249,6 +251,40 @@ void TestPrintJob::rowTallerThanPageGoesOn() {
       if (it.kind == PrintItem::Cell && it.rect.left() > commentLeft) commentLines << it.lines;
   QCOMPARE(commentLines.join(' ').split(' ', Qt::SkipEmptyParts), words);
   QCOMPARE(RowNumbers(pages).filter(QRegularExpression("^2$")).size(), 1);
+}
+
+void TestPrintJob::quantitiesOnlyOfPointsGivenByThem_data() {
+  QTest::addColumn<int>("kind");
+  QTest::addColumn<int>("priznak");
+  QTest::addColumn<bool>("quantitiesPrinted");
+  QTest::newRow("detuning point by U, I, F") << int(KindKZ) << 1 << true;
+  QTest::newRow("detuning point by Z, F") << int(KindKZ) << 3 << false;
+  QTest::newRow("load point by R, X") << int(KindNagrVL) << 2 << false;
+}
+
+// The "Величины" column holds the inputs of a point given by its measured
+// quantities only: a point given by R, X or Z, F may still carry the
+// quantities of its earlier form, which are not what it stands for.
+void TestPrintJob::quantitiesOnlyOfPointsGivenByThem() {
+  QFETCH(int, kind);
+  QFETCH(int, priznak);
+  QFETCH(bool, quantitiesPrinted);
+  Model m;
+  m.FlagAT = FlagATVL;
+  TZamer& z = fixture::ShowPoint(m, kind, 0, 3, 4);
+  z.Priznak = std::uint8_t(priznak);
+  z.U = 50;
+  z.I = 2000;
+  DiagramSettings s;
+  s.Print = PrintOff(QStringLiteral("GRisoonok,THki"));
+  const TPrintJob job(m, s, PrintFromInput);
+  QTemporaryDir dir;
+  QPdfWriter writer(dir.filePath(QStringLiteral("q.pdf")));
+  fixture::SetUpWriter(writer);
+  const QString text = AllText(job.Layout(writer));
+  QVERIFY2(text.contains(QStringLiteral("5.00")), qPrintable(text));  // Z of the point
+  QCOMPARE(text.contains(QStringLiteral("=50.00")), quantitiesPrinted);
+  QCOMPARE(text.contains(QStringLiteral("=2000.00")), quantitiesPrinted);
 }
 
 void TestPrintJob::pageRange() {

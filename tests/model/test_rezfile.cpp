@@ -287,6 +287,8 @@ class TestRezFile : public QObject {
   void rewriteIsStable();
   void refusal_data();
   void refusal();
+  void notARegularFile_data();
+  void notARegularFile();
   void failedSave_data();
   void failedSave();
   void saveReplacesTheOldFile();
@@ -539,6 +541,26 @@ void TestRezFile::refusal() {
   QVERIFY(!LoadRezData(name, data, error));
   QVERIFY2(error.startsWith(QStringLiteral("Файл ") + name + QStringLiteral(" не является файлом результатов")),
            qPrintable(error));
+  QVERIFY2(error.contains(fault), qPrintable(error));
+}
+
+void TestRezFile::notARegularFile_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("fault");
+  QTest::newRow("папка") << dir_.path() << QStringLiteral("это папка");
+  QTest::newRow("устройство без конца") << QStringLiteral("/dev/zero")
+                                        << QStringLiteral("это не обычный файл");
+}
+
+// A name that is not a regular file is refused before anything is read.
+void TestRezFile::notARegularFile() {
+  QFETCH(QString, name);
+  QFETCH(QString, fault);
+  if (!QFileInfo::exists(name)) QSKIP("no such device here");
+  RezData data;
+  QString error;
+  QVERIFY(!LoadRezData(name, data, error));
+  QVERIFY2(error.startsWith(QStringLiteral("Файл ") + name), qPrintable(error));
   QVERIFY2(error.contains(fault), qPrintable(error));
 }
 
