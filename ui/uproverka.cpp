@@ -104,7 +104,8 @@ QVariant TProverkaModel::data(const QModelIndex& index, int role) const {
       switch (col) {
         case 0: return p.kind;
         case 1: return qulonglong(p.index);
-        case 2: return p.label;
+        // By list and number, so that "н2" comes before "н10".
+        case 2: return qulonglong(p.kind) * 1000u + qulonglong(p.index);
         case 3: return p.R;
         case 4: return p.X;
         case 5: return p.Z;

@@ -1,6 +1,7 @@
 #include "ui/zamertable.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -810,6 +811,31 @@ QChar TZamerTable::FilterKey(QChar key) {
 }
 
 void TZamerTable::keyPressEvent(QKeyEvent* event) {
+  // The clipboard keys on a chosen cell act on the cell as they do in its
+  // editor: Ctrl+C copies the cell text; Ctrl+V, Shift+Insert and Ctrl+X
+  // open the editor with the text selected and let it paste or cut there,
+  // through the column's filter.
+  const QModelIndex cur = currentIndex();
+  const int col = cur.column();
+  const bool textCell = cur.isValid() && state() != EditingState &&
+                        ((col >= 2 && col <= ColCount() - 3) || col == ColCount() - 1) &&
+                        selectable(col, cur.row() + 1);
+  const bool paste = event->matches(QKeySequence::Paste) ||
+                     (event->key() == Qt::Key_Insert && event->modifiers() == Qt::ShiftModifier);
+  if (textCell && event->matches(QKeySequence::Copy)) {
+    QApplication::clipboard()->setText(CellText(col, cur.row() + 1));
+    event->accept();
+    return;
+  }
+  if (textCell && (paste || event->matches(QKeySequence::Cut))) {
+    edit(cur, EditKeyPressed, nullptr);
+    if (QLineEdit* le = delegate_ ? delegate_->Editor() : nullptr) {
+      le->selectAll();
+      QCoreApplication::sendEvent(le, event);
+    }
+    event->accept();
+    return;
+  }
   const QString t = event->text();
   if (t.size() == 1 && t[0].isPrint() && !(event->modifiers() & Qt::ControlModifier)) {
     const QChar f = FilterKey(t[0]);

@@ -61,6 +61,9 @@ class TestProverka : public QObject {
     // The circle of radius 0.15 · 12 = 1.8 reaches into it by 0.8.
     QTest::newRow("its K зам. circle reaches in")
         << int(KindNagrVL) << 0.f << 12.f << 1.15f << false << -0.8 << false;
+    // The largest entry, 99999: radius 99998 · 12, the margin still exact.
+    QTest::newRow("a five-digit K зам. circle")
+        << int(KindNagrVL) << 0.f << 12.f << 99999.f << false << -1199975.0 << false;
     QTest::newRow("self-start point inside the extended but outside the main circle")
         << int(KindSZ) << 0.f << 10.5f << 1.f << false << -0.5 << false;
     QTest::newRow("on the extended circle is not detuned")

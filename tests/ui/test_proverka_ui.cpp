@@ -14,6 +14,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -82,6 +83,7 @@ class TestProverkaUi : public QObject {
   void verdictsFilterAndSort();
   void copyAndCsv();
   void selectionHighlights();
+  void labelsSortByNumber();
 };
 
 void TestProverkaUi::shownFromViewAndRemembered() {
@@ -192,6 +194,27 @@ void TestProverkaUi::selectionHighlights() {
   t->clearSelection();
   t->setCurrentIndex(QModelIndex());
   QCOMPARE(orange(), 0);
+}
+
+// Sorting by the label keeps the lists apart and the numbers in order:
+// "н2" before "н10", the sensitivity point after the load points.
+void TestProverkaUi::labelsSortByNumber() {
+  Fixture f;
+  for (std::size_t i = 3; i < 11; ++i) f.point(KindNagrVL, i, 20.f + float(i), 0);
+  auto ris = f.window();
+  ris->show();
+  ris->ShowProverka();
+  QTableView* t = ris->Proverka()->Table();
+  for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+    t->sortByColumn(2, order);
+    QStringList labels;
+    for (int r = 0; r < t->model()->rowCount(); ++r) labels << Cell(t, r, 2);
+    QStringList expected;
+    for (int i = 1; i <= 11; ++i) expected << QStringLiteral("н") + QString::number(i);
+    expected << QStringLiteral("ч1");
+    if (order == Qt::DescendingOrder) std::reverse(expected.begin(), expected.end());
+    QCOMPARE(labels, expected);
+  }
 }
 
 QTEST_MAIN(TestProverkaUi)

@@ -4,6 +4,7 @@
 // the list.
 
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTimer>
@@ -581,6 +582,46 @@ class TestZamerTable : public QObject {
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.other));
     QCOMPARE(f.rec(1)->U, 8.0f);
     QCOMPARE(f.table->CurrentCol(), 2);
+  }
+
+  // The clipboard keys on a chosen cell, its editor not open: the paste
+  // replaces the cell text through the column's filter and is stored on
+  // leaving; Ctrl+C copies the cell text.
+  void clipboardOnChosenCell_data() {
+    QTest::addColumn<int>("col");
+    QTest::addColumn<bool>("shiftInsert");
+    QTest::addColumn<QString>("clip");
+    QTest::addColumn<QString>("cell");
+    QTest::newRow("Ctrl+V, non-negative column") << 3 << false << "-2,5x" << "2.5";
+    QTest::newRow("Shift+Insert, non-negative column") << 2 << true << "-7,25" << "7.25";
+    QTest::newRow("Ctrl+V, comment") << 10 << false << "a,b" << "a,b";
+  }
+  void clipboardOnChosenCell() {
+    QFETCH(int, col);
+    QFETCH(bool, shiftInsert);
+    QFETCH(QString, clip);
+    QFETCH(QString, cell);
+    Fixture f(KindSZ);
+    QVERIFY(f.activate());
+    QVERIFY(f.enter(col, 2, "9"));
+    f.model.FlagModified = false;
+    QApplication::clipboard()->setText(clip);
+    f.table->setFocus();
+    f.table->SetCurrentCell(col, 2);
+    if (shiftInsert)
+      QTest::keyClick(f.table, Qt::Key_Insert, Qt::ShiftModifier);
+    else
+      QTest::keySequence(f.table, QKeySequence::Paste);
+    QCOMPARE(f.table->CellText(col, 2), cell);
+    f.other->setFocus();
+    QCOMPARE(f.table->CellText(col, 2), cell);
+    QVERIFY(f.model.FlagModified);
+
+    f.table->setFocus();
+    f.table->SetCurrentCell(col, 2);
+    QApplication::clipboard()->clear();
+    QTest::keySequence(f.table, QKeySequence::Copy);
+    QCOMPARE(QApplication::clipboard()->text(), cell);
   }
 
   void priznakClicks() {
