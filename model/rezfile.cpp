@@ -9,12 +9,17 @@
 #include <QJsonValue>
 #include <QSaveFile>
 #include <QStringList>
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "core/messages.h"
 #include "model/smesh_convert.h"
@@ -50,8 +55,16 @@ class JsonWriter {
   // An object or array; `inlined` keeps its members on one line.
   void beginObject(bool inlined = false) { open('{', inlined); }
   void endObject() { close('}'); }
-  void beginArray() { open('[', false); }
+  void beginArray(bool inlined = false) { open('[', inlined); }
   void endArray() { close(']'); }
+
+  // A text known to need no escaping (a field name).
+  void plainText(const char* t) {
+    separate();
+    out_ += '"';
+    out_ += t;
+    out_ += '"';
+  }
 
   JsonWriter& key(const char* k) {
     separate();
@@ -235,44 +248,92 @@ void WriteStage(JsonWriter& w, const StupenEntry& e) {
   w.endObject();
 }
 
+// The fields of a measurement record of type T, in the order of the columns
+// of its list: `v` is given each field's name and the field itself. One
+// order for writing the header and the rows and for reading them back.
+template <class T, class R, class V>
+bool VisitRecord(R& z, V& v) {
+  bool ok = v.code("Priznak", {PriznakMeasured, PriznakRX, PriznakZF}, z.Priznak) &&
+            v.text("PriznakText", z.PriznakText) && v.flag("Enabled", z.Enabled) &&
+            v.flag("Calculated", z.Calculated) && v.flag("Shown", z.Shown) && v.real("U", z.U) &&
+            v.real("I", z.I) && v.real("F", z.F);
+  if constexpr (std::is_base_of_v<TZamerNagrVL, T>) ok = ok && v.real("P", z.P) && v.real("Q", z.Q);
+  if constexpr (std::is_same_v<T, TZamerNagrATG>)
+    ok = ok && v.real("Us", z.Us) && v.real("Ps", z.Ps) && v.real("Qs", z.Qs) && v.real("Fv", z.Fv) &&
+         v.real("Fs", z.Fs) && v.real("Is", z.Is);
+  if constexpr (std::is_same_v<T, TZamerAhK>) ok = ok && v.real("T", z.T);
+  return ok && v.real("R", z.R) && v.real("X", z.X) && v.real("Z", z.Z) && v.real("Fz", z.Fz) &&
+         v.integer("MarkerKind", 0, 6, z.MarkerKind) && v.integer("MarkerSize", 1, 9, z.MarkerSize) &&
+         v.integer("MarkerColor", std::numeric_limits<std::int32_t>::min(),
+                   std::numeric_limits<std::int32_t>::max(), z.MarkerColor) &&
+         v.text("Comment", z.Comment);
+}
+
+// Collects the field names of a record type.
+struct FieldNames {
+  std::vector<const char*> names;
+  template <class F>
+  bool code(const char* n, std::initializer_list<int>, const F&) { return add(n); }
+  bool text(const char* n, const QString&) { return add(n); }
+  bool flag(const char* n, std::uint8_t) { return add(n); }
+  bool real(const char* n, float) { return add(n); }
+  template <class F>
+  bool integer(const char* n, qint64, qint64, const F&) { return add(n); }
+  bool add(const char* n) {
+    names.push_back(n);
+    return true;
+  }
+};
+
+template <class T>
+const std::vector<const char*>& RecordFields() {
+  static const std::vector<const char*> names = [] {
+    FieldNames f;
+    T z;
+    VisitRecord<T>(std::as_const(z), f);
+    return f.names;
+  }();
+  return names;
+}
+
+// Writes the values of one record as the members of a row.
+struct RowWriter {
+  JsonWriter& w;
+  template <class F>
+  bool code(const char*, std::initializer_list<int>, const F& f) { return integer(nullptr, 0, 0, f); }
+  bool text(const char*, const QString& t) {
+    w.text(t);
+    return true;
+  }
+  bool flag(const char*, std::uint8_t f) { return integer(nullptr, 0, 0, f); }
+  bool real(const char*, float f) {
+    w.real(f);
+    return true;
+  }
+  template <class F>
+  bool integer(const char*, qint64, qint64, const F& f) {
+    w.integer(qint64(f));
+    return true;
+  }
+};
+
+// A list is a table: the names of its columns once, then a row of values per
+// record, so that a large list reads (and parses) without a key per value.
 template <class T>
 void WriteRecords(JsonWriter& w, const char* name, const ZamerList<T>& list) {
-  w.key(name).beginArray();
+  w.key(name).beginObject();
+  w.key("fields").beginArray(true);
+  for (const char* f : RecordFields<T>()) w.plainText(f);
+  w.endArray();
+  w.key("records").beginArray();
+  RowWriter row{w};
   for (const auto& p : list) {
-    const T& z = *p;
-    w.beginObject(true);
-    w.key("Priznak").integer(z.Priznak);
-    w.key("PriznakText").text(z.PriznakText);
-    w.key("Enabled").integer(z.Enabled);
-    w.key("Calculated").integer(z.Calculated);
-    w.key("Shown").integer(z.Shown);
-    w.key("U").real(z.U);
-    w.key("I").real(z.I);
-    w.key("F").real(z.F);
-    if constexpr (std::is_base_of_v<TZamerNagrVL, T>) {
-      w.key("P").real(z.P);
-      w.key("Q").real(z.Q);
-    }
-    if constexpr (std::is_same_v<T, TZamerNagrATG>) {
-      w.key("Us").real(z.Us);
-      w.key("Ps").real(z.Ps);
-      w.key("Qs").real(z.Qs);
-      w.key("Fv").real(z.Fv);
-      w.key("Fs").real(z.Fs);
-      w.key("Is").real(z.Is);
-    }
-    if constexpr (std::is_same_v<T, TZamerAhK>) w.key("T").real(z.T);
-    w.key("R").real(z.R);
-    w.key("X").real(z.X);
-    w.key("Z").real(z.Z);
-    w.key("Fz").real(z.Fz);
-    w.key("MarkerKind").integer(z.MarkerKind);
-    w.key("MarkerSize").integer(z.MarkerSize);
-    w.key("MarkerColor").integer(z.MarkerColor);
-    w.key("Comment").text(z.Comment);
-    w.endObject();
+    w.beginArray(true);
+    VisitRecord<T>(std::as_const(*p), row);
+    w.endArray();
   }
   w.endArray();
+  w.endObject();
 }
 
 void WriteMeasurements(JsonWriter& w, const ZamerLists& l) {
@@ -342,7 +403,8 @@ class Reader {
     // The path is made into text only here: reading a large file goes
     // through every field, and a text per field would cost most of the time.
     QString path;
-    for (const Part& p : path_) {
+    for (int i = 0; i < std::min(depth_, MaxDepth); ++i) {
+      const Part& p = path_[std::size_t(i)];
       if (p.key) {
         if (!path.isEmpty()) path += QLatin1Char('.');
         path += QLatin1String(p.key);
@@ -359,8 +421,11 @@ class Reader {
     int index;
   };
   struct Scope {
-    Scope(Reader& r, Part part) : r_(r) { r_.path_.push_back(part); }
-    ~Scope() { r_.path_.pop_back(); }
+    Scope(Reader& r, Part part) : r_(r) {
+      if (r_.depth_ < MaxDepth) r_.path_[std::size_t(r_.depth_)] = part;
+      ++r_.depth_;
+    }
+    ~Scope() { --r_.depth_; }
     Reader& r_;
   };
   Scope key(const char* k) { return Scope(*this, {k, 0}); }
@@ -390,23 +455,47 @@ class Reader {
 
   bool text(const QJsonObject& parent, const char* name, QString& out) {
     const Scope s = key(name);
-    const QJsonValue v = parent.value(QLatin1String(name));
+    return text(parent.value(QLatin1String(name)), out);
+  }
+  bool real(const QJsonObject& parent, const char* name, float& out) {
+    const Scope s = key(name);
+    return real(parent.value(QLatin1String(name)), out);
+  }
+  bool integer(const QJsonObject& parent, const char* name, qint64 lo, qint64 hi, qint64& out) {
+    const Scope s = key(name);
+    return integer(parent.value(QLatin1String(name)), lo, hi, out);
+  }
+  template <class T>
+  bool integer(const QJsonObject& parent, const char* name, qint64 lo, qint64 hi, T& out) {
+    const Scope s = key(name);
+    return integer(parent.value(QLatin1String(name)), lo, hi, out);
+  }
+  template <class T>
+  bool code(const QJsonObject& parent, const char* name, std::initializer_list<int> allowed, T& out) {
+    const Scope s = key(name);
+    return code(parent.value(QLatin1String(name)), allowed, out);
+  }
+  bool flag(const QJsonObject& parent, const char* name, std::uint8_t& out) {
+    return integer(parent, name, 0, 1, out);
+  }
+
+  // The same checks on a value already found; the caller has put its name
+  // or index on the path.
+  bool text(const QJsonValue& v, QString& out) {
     if (!present(v)) return false;
     if (!v.isString()) return wrongType(QStringLiteral("текст"));
-    const QString t = v.toString();
+    QString t = v.toString();
     if (t.size() > RezMaxText) {
       fail(QStringLiteral("текст длиннее %1 символов").arg(RezMaxText));
       return false;
     }
-    out = t;
+    out = std::move(t);
     return true;
   }
 
   // A real: a finite number within the range of a float, or null for the
   // empty value.
-  bool real(const QJsonObject& parent, const char* name, float& out) {
-    const Scope s = key(name);
-    const QJsonValue v = parent.value(QLatin1String(name));
+  bool real(const QJsonValue& v, float& out) {
     if (!present(v)) return false;
     if (v.isNull()) {
       out = EmptyValue;
@@ -426,9 +515,7 @@ class Reader {
   }
 
   // A whole number within [lo, hi].
-  bool integer(const QJsonObject& parent, const char* name, qint64 lo, qint64 hi, qint64& out) {
-    const Scope s = key(name);
-    const QJsonValue v = parent.value(QLatin1String(name));
+  bool integer(const QJsonValue& v, qint64 lo, qint64 hi, qint64& out) {
     if (!present(v)) return false;
     if (!v.isDouble()) return wrongType(QStringLiteral("целое число"));
     const double d = v.toDouble();
@@ -440,33 +527,26 @@ class Reader {
     out = static_cast<qint64>(d);
     return true;
   }
-
   template <class T>
-  bool integer(const QJsonObject& parent, const char* name, qint64 lo, qint64 hi, T& out) {
-    qint64 v = 0;
-    if (!integer(parent, name, lo, hi, v)) return false;
-    out = static_cast<T>(v);
+  bool integer(const QJsonValue& v, qint64 lo, qint64 hi, T& out) {
+    qint64 n = 0;
+    if (!integer(v, lo, hi, n)) return false;
+    out = static_cast<T>(n);
     return true;
   }
 
   // A whole number that must be one of `allowed`.
   template <class T>
-  bool code(const QJsonObject& parent, const char* name, std::initializer_list<int> allowed, T& out) {
-    qint64 v = 0;
-    if (!integer(parent, name, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), v))
-      return false;
+  bool code(const QJsonValue& v, std::initializer_list<int> allowed, T& out) {
+    qint64 n = 0;
+    if (!integer(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), n)) return false;
     for (int a : allowed)
-      if (v == a) {
-        out = static_cast<T>(v);
+      if (n == a) {
+        out = static_cast<T>(n);
         return true;
       }
-    const Scope s = key(name);
-    fail(QStringLiteral("недопустимое значение %1").arg(v));
+    fail(QStringLiteral("недопустимое значение %1").arg(n));
     return false;
-  }
-
-  bool flag(const QJsonObject& parent, const char* name, std::uint8_t& out) {
-    return integer(parent, name, 0, 1, out);
   }
 
  private:
@@ -482,7 +562,11 @@ class Reader {
     return false;
   }
 
-  std::vector<Part> path_;
+  // The document nests a few levels deep; the path is kept in place, as a
+  // scope opens and closes for every value read.
+  static constexpr int MaxDepth = 16;
+  std::array<Part, MaxDepth> path_{};
+  int depth_ = 0;
   QString fault_;
 };
 
@@ -572,36 +656,96 @@ bool ReadProtections(Reader& r, const QJsonObject& root, ZashitaListType& out) {
   return true;
 }
 
+// Reads the values of one row in the order of the record's fields; `col`
+// gives the row position of each field.
+struct RowReader {
+  Reader& r;
+  const QJsonArray& row;
+  const int* col;
+  std::size_t next = 0;
+  QJsonValue value() { return row.at(col[next++]); }
+  template <class F>
+  bool code(const char* n, std::initializer_list<int> allowed, F& f) {
+    const Reader::Scope s = r.key(n);
+    return r.code(value(), allowed, f);
+  }
+  bool text(const char* n, QString& t) {
+    const Reader::Scope s = r.key(n);
+    return r.text(value(), t);
+  }
+  bool flag(const char* n, std::uint8_t& f) { return integer(n, 0, 1, f); }
+  bool real(const char* n, float& f) {
+    const Reader::Scope s = r.key(n);
+    return r.real(value(), f);
+  }
+  template <class F>
+  bool integer(const char* n, qint64 lo, qint64 hi, F& f) {
+    const Reader::Scope s = r.key(n);
+    return r.integer(value(), lo, hi, f);
+  }
+};
+
+// The row position of each of the record's fields, from the list's "fields";
+// every field must be named once, and no other.
+bool ReadFieldColumns(Reader& r, const QJsonObject& list, const std::vector<const char*>& expected,
+                      std::vector<int>& col, int& width) {
+  QJsonArray fields;
+  if (!r.array(list, "fields", fields, int(expected.size()))) return false;
+  const Reader::Scope sf = r.key("fields");
+  col.assign(expected.size(), -1);
+  for (int i = 0; i < fields.size(); ++i) {
+    const Reader::Scope si = r.index(i);
+    const QJsonValue v = fields.at(i);
+    if (!v.isString()) {
+      r.fail(QStringLiteral("ожидается текст"));
+      return false;
+    }
+    const QString name = v.toString();
+    std::size_t e = 0;
+    while (e < expected.size() && name != QLatin1String(expected[e])) ++e;
+    if (e == expected.size()) {
+      r.fail(QStringLiteral("неизвестное поле \"%1\"").arg(name.left(40)));
+      return false;
+    }
+    if (col[e] >= 0) {
+      r.fail(QStringLiteral("поле \"%1\" названо дважды").arg(name));
+      return false;
+    }
+    col[e] = i;
+  }
+  for (std::size_t e = 0; e < expected.size(); ++e)
+    if (col[e] < 0) {
+      r.fail(QStringLiteral("нет поля \"%1\"").arg(QLatin1String(expected[e])));
+      return false;
+    }
+  width = int(fields.size());
+  return true;
+}
+
 template <class T>
 bool ReadRecords(Reader& r, const QJsonObject& lists, int kind, ZamerList<T>& out) {
   const char* name = ListKeys[kind];
-  QJsonArray arr;
-  if (!r.array(lists, name, arr, RezMaxRecords)) return false;
+  QJsonObject list;
+  if (!r.object(lists, name, list)) return false;
   const Reader::Scope sk = r.key(name);
-  for (int i = 0; i < arr.size(); ++i) {
+  std::vector<int> col;
+  int width = 0;
+  if (!ReadFieldColumns(r, list, RecordFields<T>(), col, width)) return false;
+  QJsonArray rows;
+  if (!r.array(list, "records", rows, RezMaxRecords)) return false;
+  const Reader::Scope sr = r.key("records");
+  out.reserve(std::size_t(rows.size()));
+  for (int i = 0; i < rows.size(); ++i) {
     const Reader::Scope si = r.index(i);
-    if (!arr[i].isObject()) {
-      r.fail(QStringLiteral("ожидается объект"));
+    const QJsonValue v = rows.at(i);
+    if (!v.isArray() || v.toArray().size() != width) {
+      r.fail(QStringLiteral("ожидается список из %1 значений").arg(width));
       return false;
     }
-    const QJsonObject o = arr[i].toObject();
+    const QJsonArray row = v.toArray();
     auto z = std::make_unique<T>();
-    bool ok = r.code(o, "Priznak", {PriznakMeasured, PriznakRX, PriznakZF}, z->Priznak) &&
-              r.text(o, "PriznakText", z->PriznakText) && r.flag(o, "Enabled", z->Enabled) &&
-              r.flag(o, "Calculated", z->Calculated) && r.flag(o, "Shown", z->Shown) &&
-              r.real(o, "U", z->U) && r.real(o, "I", z->I) && r.real(o, "F", z->F) &&
-              r.real(o, "R", z->R) && r.real(o, "X", z->X) && r.real(o, "Z", z->Z) &&
-              r.real(o, "Fz", z->Fz) && r.integer(o, "MarkerKind", 0, 6, z->MarkerKind) &&
-              r.integer(o, "MarkerSize", 1, 9, z->MarkerSize) &&
-              r.integer(o, "MarkerColor", std::numeric_limits<std::int32_t>::min(),
-                        std::numeric_limits<std::int32_t>::max(), z->MarkerColor) &&
-              r.text(o, "Comment", z->Comment);
-    if constexpr (std::is_base_of_v<TZamerNagrVL, T>) ok = ok && r.real(o, "P", z->P) && r.real(o, "Q", z->Q);
-    if constexpr (std::is_same_v<T, TZamerNagrATG>)
-      ok = ok && r.real(o, "Us", z->Us) && r.real(o, "Ps", z->Ps) && r.real(o, "Qs", z->Qs) &&
-           r.real(o, "Fv", z->Fv) && r.real(o, "Fs", z->Fs) && r.real(o, "Is", z->Is);
-    if constexpr (std::is_same_v<T, TZamerAhK>) ok = ok && r.real(o, "T", z->T);
-    if (!ok) return false;
+    RowReader values{r, row, col.data()};
+    if (!VisitRecord<T>(*z, values)) return false;
     out.push_back(std::move(z));
   }
   return true;

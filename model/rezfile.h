@@ -11,7 +11,14 @@
 //     "FlagAT": 0 | 1 | 2,
 //     "measurements": { "FlagShZam", "FlagSum", "FlagNagrVid", "FlagNapr",
 //         "Ksz", "Kt", "Xv", "Xs", "ZamerListParams": [6 objects],
-//         "lists": { "NagrATG", "NagrVL", "SZ", "KZ", "Ch", "AhK": [records] } } }
+//         "lists": { "NagrATG", "NagrVL", "SZ", "KZ", "Ch", "AhK":
+//             { "fields": [column names], "records": [[values of a record]] } } } }
+//
+// A list is a table: its "fields" name the record fields once, and each
+// record is a row of values in that order (the reader goes by the names, so
+// a script may reorder the columns). Besides being easy to read, this keeps
+// the largest file small and quick to parse: a key per value made up half of
+// the text.
 //
 // Reals are written as the shortest decimal text that reads back as the same
 // single-precision value; the empty value is written as null. The outlines

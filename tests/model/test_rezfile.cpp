@@ -4,6 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -271,6 +274,33 @@ void WriteAll(const QString& fileName, const QByteArray& data) {
   QCOMPARE(f.write(data), data.size());
 }
 
+// The text with one measurement list edited as JSON: `edit` is given the
+// list's object ("fields" and "records").
+template <class Edit>
+QByteArray WithList(const QByteArray& text, const char* list, Edit edit) {
+  QJsonObject root = QJsonDocument::fromJson(text).object();
+  QJsonObject m = root.value(QLatin1String("measurements")).toObject();
+  QJsonObject lists = m.value(QLatin1String("lists")).toObject();
+  QJsonObject l = lists.value(QLatin1String(list)).toObject();
+  edit(l);
+  lists.insert(QLatin1String(list), l);
+  m.insert(QLatin1String("lists"), lists);
+  root.insert(QLatin1String("measurements"), m);
+  return QJsonDocument(root).toJson();
+}
+
+// The same list with the value of `field` in its first record replaced.
+QByteArray WithFirstValue(const QByteArray& text, const char* list, const char* field, const QJsonValue& value) {
+  return WithList(text, list, [&](QJsonObject& l) {
+    const QJsonArray fields = l.value(QLatin1String("fields")).toArray();
+    QJsonArray records = l.value(QLatin1String("records")).toArray();
+    QJsonArray row = records.at(0).toArray();
+    row.replace(int(fields.toVariantList().indexOf(QString::fromLatin1(field))), value);
+    records.replace(0, row);
+    l.insert(QLatin1String("records"), records);
+  });
+}
+
 }  // namespace
 
 class TestRezFile : public QObject {
@@ -283,6 +313,7 @@ class TestRezFile : public QObject {
   void textsRoundTrip_data();
   void textsRoundTrip();
   void offsetsFollowTheOpeningUnits();
+  void fieldsInAnyOrder();
   void rewriteIsStable_data();
   void rewriteIsStable();
   void refusal_data();
@@ -441,6 +472,34 @@ void TestRezFile::rewriteIsStable_data() {
   }
 }
 
+// A list is read by the names of its columns, not by their places: a file
+// whose columns a script has put in another order gives the same model.
+void TestRezFile::fieldsInAnyOrder() {
+  Model saved;
+  Values v;
+  FillProtections(saved, v);
+  FillMeasurements(saved, FlagATATG, v);
+  QByteArray text = RezToJson(saved);
+  auto reversed = [](QJsonArray a) {
+    QJsonArray r;
+    for (qsizetype i = a.size() - 1; i >= 0; --i) r.append(a.at(i));
+    return r;
+  };
+  for (const char* list : {"NagrATG", "NagrVL", "SZ", "KZ", "Ch", "AhK"})
+    text = WithList(text, list, [&](QJsonObject& l) {
+      l.insert(QLatin1String("fields"), reversed(l.value(QLatin1String("fields")).toArray()));
+      QJsonArray rows;
+      for (const QJsonValue& row : l.value(QLatin1String("records")).toArray()) rows.append(reversed(row.toArray()));
+      l.insert(QLatin1String("records"), rows);
+    });
+  RezData data;
+  QString fault;
+  QVERIFY2(RezFromJson(text, data, fault), qPrintable(fault));
+  Model opened;
+  ApplyRezData(opened, std::move(data));
+  CompareModels(saved, opened);
+}
+
 // A file whose numbers read back as zeros of either sign is written the
 // same way by every later save.
 void TestRezFile::rewriteIsStable() {
@@ -498,10 +557,42 @@ void TestRezFile::refusal_data() {
                                  << QStringLiteral("неизвестный вид ступени \"9\"");
   QTest::newRow("FlagSum 99") << replaced("\"FlagSum\": 163", "\"FlagSum\": 99")
                               << QStringLiteral("FlagSum: недопустимое значение 99");
-  QTest::newRow("размер маркера 50") << replaced("\"MarkerSize\": ", "\"MarkerSize\": 50, \"x\": ")
-                                     << QStringLiteral("lists.NagrATG[0].MarkerSize: недопустимое значение 50");
-  QTest::newRow("Priznak 0") << replaced("\"Priznak\": ", "\"Priznak\": 0, \"x\": ")
-                             << QStringLiteral("Priznak: недопустимое значение 0");
+  QTest::newRow("размер маркера 50") << WithFirstValue(good, "NagrATG", "MarkerSize", 50)
+                                     << QStringLiteral("lists.NagrATG.records[0].MarkerSize: недопустимое значение 50");
+  QTest::newRow("Priznak 0") << WithFirstValue(good, "KZ", "Priznak", 0)
+                             << QStringLiteral("KZ.records[0].Priznak: недопустимое значение 0");
+  QTest::newRow("текст вместо числа") << WithFirstValue(good, "AhK", "T", QStringLiteral("1"))
+                                      << QStringLiteral("AhK.records[0].T: ожидается число или null");
+  QTest::newRow("комментарий замера 1001 символ")
+      << WithFirstValue(good, "SZ", "Comment", QString(1001, QLatin1Char('x')))
+      << QStringLiteral("SZ.records[0].Comment: текст длиннее 1000 символов");
+  QTest::newRow("неизвестное поле") << WithList(good, "Ch", [](QJsonObject& l) {
+    QJsonArray f = l.value(QLatin1String("fields")).toArray();
+    f.replace(1, QStringLiteral("Prizn"));
+    l.insert(QLatin1String("fields"), f);
+  }) << QStringLiteral("Ch.fields[1]: неизвестное поле \"Prizn\"");
+  QTest::newRow("поле дважды") << WithList(good, "Ch", [](QJsonObject& l) {
+    QJsonArray f = l.value(QLatin1String("fields")).toArray();
+    f.replace(2, QStringLiteral("Priznak"));
+    l.insert(QLatin1String("fields"), f);
+  }) << QStringLiteral("Ch.fields[2]: поле \"Priznak\" названо дважды");
+  QTest::newRow("нет столбца") << WithList(good, "NagrVL", [](QJsonObject& l) {
+    QJsonArray f = l.value(QLatin1String("fields")).toArray();
+    f.removeLast();
+    l.insert(QLatin1String("fields"), f);
+  }) << QStringLiteral("NagrVL.fields: нет поля \"Comment\"");
+  QTest::newRow("строка короче заголовка") << WithList(good, "NagrVL", [](QJsonObject& l) {
+    QJsonArray r = l.value(QLatin1String("records")).toArray();
+    QJsonArray row = r.at(0).toArray();
+    row.removeLast();
+    r.replace(0, row);
+    l.insert(QLatin1String("records"), r);
+  }) << QStringLiteral("NagrVL.records[0]: ожидается список из 18 значений");
+  QTest::newRow("запись не список") << WithList(good, "NagrVL", [](QJsonObject& l) {
+    QJsonArray r = l.value(QLatin1String("records")).toArray();
+    r.replace(0, QJsonObject{{QStringLiteral("Priznak"), 1}});
+    l.insert(QLatin1String("records"), r);
+  }) << QStringLiteral("NagrVL.records[0]: ожидается список из 18 значений");
   QTest::newRow("нет поля") << replaced("\"Comment\": ", "\"Comment_\": ")
                             << QStringLiteral("Comment: значение отсутствует");
   QTest::newRow("FlagShZam 3") << replaced("\"FlagShZam\": 2", "\"FlagShZam\": 3")
@@ -521,7 +612,7 @@ void TestRezFile::refusal_data() {
     big.FlagAT = FlagATVL;
     big.Zameri.CreateLists(FlagATVL);
     while (big.Zameri.Count(KindSZ) < 1000) big.Zameri.AppendNew(KindSZ);
-    QTest::newRow("1000 замеров") << RezToJson(big) << QStringLiteral("lists.SZ: больше 999 элементов (1000)");
+    QTest::newRow("1000 замеров") << RezToJson(big) << QStringLiteral("lists.SZ.records: больше 999 элементов (1000)");
   }
   {
     Model noElement;
