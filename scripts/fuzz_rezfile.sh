@@ -6,7 +6,8 @@
 #   scripts/fuzz_rezfile.sh -runs N              run N executions
 #   MAX_LEN=65536 scripts/fuzz_rezfile.sh ...     longer inputs (default 8192 bytes)
 #
-# Installs clang-14 and libclang-rt-14-dev when they are missing, builds the
+# Installs what it needs when it is missing (clang-14, libclang-rt-14-dev,
+# and the compiler, CMake, Ninja and Qt of the normal build), builds the
 # target in build-fuzz/ and seeds the corpus with the results files the
 # tests write (build/ is built for that when needed). Crashing inputs are
 # left in build-fuzz/ as crash-*; each one belongs in the refusal table of
@@ -23,10 +24,18 @@ else
 fi
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
-if ! command -v clang++-14 >/dev/null 2>&1 ||
-   ! ls /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
+# clang with its fuzzer runtime for the target; g++, CMake, Ninja and Qt for
+# the target and for the test program that writes the seed files.
+missing=""
+for p in clang-14 libclang-rt-14-dev g++ cmake ninja-build qt6-base-dev qt6-base-dev-tools \
+         libgl-dev fonts-dejavu-core; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
+    missing="$missing $p"
+done
+if [ -n "$missing" ]; then
   as_root apt-get update
-  as_root apt-get install -y clang-14 libclang-rt-14-dev
+  # shellcheck disable=SC2086
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
 fi
 
 cmake -S "$root/tests/fuzz" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
