@@ -24,8 +24,8 @@ else
 fi
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
-# clang with its fuzzer runtime for the target; g++, CMake, Ninja and Qt for
-# the target and for the test program that writes the seed files.
+# clang and its fuzzer runtime build the fuzzer; g++, CMake, Ninja and Qt
+# build it and test_rezfile, whose saved files are the fuzzer's first inputs.
 missing=""
 for p in clang-14 libclang-rt-14-dev g++ cmake ninja-build qt6-base-dev qt6-base-dev-tools \
          libgl-dev fonts-dejavu-core; do

@@ -125,8 +125,8 @@ void FillMeasurements(Model& m, std::uint8_t flagAT, Values& v) {
   l.Xv = v.next(), l.Xs = EmptyValue;
 }
 
-// Keeps a copy of a file the tests wrote in the folder MOVAREX_REZ_SEEDS
-// names: the seed corpus of the reader's fuzz target.
+// Copies a file the tests wrote into the folder MOVAREX_REZ_SEEDS names, when
+// it is set: scripts/fuzz_rezfile.sh starts the fuzzer from those files.
 void KeepAsSeed(const QString& fileName, const QString& seedName) {
   const QString seeds = qEnvironmentVariable("MOVAREX_REZ_SEEDS");
   if (seeds.isEmpty()) return;
