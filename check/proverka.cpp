@@ -36,18 +36,6 @@ QString CheckListTitle(int kind, std::uint8_t flagAT) {
   }
 }
 
-QString CheckListPrefix(int kind) {
-  switch (kind) {
-    case KindNagrATG:
-    case KindNagrVL: return QStringLiteral("н");
-    case KindSZ: return QStringLiteral("с");
-    case KindKZ: return QStringLiteral("з");
-    case KindCh: return QStringLiteral("ч");
-    case KindAhK: return QStringLiteral("а");
-    default: return QString();
-  }
-}
-
 QString CheckNumber(double v) {
   if (!std::isfinite(v)) return QString();
   QString t = QString::number(v, 'f', 2);
@@ -123,7 +111,7 @@ void RunProverka(const Model& model, CheckResult& res) {
     for (int kind : {load, int(KindSZ), int(KindKZ), int(KindCh), int(KindAhK)}) {
       const ZamerListParam& par = zl.ZamerListParams[std::size_t(kind)];
       const bool circle = std::isfinite(par.Kzam) && par.Kzam > kKzamSet;
-      const QString prefix = CheckListPrefix(kind);
+      const QString prefix = ZamerPrefix(kind);
       for (std::size_t i = 0; i < zl.Count(kind); ++i) {
         const TZamer* r = zl.At(kind, i);
         if (!r || !r->Shown || !std::isfinite(r->R) || !std::isfinite(r->X)) continue;

@@ -91,8 +91,6 @@ CheckRule RuleOf(int kind);
 // The title of a list as the source-data listing names it ("Отстройка от
 // самозапуска" ...); `flagAT` chooses the load list's name.
 QString CheckListTitle(int kind, std::uint8_t flagAT);
-// The prefix of a list's points ("н", "с", "з", "ч", "а").
-QString CheckListPrefix(int kind);
 // The text of a cell: the verdict word and the margin in ohms and percent
 // (`pct`, left out when NaN), "не построена" for a stage or copy not built.
 QString CheckCellText(const CheckCell& c, double pct, CheckRule rule);

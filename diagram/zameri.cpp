@@ -11,18 +11,6 @@ constexpr float kKzamSet = 1.2e-4f;
 
 }  // namespace
 
-QString ZamerPrefix(int kind) {
-  switch (kind) {
-    case KindNagrATG:
-    case KindNagrVL: return QStringLiteral("н");
-    case KindSZ: return QStringLiteral("с");
-    case KindKZ: return QStringLiteral("з");
-    case KindCh: return QStringLiteral("ч");
-    case KindAhK: return QStringLiteral("а");
-    default: return QString();
-  }
-}
-
 void RisZameri(const RisContext& ctx, const Model& model, const DiagramSettings& s,
                const DrawFlags& f) {
   if (model.FlagAT == FlagATNone || !model.Zameri.Exist) return;

@@ -10,6 +10,3 @@ class Model;
 // The layer under the flags `f` (the screen flags or their print twins).
 void RisZameri(const RisContext& ctx, const Model& model, const DiagramSettings& s,
                const DrawFlags& f);
-
-// The label prefix of a measurement kind ("н", "с", "з", "ч", "а").
-QString ZamerPrefix(int kind);

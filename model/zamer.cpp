@@ -77,6 +77,18 @@ QString ZamerPageCaption(int kind) {
   }
 }
 
+QString ZamerPrefix(int kind) {
+  switch (kind) {
+    case KindNagrATG:
+    case KindNagrVL: return QStringLiteral("н");
+    case KindSZ: return QStringLiteral("с");
+    case KindKZ: return QStringLiteral("з");
+    case KindCh: return QStringLiteral("ч");
+    case KindAhK: return QStringLiteral("а");
+    default: return QString();
+  }
+}
+
 namespace {
 
 template <class T>

@@ -139,6 +139,9 @@ std::uint8_t NewRecordPriznak(int kind);
 void SetPriznak(TZamer& z, int kind, std::uint8_t priznak, std::uint8_t flagNagrVid);
 // The display name of a kind's page ("Отстройка от нагр." ...).
 QString ZamerPageCaption(int kind);
+// The label prefix of a kind's points ("н", "с", "з", "ч", "а"); empty for
+// an unknown kind.
+QString ZamerPrefix(int kind);
 
 // The six lists and the list-wide settings.
 struct ZamerLists {
