@@ -84,7 +84,7 @@ void RunProverka(const Model& model, CheckResult& res) {
     for (std::size_t si = 0; si < z.Stupeni.size(); ++si) {
       const TBaseStupenData* st = z.Stupeni[si].Stage.get();
       const int kind = KindFromCode(z.Stupeni[si].KindCode);
-      if (!st || (kind != KindEllipse && kind != KindPDE && kind != KindMicro)) continue;
+      if (!st || kind == 0) continue;  // not a stage kind that has an outline
       CheckStage cs;
       cs.zashita = zi;
       cs.stage = si;

@@ -148,7 +148,7 @@ void RisHki(const RisContext& ctx, const Model& model, const DiagramSettings& s,
       const TBaseStupenData* st = z.Stupeni[si].Stage.get();
       if (!st || !st->Valid) continue;
       const int kind = KindFromCode(z.Stupeni[si].KindCode);
-      if (kind != KindEllipse && kind != KindPDE && kind != KindMicro) continue;
+      if (kind == 0) continue;  // not a stage kind that has an outline
       d.label = HkiLabel(zi, si, count);
       // Every copy from the one outline routine the check of the points
       // uses too; a copy that cannot be drawn has no shape.

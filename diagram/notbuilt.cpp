@@ -21,7 +21,7 @@ NotBuiltSummary NotBuilt(const Model& model) {
     for (std::size_t si = 0; si < z.Stupeni.size(); ++si) {
       const TBaseStupenData* st = z.Stupeni[si].Stage.get();
       const int kind = KindFromCode(z.Stupeni[si].KindCode);
-      if (!st || (kind != KindEllipse && kind != KindPDE && kind != KindMicro)) continue;
+      if (!st || kind == 0) continue;  // not a stage kind that has an outline
       const QString label = HkiLabel(zi, si, z.Stupeni.size());
       if (!st->Valid) {
         ++r.count;
