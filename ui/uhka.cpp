@@ -148,68 +148,36 @@ void TFHk::SetDiagramBackground(std::function<QColor()> background) {
   if (background_) panel_.SetBackground(background_());
 }
 
-QAction* TFHk::makeAction(const QString& name, const QString& text) {
-  auto* a = new QAction(text, this);
-  a->setObjectName(name);
-  a->setIconVisibleInMenu(false);
-  return a;
-}
-
 void TFHk::buildMenu() {
-  mOpen_ = makeAction(QStringLiteral("MOpen"), QStringLiteral("Открыть..."));
-  mSave_ = makeAction(QStringLiteral("MSave"), QStringLiteral("Сохранить"));
-  mSaveAs_ = makeAction(QStringLiteral("MSaveAs"), QStringLiteral("Сохранить как..."));
-  mSavePicture_ = makeAction(QStringLiteral("MSavePicture"), QStringLiteral("Сохранить картинку"));
-  mVigr_ = makeAction(QStringLiteral("MVigr"), QStringLiteral("Выгрузить характеристику"));
-  mShEllipse_ = makeAction(QStringLiteral("MShEllipse"), QStringLiteral("Окружность (эллипс)"));
-  mShPDE_ = makeAction(QStringLiteral("MShPDE"), QStringLiteral("Четырехугольник ПДЭ"));
-  mShMicro_ = makeAction(QStringLiteral("MShMicro"), QStringLiteral("Микропроцессорная"));
-  mNastrPrint_ = makeAction(QStringLiteral("MNastrPrint"), QStringLiteral("Настройки печати..."));
-  mPrint_ = makeAction(QStringLiteral("MPrint"), QStringLiteral("Печать..."));
-  mExit_ = makeAction(QStringLiteral("MExit"), QStringLiteral("Выход"));
-  mZam_ = makeAction(QStringLiteral("MZam"), QStringLiteral("Замеры"));
-  mRis_ = makeAction(QStringLiteral("MRis"), QStringLiteral("Диаграмма"));
-  mToolBar_ = makeAction(QStringLiteral("MToolBar"), QStringLiteral("Панель кнопок"));
+  file_ = MakeFileCommands(this);
+  auto makeAction = [this](const char* name, const char* text) {
+    return MakeCommand(this, QString::fromUtf8(name), QString::fromUtf8(text));
+  };
+  mVigr_ = makeAction("MVigr", "Выгрузить характеристику");
+  mShEllipse_ = makeAction("MShEllipse", "Окружность (эллипс)");
+  mShPDE_ = makeAction("MShPDE", "Четырехугольник ПДЭ");
+  mShMicro_ = makeAction("MShMicro", "Микропроцессорная");
+  mZam_ = makeAction("MZam", "Замеры");
+  mRis_ = makeAction("MRis", "Диаграмма");
+  mToolBar_ = makeAction("MToolBar", "Панель кнопок");
   mToolBar_->setCheckable(true);
   mToolBar_->setChecked(true);
-  mNastrHk_ = makeAction(QStringLiteral("MNastrHk"), QStringLiteral("Настройки характеристик..."));
-  mHelp_ = makeAction(QStringLiteral("MHelp"), QStringLiteral("Помощь"));
-  mAbout_ = makeAction(QStringLiteral("MAbout"), QStringLiteral("О программе"));
-  // The usual desktop shortcuts, shown in the menu.
-  mOpen_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-  mSave_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-  mSaveAs_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-  mPrint_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+  mNastrHk_ = makeAction("MNastrHk", "Настройки характеристик...");
+  mHelp_ = makeAction("MHelp", "Помощь");
+  mAbout_ = makeAction("MAbout", "О программе");
 
   QMenuBar* bar = menuBar();
   bar->setObjectName(QStringLiteral("MainMenu1"));
-  QMenu* file = bar->addMenu(QStringLiteral("Файл"));
-  file->setObjectName(QStringLiteral("MFile"));
-  file->addAction(mOpen_);
-  file->addAction(mSave_);
-  file->addAction(mSaveAs_);
-  file->addSeparator();
-  file->addAction(mSavePicture_);
-  file->addSeparator();
-  file->addAction(mVigr_);
-  file->addSeparator();
-  QMenu* shablon = file->addMenu(QStringLiteral("Выбрать характеристику из шаблона"));
-  shablon->setObjectName(QStringLiteral("MShablon"));
-  shablon->addAction(mShEllipse_);
-  shablon->addAction(mShPDE_);
-  shablon->addAction(mShMicro_);
-  file->addSeparator();
-  file->addAction(mNastrPrint_);
-  file->addAction(mPrint_);
-  QAction* mPreview =
-      makeAction(QStringLiteral("MPreview"), QStringLiteral("Предварительный просмотр..."));
-  QAction* mExportPdf = makeAction(QStringLiteral("MExportPdf"), QStringLiteral("Экспорт в PDF..."));
-  file->addAction(mPreview);
-  file->addAction(mExportPdf);
-  connect(mPreview, &QAction::triggered, this, &TFHk::MPreviewClick);
-  connect(mExportPdf, &QAction::triggered, this, &TFHk::MExportPdfClick);
-  file->addSeparator();
-  file->addAction(mExit_);
+  AddFileMenu(bar, file_, [this](QMenu* file) {
+    file->addAction(mVigr_);
+    file->addSeparator();
+    QMenu* shablon = file->addMenu(QStringLiteral("Выбрать характеристику из шаблона"));
+    shablon->setObjectName(QStringLiteral("MShablon"));
+    shablon->addAction(mShEllipse_);
+    shablon->addAction(mShPDE_);
+    shablon->addAction(mShMicro_);
+    file->addSeparator();
+  });
   bar->addAction(mZam_);
   bar->addAction(mRis_);
   QMenu* vid = bar->addMenu(QStringLiteral("Вид"));
@@ -222,17 +190,19 @@ void TFHk::buildMenu() {
   help->addSeparator();
   help->addAction(mAbout_);
 
-  connect(mOpen_, &QAction::triggered, this, &TFHk::MOpenClick);
-  connect(mSave_, &QAction::triggered, this, &TFHk::MSaveClick);
-  connect(mSaveAs_, &QAction::triggered, this, &TFHk::MSaveAsClick);
-  connect(mSavePicture_, &QAction::triggered, this, &TFHk::MSavePictureClick);
+  connect(file_.open, &QAction::triggered, this, &TFHk::MOpenClick);
+  connect(file_.save, &QAction::triggered, this, &TFHk::MSaveClick);
+  connect(file_.saveAs, &QAction::triggered, this, &TFHk::MSaveAsClick);
+  connect(file_.savePicture, &QAction::triggered, this, &TFHk::MSavePictureClick);
   connect(mVigr_, &QAction::triggered, this, &TFHk::MVigrClick);
   connect(mShEllipse_, &QAction::triggered, this, &TFHk::MShEllipseClick);
   connect(mShPDE_, &QAction::triggered, this, &TFHk::MShPDEClick);
   connect(mShMicro_, &QAction::triggered, this, &TFHk::MShMicroClick);
-  connect(mNastrPrint_, &QAction::triggered, this, &TFHk::MNastrPrintClick);
-  connect(mPrint_, &QAction::triggered, this, &TFHk::MPrintClick);
-  connect(mExit_, &QAction::triggered, this, &TFHk::MExitClick);
+  connect(file_.nastrPrint, &QAction::triggered, this, &TFHk::MNastrPrintClick);
+  connect(file_.print, &QAction::triggered, this, &TFHk::MPrintClick);
+  connect(file_.preview, &QAction::triggered, this, &TFHk::MPreviewClick);
+  connect(file_.exportPdf, &QAction::triggered, this, &TFHk::MExportPdfClick);
+  connect(file_.exit, &QAction::triggered, this, &TFHk::MExitClick);
   connect(mZam_, &QAction::triggered, this, &TFHk::MZamClick);
   connect(mRis_, &QAction::triggered, this, &TFHk::MRisClick);
   connect(mToolBar_, &QAction::triggered, this, &TFHk::MToolBarClick);
@@ -245,17 +215,17 @@ void TFHk::buildToolBar() {
   // Each button runs the menu command of the same caption; its hint is the
   // button's own. The menu items keep their captions.
   AddToolButtons(toolBar_, this, {
-      {"TBtnOpen", mOpen_, "Открыть...", ToolIcon::Open, false},
-      {"TBtnSave", mSave_, "Сохранить", ToolIcon::Save, false},
-      {"TBtnSaveAs", mSaveAs_, "Сохранить как...", ToolIcon::SaveAs, true},
-      {"TBtnSavePicture", mSavePicture_, "Сохранить картинку", ToolIcon::SavePicture, true},
+      {"TBtnOpen", file_.open, "Открыть...", ToolIcon::Open, false},
+      {"TBtnSave", file_.save, "Сохранить", ToolIcon::Save, false},
+      {"TBtnSaveAs", file_.saveAs, "Сохранить как...", ToolIcon::SaveAs, true},
+      {"TBtnSavePicture", file_.savePicture, "Сохранить картинку", ToolIcon::SavePicture, true},
       {"TBtnVigr", mVigr_, "Выгрузить характеристику", ToolIcon::Vigr, true},
       {"TBtnShEllipse", mShEllipse_, "Выбрать окружность (эллипс)", ToolIcon::ShEllipse, false},
       {"TBtnShPDE", mShPDE_, "Выбрать четырехугольник ПДЭ", ToolIcon::ShPDE, false},
       {"TBtnShMicro", mShMicro_, "Выбрать микропроцессорную характеристику", ToolIcon::ShMicro,
        true},
-      {"TBtnNastrPrint", mNastrPrint_, "Настройки печати...", ToolIcon::NastrPrint, false},
-      {"TBtnPrint", mPrint_, "Печать...", ToolIcon::Print, true},
+      {"TBtnNastrPrint", file_.nastrPrint, "Настройки печати...", ToolIcon::NastrPrint, false},
+      {"TBtnPrint", file_.print, "Печать...", ToolIcon::Print, true},
       {"TBtnZam", mZam_, "Замеры", ToolIcon::Zam, false},
       {"TBtnRis", mRis_, "Диаграмма", ToolIcon::Ris, true},
       {"TBtnNastrHk", mNastrHk_, "Настройки характеристик...", ToolIcon::NastrHk, true},

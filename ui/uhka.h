@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "ui/stagepanel.h"
+#include "ui/wincommands.h"
 
 class Model;
 class IniStore;
@@ -124,7 +125,6 @@ class TFHk : public QMainWindow {
   void buildPanelFor(int kind);
   bool readPanel();
   void runGeometry();
-  QAction* makeAction(const QString& name, const QString& text);
   void buildMenu();
   void buildToolBar();
 
@@ -146,17 +146,11 @@ class TFHk : public QMainWindow {
   QLineEdit* edtFmch_ = nullptr;
   QTabWidget* pageControlHka_ = nullptr;
 
-  QAction* mOpen_ = nullptr;
-  QAction* mSave_ = nullptr;
-  QAction* mSaveAs_ = nullptr;
-  QAction* mSavePicture_ = nullptr;
+  FileCommands file_;
   QAction* mVigr_ = nullptr;
   QAction* mShEllipse_ = nullptr;
   QAction* mShPDE_ = nullptr;
   QAction* mShMicro_ = nullptr;
-  QAction* mNastrPrint_ = nullptr;
-  QAction* mPrint_ = nullptr;
-  QAction* mExit_ = nullptr;
   QAction* mZam_ = nullptr;
   QAction* mRis_ = nullptr;
   QAction* mToolBar_ = nullptr;

@@ -35,6 +35,7 @@
 #include "ui/dialogs.h"
 #include "ui/formgeometry.h"
 #include "ui/toolicons.h"
+#include "ui/wincommands.h"
 #include "ui/uabout.h"
 #include "ui/ucomment.h"
 #include "ui/unastrris.h"
@@ -108,12 +109,6 @@ TFris::~TFris() {
                     Action(QStringLiteral("MProverka"))->isChecked());
 }
 
-QAction* TFris::addCommand(const QString& name, const QString& caption) {
-  auto* a = new QAction(caption, this);
-  a->setObjectName(name);
-  return a;
-}
-
 QAction* TFris::Action(const QString& name) const { return findChild<QAction*>(name); }
 
 QLabel* TFris::StatusPanel(int index) const {
@@ -121,15 +116,10 @@ QLabel* TFris::StatusPanel(int index) const {
 }
 
 void TFris::buildMenuAndToolBar() {
-  QAction* mOpen = addCommand(QStringLiteral("MOpen"), QStringLiteral("Открыть..."));
-  QAction* mSave = addCommand(QStringLiteral("MSave"), QStringLiteral("Сохранить"));
-  QAction* mSaveAs = addCommand(QStringLiteral("MSaveAs"), QStringLiteral("Сохранить как..."));
-  QAction* mSavePicture =
-      addCommand(QStringLiteral("MSavePicture"), QStringLiteral("Сохранить картинку"));
-  QAction* mNastrPrint =
-      addCommand(QStringLiteral("MNastrPrint"), QStringLiteral("Настройки печати..."));
-  QAction* mPrint = addCommand(QStringLiteral("MPrint"), QStringLiteral("Печать..."));
-  QAction* mExit = addCommand(QStringLiteral("MExit"), QStringLiteral("Выход"));
+  const FileCommands fc = MakeFileCommands(this);
+  auto addCommand = [this](const QString& name, const QString& caption) {
+    return MakeCommand(this, name, caption);
+  };
   QAction* mZam = addCommand(QStringLiteral("MZam"), QStringLiteral("Замеры"));
   QAction* mHki = addCommand(QStringLiteral("MHki"), QStringLiteral("Характеристики"));
   QAction* mM11 = addCommand(QStringLiteral("MM11"), QStringLiteral("1:1"));
@@ -142,12 +132,8 @@ void TFris::buildMenuAndToolBar() {
   QAction* mComment = addCommand(QStringLiteral("MComment"), QStringLiteral("Комментарий..."));
   QAction* mHelp = addCommand(QStringLiteral("MHelp"), QStringLiteral("Помощь"));
   QAction* mAbout = addCommand(QStringLiteral("MAbout"), QStringLiteral("О программе"));
-  // The usual desktop shortcuts, shown in the menus. "+" and "=" share a key
-  // on most keyboards, so Ctrl+= zooms in as well.
-  mOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-  mSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-  mSaveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-  mPrint->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+  // The zoom shortcuts, shown in the menu. "+" and "=" share a key on most
+  // keyboards, so Ctrl+= zooms in as well.
   mMkrupnee->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
   mMmelche->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
   mM11->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
@@ -158,25 +144,7 @@ void TFris::buildMenuAndToolBar() {
 
   QMenuBar* bar = menuBar();
   bar->setObjectName(QStringLiteral("MainMenu"));
-  QMenu* file = bar->addMenu(QStringLiteral("Файл"));
-  file->setObjectName(QStringLiteral("MFile"));
-  file->addAction(mOpen);
-  file->addAction(mSave);
-  file->addAction(mSaveAs);
-  file->addSeparator();
-  file->addAction(mSavePicture);
-  file->addSeparator();
-  file->addAction(mNastrPrint);
-  file->addAction(mPrint);
-  QAction* mPreview =
-      addCommand(QStringLiteral("MPreview"), QStringLiteral("Предварительный просмотр..."));
-  QAction* mExportPdf = addCommand(QStringLiteral("MExportPdf"), QStringLiteral("Экспорт в PDF..."));
-  file->addAction(mPreview);
-  file->addAction(mExportPdf);
-  connect(mPreview, &QAction::triggered, this, &TFris::previewRequested);
-  connect(mExportPdf, &QAction::triggered, this, &TFris::pdfRequested);
-  file->addSeparator();
-  file->addAction(mExit);
+  AddFileMenu(bar, fc);
   bar->addAction(mZam);
   bar->addAction(mHki);
   QMenu* scale = bar->addMenu(QStringLiteral("Масштаб"));
@@ -206,20 +174,14 @@ void TFris::buildMenuAndToolBar() {
   help->addAction(mAbout);
 
   // Tool bar: each button runs the menu item, with its hint and image.
-  toolBar_ = new QToolBar(QStringLiteral("ToolBar"), this);
-  toolBar_->setObjectName(QStringLiteral("ToolBar"));
-  toolBar_->setMovable(false);
-  toolBar_->setFloatable(false);
-  toolBar_->toggleViewAction()->setEnabled(false);
-  setContextMenuPolicy(Qt::NoContextMenu);
-  addToolBar(Qt::TopToolBarArea, toolBar_);
+  toolBar_ = AddMainToolBar(this);
   AddToolButtons(toolBar_, this, {
-      {"TBtnOpen", mOpen, "Открыть...", ToolIcon::Open, false},
-      {"TBtnSave", mSave, "Сохранить", ToolIcon::Save, false},
-      {"TBtnSaveAs", mSaveAs, "Сохранить как...", ToolIcon::SaveAs, true},
-      {"TBtnSavePicture", mSavePicture, "Сохранить картинку", ToolIcon::SavePicture, true},
-      {"TBtnNastrPrint", mNastrPrint, "Настройка печати...", ToolIcon::NastrPrint, false},
-      {"TBtnPrint", mPrint, "Печать...", ToolIcon::Print, true},
+      {"TBtnOpen", fc.open, "Открыть...", ToolIcon::Open, false},
+      {"TBtnSave", fc.save, "Сохранить", ToolIcon::Save, false},
+      {"TBtnSaveAs", fc.saveAs, "Сохранить как...", ToolIcon::SaveAs, true},
+      {"TBtnSavePicture", fc.savePicture, "Сохранить картинку", ToolIcon::SavePicture, true},
+      {"TBtnNastrPrint", fc.nastrPrint, "Настройка печати...", ToolIcon::NastrPrint, false},
+      {"TBtnPrint", fc.print, "Печать...", ToolIcon::Print, true},
       {"TBtnZam", mZam, "Замеры", ToolIcon::Zam, false},
       {"TBtnHki", mHki, "Характеристики", ToolIcon::Hki, true},
       {"TBtnM11", mM11, "Масштаб 1:1", ToolIcon::Zoom11, false},
@@ -230,13 +192,15 @@ void TFris::buildMenuAndToolBar() {
       {"TBtnHelp", mHelp, "Помощь", ToolIcon::Help, false},
   });
 
-  connect(mOpen, &QAction::triggered, this, &TFris::openRequested);
-  connect(mSave, &QAction::triggered, this, &TFris::saveRequested);
-  connect(mSaveAs, &QAction::triggered, this, &TFris::saveAsRequested);
-  connect(mSavePicture, &QAction::triggered, this, &TFris::savePictureRequested);
-  connect(mNastrPrint, &QAction::triggered, this, &TFris::nastrPrintRequested);
-  connect(mPrint, &QAction::triggered, this, &TFris::printRequested);
-  connect(mExit, &QAction::triggered, this, &QWidget::close);
+  connect(fc.open, &QAction::triggered, this, &TFris::openRequested);
+  connect(fc.save, &QAction::triggered, this, &TFris::saveRequested);
+  connect(fc.saveAs, &QAction::triggered, this, &TFris::saveAsRequested);
+  connect(fc.savePicture, &QAction::triggered, this, &TFris::savePictureRequested);
+  connect(fc.nastrPrint, &QAction::triggered, this, &TFris::nastrPrintRequested);
+  connect(fc.print, &QAction::triggered, this, &TFris::printRequested);
+  connect(fc.preview, &QAction::triggered, this, &TFris::previewRequested);
+  connect(fc.exportPdf, &QAction::triggered, this, &TFris::pdfRequested);
+  connect(fc.exit, &QAction::triggered, this, &QWidget::close);
   connect(mZam, &QAction::triggered, this, &TFris::zamRequested);
   connect(mHki, &QAction::triggered, this, &TFris::MHkiClick);
   connect(mM11, &QAction::triggered, this, &TFris::MM11Click);

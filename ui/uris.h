@@ -119,7 +119,6 @@ class TFris : public QMainWindow {
   friend class TRisImage;
   void FormCreate();
   void buildMenuAndToolBar();
-  QAction* addCommand(const QString& name, const QString& caption);
   void fillMemo();
   // Copies the scroll bar numbers of the state to the widgets.
   void applyScrollBars();

@@ -31,6 +31,7 @@
 #include "ui/stagepanel.h"
 #include "ui/atscheme.h"
 #include "ui/toolicons.h"
+#include "ui/wincommands.h"
 #include "ui/uabout.h"
 #include "ui/unz.h"
 #include "ui/ugraphprim.h"
@@ -205,28 +206,13 @@ void TFvvod::FormCreate() {
   UpdateCaption();
 }
 
-QAction* TFvvod::addCommand(const QString& name, const QString& caption) {
-  auto* a = new QAction(caption, this);
-  a->setObjectName(name);
-  a->setIconVisibleInMenu(false);
-  return a;
-}
-
 QAction* TFvvod::Action(const QString& name) const { return findChild<QAction*>(name); }
 
 void TFvvod::buildMenuAndToolBar() {
-  QAction* mOpen = addCommand(QStringLiteral("MOpen"), QStringLiteral("Открыть..."));
-  QAction* mSave = addCommand(QStringLiteral("MSave"), QStringLiteral("Сохранить"));
-  QAction* mSaveAs = addCommand(QStringLiteral("MSaveAs"), QStringLiteral("Сохранить как..."));
-  QAction* mSavePicture =
-      addCommand(QStringLiteral("MSavePicture"), QStringLiteral("Сохранить картинку"));
-  QAction* mNastrPrint =
-      addCommand(QStringLiteral("MNastrPrint"), QStringLiteral("Настройки печати..."));
-  QAction* mPrint = addCommand(QStringLiteral("MPrint"), QStringLiteral("Печать..."));
-  QAction* mPreview =
-      addCommand(QStringLiteral("MPreview"), QStringLiteral("Предварительный просмотр..."));
-  QAction* mExportPdf = addCommand(QStringLiteral("MExportPdf"), QStringLiteral("Экспорт в PDF..."));
-  QAction* mExit = addCommand(QStringLiteral("MExit"), QStringLiteral("Выход"));
+  const FileCommands fc = MakeFileCommands(this);
+  auto addCommand = [this](const QString& name, const QString& caption) {
+    return MakeCommand(this, name, caption);
+  };
   QAction* mHki = addCommand(QStringLiteral("MHki"), QStringLiteral("Характеристики"));
   QAction* mRas = addCommand(QStringLiteral("MRas"), QStringLiteral("Расчет"));
   QAction* mRis = addCommand(QStringLiteral("MRis"), QStringLiteral("Диаграмма"));
@@ -238,27 +224,10 @@ void TFvvod::buildMenuAndToolBar() {
   QAction* mAbout = addCommand(QStringLiteral("MAbout"), QStringLiteral("О программе"));
   mToolBar->setCheckable(true);
   mToolBar->setChecked(true);
-  mOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-  mSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-  mSaveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-  mPrint->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
 
   QMenuBar* bar = menuBar();
   bar->setObjectName(QStringLiteral("MainMenu1"));
-  QMenu* file = bar->addMenu(QStringLiteral("Файл"));
-  file->setObjectName(QStringLiteral("MFile"));
-  file->addAction(mOpen);
-  file->addAction(mSave);
-  file->addAction(mSaveAs);
-  file->addSeparator();
-  file->addAction(mSavePicture);
-  file->addSeparator();
-  file->addAction(mNastrPrint);
-  file->addAction(mPrint);
-  file->addAction(mPreview);
-  file->addAction(mExportPdf);
-  file->addSeparator();
-  file->addAction(mExit);
+  AddFileMenu(bar, fc);
   bar->addAction(mHki);
   bar->addAction(mRas);
   bar->addAction(mRis);
@@ -274,21 +243,15 @@ void TFvvod::buildMenuAndToolBar() {
   help->addSeparator();
   help->addAction(mAbout);
 
-  toolBar_ = new QToolBar(QStringLiteral("ToolBar"), this);
-  toolBar_->setObjectName(QStringLiteral("ToolBar"));
-  toolBar_->setMovable(false);
-  toolBar_->setFloatable(false);
-  toolBar_->toggleViewAction()->setEnabled(false);
-  setContextMenuPolicy(Qt::NoContextMenu);
-  addToolBar(Qt::TopToolBarArea, toolBar_);
+  toolBar_ = AddMainToolBar(this);
   toolBar_->addSeparator();
   AddToolButtons(toolBar_, this, {
-      {"TBtnOpen", mOpen, "Открыть...", ToolIcon::Open, false},
-      {"TBtnSave", mSave, "Сохранить", ToolIcon::Save, false},
-      {"TBtnSaveAs", mSaveAs, "Сохранить как...", ToolIcon::SaveAs, true},
-      {"TBtnSavePicture", mSavePicture, "Сохранить картинку", ToolIcon::SavePicture, true},
-      {"TBtnNastrPrint", mNastrPrint, "Настройки печати...", ToolIcon::NastrPrint, false},
-      {"TBtnPrint", mPrint, "Печать...", ToolIcon::Print, true},
+      {"TBtnOpen", fc.open, "Открыть...", ToolIcon::Open, false},
+      {"TBtnSave", fc.save, "Сохранить", ToolIcon::Save, false},
+      {"TBtnSaveAs", fc.saveAs, "Сохранить как...", ToolIcon::SaveAs, true},
+      {"TBtnSavePicture", fc.savePicture, "Сохранить картинку", ToolIcon::SavePicture, true},
+      {"TBtnNastrPrint", fc.nastrPrint, "Настройки печати...", ToolIcon::NastrPrint, false},
+      {"TBtnPrint", fc.print, "Печать...", ToolIcon::Print, true},
       {"TBtnHk", mHki, "Характеристики", ToolIcon::Hki, true},
       {"TBtnRas", mRas, "Расчет", ToolIcon::Ras, true},
       {"TBtnRis", mRis, "Диаграмма", ToolIcon::Ris, true},
@@ -296,15 +259,15 @@ void TFvvod::buildMenuAndToolBar() {
       {"TBtnHelp", mHelp, "Помощь", ToolIcon::Help, false},
   });
 
-  connect(mOpen, &QAction::triggered, this, &TFvvod::MOpenClick);
-  connect(mSave, &QAction::triggered, this, &TFvvod::MSaveClick);
-  connect(mSaveAs, &QAction::triggered, this, &TFvvod::MSaveAsClick);
-  connect(mSavePicture, &QAction::triggered, this, &TFvvod::MSavePictureClick);
-  connect(mNastrPrint, &QAction::triggered, this, &TFvvod::MNastrPrintClick);
-  connect(mPrint, &QAction::triggered, this, &TFvvod::MPrintClick);
-  connect(mPreview, &QAction::triggered, this, &TFvvod::MPreviewClick);
-  connect(mExportPdf, &QAction::triggered, this, &TFvvod::MExportPdfClick);
-  connect(mExit, &QAction::triggered, this, &TFvvod::MExitClick);
+  connect(fc.open, &QAction::triggered, this, &TFvvod::MOpenClick);
+  connect(fc.save, &QAction::triggered, this, &TFvvod::MSaveClick);
+  connect(fc.saveAs, &QAction::triggered, this, &TFvvod::MSaveAsClick);
+  connect(fc.savePicture, &QAction::triggered, this, &TFvvod::MSavePictureClick);
+  connect(fc.nastrPrint, &QAction::triggered, this, &TFvvod::MNastrPrintClick);
+  connect(fc.print, &QAction::triggered, this, &TFvvod::MPrintClick);
+  connect(fc.preview, &QAction::triggered, this, &TFvvod::MPreviewClick);
+  connect(fc.exportPdf, &QAction::triggered, this, &TFvvod::MExportPdfClick);
+  connect(fc.exit, &QAction::triggered, this, &TFvvod::MExitClick);
   connect(mHki, &QAction::triggered, this, &TFvvod::MHkiClick);
   connect(mRas, &QAction::triggered, this, &TFvvod::MRasClick);
   connect(mRis, &QAction::triggered, this, &TFvvod::MRisClick);

@@ -192,7 +192,6 @@ class TFvvod : public QMainWindow, public CalcEdits, public ResultCells {
  private:
   void FormCreate();
   void buildMenuAndToolBar();
-  QAction* addCommand(const QString& name, const QString& caption);
   void buildPages();
   void buildAtgStrip(QWidget* strip);
   void buildLineStrip(QWidget* strip);
