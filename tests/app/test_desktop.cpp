@@ -28,9 +28,7 @@
 
 #include "app/picture.h"
 #include "app/qttranslations.h"
-#include "app/shell.h"
-#include "core/messages.h"
-#include "ui/dialogs.h"
+#include "app/tempshell.h"
 #include "ui/helpviewer.h"
 #include "ui/uhka.h"
 #include "ui/uris.h"
@@ -45,23 +43,11 @@ void Click(QWidget* window, const char* button) {
 }
 
 // A temporary program folder with the real help file, and a shell on it.
-struct Fixture {
-  QTemporaryDir dir;
-  MessageRecorder messages;
-  ScriptedDialogs dialogs;
-  std::unique_ptr<TShell> shell;
-
+struct Fixture : TempShell {
   void start() {
-    QFile::copy(QStringLiteral(MOVAREX_RUNTIME_DIR "/movarex.hlp"), dir.filePath("movarex.hlp"));
-    ShellOptions o;
-    o.progDir = dir.path();
-    o.iniFileName = dir.filePath("movarex.ini");
-    o.messages = &messages;
-    o.dialogs = &dialogs;
-    shell = std::make_unique<TShell>(o);
-    shell->Start();
+    copyRuntime("movarex.hlp");
+    TempShell::start();
   }
-  TFHk& hka() { return shell->hka(); }
   QLineEdit* edit(const char* name) { return hka().findChild<QLineEdit*>(QLatin1String(name)); }
   // The measurement input window for an autotransformer group.
   QWidget* input() {

@@ -11,32 +11,15 @@
 #include <QtTest>
 #include <memory>
 
-#include "app/shell.h"
-#include "core/messages.h"
-#include "ui/dialogs.h"
+#include "app/tempshell.h"
 #include "ui/uhka.h"
 #include "ui/uvvod.h"
 #include "ui/zamertable.h"
 
 namespace {
 
-struct Fixture {
-  QTemporaryDir dir;
-  MessageRecorder messages;
-  ScriptedDialogs dialogs;
-  std::unique_ptr<TShell> shell;
-
-  void start() {
-    ShellOptions o;
-    o.progDir = dir.path();
-    o.iniFileName = dir.filePath("movarex.ini");
-    o.messages = &messages;
-    o.dialogs = &dialogs;
-    shell = std::make_unique<TShell>(o);
-    shell->Start();
-  }
+struct Fixture : TempShell {
   TFvvod* input() const { return qobject_cast<TFvvod*>(shell->InputWindow()); }
-  QString path(const QString& name) const { return dir.filePath(name); }
 };
 
 // An autotransformer file with the scheme code `flagSum`: 3 self-start and

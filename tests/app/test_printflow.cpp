@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "app/printflow.h"
-#include "app/shell.h"
+#include "app/tempshell.h"
 #include "core/messages.h"
 #include "diagram/printfixture.h"
 #include "diagram/printjob.h"
@@ -59,22 +59,8 @@ struct FlowFixture {
 };
 
 // The program in a temporary folder, its dialogs scripted.
-struct ShellFixture {
-  QTemporaryDir dir;
-  MessageRecorder messages;
-  ScriptedDialogs dialogs;
-  std::unique_ptr<TShell> shell;
-
-  ShellFixture() {
-    ShellOptions o;
-    o.progDir = dir.path();
-    o.iniFileName = dir.filePath("movarex.ini");
-    o.messages = &messages;
-    o.dialogs = &dialogs;
-    shell = std::make_unique<TShell>(o);
-    shell->Start();
-  }
-  QString file(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
+struct ShellFixture : TempShell {
+  ShellFixture() { start(); }
 };
 
 // Runs a command of the window's "Файл" menu.
@@ -254,7 +240,7 @@ void TestPrintFlow::fromTheWindowMenus() {
   QFETCH(QString, action);
   QFETCH(QString, firstTitle);
   ShellFixture f;
-  const QString out = f.file("out.pdf");
+  const QString out = f.path("out.pdf");
   f.dialogs.printAnswers << true;
   f.dialogs.printFile = out;
   f.dialogs.fileNames << out;
@@ -286,7 +272,7 @@ void TestPrintFlow::characteristicsWindowPrintsWhatWasTyped() {
   TFHk& hka = f.shell->hka();
   QTest::mouseClick(hka.findChild<QToolButton*>("TBtnShEllipse"), Qt::LeftButton);
   QTest::keyClicks(hka.findChild<QLineEdit*>("EdtZust"), "12,5");
-  const QString out = f.file("typed.pdf");
+  const QString out = f.path("typed.pdf");
   f.dialogs.fileNames << out;
   Trigger(&hka, "MExportPdf");
   QCOMPARE(f.messages.count(), 0);
@@ -302,12 +288,12 @@ void TestPrintFlow::characteristicsWindowPrintsWhatWasTyped() {
   zust->clear();
   QTest::keyClicks(zust, "1.2.3");
   f.dialogs.calls = 0;
-  f.dialogs.fileNames << f.file("never.pdf");
+  f.dialogs.fileNames << f.path("never.pdf");
   Trigger(&hka, "MExportPdf");
   QCOMPARE(f.dialogs.calls, 0);
   QVERIFY(f.messages.count() > 0);
   QCOMPARE(f.messages.entries.back().kind, MsgKind::Error);
-  QVERIFY(!QFileInfo::exists(f.file("never.pdf")));
+  QVERIFY(!QFileInfo::exists(f.path("never.pdf")));
 }
 
 QTEST_MAIN(TestPrintFlow)

@@ -17,10 +17,8 @@
 #include <functional>
 #include <memory>
 
-#include "app/shell.h"
-#include "core/messages.h"
+#include "app/tempshell.h"
 #include "model/model.h"
-#include "ui/dialogs.h"
 #include "ui/uhka.h"
 #include "ui/uproverka.h"
 #include "ui/uris.h"
@@ -54,16 +52,9 @@ class TestProverkaRoad : public QObject {
 };
 
 void TestProverkaRoad::loadPointNotDetuned() {
-  QTemporaryDir dir;
-  MessageRecorder messages;
-  ScriptedDialogs dialogs;
-  ShellOptions o;
-  o.progDir = dir.path();
-  o.iniFileName = dir.filePath("movarex.ini");
-  o.messages = &messages;
-  o.dialogs = &dialogs;
-  TShell shell(o);
-  shell.Start();
+  TempShell program;
+  program.start();
+  TShell& shell = *program.shell;
   TFHk& hka = shell.hka();
   hka.resize(900, 700);
 
@@ -103,7 +94,7 @@ void TestProverkaRoad::loadPointNotDetuned() {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
 
   w->findChild<QAction*>("MProverka")->trigger();
-  QCOMPARE(messages.texts(), QStringList());
+  QCOMPARE(program.messages.texts(), QStringList());
   auto* ris = qobject_cast<TFris*>(shell.DiagramWindow());
   QVERIFY(ris && ris->isVisible());
   QVERIFY(ris->Proverka()->isVisible());

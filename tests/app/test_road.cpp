@@ -24,11 +24,9 @@
 #include <cmath>
 #include <memory>
 
-#include "app/shell.h"
-#include "core/messages.h"
+#include "app/tempshell.h"
 #include "diagram/colors.h"
 #include "model/model.h"
-#include "ui/dialogs.h"
 #include "ui/ugraphprim.h"
 #include "ui/uhka.h"
 #include "ui/uris.h"
@@ -37,28 +35,14 @@ namespace {
 
 constexpr double kDeg = 3.14159265358979323846 / 180.0;
 
-struct Road {
-  QTemporaryDir dir;
-  MessageRecorder messages;
-  ScriptedDialogs dialogs;
-  std::unique_ptr<TShell> shell;
-
+struct Road : TempShell {
   // `pictures`: the template pictures beside the program, as installed.
   explicit Road(bool pictures = false) {
     if (pictures)
-      for (const char* name : {"pPDE.bmp", "pMicro.bmp"})
-        QFile::copy(QStringLiteral(MOVAREX_RUNTIME_DIR "/") + QLatin1String(name),
-                    dir.filePath(QLatin1String(name)));
-    ShellOptions o;
-    o.progDir = dir.path();
-    o.iniFileName = dir.filePath("movarex.ini");
-    o.messages = &messages;
-    o.dialogs = &dialogs;
-    shell = std::make_unique<TShell>(o);
-    shell->Start();
+      for (const char* name : {"pPDE.bmp", "pMicro.bmp"}) copyRuntime(name);
+    start();
   }
 
-  TFHk& hka() { return shell->hka(); }
   TFris* ris() { return qobject_cast<TFris*>(shell->DiagramWindow()); }
 
   void click(const char* button) {

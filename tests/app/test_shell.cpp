@@ -17,10 +17,8 @@
 #include <QtTest>
 #include <memory>
 
-#include "app/shell.h"
-#include "core/messages.h"
+#include "app/tempshell.h"
 #include "settings/inistore.h"
-#include "ui/dialogs.h"
 #include "ui/helpviewer.h"
 #include "ui/uhka.h"
 
@@ -46,24 +44,8 @@ void Click(QWidget* window, const char* button) {
 }
 
 // One temporary program folder with its settings file, and a shell on it.
-struct Fixture {
-  QTemporaryDir dir;
-  MessageRecorder messages;
-  ScriptedDialogs dialogs;
-  std::unique_ptr<TShell> shell;
-
-  QString ini() const { return dir.filePath("movarex.ini"); }
-  void start() {
-    ShellOptions o;
-    o.progDir = dir.path();
-    o.iniFileName = ini();
-    o.messages = &messages;
-    o.dialogs = &dialogs;
-    shell = std::make_unique<TShell>(o);
-    shell->Start();
-  }
+struct Fixture : TempShell {
   void stop() { shell.reset(); }
-  TFHk& hka() { return shell->hka(); }
 };
 
 }  // namespace
@@ -320,8 +302,7 @@ class TestShell : public QObject {
 
   void helpAtContext() {
     Fixture f;
-    QVERIFY(QFile::copy(QStringLiteral(MOVAREX_RUNTIME_DIR "/movarex.hlp"),
-                        f.dir.filePath("movarex.hlp")));
+    QVERIFY(f.copyRuntime("movarex.hlp"));
     f.start();
     QCOMPARE(f.shell->HelpFileName(), f.dir.filePath("movarex.hlp"));
     Click(&f.hka(), "TBtnHelp");

@@ -22,7 +22,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/shell.h"
+#include "app/tempshell.h"
 #include "core/messages.h"
 #include "core/numtext.h"
 #include "diagram/risettings.h"
@@ -87,21 +87,8 @@ void OnModal(std::function<void(QWidget*)> act) {
   });
 }
 
-struct ShellFixture {
-  QTemporaryDir dir;
-  MessageRecorder messages;
-  ScriptedDialogs dialogs;
-  std::unique_ptr<TShell> shell;
-
-  ShellFixture() {
-    ShellOptions o;
-    o.progDir = dir.path();
-    o.iniFileName = dir.filePath("movarex.ini");
-    o.messages = &messages;
-    o.dialogs = &dialogs;
-    shell = std::make_unique<TShell>(o);
-    shell->Start();
-  }
+struct ShellFixture : TempShell {
+  ShellFixture() { start(); }
   Model& model() { return shell->model(); }
   TFvvod* input() const { return qobject_cast<TFvvod*>(shell->InputWindow()); }
   // "Замеры" of the characteristics window, with `button` ("BitBtnAT",
