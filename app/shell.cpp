@@ -13,6 +13,7 @@
 #include "app/helpkey.h"
 #include "app/picture.h"
 #include "app/printflow.h"
+#include "edit/edit.h"
 #include "diagram/printjob.h"
 #include "core/messages.h"
 #include "diagram/colors.h"
@@ -75,7 +76,7 @@ TShell::TShell(const ShellOptions& options, QObject* parent) : QObject(parent) {
 
   ReadStartSettings();
   UseDotDecimalSeparator();
-  model_.FlagModified = false;
+  Edit::Reset(model_);
   model_.Zameri.ResetListParams();
   model_.FlagAT = FlagATNone;
   model_.FreeZashitaList();

@@ -28,6 +28,7 @@
 #include "model/model.h"
 #include "diagram/colors.h"
 #include "diagram/styles.h"
+#include "edit/edit.h"
 #include "ui/dialogs.h"
 #include "ui/ugraphprim.h"
 
@@ -44,7 +45,7 @@ class KeyFilterObject : public QObject {
   KeyFilterObject(QLineEdit* edit, KeyFilter filter, Model& model, int maxLength)
       : QObject(edit), edit_(edit), filter_(filter), model_(model), maxLength_(maxLength) {
     // Cut, undo, redo and deleting change the value as typing does.
-    connect(edit, &QLineEdit::textEdited, this, [this] { model_.FlagModified = true; });
+    connect(edit, &QLineEdit::textEdited, this, [this] { Edit::MarkModified(model_); });
   }
 
   KeyFilter filter() const { return filter_; }
@@ -90,7 +91,7 @@ class KeyFilterObject : public QObject {
       case Qt::Key_Escape:
         return false;
       case Qt::Key_Backspace:
-        model_.FlagModified = true;
+        Edit::MarkModified(model_);
         return false;
       default:
         break;
@@ -116,7 +117,7 @@ class KeyFilterObject : public QObject {
       QCoreApplication::sendEvent(edit_, &point);
       return true;
     }
-    model_.FlagModified = true;
+    Edit::MarkModified(model_);
     return room() <= 0;  // full: the character is not inserted
   }
 
@@ -162,7 +163,7 @@ class KeyFilterObject : public QObject {
     if (edit_->isReadOnly()) return;
     QString text = FilterNumberText(raw, filter_);
     if (text.isEmpty()) return;
-    model_.FlagModified = true;
+    Edit::MarkModified(model_);
     const int n = room();
     if (n <= 0) return;
     text.truncate(n);
@@ -262,6 +263,7 @@ StagePanel::~StagePanel() = default;
 void StagePanel::AttachFmch(QLabel* lblFmch, QLineEdit* edtFmch) {
   lblFmch_ = lblFmch;
   edtFmch_ = edtFmch;
+  if (edtFmch) connect(edtFmch, &QLineEdit::textEdited, this, [this] { touched_ = true; });
 }
 
 void StagePanel::SetActiveTab(std::function<int()> activeTab) { activeTab_ = std::move(activeTab); }
@@ -306,6 +308,7 @@ QLineEdit* StagePanel::addEdit(QWidget* page, const QString& name, const QString
   e->setText(text);
   e->setGeometry(left, top, width, e->sizeHint().height());
   InstallKeyFilter(e, filter, model_, maxLength);
+  connect(e, &QLineEdit::textEdited, this, [this] { touched_ = true; });
   e->show();
   edtList_.emplace_back(name, e);
   return e;
@@ -319,6 +322,11 @@ QComboBox* StagePanel::addNapr(QWidget* page, int items) {
   c->addItem(QStringLiteral("назад"));
   if (items > 2) c->addItem(QStringLiteral("ненапр."));
   c->setCurrentIndex(0);
+  // A direction chosen is unsaved work until the read-back stores it.
+  connect(c, &QComboBox::activated, this, [this] {
+    touched_ = true;
+    Edit::MarkModified(model_);
+  });
   c->setGeometry(lbl->width() + 20, 5, 87, c->sizeHint().height());
   c->show();
   cboxList_.emplace_back(QStringLiteral("CBoxNapr"), c);
@@ -610,6 +618,7 @@ void StagePanel::HideFmch() {
 // ---------------------------------------------------------------- fill
 
 void StagePanel::FillPanel() {
+  touched_ = false;
   TZashita* z = model_.Current();
   if (!z || z->Stupeni.empty() || !IsBuilt()) return;
   TBaseStupenData* s = z->Stupeni.front().Stage.get();
@@ -829,9 +838,25 @@ bool StagePanel::ReadPanel(std::size_t zashitaIndex) {
   const int tab = activeTab_ ? activeTab_() : 0;
   if (tab < 0 || static_cast<std::size_t>(tab) >= z.Stupeni.size()) return true;
   StupenEntry& entry = z.Stupeni[static_cast<std::size_t>(tab)];
-  TBaseStupenData* s = entry.Stage.get();
-  if (!s) return true;
-  const int kind = KindFromCode(entry.KindCode);
+  if (!entry.Stage) return true;
+  // The panel is read into a copy of the stage, which then becomes one undo
+  // step; values read before a rejected one are stored as well.
+  const std::unique_ptr<TBaseStupenData> copy = Edit::CloneStage(*entry.Stage);
+  if (!copy) return true;
+  float fmch = z.Fmch;
+  const bool ok = readInto(KindFromCode(entry.KindCode), *copy, fmch);
+  // What the engineer changed is an undo step; a panel nobody touched only
+  // settles blank edits on their defaults, which is no change of the work.
+  if (touched_)
+    Edit::SetStageSettings(model_, zashitaIndex, static_cast<std::size_t>(tab), *copy, fmch);
+  else
+    Edit::SettleStage(model_, zashitaIndex, static_cast<std::size_t>(tab), *copy, fmch);
+  if (ok) touched_ = false;
+  return ok;
+}
+
+bool StagePanel::readInto(int kind, TBaseStupenData& stage, float& zFmch) {
+  TBaseStupenData* s = &stage;
 
   if (QLineEdit* e = Edt(QStringLiteral("EdtComment"))) s->Comment = e->text();
   if (QComboBox* c = CBox(QStringLiteral("CBoxNapr")))
@@ -841,7 +866,7 @@ bool StagePanel::ReadPanel(std::size_t zashitaIndex) {
   if (edtFmch_) {
     const QString text = edtFmch_->text();
     if (text.trimmed().isEmpty()) {
-      z.Fmch = EmptyValue;
+      zFmch = EmptyValue;
     } else {
       const QString label = QStringLiteral("F м. ч., град. =");
       float v = 0;
@@ -849,7 +874,7 @@ bool StagePanel::ReadPanel(std::size_t zashitaIndex) {
         focusBadValue(edtFmch_);
         return false;
       }
-      z.Fmch = v;
+      zFmch = v;
     }
   }
 
@@ -861,7 +886,7 @@ bool StagePanel::ReadPanel(std::size_t zashitaIndex) {
     case KindEllipse: {
       auto* e = dynamic_cast<TShablonEllipse*>(s);
       if (!e) break;
-      e->Fmch = z.Fmch;
+      e->Fmch = zFmch;
       if (!readEdit(S("EdtZust"), S("Z уст., ОМ/Ф ="), NN, 0, 0, EmptyValue, none, e->Zust) ||
           !readEdit(S("EdtSm1"), S("Смещение в 1 кв.="), NN, 0, 0, 0, zero, e->Sm1) ||
           !readEdit(S("EdtSm3"), S("Смещение в 3 кв.="), NN, 0, 0, 0, zero, e->Sm3))
@@ -874,7 +899,7 @@ bool StagePanel::ReadPanel(std::size_t zashitaIndex) {
     case KindPDE: {
       auto* p = dynamic_cast<TShablonPDE*>(s);
       if (!p) break;
-      p->Fmch = z.Fmch;
+      p->Fmch = zFmch;
       if (!readEdit(S("EdtZust"), S("Z уст., ОМ/Ф ="), NN, 0, 0, EmptyValue, none, p->Zust) ||
           !readEdit(S("EdtSm12"), S("Смещение в 1,2 кв.="), NN, 0, 0, 0, zero, p->Sm12) ||
           !readEdit(S("EdtSm34"), S("Смещение в 3,4 кв.="), NN, 0, 0, 0, zero, p->Sm34))
@@ -893,7 +918,7 @@ bool StagePanel::ReadPanel(std::size_t zashitaIndex) {
     case KindMicro: {
       auto* m = dynamic_cast<TShablonMicro*>(s);
       if (!m) break;
-      m->Fmch = z.Fmch;
+      m->Fmch = zFmch;
       if (!readEdit(S("EdtX"), S("X, ОМ/Ф ="), NN, 0, 0, EmptyValue, none, m->X) ||
           !readEdit(S("EdtR"), S("R, ОМ/Ф ="), NN, 0, 0, EmptyValue, none, m->R) ||
           !readEdit(S("EdtRL"), S("Rн, ОМ/Ф ="), NN, 0, 0, 0, zero, m->RL) ||

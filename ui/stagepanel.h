@@ -178,6 +178,8 @@ class StagePanel : public QObject {
   // One edit of the read-back: parses and checks into `field`; a blank edit
   // stores `blank` and, when `blankText` is not empty, gets that text.
   enum class Check { None, NonNegative, Range };
+  // The body of the read-back, into `stage` and the protection's F м.ч.
+  bool readInto(int kind, TBaseStupenData& stage, float& zFmch);
   bool readEdit(const QString& edit, const QString& label, Check check, double min, double max,
                 float blank, const QString& blankText, float& field);
   // The offset rules; on a rejected pair the offending edit gets the focus.
@@ -197,6 +199,9 @@ class StagePanel : public QObject {
   QColor background_{Qt::white};
   QColor sampleBackground_{Qt::white};
   int kind_ = 0;
+  // An edit typed into or the direction chosen since the panel was filled
+  // or read back.
+  bool touched_ = false;
   QPointer<QWidget> page_;
   Registry<QLabel> lblList_;
   Registry<QLineEdit> edtList_;

@@ -115,6 +115,8 @@ class TFris : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // The model changed (an edit, its undo or its redo): drawn again.
+  void followEdit(unsigned what);
   friend class TRisPanel;
   friend class TRisImage;
   void FormCreate();

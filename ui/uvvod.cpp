@@ -19,6 +19,7 @@
 #include <algorithm>
 
 #include "calc/impedance.h"
+#include "edit/edit.h"
 #include "core/messages.h"
 #include "core/numtext.h"
 #include "diagram/colors.h"
@@ -146,6 +147,35 @@ TFvvod::TFvvod(Model& model, const DiagramSettings& settings, IniStore& ini, Mes
   setProperty("helpContext", HelpContext());
   setWindowIcon(MakeToolIcon(ToolIcon::Program));
   FormCreate();
+  connect(&Edit::Of(model_), &Edit::Editor::changed, this,
+          [this](Edit::Changes what, bool replay) {
+            if (replay) followEdit(static_cast<unsigned>(what.toInt()));
+          });
+}
+
+void TFvvod::followEdit(unsigned what) {
+  // After an undo or a redo the tables, the strips and the scheme show the
+  // model again; an entry being typed gives way to it.
+  if (!model_.Zameri.Exist) return;
+  const Edit::Changes changes(static_cast<Edit::Changes::Int>(what));
+  if (changes & Edit::Change::Scheme) {
+    if (model_.FlagAT == FlagATATG) {
+      TZamerTable* t = tables_[KindNagrATG];
+      const bool both = model_.Zameri.FlagStorona == StoronaBoth;
+      if (both && t->ColCount() != 14) t->ToBothSides();
+      else if (!both && t->ColCount() == 14) t->ShrinkAtgTable();
+      RefillAtgSettings();
+      updateFlagSum();
+    } else {
+      RefillLineSettings();
+    }
+  }
+  if (changes & Edit::Change::Coefficients) {
+    RefillCoefficients();
+    ShowKsz();
+  }
+  RefillCellTexts();
+  for (TZamerTable* t : tables_) t->Repaint();
 }
 
 TFvvod::~TFvvod() {
@@ -228,6 +258,7 @@ void TFvvod::buildMenuAndToolBar() {
   QMenuBar* bar = menuBar();
   bar->setObjectName(QStringLiteral("MainMenu1"));
   AddFileMenu(bar, fc);
+  AddEditMenu(this, bar, model_);
   bar->addAction(mHki);
   bar->addAction(mRas);
   bar->addAction(mRis);
@@ -512,7 +543,7 @@ QLabel* TFvvod::CircleSample(int page) const {
 }
 
 void TFvvod::UpdateCaption() {
-  setWindowTitle(QStringLiteral("Ввод исходных данных ") + model_.RezFileName);
+  setWindowTitle(QStringLiteral("Ввод исходных данных ") + model_.RezFileName + QStringLiteral("[*]"));
 }
 
 void TFvvod::CreateInitialLists() { model_.Zameri.CreateLists(model_.FlagAT); }
@@ -816,9 +847,15 @@ void TFvvod::updateFlagSum() {
 }
 
 void TFvvod::atgSideChosen(int storona) {
-  model_.FlagModified = true;
   ZamerLists& z = model_.Zameri;
+  const Edit::ListSettings before = Edit::ListSettings::Of(z);
   z.FlagStorona = static_cast<std::uint8_t>(storona);
+  // The table follows at once; the step is made when FlagSum is composed.
+  struct Commit {
+    Model& m;
+    const Edit::ListSettings& b;
+    ~Commit() { Edit::CommitListSettings(m, b, Edit::Change::Scheme, QStringLiteral("выбор стороны нагрузки")); }
+  } commit{model_, before};
   TZamerTable* t = tables_[KindNagrATG];
   if (storona == StoronaBoth) {
     t->ToBothSides();
@@ -836,8 +873,12 @@ void TFvvod::RBUsClick() { atgSideChosen(StoronaMedium); }
 void TFvvod::RBUobeClick() { atgSideChosen(StoronaBoth); }
 
 void TFvvod::atgFormChosen(int nagrVid) {
-  model_.FlagModified = true;
-  model_.Zameri.FlagNagrVid = static_cast<std::uint8_t>(nagrVid);
+  Edit::ListSettings after = Edit::ListSettings::Of(model_.Zameri);
+  after.FlagNagrVid = static_cast<std::uint8_t>(nagrVid);
+  after.FlagSum = static_cast<std::uint8_t>(after.FlagNagrVid + after.FlagStorona + after.FlagTT + after.FlagTN);
+  if (!Edit::SetListSettings(model_, after, Edit::Change::Scheme | Edit::Change::Lists,
+                             QStringLiteral("выбор вида нагрузки")))
+    Edit::MarkModified(model_);
   tables_[KindNagrATG]->LoadFormChanged();
   updateFlagSum();
 }
@@ -846,8 +887,11 @@ void TFvvod::RBPQUClick() { atgFormChosen(NagrVidUPQ); }
 void TFvvod::RBIFUClick() { atgFormChosen(NagrVidUIF); }
 
 void TFvvod::lineFormChosen(int nagrVid) {
-  model_.FlagModified = true;
-  model_.Zameri.FlagNagrVid = static_cast<std::uint8_t>(nagrVid);
+  Edit::ListSettings after = Edit::ListSettings::Of(model_.Zameri);
+  after.FlagNagrVid = static_cast<std::uint8_t>(nagrVid);
+  if (!Edit::SetListSettings(model_, after, Edit::Change::Scheme | Edit::Change::Lists,
+                             QStringLiteral("выбор вида нагрузки")))
+    Edit::MarkModified(model_);
   tables_[KindNagrVL]->LoadFormChanged();
   tables_[KindNagrVL]->Repaint();
 }
@@ -855,15 +899,17 @@ void TFvvod::lineFormChosen(int nagrVid) {
 void TFvvod::RBPQU_VLClick() { lineFormChosen(NagrVidUPQ); }
 void TFvvod::RBIFU_VLClick() { lineFormChosen(NagrVidUIF); }
 
-void TFvvod::RBinVLClick() {
-  model_.FlagModified = true;
-  model_.Zameri.FlagNapr = NaprIntoElement;
+void TFvvod::naprChosen(int napr) {
+  Edit::ListSettings after = Edit::ListSettings::Of(model_.Zameri);
+  after.FlagNapr = static_cast<std::uint8_t>(napr);
+  if (!Edit::SetListSettings(model_, after, Edit::Change::Scheme,
+                             QStringLiteral("выбор направления")))
+    Edit::MarkModified(model_);
 }
 
-void TFvvod::RBinSetClick() {
-  model_.FlagModified = true;
-  model_.Zameri.FlagNapr = NaprIntoNetwork;
-}
+void TFvvod::RBinVLClick() { naprChosen(NaprIntoElement); }
+
+void TFvvod::RBinSetClick() { naprChosen(NaprIntoNetwork); }
 
 void TFvvod::SpBtnFixClick() {
   const bool free = !spBtnFix_->isChecked();
@@ -881,6 +927,7 @@ void TFvvod::SpBtnFix_VLClick() {
 
 void TFvvod::BtnShZamClick() {
   ZamerLists& z = model_.Zameri;
+  const Edit::ListSettings before = Edit::ListSettings::Of(z);
   if (z.FlagShZam == ShZamKtMedium) {
     z.FlagShZam = ShZamKtHigh;
     LoadSchemeBitmap(QStringLiteral("Ktv.bmp"));
@@ -889,7 +936,7 @@ void TFvvod::BtnShZamClick() {
     LoadSchemeBitmap(QStringLiteral("Kts.bmp"));
   }
   updateFlagSum();
-  model_.FlagModified = true;
+  Edit::CommitListSettings(model_, before, Edit::Change::Scheme, QStringLiteral("смена схемы"));
 }
 
 void TFvvod::ImageMouseUp(int x, int y) { image_->MouseUp(x, y, spBtnFix_->isChecked()); }
@@ -903,10 +950,8 @@ void TFvvod::ImgZClick(int page) {
   }
   if (result == GraphPrimYes) {
     drawCircleSample(page);
-    model_.FlagModified = true;
   } else if (result == GraphPrimAll) {
     ShowCircleSamples();
-    model_.FlagModified = true;
   }
 }
 
@@ -949,19 +994,19 @@ void TFvvod::closeEvent(QCloseEvent* event) {
 // ---------------------------------------------------------------- commands
 
 void TFvvod::MRasClick() {
-  model_.FlagModified = true;
+  Edit::MarkModified(model_);
   Calculate();
 }
 
 void TFvvod::MHkiClick() {
-  model_.FlagModified = true;
+  Edit::MarkModified(model_);
   Calculate();
   model_.LastForm = 1;
   close();
 }
 
 void TFvvod::MRisClick() {
-  model_.FlagModified = true;
+  Edit::MarkModified(model_);
   Calculate();
   model_.LastForm = 3;
   close();

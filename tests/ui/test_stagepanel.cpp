@@ -639,7 +639,8 @@ void TestStagePanel::styleDialogForAll() {
   }
   QVERIFY(model.FlagModified);
 
-  // Circle mode: all six lists get the style; the caller marks the model.
+  // Circle mode: all six lists get the style, as one undo step that marks
+  // the work.
   model.FlagModified = false;
   {
     TFGraphPrim d(model, messages, dialogs, 23, 0, 3, ColorWhite);
@@ -651,7 +652,7 @@ void TestStagePanel::styleDialogForAll() {
     QCOMPARE(p.OkrStyle, std::uint8_t(LineDot));
     QCOMPARE(p.OkrWidth, std::uint8_t(1));
   }
-  QVERIFY(!model.FlagModified);
+  QVERIFY(model.FlagModified);
 
   // A line mode below the circle modes other than 10..12 is an unknown stage
   // line; the page is not looked at.
