@@ -37,7 +37,7 @@ bool SameBase(const TZamer& a, const TZamer& b) {
 }
 
 bool SameStyle(const GraphPrimStyle& a, const GraphPrimStyle& b) {
-  return std::memcmp(&a, &b, sizeof a) == 0;
+  return a.VidStyle == b.VidStyle && a.Size == b.Size && a.Color == b.Color;
 }
 
 QString ProtectionText(const char* what, std::size_t index) {
