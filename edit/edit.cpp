@@ -431,6 +431,10 @@ void Editor::EndGroup() {
 }
 
 void Editor::Push(QUndoCommand* command) {
+  if (following_) {
+    delete command;
+    return;
+  }
   // A group becomes a step with its first edit, so that a group without one
   // leaves nothing behind.
   if (groupDepth_ > 0 && !groupOpen_) {
@@ -444,6 +448,7 @@ void Editor::Push(QUndoCommand* command) {
 }
 
 void Editor::Mark() {
+  if (following_) return;
   marked_ = true;
   follow();
 }
@@ -468,7 +473,13 @@ void Editor::ForgetHistory() {
   follow();
 }
 
-void Editor::Notify(Changes what, bool replay) { Q_EMIT changed(what, replay); }
+void Editor::Notify(Changes what, bool replay) {
+  // What the views do to their controls while they follow is no new edit.
+  const bool outer = !following_;
+  following_ = true;
+  Q_EMIT changed(what, replay);
+  if (outer) following_ = false;
+}
 
 void Editor::follow() {
   const bool modified = marked_ || !stack_->isClean();
@@ -489,6 +500,7 @@ Editor& Of(Model& model) {
 
 bool SetStageSettings(Model& model, std::size_t zashita, std::size_t stage,
                       const TBaseStupenData& after, float fmch) {
+  if (Of(model).Following()) return false;
   if (zashita >= model.ZashitaList.size()) return false;
   TZashita& z = *model.ZashitaList[zashita];
   if (stage >= z.Stupeni.size() || !z.Stupeni[stage].Stage) return false;
@@ -502,6 +514,7 @@ bool SetStageSettings(Model& model, std::size_t zashita, std::size_t stage,
 
 void SettleStage(Model& model, std::size_t zashita, std::size_t stage,
                  const TBaseStupenData& after, float fmch) {
+  if (Of(model).Following()) return;
   if (zashita >= model.ZashitaList.size()) return;
   TZashita& z = *model.ZashitaList[zashita];
   if (stage >= z.Stupeni.size() || !z.Stupeni[stage].Stage) return;
@@ -522,6 +535,7 @@ std::size_t AddProtection(Model& model, const QString& name, const QString& kind
 }
 
 bool RemoveProtection(Model& model, std::size_t index) {
+  if (Of(model).Following()) return false;
   if (index >= model.ZashitaList.size()) return false;
   Editor& e = Of(model);
   e.Push(new ProtectionCommand(e, false, index, nullptr));
@@ -529,6 +543,7 @@ bool RemoveProtection(Model& model, std::size_t index) {
 }
 
 bool ConvertOffsets(Model& model, int ellipse, int pde, int pdeb, int micro) {
+  if (Of(model).Following()) return false;
   const std::array<int, 4> before{model.SmeshEllipse, model.SmeshPDE, model.SmeshPDEb,
                                   model.SmeshMicro};
   const std::array<int, 4> after{ellipse, pde, pdeb, micro};
@@ -574,6 +589,7 @@ bool SetRecord(Model& model, int kind, std::size_t index, const TZamer& after,
 }
 
 bool SetRecords(Model& model, int kind, std::vector<RecordChange> changes, const QString& what) {
+  if (Of(model).Following()) return false;
   std::vector<HeldRecord> held;
   for (RecordChange& c : changes) {
     const TZamer* now = model.Zameri.At(kind, c.index);
@@ -587,6 +603,7 @@ bool SetRecords(Model& model, int kind, std::vector<RecordChange> changes, const
 }
 
 bool SetRecordCount(Model& model, int kind, std::size_t count) {
+  if (Of(model).Following()) return false;
   if (kind < 0 || kind >= ZamerKindCount) return false;
   const std::size_t now = model.Zameri.Count(kind);
   if (now == count) return false;
@@ -596,6 +613,7 @@ bool SetRecordCount(Model& model, int kind, std::size_t count) {
 }
 
 bool SetListSettings(Model& model, const ListSettings& after, Changes what, const QString& text) {
+  if (Of(model).Following()) return false;
   const ListSettings before = ListSettings::Of(model.Zameri);
   if (before.Same(after)) return false;
   Editor& e = Of(model);
@@ -605,6 +623,7 @@ bool SetListSettings(Model& model, const ListSettings& after, Changes what, cons
 
 void CommitListSettings(Model& model, const ListSettings& before, Changes what,
                         const QString& text) {
+  if (Of(model).Following()) return;
   const ListSettings after = ListSettings::Of(model.Zameri);
   before.ApplyTo(model.Zameri);
   if (!SetListSettings(model, after, what, text)) MarkModified(model);

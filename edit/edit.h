@@ -106,6 +106,9 @@ class Editor : public QObject, public ModelEditSlot {
   // the input window gone): the steps that name records are dropped; unsaved
   // work stays unsaved.
   void ForgetHistory();
+  // True while the views follow a change: the façade then makes no step and
+  // no mark, since the controls they set only show what the model holds.
+  bool Following() const { return following_; }
   // Commands tell what they changed; `replay` is true for an undo or a redo,
   // false for the first run of an edit, whose window shows it already.
   void Notify(Changes what, bool replay);
@@ -123,6 +126,7 @@ class Editor : public QObject, public ModelEditSlot {
   Model& model_;
   QUndoStack* stack_ = nullptr;
   bool marked_ = false;
+  bool following_ = false;
   int groupDepth_ = 0;
   bool groupOpen_ = false;
   QString groupText_;

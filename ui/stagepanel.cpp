@@ -308,7 +308,11 @@ QLineEdit* StagePanel::addEdit(QWidget* page, const QString& name, const QString
   e->setText(text);
   e->setGeometry(left, top, width, e->sizeHint().height());
   InstallKeyFilter(e, filter, model_, maxLength);
-  connect(e, &QLineEdit::textEdited, this, [this] { touched_ = true; });
+  // Every edit of the panel, the comment too, is unsaved work as it is typed.
+  connect(e, &QLineEdit::textEdited, this, [this] {
+    touched_ = true;
+    Edit::MarkModified(model_);
+  });
   e->show();
   edtList_.emplace_back(name, e);
   return e;

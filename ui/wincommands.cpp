@@ -100,6 +100,10 @@ QMenu* AddEditMenu(QMainWindow* window, QMenuBar* bar, Model& model) {
   QObject::connect(&stack, &QUndoStack::cleanChanged, window, update);
   QObject::connect(undo, &QAction::triggered, window, [&stack] { stack.undo(); });
   QObject::connect(redo, &QAction::triggered, window, [&stack] { stack.redo(); });
+  // The caption's place for Qt's modified mark; the window's own caption
+  // text is set around it.
+  if (!window->windowTitle().contains(QStringLiteral("[*]")))
+    window->setWindowTitle(window->windowTitle() + QStringLiteral("[*]"));
   window->setWindowModified(model.FlagModified);
   QObject::connect(&editor, &Edit::Editor::modifiedChanged, window,
                    [window](bool modified) { window->setWindowModified(modified); });

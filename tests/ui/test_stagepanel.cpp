@@ -172,7 +172,8 @@ void TestStagePanel::keyFilter_data() {
   QTest::newRow("minus micro F4") << 3 << "EdtF4" << "-" << "0-" << true;
   QTest::newRow("max length") << 1 << "EdtKsg" << "0.12345" << "10.1" << true;
   QTest::newRow("max length, mapped") << 1 << "EdtKsg" << "234," << "1234" << true;
-  QTest::newRow("comment unfiltered") << 1 << "EdtComment" << "a,b" << "a,b" << false;
+  // The comment is stored in the results file: typing it is unsaved work.
+  QTest::newRow("comment unfiltered") << 1 << "EdtComment" << "a,b" << "a,b" << true;
 }
 
 void TestStagePanel::keyFilter() {
@@ -225,7 +226,7 @@ void TestStagePanel::paste_data() {
   QTest::newRow("nothing accepted") << 1 << "EdtZust" << "7" << true << "ctrl+v"
                                     << QStringLiteral("Ом") << "7" << false;
   QTest::newRow("comment unfiltered") << 1 << "EdtComment" << "" << false << "ctrl+v"
-                                      << "a,b" << "a,b" << false;
+                                      << "a,b" << "a,b" << true;
 }
 
 void TestStagePanel::paste() {
