@@ -622,11 +622,11 @@ bool SetListSettings(Model& model, const ListSettings& after, Changes what, cons
 }
 
 void CommitListSettings(Model& model, const ListSettings& before, Changes what,
-                        const QString& text) {
+                        const QString& text, bool markUnchanged) {
   if (Of(model).Following()) return;
   const ListSettings after = ListSettings::Of(model.Zameri);
   before.ApplyTo(model.Zameri);
-  if (!SetListSettings(model, after, what, text)) MarkModified(model);
+  if (!SetListSettings(model, after, what, text) && markUnchanged) MarkModified(model);
 }
 
 void ElementChosen(Model& model, std::uint8_t flagAT) {

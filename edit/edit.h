@@ -177,9 +177,10 @@ bool SetListSettings(Model& model, const ListSettings& after, Changes what, cons
 // For routines that change the list-wide settings in place while they draw
 // them (the scheme picture): the settings go back to `before` and come again
 // as one step. A routine that changed nothing still counts as a change (a
-// mark), as the clicks of the scheme always did.
+// mark), as the clicks of the scheme always did, unless `markUnchanged` is
+// false.
 void CommitListSettings(Model& model, const ListSettings& before, Changes what,
-                        const QString& text);
+                        const QString& text, bool markUnchanged = true);
 // Another element was chosen: the input window and its lists are made anew.
 void ElementChosen(Model& model, std::uint8_t flagAT);
 // The edits made while a group lives form one undo step named `text`.

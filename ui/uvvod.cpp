@@ -805,7 +805,15 @@ void TFvvod::RefillCoefficients() {
 
 // ---------------------------------------------------------------- calculation
 
-void TFvvod::Calculate() { CalculateAll(model_, *this, *this, messages_); }
+void TFvvod::Calculate() {
+  // The coefficients the calculation takes from the edits (Кт, Xв, Хс,
+  // К самоз., K зам.) become an undo step; the results it writes into the
+  // records are derived from them and the records, and are no step.
+  const Edit::ListSettings before = Edit::ListSettings::Of(model_.Zameri);
+  CalculateAll(model_, *this, *this, messages_);
+  Edit::CommitListSettings(model_, before, Edit::Change::Coefficients,
+                           QStringLiteral("ввод коэффициентов"), false);
+}
 
 QString TFvvod::KzamText(int kind) const {
   return kind >= 0 && kind < PageCount ? kzam_[kind]->text() : QString();
