@@ -54,16 +54,17 @@ class Command : public QUndoCommand {
 
   void redo() final {
     apply(true);
-    editor_.Notify(what_, ran_);
+    editor_.Notify(what_, ran_, detail());
     ran_ = true;
   }
   void undo() final {
     apply(false);
-    editor_.Notify(what_, true);
+    editor_.Notify(what_, true, detail());
   }
 
  protected:
   virtual void apply(bool forward) = 0;
+  virtual Detail detail() const { return {}; }
   Model& model() { return editor_.model(); }
 
  private:
@@ -188,6 +189,11 @@ class RecordsCommand : public Command {
     for (const HeldRecord& r : records_)
       if (TZamer* z = lists.At(kind_, r.index)) AssignRecord(kind_, *z, forward ? *r.after : *r.before);
   }
+  Detail detail() const override {
+    Detail d{kind_, {}};
+    for (const HeldRecord& r : records_) d.records.push_back(r.index);
+    return d;
+  }
 
  private:
   int kind_;
@@ -222,6 +228,7 @@ class CountCommand : public Command {
       }
     });
   }
+  Detail detail() const override { return {kind_, {}}; }
 
  private:
   int kind_;
@@ -473,11 +480,13 @@ void Editor::ForgetHistory() {
   follow();
 }
 
-void Editor::Notify(Changes what, bool replay) {
+void Editor::Notify(Changes what, bool replay, Detail detail) {
   // What the views do to their controls while they follow is no new edit.
   const bool outer = !following_;
   following_ = true;
+  detail_ = std::move(detail);
   Q_EMIT changed(what, replay);
+  detail_ = {};
   if (outer) following_ = false;
 }
 

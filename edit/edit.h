@@ -79,6 +79,13 @@ std::unique_ptr<TBaseStupenData> CloneStage(const TBaseStupenData& stage);
 void AssignStage(TBaseStupenData& to, const TBaseStupenData& from);
 bool SameStage(const TBaseStupenData& a, const TBaseStupenData& b);
 
+// Which records a change of the lists touched: `kind` -1 for none in
+// particular, `records` empty for the whole list of `kind`.
+struct Detail {
+  int kind = -1;
+  std::vector<std::size_t> records;
+};
+
 // The command stack of one model, with its change signal.
 class Editor : public QObject, public ModelEditSlot {
   Q_OBJECT
@@ -111,7 +118,9 @@ class Editor : public QObject, public ModelEditSlot {
   bool Following() const { return following_; }
   // Commands tell what they changed; `replay` is true for an undo or a redo,
   // false for the first run of an edit, whose window shows it already.
-  void Notify(Changes what, bool replay);
+  void Notify(Changes what, bool replay, Detail detail = {});
+  // The detail of the change being announced (valid inside `changed`).
+  const Detail& LastDetail() const { return detail_; }
 
  Q_SIGNALS:
   // The model changed: `what` says where. Every view refreshes itself; the
@@ -127,6 +136,7 @@ class Editor : public QObject, public ModelEditSlot {
   QUndoStack* stack_ = nullptr;
   bool marked_ = false;
   bool following_ = false;
+  Detail detail_;
   int groupDepth_ = 0;
   bool groupOpen_ = false;
   QString groupText_;

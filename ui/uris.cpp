@@ -16,6 +16,7 @@
 #include <QStatusBar>
 #include <QDockWidget>
 #include <QPen>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -100,8 +101,18 @@ TFris::TFris(Model& model, DiagramSettings& settings, IniStore& ini, Messages& m
   setObjectName(QStringLiteral("FRis"));
   setProperty("helpContext", HelpContext());
   FormCreate();
-  connect(&Edit::Of(model_), &Edit::Editor::changed, this,
-          [this](Edit::Changes what, bool) { followEdit(static_cast<unsigned>(what.toInt())); });
+  // The diagram, its listing and the check panel follow once per turn of
+  // the event loop, however many edits came in it (an edit and its undo,
+  // a group).
+  connect(&Edit::Of(model_), &Edit::Editor::changed, this, [this](Edit::Changes what, bool) {
+    const bool scheduled = pendingEdits_ != 0;
+    pendingEdits_ |= static_cast<unsigned>(what.toInt());
+    if (!scheduled) QTimer::singleShot(0, this, [this] {
+      const unsigned what = pendingEdits_;
+      pendingEdits_ = 0;
+      followEdit(what);
+    });
+  });
 }
 
 TFris::~TFris() {

@@ -117,6 +117,8 @@ class TFris : public QMainWindow {
  private:
   // The model changed (an edit, its undo or its redo): drawn again.
   void followEdit(unsigned what);
+  // Changes announced since the last follow (Edit::Changes bits).
+  unsigned pendingEdits_ = 0;
   friend class TRisPanel;
   friend class TRisImage;
   void FormCreate();

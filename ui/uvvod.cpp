@@ -158,6 +158,14 @@ void TFvvod::followEdit(unsigned what) {
   // model again; an entry being typed gives way to it.
   if (!model_.Zameri.Exist) return;
   const Edit::Changes changes(static_cast<Edit::Changes::Int>(what));
+  const Edit::Detail& detail = Edit::Of(model_).LastDetail();
+  if (changes == Edit::Changes(Edit::Change::Lists) && detail.kind >= 0 && detail.kind < PageCount &&
+      !detail.records.empty()) {
+    // Some records of one list: their rows only.
+    for (std::size_t i : detail.records) refillRecordTexts(detail.kind, i);
+    tables_[detail.kind]->viewport()->update();
+    return;
+  }
   if (changes & Edit::Change::Scheme) {
     if (model_.FlagAT == FlagATATG) {
       TZamerTable* t = tables_[KindNagrATG];
@@ -783,19 +791,24 @@ void TFvvod::RefillCellTexts() {
     syncRows(page);
     const ColumnMap* map = ColumnMapFor(page, z.FlagNagrVid, z.FlagSum);
     if (!map) continue;  // an autotransformer code outside the layouts
-    const int cols = std::min(map->columns, t->ColCount());
     const std::size_t count = z.Count(page);
-    for (std::size_t i = 0; i < count; ++i) {
-      TZamer* r = z.At(page, i);
-      const int row = static_cast<int>(i) + 1;
-      if (row >= t->RowCount()) break;
-      for (int col = 2; col < cols - 2; ++col)
-        if (const ZamerColumn* q = map->Quantity(col))
-          if (const float* v = ZamerFieldPtr(*r, page, q->field))
-            t->SetCellText(col, row, FormatCellValue(*v));
-      t->SetCellText(cols - 1, row, r->Comment);
-    }
+    for (std::size_t i = 0; i < count; ++i) refillRecordTexts(page, i);
   }
+}
+
+void TFvvod::refillRecordTexts(int page, std::size_t index) {
+  const ZamerLists& z = model_.Zameri;
+  TZamerTable* t = tables_[page];
+  const ColumnMap* map = ColumnMapFor(page, z.FlagNagrVid, z.FlagSum);
+  TZamer* r = z.At(page, index);
+  const int row = static_cast<int>(index) + 1;
+  if (!map || !r || row >= t->RowCount()) return;
+  const int cols = std::min(map->columns, t->ColCount());
+  for (int col = 2; col < cols - 2; ++col)
+    if (const ZamerColumn* q = map->Quantity(col))
+      if (const float* v = ZamerFieldPtr(*r, page, q->field))
+        t->SetCellText(col, row, FormatCellValue(*v));
+  t->SetCellText(cols - 1, row, r->Comment);
 }
 
 void TFvvod::RefillCoefficients() {
