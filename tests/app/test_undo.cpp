@@ -20,6 +20,8 @@
 #include "edit/edit.h"
 #include "model/rezfile.h"
 #include "ui/uhka.h"
+#include "ui/uvvod.h"
+#include "ui/zamertable.h"
 
 namespace {
 
@@ -167,6 +169,42 @@ class TestUndo : public QObject {
     QCOMPARE(f.combo()->count(), 1);
     QTest::keyClick(f.combo(), Qt::Key_Y, Qt::ControlModifier);
     QCOMPARE(f.combo()->count(), 2);
+  }
+
+  // An entry of a table and a choice of a strip are undone and redone from
+  // the menu; the table and the strip show the model again each time.
+  void inputWindowFollowsUndo() {
+    Fixture f;
+    auto* in = qobject_cast<TFvvod*>(f.input(FlagATVL));
+    QVERIFY(in);
+    in->show();
+    Model& m = f.shell->model();
+    TZamerTable* t = in->Table(KindKZ);
+    const QString old = t->CellText(2, 3);
+    in->PageControl()->setCurrentIndex(KindKZ);
+    t->SetCurrentCell(2, 3);
+    t->model()->setData(t->model()->index(2, 2), QStringLiteral("7.5"), Qt::EditRole);
+    QVERIFY(t->CommitPending());
+    QCOMPARE(m.Zameri.At(KindKZ, 2)->U, 7.5f);
+    QCOMPARE(Act(in, "MUndo")->text(), QStringLiteral("Отменить: ввод значения в ячейке [ 2 , 3 ]"));
+    Act(in, "MUndo")->trigger();
+    QCOMPARE(m.Zameri.At(KindKZ, 2)->U, EmptyValue);
+    QCOMPARE(t->CellText(2, 3), old);
+    Act(in, "MRedo")->trigger();
+    QCOMPARE(t->CellText(2, 3), FormatCellValue(7.5f));
+
+    auto* fix = in->findChild<QAbstractButton*>("SpBtnFix_VL");
+    if (fix->isChecked()) fix->click();
+    auto* intoNet = in->findChild<QRadioButton*>("RBinSet");
+    intoNet->click();
+    QCOMPARE(m.Zameri.FlagNapr, std::uint8_t(NaprIntoNetwork));
+    Act(in, "MUndo")->trigger();
+    QCOMPARE(m.Zameri.FlagNapr, std::uint8_t(NaprIntoElement));
+    QVERIFY(in->findChild<QRadioButton*>("RBinVL")->isChecked());
+    // Following the model made no step of its own.
+    QVERIFY(Act(in, "MRedo")->isEnabled());
+    Act(in, "MRedo")->trigger();
+    QVERIFY(intoNet->isChecked());
   }
 
   // Every combo box, radio button, check box and edit of every main window
