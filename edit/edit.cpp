@@ -454,6 +454,16 @@ void Editor::Push(QUndoCommand* command) {
   follow();
 }
 
+void Editor::Undo() {
+  Q_EMIT aboutToStep();
+  stack_->undo();
+}
+
+void Editor::Redo() {
+  Q_EMIT aboutToStep();
+  stack_->redo();
+}
+
 void Editor::Mark() {
   if (following_) return;
   marked_ = true;

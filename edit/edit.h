@@ -102,6 +102,11 @@ class Editor : public QObject, public ModelEditSlot {
   // groups join the outer one.
   void BeginGroup(const QString& text);
   void EndGroup();
+  // Undo and redo as the menus run them: the views first store what is
+  // typed but not read back yet (aboutToStep), so that no typed value is
+  // left unmarked by the step; typed values become a step of their own.
+  void Undo();
+  void Redo();
   // Sets the modified flag without a command (see above).
   void Mark();
   // The present state is the saved one.
@@ -123,6 +128,8 @@ class Editor : public QObject, public ModelEditSlot {
   const Detail& LastDetail() const { return detail_; }
 
  Q_SIGNALS:
+  // An undo or a redo is about to run: pending input is to be stored.
+  void aboutToStep();
   // The model changed: `what` says where. Every view refreshes itself; the
   // window an edit came from may skip a first run (`replay` false).
   void changed(Edit::Changes what, bool replay);

@@ -263,7 +263,6 @@ StagePanel::~StagePanel() = default;
 void StagePanel::AttachFmch(QLabel* lblFmch, QLineEdit* edtFmch) {
   lblFmch_ = lblFmch;
   edtFmch_ = edtFmch;
-  if (edtFmch) connect(edtFmch, &QLineEdit::textEdited, this, [this] { touched_ = true; });
 }
 
 void StagePanel::SetActiveTab(std::function<int()> activeTab) { activeTab_ = std::move(activeTab); }
@@ -309,10 +308,7 @@ QLineEdit* StagePanel::addEdit(QWidget* page, const QString& name, const QString
   e->setGeometry(left, top, width, e->sizeHint().height());
   InstallKeyFilter(e, filter, model_, maxLength);
   // Every edit of the panel, the comment too, is unsaved work as it is typed.
-  connect(e, &QLineEdit::textEdited, this, [this] {
-    touched_ = true;
-    Edit::MarkModified(model_);
-  });
+  connect(e, &QLineEdit::textEdited, this, [this] { Edit::MarkModified(model_); });
   e->show();
   edtList_.emplace_back(name, e);
   return e;
@@ -327,10 +323,7 @@ QComboBox* StagePanel::addNapr(QWidget* page, int items) {
   if (items > 2) c->addItem(QStringLiteral("ненапр."));
   c->setCurrentIndex(0);
   // A direction chosen is unsaved work until the read-back stores it.
-  connect(c, &QComboBox::activated, this, [this] {
-    touched_ = true;
-    Edit::MarkModified(model_);
-  });
+  connect(c, &QComboBox::activated, this, [this] { Edit::MarkModified(model_); });
   c->setGeometry(lbl->width() + 20, 5, 87, c->sizeHint().height());
   c->show();
   cboxList_.emplace_back(QStringLiteral("CBoxNapr"), c);
@@ -344,6 +337,7 @@ void StagePanel::Build(int kind, QWidget* page) {
     case KindMicro: BuildMicroPanel(page); break;
     default: break;
   }
+  filled_ = shownState();
 }
 
 void StagePanel::BuildEllipsePanel(QWidget* page) {
@@ -621,8 +615,22 @@ void StagePanel::HideFmch() {
 
 // ---------------------------------------------------------------- fill
 
+QStringList StagePanel::shownState() const {
+  QStringList state;
+  if (edtFmch_) state << edtFmch_->text();
+  for (const auto& [name, e] : edtList_)
+    if (e) state << e->text();
+  for (const auto& [name, c] : cboxList_)
+    if (c) state << QString::number(c->currentIndex());
+  return state;
+}
+
 void StagePanel::FillPanel() {
-  touched_ = false;
+  fillPanel();
+  filled_ = shownState();
+}
+
+void StagePanel::fillPanel() {
   TZashita* z = model_.Current();
   if (!z || z->Stupeni.empty() || !IsBuilt()) return;
   TBaseStupenData* s = z->Stupeni.front().Stage.get();
@@ -714,6 +722,7 @@ void StagePanel::FollowUnits(const TBaseStupenData& stage, bool ellipse, bool pd
     set("EdtXsm12", blankOr(m->Xsm12));
     set("EdtXsm34", blankOr(m->Xsm34));
   }
+  filled_ = shownState();
 }
 
 // ---------------------------------------------------------------- read back
@@ -848,14 +857,17 @@ bool StagePanel::ReadPanel(std::size_t zashitaIndex) {
   const std::unique_ptr<TBaseStupenData> copy = Edit::CloneStage(*entry.Stage);
   if (!copy) return true;
   float fmch = z.Fmch;
+  // Taken before the read-back, which writes the defaults into blank edits.
+  const bool changed = shownState() != filled_;
   const bool ok = readInto(KindFromCode(entry.KindCode), *copy, fmch);
-  // What the engineer changed is an undo step; a panel nobody touched only
-  // settles blank edits on their defaults, which is no change of the work.
-  if (touched_)
+  // What the engineer changed since the panel was filled is an undo step; a
+  // panel showing what it was filled with only settles blank edits on their
+  // defaults, which is no change of the work.
+  if (changed)
     Edit::SetStageSettings(model_, zashitaIndex, static_cast<std::size_t>(tab), *copy, fmch);
   else
     Edit::SettleStage(model_, zashitaIndex, static_cast<std::size_t>(tab), *copy, fmch);
-  if (ok) touched_ = false;
+  if (ok) filled_ = shownState();
   return ok;
 }
 

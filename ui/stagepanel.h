@@ -23,6 +23,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -169,6 +170,8 @@ class StagePanel : public QObject {
                      int maxLength, KeyFilter filter, int width = 57);
   QComboBox* addNapr(QWidget* page, int items);
   void BuildCommonPanel(QWidget* page);
+  void fillPanel();
+  QStringList shownState() const;
   void LoadTemplatePicture(const QString& fileName);
   // Puts the template picture right of the line samples and, with a wide
   // font, right of the value columns too, so it covers no control.
@@ -199,9 +202,10 @@ class StagePanel : public QObject {
   QColor background_{Qt::white};
   QColor sampleBackground_{Qt::white};
   int kind_ = 0;
-  // An edit typed into or the direction chosen since the panel was filled
-  // or read back.
-  bool touched_ = false;
+  // The texts of the edits and the choices of the combo boxes as the panel
+  // was built, filled or read back last; a read-back of a panel that still
+  // shows them changes nothing the engineer did.
+  QStringList filled_;
   QPointer<QWidget> page_;
   Registry<QLabel> lblList_;
   Registry<QLineEdit> edtList_;

@@ -72,6 +72,8 @@ TFHk::TFHk(Model& model, IniStore& ini, Messages& messages, Dialogs& dialogs, QW
                                    Edit::Change::Units)))
               followEdit();
           });
+  // Typed settings are stored before an undo or a redo runs.
+  connect(&Edit::Of(model_), &Edit::Editor::aboutToStep, this, [this] { readPanel(); });
 
   // Controls: the top panel with the tool bar and the choice of the
   // characteristic, and the page control below it.

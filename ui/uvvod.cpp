@@ -151,6 +151,8 @@ TFvvod::TFvvod(Model& model, const DiagramSettings& settings, IniStore& ini, Mes
           [this](Edit::Changes what, bool replay) {
             if (replay) followEdit(static_cast<unsigned>(what.toInt()));
           });
+  // A pending table entry is stored before an undo or a redo runs.
+  connect(&Edit::Of(model_), &Edit::Editor::aboutToStep, this, [this] { commitPending(); });
 }
 
 void TFvvod::followEdit(unsigned what) {

@@ -98,8 +98,8 @@ QMenu* AddEditMenu(QMainWindow* window, QMenuBar* bar, Model& model) {
   update();
   QObject::connect(&stack, &QUndoStack::indexChanged, window, update);
   QObject::connect(&stack, &QUndoStack::cleanChanged, window, update);
-  QObject::connect(undo, &QAction::triggered, window, [&stack] { stack.undo(); });
-  QObject::connect(redo, &QAction::triggered, window, [&stack] { stack.redo(); });
+  QObject::connect(undo, &QAction::triggered, window, [&editor] { editor.Undo(); });
+  QObject::connect(redo, &QAction::triggered, window, [&editor] { editor.Redo(); });
   // The caption's place for Qt's modified mark; the window's own caption
   // text is set around it.
   if (!window->windowTitle().contains(QStringLiteral("[*]")))
