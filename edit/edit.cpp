@@ -175,7 +175,7 @@ class UnitsCommand : public Command {
 
 struct HeldRecord {
   std::size_t index = 0;
-  std::unique_ptr<TZamer> before, after;
+  RecordPtr before, after;
 };
 
 class RecordsCommand : public Command {
@@ -215,7 +215,7 @@ class CountCommand : public Command {
     WithList(model().Zameri, kind_, [&](auto& list) {
       using Record = typename std::remove_reference_t<decltype(list)>::value_type::element_type;
       while (list.size() > target) {
-        held_.push_back(std::move(list.back()));
+        held_.push_back(RecordPtr(list.back().release(), RecordDeleter{kind_}));
         list.pop_back();
       }
       while (list.size() < target) {
@@ -233,7 +233,7 @@ class CountCommand : public Command {
  private:
   int kind_;
   std::size_t before_, after_;
-  std::vector<std::unique_ptr<TZamer>> held_;
+  std::vector<RecordPtr> held_;
 };
 
 void RelabelLoad(ZamerLists& lists) {
@@ -314,15 +314,28 @@ bool ListSettings::Same(const ListSettings& o) const {
          SameBits(Xv, o.Xv) && SameBits(Xs, o.Xs) && SameBits(KtEntered, o.KtEntered);
 }
 
-std::unique_ptr<TZamer> CloneRecord(int kind, const TZamer& r) {
+void RecordDeleter::operator()(TZamer* r) const {
   switch (kind) {
-    case KindNagrATG: return std::make_unique<TZamerNagrATG>(static_cast<const TZamerNagrATG&>(r));
-    case KindNagrVL: return std::make_unique<TZamerNagrVL>(static_cast<const TZamerNagrVL&>(r));
-    case KindSZ: return std::make_unique<TZamerSZ>(static_cast<const TZamerSZ&>(r));
-    case KindKZ: return std::make_unique<TZamerKZ>(static_cast<const TZamerKZ&>(r));
-    case KindCh: return std::make_unique<TZamerCh>(static_cast<const TZamerCh&>(r));
-    case KindAhK: return std::make_unique<TZamerAhK>(static_cast<const TZamerAhK&>(r));
-    default: return std::make_unique<TZamer>(r);
+    case KindNagrATG: delete static_cast<TZamerNagrATG*>(r); return;
+    case KindNagrVL: delete static_cast<TZamerNagrVL*>(r); return;
+    case KindSZ: delete static_cast<TZamerSZ*>(r); return;
+    case KindKZ: delete static_cast<TZamerKZ*>(r); return;
+    case KindCh: delete static_cast<TZamerCh*>(r); return;
+    case KindAhK: delete static_cast<TZamerAhK*>(r); return;
+    default: delete r; return;
+  }
+}
+
+RecordPtr CloneRecord(int kind, const TZamer& r) {
+  const RecordDeleter d{kind};
+  switch (kind) {
+    case KindNagrATG: return RecordPtr(new TZamerNagrATG(static_cast<const TZamerNagrATG&>(r)), d);
+    case KindNagrVL: return RecordPtr(new TZamerNagrVL(static_cast<const TZamerNagrVL&>(r)), d);
+    case KindSZ: return RecordPtr(new TZamerSZ(static_cast<const TZamerSZ&>(r)), d);
+    case KindKZ: return RecordPtr(new TZamerKZ(static_cast<const TZamerKZ&>(r)), d);
+    case KindCh: return RecordPtr(new TZamerCh(static_cast<const TZamerCh&>(r)), d);
+    case KindAhK: return RecordPtr(new TZamerAhK(static_cast<const TZamerAhK&>(r)), d);
+    default: return RecordPtr(new TZamer(r), RecordDeleter{-1});
   }
 }
 

@@ -70,9 +70,18 @@ struct ListSettings {
   bool Same(const ListSettings& other) const;
 };
 
+// A record of list `kind` held outside the lists. The record classes are
+// plain data without a virtual destructor, so the holder frees it as the
+// class of its kind.
+struct RecordDeleter {
+  int kind = -1;
+  void operator()(TZamer* record) const;
+};
+using RecordPtr = std::unique_ptr<TZamer, RecordDeleter>;
+
 // Copies of records and stages of the same kind, the derived fields
 // included; comparisons of what the engineer sets, bit for bit.
-std::unique_ptr<TZamer> CloneRecord(int kind, const TZamer& record);
+RecordPtr CloneRecord(int kind, const TZamer& record);
 void AssignRecord(int kind, TZamer& to, const TZamer& from);
 bool SameRecord(int kind, const TZamer& a, const TZamer& b);
 std::unique_ptr<TBaseStupenData> CloneStage(const TBaseStupenData& stage);
@@ -181,7 +190,7 @@ bool SetRecord(Model& model, int kind, std::size_t index, const TZamer& after,
 // Several records of one list in one step (a pasted block).
 struct RecordChange {
   std::size_t index = 0;
-  std::unique_ptr<TZamer> after;
+  RecordPtr after;
 };
 bool SetRecords(Model& model, int kind, std::vector<RecordChange> changes, const QString& what);
 // The list `kind` gets `count` records: new ones appended, or the last ones

@@ -290,7 +290,7 @@ bool TFGraphPrim::store(bool all) {
     const auto recs = pageRecords(model_.Zameri, page_);
     std::vector<Edit::RecordChange> changes;
     auto put = [&](std::size_t i) {
-      std::unique_ptr<TZamer> z = Edit::CloneRecord(page_, *recs[i]);
+      Edit::RecordPtr z = Edit::CloneRecord(page_, *recs[i]);
       z->MarkerKind = work_.VidStyle;
       z->MarkerSize = work_.Size;
       z->MarkerColor = work_.Color;

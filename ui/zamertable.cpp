@@ -669,7 +669,7 @@ bool TZamerTable::CommitCell() {
   const QString text = CellText(col, row);
   if (col == ColCount() - 1) {
     if (TZamer* z = tm_->Record(row)) {
-      std::unique_ptr<TZamer> after = Edit::CloneRecord(page_, *z);
+      Edit::RecordPtr after = Edit::CloneRecord(page_, *z);
       after->Comment = text;
       Edit::SetRecord(model_, page_, static_cast<std::size_t>(row - 1), *after,
                       QStringLiteral("ввод комментария"));
@@ -733,7 +733,7 @@ bool TZamerTable::StoreCellValue(float value) {
   }
   TZamer* z = tm_->Record(edit_.predRow);
   if (!z) return true;  // no record behind the row: nothing to write
-  std::unique_ptr<TZamer> after = Edit::CloneRecord(page_, *z);
+  Edit::RecordPtr after = Edit::CloneRecord(page_, *z);
   float* field = ZamerFieldPtr(*after, page_, q->field);
   if (!field) return true;
   if (q->rule == ColumnRule::Angle) NormalizeAngle(value);
@@ -925,7 +925,7 @@ void TZamerTable::mouseReleaseEvent(QMouseEvent* event) {
 void TZamerTable::PriznakClick(int row, Qt::MouseButton button) {
   TZamer* current = tm_->Record(row);
   if (!current) return;
-  const std::unique_ptr<TZamer> after = Edit::CloneRecord(page_, *current);
+  const Edit::RecordPtr after = Edit::CloneRecord(page_, *current);
   TZamer* z = after.get();
   if (button == Qt::RightButton) {
     z->Enabled = z->Enabled ? 0 : 1;
