@@ -175,7 +175,8 @@ void TFvvod::followEdit(unsigned what) {
       if (both && t->ColCount() != 14) t->ToBothSides();
       else if (!both && t->ColCount() == 14) t->ShrinkAtgTable();
       RefillAtgSettings();
-      updateFlagSum();
+      // The whole scheme picture: the marks, the arrow and what they allow.
+      image_->FirstShow();
     } else {
       RefillLineSettings();
     }

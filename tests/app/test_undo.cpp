@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -19,6 +20,7 @@
 #include "app/tempshell.h"
 #include "edit/edit.h"
 #include "model/rezfile.h"
+#include "ui/atscheme.h"
 #include "ui/uhka.h"
 #include "ui/uvvod.h"
 #include "ui/zamertable.h"
@@ -205,6 +207,26 @@ class TestUndo : public QObject {
     QVERIFY(Act(in, "MRedo")->isEnabled());
     Act(in, "MRedo")->trigger();
     QVERIFY(intoNet->isChecked());
+  }
+
+  // A click on the scheme picture moves the voltage transformer; its undo
+  // puts it back, and the picture shows it where it was.
+  void schemeClickFollowsUndo() {
+    Fixture f;
+    auto* in = qobject_cast<TFvvod*>(f.input(FlagATATG));
+    in->show();
+    Model& m = f.shell->model();
+    TAtScheme* scheme = in->SchemePicture();
+    QVERIFY(scheme);
+    const QImage before = scheme->Picture();
+    QCOMPARE(m.Zameri.FlagTN, std::uint8_t(TNHighBus));
+    in->ImageMouseUp(90, 183);  // the medium-voltage bus
+    QCOMPARE(m.Zameri.FlagTN, std::uint8_t(TNMediumBus));
+    QVERIFY(scheme->Picture() != before);
+    QCOMPARE(Act(in, "MUndo")->text(), QStringLiteral("Отменить: перенос ТН"));
+    Act(in, "MUndo")->trigger();
+    QCOMPARE(m.Zameri.FlagTN, std::uint8_t(TNHighBus));
+    QCOMPARE(scheme->Picture(), before);
   }
 
   // Every combo box, radio button, check box and edit of every main window
