@@ -146,6 +146,13 @@ class TestUndo : public QObject {
     f.messages.clear();
     QVERIFY(f.hka().close());
     QCOMPARE(f.messages.count(), 0);
+    // Opening a file empties the history (the unsaved work given up).
+    Click(&f.hka(), "TBtnShMicro");
+    f.messages.answers = {MsgNo};
+    QVERIFY(f.shell->OpenAtStart(f.path("a.rez")));
+    QVERIFY(!f.stack().canUndo() && !f.stack().canRedo());
+    QVERIFY(!Act(&f.hka(), "MUndo")->isEnabled());
+    QVERIFY(!f.shell->model().FlagModified);
   }
 
   // While a line edit has the focus, Ctrl+Z is that edit's own: the typed
@@ -265,13 +272,20 @@ class TestUndo : public QObject {
     // Controls that only arrange the window, not the work.
     const QStringList layoutOnly{"SpBtnFix", "SpBtnFix_VL"};
     int walked = 0, stored = 0;
+    // What a save stores: the panel read back, the input window calculated.
+    auto asSaved = [&] {
+      if (window < 10) return f.hka().ReadPanelBack();
+      if (auto* in = qobject_cast<TFvvod*>(w)) in->Calculate();
+      return true;
+    };
     auto check = [&](QWidget* control, const std::function<void()>& change) {
       if (!control->isEnabled() || layoutOnly.contains(control->objectName())) return;
+      asSaved();
       Edit::MarkSaved(m);
       const QByteArray before = RezToJson(m);
       change();
       const bool marked = m.FlagModified;
-      if (window < 10 && !f.hka().ReadPanelBack()) return;  // a rejected value, put back
+      if (!asSaved()) return;  // a rejected value, put back
       ++walked;
       if (RezToJson(m) != before) {
         ++stored;
