@@ -45,8 +45,6 @@ enum class Change : unsigned {
   Lists = 8,         // measurement records and record counts
   Coefficients = 16, // Кт, Xв, Хс, К самоз., K зам., circle samples
   Scheme = 32,       // load side and form, direction, scheme, FlagSum
-  Element = 64,      // FlagAT and the lists made for it
-  Everything = 127,  // an open, a new model, a cleared stack
 };
 Q_DECLARE_FLAGS(Changes, Change)
 
