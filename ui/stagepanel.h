@@ -107,12 +107,13 @@ class StagePanel : public QObject {
   // the caller).
   void Clear();
 
-  // Shows the first stage of protection CurZashita and its F м.ч.; nothing
-  // when there is no protection or its first stage is not of the panel's kind.
+  // Shows the stage of the active tab of protection CurZashita and its
+  // F м.ч.; nothing when there is none or it is not of the panel's kind.
   void FillPanel();
   // Parses, checks and stores the panel into the stage of the active tab of
   // protection `zashitaIndex`. True when every value was accepted (and when
-  // there are no protections); false after the first rejected value, whose
+  // there are no protections, or the stage is of another template than the
+  // panel); false after the first rejected value, whose
   // message has been shown. Values read before it stay stored.
   bool ReadPanel(std::size_t zashitaIndex);
 
