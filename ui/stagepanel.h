@@ -1,7 +1,7 @@
 #pragma once
 // The settings panel of a stage: labels, edits, the direction combo box, the
 // three line-style samples and the template picture, built at run time on the
-// first tab of the characteristics window. Every control carries its name as
+// active tab of the characteristics window, for that tab's stage. Every control carries its name as
 // objectName and is registered under it, so it is found by name.
 //
 // Use from the characteristics window:

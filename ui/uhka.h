@@ -1,8 +1,9 @@
 #pragma once
 // TFHk, the characteristics window: the program's main window, alive from
 // start to end. The engineer adds protections from the three templates,
-// chooses the one shown, edits its stage in the settings panel and removes
-// protections. Commands that lead to another main window, to the help or to
+// chooses the one shown, adds, removes, renames and moves the stages of its
+// characteristic (a tab each), edits the stage of the active tab in the
+// settings panel that tab carries, and removes protections. Commands that lead to another main window, to the help or to
 // the picture export are signals: the shell decides and acts.
 
 #include <QColor>
@@ -54,7 +55,7 @@ class TFHk : public QMainWindow {
 
   StagePanel& Panel() { return panel_; }
   QTabWidget* PageControl() const { return pageControlHka_; }
-  // The page of the first tab, which carries the settings panel (inside
+  // The page of the active tab, which carries the settings panel (inside
   // the tab's scroll area); null without tabs.
   QWidget* PanelPage() const;
   QComboBox* VibHki() const { return cboxVibHki_; }
