@@ -517,7 +517,11 @@ void TFHk::buildPanelFor(int kind) {
   setHelpContext(panel_.HelpContext());
 }
 
-bool TFHk::readPanel() { return panel_.ReadPanel(model_.CurZashita); }
+bool TFHk::readPanel() {
+  // A name typed over a tab is taken as well, as Enter would.
+  if (nameEditor_) finishRename(true);
+  return panel_.ReadPanel(model_.CurZashita);
+}
 
 void TFHk::runGeometry() {
   CalcHkiGeometry(model_, messages_);
