@@ -20,7 +20,9 @@ int main(int argc, char** argv) {
   ShellOptions options;
   options.programPath = QApplication::applicationFilePath();
   TShell shell(options);
+  shell.EndOnSignals();
   shell.Start();
+  shell.OfferRecovery();
   // A results file given as the only argument (a desktop's "open with")
   // is opened as "Открыть..." would.
   const QStringList args = QApplication::arguments();

@@ -6,6 +6,9 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
+#ifndef QT_NO_SESSIONMANAGER
+#include <QSessionManager>
+#endif
 #include <QStandardPaths>
 #include <QWidget>
 #include <clocale>
@@ -13,6 +16,7 @@
 #include "app/helpkey.h"
 #include "app/picture.h"
 #include "app/printflow.h"
+#include "app/recovery.h"
 #include "diagram/printjob.h"
 #include "core/messages.h"
 #include "diagram/colors.h"
@@ -103,6 +107,7 @@ TShell::TShell(const ShellOptions& options, QObject* parent) : QObject(parent) {
       new HelpKeyFilter([this](int context) { ShowHelp(context); }, this));
 
   SetUpFileCommands();
+  SetUpRecovery(options);
 
   diagramFactory_ = [this]() -> QWidget* {
     auto* ris = new TFris(model_, diagramSettings_, *ini_, *messages_, *dialogs_);
@@ -359,5 +364,63 @@ bool TShell::ShowHelp(int context) {
 
 void TShell::ProgramEnd() {
   if (help_) help_->close();
+  // A clean end: the work was saved or given up.
+  recovery_->Discard();
   QCoreApplication::quit();
+}
+
+// ---- Recovery -----------------------------------------------------------------
+
+void TShell::SetUpRecovery(const ShellOptions& options) {
+  recovery_ = std::make_unique<RecoveryKeeper>(
+      model_, options.recoveryDir.isEmpty() ? DefaultRecoveryDir() : options.recoveryDir, messages_);
+  // Edits are seen after the user input that makes them; this is the one
+  // place that calls ModelEdited().
+  QCoreApplication::instance()->installEventFilter(
+      new UserInputWatch([this] { recovery_->ModelEdited(); }, this));
+}
+
+void TShell::EndOnSignals() {
+  auto* end = new EndSignals(this);
+  connect(end, &EndSignals::ending, this, &TShell::EndKeepingWork);
+#ifndef QT_NO_SESSIONMANAGER
+  // The desktop session ends: the work is committed at once, the program
+  // leaves its event loop after the session manager has its answer.
+  connect(qApp, &QGuiApplication::commitDataRequest, this,
+          [this](QSessionManager&) { EndKeepingWork(); });
+#endif
+}
+
+void TShell::EndKeepingWork() {
+  QString error;
+  if (!recovery_->WriteNow(&error)) {
+    messages_->error(error);
+    return;
+  }
+  if (help_) help_->close();
+  // exit(), not quit(): no window is asked to close, every event loop
+  // (a modal dialog's too) ends. exit() is lost when the program's own loop
+  // has not started yet (a signal during a question at start): the queued
+  // call ends that one.
+  QCoreApplication::exit(0);
+  QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); },
+                            Qt::QueuedConnection);
+}
+
+bool TShell::OfferRecovery() {
+  return OfferRecoveryFiles(*recovery_, *messages_,
+                            [this](RecoveryContent&& content) { OpenRecovered(std::move(content)); });
+}
+
+void TShell::OpenRecovered(RecoveryContent&& content) {
+  // As "Открыть..." of the characteristics window, but the work stays unsaved
+  // work of its results file.
+  const std::uint8_t old = model_.FlagAT;
+  ApplyRezData(model_, std::move(content.data));
+  model_.RezFileName = content.recoveryOf;
+  hka_->RefillHkiWindow();
+  files_->RefreshAfterOpen(FileCaller::Hki, old);
+  model_.FlagModified = true;
+  hka_->UpdateCaption();
+  if (InputRefresh* in = InputRefreshOfWindow()) in->UpdateCaption();
 }
