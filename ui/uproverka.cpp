@@ -16,6 +16,7 @@
 
 #include "core/messages.h"
 #include "check/proverkatext.h"
+#include "core/safefile.h"
 #include "model/model.h"
 #include "ui/dialogs.h"
 
@@ -250,11 +251,9 @@ QString TProverkaPanel::TabText() const {
 QString TProverkaPanel::CsvText() const { return CheckCsvText(result_, model_.FlagAT, shownRows()); }
 
 bool TProverkaPanel::WriteCsv(const QString& fileName) {
-  QFile f(fileName);
-  const QByteArray bytes = CsvText().toUtf8();
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() ||
-      !f.flush()) {
-    messages_.error(QStringLiteral("Не удалось записать файл ") + fileName);
+  QString reason;
+  if (!SafeWriteFile(fileName, CsvText().toUtf8(), &reason)) {
+    messages_.error(SaveFailureText(fileName, reason));
     return false;
   }
   return true;
