@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -26,6 +25,7 @@
 #include "check/proverka.h"
 #include "check/proverkatext.h"
 #include "core/messages.h"
+#include "core/safefile.h"
 #include "diagram/printjob.h"
 #include "diagram/render.h"
 #include "diagram/risettings.h"
@@ -66,22 +66,6 @@ class StderrMessages : public Messages {
     return MsgOk;
   }
 };
-
-// Writes `bytes` into `fileName` through a temporary file beside it, renamed
-// over the target only when everything was written: a failed write leaves
-// no partial file and an old file as it was.
-bool WriteFileAtomically(const QString& fileName, const QByteArray& bytes) {
-  QSaveFile f(fileName);
-  if (!f.open(QIODevice::WriteOnly)) return false;
-  if (f.write(bytes) != bytes.size()) {
-    f.cancelWriting();
-    f.commit();
-    return false;
-  }
-  return f.commit();
-}
-
-QString WriteErrorText(const QString& fileName) { return PictureWriteErrorText(fileName); }
 
 // ---- options ------------------------------------------------------------------
 
@@ -328,9 +312,11 @@ int RunCheck(const QStringList& files, const QString& csvName, const RunSettings
       csvBlocks << block;
     }
   }
-  if (!csvName.isEmpty() &&
-      !WriteFileAtomically(csvName, csvBlocks.join(QLatin1Char('\n')).toUtf8())) {
-    Err(WriteErrorText(csvName));
+  // Written whole through a temporary file, or not at all, as the panel's
+  // export writes it.
+  QString reason;
+  if (!csvName.isEmpty() && !SafeWriteFile(csvName, csvBlocks.join(QLatin1Char('\n')).toUtf8(), &reason)) {
+    Err(SaveFailureText(csvName, reason));
     status = CliError;
   }
   return status;
@@ -345,7 +331,7 @@ bool WritePdf(const QString& rezName, const QString& pdfName, const RunSettings&
   // and is copied into place whole.
   QTemporaryDir tmp;
   if (!tmp.isValid()) {
-    Err(WriteErrorText(pdfName));
+    Err(TPrintFlow::PdfFailedText(pdfName));
     return false;
   }
   const QString tmpName = tmp.filePath(QStringLiteral("out.pdf"));
@@ -353,8 +339,13 @@ bool WritePdf(const QString& rezName, const QString& pdfName, const RunSettings&
   TPrintFlow flow(model, rs.diagram, msg, dialogs);
   if (!flow.WritePdf(PrintFromDiagram, tmpName, pdfName)) return false;
   QFile f(tmpName);
-  if (!f.open(QIODevice::ReadOnly) || !WriteFileAtomically(pdfName, f.readAll())) {
+  QString reason;
+  if (!f.open(QIODevice::ReadOnly)) {
     Err(TPrintFlow::PdfFailedText(pdfName));
+    return false;
+  }
+  if (!SafeWriteFile(pdfName, f.readAll(), &reason)) {
+    Err(SaveFailureText(pdfName, reason));
     return false;
   }
   return true;
@@ -367,11 +358,17 @@ bool WritePng(const QString& rezName, const QString& pngName, QSize size, const 
   DiagramState st;
   PrepareDiagramState(st, model, size);
   const QImage image = RenderDiagramImage(size, st, model, rs.diagram, &msg);
+  // PNG whatever the name's extension, encoded whole before the file is
+  // written.
   QByteArray bytes;
   QBuffer buf(&bytes);
-  if (image.isNull() || !buf.open(QIODevice::WriteOnly) || !image.save(&buf, "PNG") ||
-      !WriteFileAtomically(pngName, bytes)) {
-    Err(WriteErrorText(pngName));
+  QString reason;
+  if (image.isNull() || !buf.open(QIODevice::WriteOnly) || !image.save(&buf, "PNG")) {
+    Err(PictureWriteErrorText(pngName));
+    return false;
+  }
+  if (!SafeWriteFile(pngName, bytes, &reason)) {
+    Err(PictureWriteErrorText(pngName, reason));
     return false;
   }
   return true;

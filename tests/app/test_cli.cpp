@@ -9,10 +9,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
 
 #include "app/cli.h"
 #include "app/picture.h"
 #include "check/proverka.h"
+#include "core/safefile.h"
 #include "diagram/printfixture.h"
 #include "diagram/printjob.h"
 #include "model/rezfile.h"
@@ -344,6 +346,8 @@ class TestCli : public QObject {
             : RunProgram({command, line_, noDir, line_, good});
     QCOMPARE(r.status, 2);
     QVERIFY2(r.err.contains(noDir), qPrintable(r.err));
+    // With the Russian reason, as the windows give it.
+    QVERIFY2(r.err.contains(FileErrorReason(ENOENT)), qPrintable(r.err));
     QVERIFY(!QFileInfo::exists(noDir));
     if (command != QLatin1String("--check")) QVERIFY(QFileInfo(good).size() > 0);
 
