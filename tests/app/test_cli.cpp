@@ -175,6 +175,34 @@ class TestCli : public QObject {
     f.write("{ \"format\": \"movarex-results\", \"version\": 1, ");
   }
 
+  // A results file alone, or with Qt's own options, opens the windows.
+  void cliRunOrWindows_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("cli");
+    QTest::addColumn<bool>("gui");
+    QTest::newRow("no arguments") << QStringList{} << false << false;
+    QTest::newRow("file alone") << QStringList{QStringLiteral("a.rez")} << false << false;
+    QTest::newRow("Qt option") << QStringList{QStringLiteral("-platform"), QStringLiteral("xcb"),
+                                              QStringLiteral("a.rez")}
+                               << false << false;
+    QTest::newRow("check") << QStringList{QStringLiteral("--check"), QStringLiteral("a.rez")} << true << false;
+    QTest::newRow("short help") << QStringList{QStringLiteral("-h")} << true << false;
+    QTest::newRow("wrong option") << QStringList{QStringLiteral("--chek")} << true << false;
+    QTest::newRow("png") << QStringList{QStringLiteral("a.rez"), QStringLiteral("--png")} << true << true;
+    QTest::newRow("pdf") << QStringList{QStringLiteral("--pdf")} << true << true;
+  }
+  void cliRunOrWindows() {
+    QFETCH(QStringList, args);
+    QFETCH(bool, cli);
+    QFETCH(bool, gui);
+    std::vector<QByteArray> bytes{QByteArray("movarex")};
+    for (const QString& a : args) bytes.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& b : bytes) argv.push_back(b.data());
+    QCOMPARE(IsCliRun(int(argv.size()), argv.data()), cli);
+    QCOMPARE(CliNeedsGui(int(argv.size()), argv.data()), gui);
+  }
+
   void helpAndVersion() {
     const Run help = RunProgram({QStringLiteral("--help")});
     QCOMPARE(help.status, 0);
