@@ -67,6 +67,10 @@ class StderrMessages : public Messages {
   }
 };
 
+bool IsRezName(const QString& name) {
+  return QFileInfo(name).suffix().compare(QStringLiteral("rez"), Qt::CaseInsensitive) == 0;
+}
+
 // ---- options ------------------------------------------------------------------
 
 struct CliOptions {
@@ -506,6 +510,20 @@ int RunCli(const QStringList& args) {
   if (!parser.isSet(o.check) && files.size() % 2 != 0)
     return argError(QStringLiteral("После --pdf и --png имена идут парами: ФАЙЛ.rez и файл, в который "
                                    "он выводится."));
+
+  // An output never replaces a results file: "--png a.rez b.rez" with the
+  // picture's name forgotten would destroy b.rez.
+  QStringList inputs, outputs;
+  if (parser.isSet(o.csv)) outputs << parser.value(o.csv);
+  for (int i = 0; i < files.size(); ++i)
+    (parser.isSet(o.check) || i % 2 == 0 ? inputs : outputs) << files[i];
+  for (const QString& out : outputs)
+    if (IsRezName(out) || inputs.contains(out) ||
+        (QFileInfo::exists(out) && std::any_of(inputs.begin(), inputs.end(), [&out](const QString& in) {
+           return QFileInfo(in).canonicalFilePath() == QFileInfo(out).canonicalFilePath();
+         })))
+      return argError(QStringLiteral("Файл ") + out +
+                      QStringLiteral(" не будет записан: это файл результатов, а не вывод."));
 
   StderrMessages msg;
   RunSettings rs;

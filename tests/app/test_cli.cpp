@@ -242,6 +242,13 @@ class TestCli : public QObject {
                                << QStringLiteral("Неверный размер картинки: 0x100");
     QTest::newRow("odd pair") << QStringList{QStringLiteral("--pdf"), rez}
                               << QStringLiteral("имена идут парами");
+    // An output name that is a results file: nothing is written over it.
+    QTest::newRow("png over a results file")
+        << QStringList{QStringLiteral("--png"), rez, QStringLiteral("o.REZ")}
+        << QStringLiteral("Файл o.REZ не будет записан");
+    QTest::newRow("csv over its input")
+        << QStringList{QStringLiteral("--check"), QStringLiteral("--csv"), rez, rez}
+        << QStringLiteral("Файл a.rez не будет записан");
     QTest::newRow("value missing") << QStringList{QStringLiteral("--check"), rez, QStringLiteral("--csv")}
                                    << QStringLiteral("Не задано значение параметра --csv");
   }
