@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <numeric>
 #include <memory>
+#include <numeric>
 #include <vector>
 
 #include "app/picture.h"
@@ -52,6 +52,8 @@ void Out(const QString& text) { Write(stdout, text); }
 void Err(QString text) {
   text.replace(QChar(13), QLatin1Char('\n'));
   if (!text.endsWith(QLatin1Char('\n'))) text += QLatin1Char('\n');
+  // The report so far first, so that a terminal shows both in order.
+  std::fflush(stdout);
   Write(stderr, text);
 }
 
