@@ -171,15 +171,29 @@ bool TPrintFlow::ExportPdf(int caller, QWidget* parent) {
                                                suggestedPdfName(), QStringLiteral("pdf"));
   if (file.isEmpty()) return false;
   pdfFolder_ = QFileInfo(file).absolutePath();
+  return writePdf(*job, file, file);
+}
+
+bool TPrintFlow::WritePdf(int caller, const QString& outputFile, const QString& targetName) {
+  const auto job = makeJob(caller);
+  if (job->IsEmpty()) {
+    messages_.information(TPrintJob::NothingToPrintText());
+    return false;
+  }
+  return writePdf(*job, outputFile, targetName);
+}
+
+bool TPrintFlow::writePdf(const TPrintJob& job, const QString& outputFile, const QString& targetName) {
   QPrinter pdf(QPrinter::HighResolution);
   pdf.setOutputFormat(QPrinter::PdfFormat);
-  pdf.setOutputFileName(file);
-  // The page the printer is set up for, so that a PDF shows what a print does.
-  pdf.setPageLayout(Printer().pageLayout());
-  pdf.setDocName(QFileInfo(file).completeBaseName());
+  pdf.setOutputFileName(outputFile);
+  // The page the printer is set up for, so that a PDF shows what a print
+  // does (the printer itself is not made for this).
+  pdf.setPageLayout(printer_ ? printer_->pageLayout() : DefaultLayout());
+  pdf.setDocName(QFileInfo(targetName).completeBaseName());
   pdf.setCreator(QStringLiteral("Ламирон"));
-  if (!job->Print(pdf, &messages_)) {
-    messages_.error(PdfFailedText(file));
+  if (!job.Print(pdf, &messages_)) {
+    messages_.error(PdfFailedText(targetName));
     return false;
   }
   return true;

@@ -37,6 +37,10 @@ class TPrintFlow {
   bool Print(int caller, QWidget* parent);
   bool Preview(int caller, QWidget* parent);
   bool ExportPdf(int caller, QWidget* parent);
+  // The PDF of the print job without a dialog: written into `outputFile`
+  // (a temporary file when the caller renames it into place), its document
+  // name and the failure message taken from `targetName`.
+  bool WritePdf(int caller, const QString& outputFile, const QString& targetName);
 
   // The printer the print dialog and the preview work on; it lives for the
   // run, so the device and page set up once stay chosen.
@@ -53,6 +57,7 @@ class TPrintFlow {
  private:
   std::unique_ptr<TPrintJob> makeJob(int caller) const;
   QString suggestedPdfName() const;
+  bool writePdf(const TPrintJob& job, const QString& outputFile, const QString& targetName);
 
   const Model& model_;
   const DiagramSettings& settings_;

@@ -147,20 +147,22 @@ TShell::~TShell() {
   hka_.reset();
 }
 
-void TShell::ReadStartSettings() {
+void ReadStartSettings(const IniStore& ini, Model& model, DiagramSettings& settings) {
   // The diagram background first; the rest of the display settings is read
   // when the diagram window is made.
-  ReadDiagrammaBrush(*ini_, diagramSettings_);
+  ReadDiagrammaBrush(ini, settings);
 
   // Units of the characteristic offsets.
-  model_.NastrHkaRemember = ini_->IniReadBool(QStringLiteral("NastrHka"), QStringLiteral("Remember"), false);
-  model_.SmeshEllipse = UnitSetting(*ini_, QStringLiteral("SmeshEllipse"), SmeshOhm, SmeshOhm);
-  model_.SmeshPDE = UnitSetting(*ini_, QStringLiteral("SmeshPDE"), SmeshOhm, SmeshOhm);
-  model_.SmeshPDEb = UnitSetting(*ini_, QStringLiteral("SmeshPDEb"), SmeshFraction, SmeshFraction);
-  model_.SmeshMicro = UnitSetting(*ini_, QStringLiteral("SmeshMicro"), SmeshOhm, SmeshOhm);
+  model.NastrHkaRemember = ini.IniReadBool(QStringLiteral("NastrHka"), QStringLiteral("Remember"), false);
+  model.SmeshEllipse = UnitSetting(ini, QStringLiteral("SmeshEllipse"), SmeshOhm, SmeshOhm);
+  model.SmeshPDE = UnitSetting(ini, QStringLiteral("SmeshPDE"), SmeshOhm, SmeshOhm);
+  model.SmeshPDEb = UnitSetting(ini, QStringLiteral("SmeshPDEb"), SmeshFraction, SmeshFraction);
+  model.SmeshMicro = UnitSetting(ini, QStringLiteral("SmeshMicro"), SmeshOhm, SmeshOhm);
 
-  ReadPrintSettings(*ini_, diagramSettings_);
+  ReadPrintSettings(ini, settings);
 }
+
+void TShell::ReadStartSettings() { ::ReadStartSettings(*ini_, model_, diagramSettings_); }
 
 void TShell::Start() { ShowOnly(hka_.get()); }
 

@@ -41,6 +41,10 @@ struct ShellOptions {
   QString recoveryDir;
 };
 
+// The start-up settings of the program: the diagram background, the units
+// of the characteristic offsets ("NastrHka") and the print settings.
+void ReadStartSettings(const IniStore& ini, Model& model, DiagramSettings& settings);
+
 // The three main windows.
 enum class MainForm { Hki = 1, Input = 2, Diagram = 3 };
 

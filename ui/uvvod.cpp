@@ -19,6 +19,7 @@
 #include <algorithm>
 
 #include "calc/impedance.h"
+#include "calc/modeledits.h"
 #include "core/messages.h"
 #include "core/numtext.h"
 #include "diagram/colors.h"
@@ -107,24 +108,6 @@ QLabel* NewPicture(QWidget* parent, const char* name, int w, int h) {
   l->setObjectName(QLatin1String(name));
   l->setFixedSize(w, h);
   return l;
-}
-
-// The autotransformer parameters as the engineer typed them: the shortest
-// text that reads back to the very same float (empty for the empty value),
-// so that a value shown after a file is opened gives the same calculation.
-QString ParamText(float value) {
-  if (IsEmptyValue(value)) return QString();
-  // Plain decimals first (the edits take no exponent); the exponent form
-  // only for a value that needs it.
-  QString withExponent;
-  for (int digits = 1; digits <= 9; ++digits) {
-    const QString t = FormatGeneral(value, digits);
-    const ParsedFloat p = ParseFloatText(t);
-    if (p.status != ParseStatus::Ok || p.value != value) continue;
-    if (!t.contains(QLatin1Char('E'))) return t;
-    if (withExponent.isEmpty()) withExponent = t;
-  }
-  return withExponent.isEmpty() ? FormatGeneral(value, 9) : withExponent;
 }
 
 // Vertical centre of a row of height `rowHeight` starting at `top`.
@@ -564,8 +547,7 @@ void TFvvod::SetupElementPage() {
 void TFvvod::ShowKzamEdits() {
   for (int page = 0; page < PageCount; ++page) {
     const ZamerListParam& p = model_.Zameri.ZamerListParams[page];
-    // An empty Kzam is a coefficient of 1.
-    kzam_[page]->setText(IsEmptyValue(p.Kzam) ? QStringLiteral("1") : p.KzamText());
+    kzam_[page]->setText(KzamEditText(p));
   }
 }
 
