@@ -370,7 +370,7 @@ bool IniStore::write(const QString& section, const QString& key, const QString& 
   // Every write and the flush are checked before the rename, so a failure
   // (a full disk) never leaves an emptied or truncated settings file behind.
   QString reason;
-  if (!SafeWriteFile(file_, file.encode(), &reason)) return fail(reason);
+  if (!SafeWriteFile(file_, file.encode(), &reason, ops_)) return fail(reason);
   return true;
 }
 

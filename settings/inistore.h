@@ -10,6 +10,8 @@
 #include <QString>
 #include <memory>
 
+#include "core/safefile.h"
+
 class Messages;
 
 class IniStore {
@@ -42,6 +44,8 @@ class IniStore {
   // reports the file as busy. A lock whose owner has ended is taken over.
   void setLockWaitMs(int ms) { lockWaitMs_ = ms; }
   static QString LockFileName(const QString& fileName) { return fileName + QStringLiteral(".lock"); }
+  // The calls that put a write on the disk (the test seam of SafeWriteFile).
+  void setFileOps(SafeFileOps ops) { ops_ = std::move(ops); }
 
   struct Parsed;  // the decoded file and the identity it was decoded from
 
@@ -54,6 +58,7 @@ class IniStore {
   QString file_;
   Messages* messages_;
   int lockWaitMs_ = 10000;
+  SafeFileOps ops_;
   mutable std::shared_ptr<Parsed> parsed_;
 };
 

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <unistd.h>
 
 #include "core/messages.h"
@@ -219,6 +220,9 @@ class TestIniStore : public QObject {
     QTest::newRow("нет папки") << "нет/movarex.ini" << QStringLiteral("папка не существует");
     QTest::newRow("папка на месте файла") << "folder.ini" << QStringLiteral("это папка");
     QTest::newRow("файл только для чтения") << "readonly.ini" << QStringLiteral("нет прав на запись");
+    // A settings file is far smaller than a write buffer: the full disk
+    // shows only when the data are flushed.
+    QTest::newRow("диск полон при сбросе") << "readonly.ini" << QStringLiteral("нет места на диске");
   }
 
   // A write that fails names the file and the reason and leaves the file as
@@ -232,9 +236,21 @@ class TestIniStore : public QObject {
     const QByteArray old = "[S]\r\nK=1\r\n";
     writeFile(dir.filePath("readonly.ini"), old);
     QVERIFY(QFile::setPermissions(dir.filePath("readonly.ini"), QFile::ReadOwner | QFile::ReadGroup));
-    if (name == "readonly.ini" && ::geteuid() == 0) QSKIP("root writes a read-only file");
+    const bool fullDisk = reason == QStringLiteral("нет места на диске");
+    if (fullDisk)
+      QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+    else if (name == "readonly.ini" && ::geteuid() == 0)
+      QSKIP("root writes a read-only file");
     MessageRecorder rec;
     IniStore ini(file, &rec);
+    if (fullDisk) {
+      SafeFileOps ops;
+      ops.sync = [](int) {
+        errno = ENOSPC;
+        return -1;
+      };
+      ini.setFileOps(ops);
+    }
     QVERIFY(!ini.IniWriteInteger("S", "K", 2));
     QCOMPARE(rec.texts(), QStringList{IniStore::WriteErrorText(file, reason)});
     QCOMPARE(readFile(dir.filePath("readonly.ini")), old);
