@@ -149,15 +149,9 @@ bool SafeWriteFile(const QString& fileName, const QByteArray& data, QString* rea
   const int closed = ::close(fd);
   fd = -1;
   if (closed != 0) return abandon(errno ? errno : EIO);
+  // The folder is not flushed after the rename: a power cut then leaves
+  // either the old file or the new one, both complete, and the settings
+  // store renames once per key.
   if (::rename(tempPath.constData(), targetPath.constData()) != 0) return abandon(errno);
-
-  // The new name itself reaches the disk with its folder; a failure here
-  // loses nothing that the rename has not already put in place.
-  const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
-  const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    ::fsync(dirFd);
-    ::close(dirFd);
-  }
   return true;
 }
