@@ -34,17 +34,12 @@
 #include <cstdint>
 #include <functional>
 
+#include "model/limits.h"
 #include "model/model.h"
 
 class QSaveFile;
 
 inline constexpr int RezFileVersion = 1;
-// Limits of a results file: the count dialog's limit of records per list,
-// texts, protections (CurZashita was an 8-bit index) and stages.
-inline constexpr int RezMaxRecords = 999;
-inline constexpr int RezMaxText = 1000;
-inline constexpr int RezMaxProtections = 255;
-inline constexpr int RezMaxStages = 255;
 
 // Everything a results file gives back.
 struct RezData {
@@ -60,6 +55,11 @@ struct RezData {
 
 // The document of `model`, as UTF-8 JSON text.
 QByteArray RezToJson(const Model& model);
+
+// Checks `model` against the limits a results file can hold and makes its
+// document into `text`. Returns the Russian sentence naming the limit the
+// model goes beyond (nothing is written then), or an empty text.
+QString RezContentFault(const Model& model, QByteArray& text);
 
 // Reads and checks a whole document into `out`. On a fault returns false
 // with `fault` set to a Russian description of what is wrong (without the
@@ -78,7 +78,8 @@ void ApplyRezData(Model& model, RezData&& data);
 using RezWriteStep = std::function<bool(QSaveFile& file, const QByteArray& data)>;
 
 // Writes the model to `fileName` atomically: a temporary file in the same
-// folder, renamed over the old one only when everything was written. On
+// folder, renamed over the old one only when everything was written. A model
+// past a limit of model/limits.h is not written. On
 // failure returns false with `error` set to the Russian message naming the
 // file and the reason; an old file stays as it was.
 bool SaveRezData(const Model& model, const QString& fileName, QString& error,

@@ -1,5 +1,7 @@
 #include "model/zamer.h"
 
+#include <cmath>
+
 void ZamerListParam::SetKzamEntered(float kzam) {
   const float stored = kzam - 1.0f;
   Kzam = stored < 0.0f ? EmptyValue : stored;
@@ -209,3 +211,9 @@ TZamer* ZamerLists::At(int kind, std::size_t index) const {
     default: return nullptr;
   }
 }
+
+bool ZamerHasPoint(const TZamer& z) {
+  return std::isfinite(z.R) && std::isfinite(z.X) && !IsEmptyValue(z.R) && !IsEmptyValue(z.X);
+}
+
+bool ZamerIsDrawn(const TZamer& z) { return z.Calculated && z.Shown && ZamerHasPoint(z); }

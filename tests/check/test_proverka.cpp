@@ -37,7 +37,7 @@ struct CheckFixture {
     z.X = x;
     z.Z = std::hypot(r, x);
     z.Fz = float(std::atan2(x, r) * 180 / M_PI);
-    z.Shown = 1;
+    z.Calculated = z.Shown = 1;
     return z;
   }
 };

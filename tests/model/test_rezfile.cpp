@@ -41,8 +41,8 @@ class Values {
 
 void FillStage(TBaseStupenData& s, Values& v) {
   s.Name = v.text("Ступень");
-  s.Napr = v.byte(1, 3);
-  s.Ksgat = v.next();
+  s.Napr = v.byte(1, s.Kind() == KindPDE ? 2 : 3);
+  s.Ksgat = 1.23456788f + float(v.byte(0, 9)) * 0.375f;  // within the panel's 1..5
   s.Krassh = EmptyValue;
   s.MainStyle = {v.byte(0, 4), v.byte(1, 9), -2147483640};
   s.RasshStyle = {v.byte(0, 4), v.byte(1, 9), 0x00FF8040};
@@ -50,24 +50,27 @@ void FillStage(TBaseStupenData& s, Values& v) {
   s.Comment = v.text("Комментарий");
 }
 
-// One protection per template, one of them with three stages.
+// One protection per template, one of them with three stages. The settings
+// are values the stage panel accepts in either offset unit (one offset of a
+// pair set, below its base and below 100), each needing many digits or
+// lying at an edge of its range.
 void FillProtections(Model& m, Values& v) {
   for (int kind = KindEllipse; kind <= KindMicro; ++kind) {
     auto stage = NewShablon(kind);
     FillStage(*stage, v);
     if (auto* e = dynamic_cast<TShablonEllipse*>(stage.get())) {
-      e->Fmch = v.next(), e->Zust = v.next(), e->Sm1 = v.next(), e->Sm3 = v.next(), e->Ksg = v.next();
+      e->Fmch = 76.5432129f, e->Zust = 123.456787f, e->Sm1 = 0, e->Sm3 = 1.0f / 3.0f, e->Ksg = 0.0100000007f;
     } else if (auto* p = dynamic_cast<TShablonPDE*>(stage.get())) {
-      p->Fmch = v.next(), p->Zust = v.next(), p->Sm12 = v.next(), p->Sm34 = v.next();
-      p->b1 = v.next(), p->b2 = EmptyValue, p->b3 = v.next(), p->b4 = v.next();
-      p->Fb2b1 = v.next(), p->Fb3b4 = v.next();
+      p->Fmch = 0, p->Zust = 16777216.0f, p->Sm12 = 7.0000005e-5f, p->Sm34 = 0;
+      p->b1 = 0.1f, p->b2 = EmptyValue, p->b3 = 1.17549435e-38f, p->b4 = 3.4028235e38f;
+      p->Fb2b1 = -88.9999924f, p->Fb3b4 = -7.038531e-26f;
     } else if (auto* mi = dynamic_cast<TShablonMicro*>(stage.get())) {
-      mi->Fmch = v.next(), mi->X = v.next(), mi->R = v.next(), mi->RL = v.next();
-      mi->F1 = v.next(), mi->F2 = v.next(), mi->F3 = v.next(), mi->F4 = v.next(), mi->FL = v.next();
-      mi->Xsm12 = v.next(), mi->Xsm34 = v.next();
+      mi->Fmch = 89.9999924f, mi->X = 9876.54297f, mi->R = 2.9999998e-5f, mi->RL = 0;
+      mi->F1 = -69.9999924f, mi->F2 = 178.999985f, mi->F3 = -44.9999962f, mi->F4 = 0.1f, mi->FL = 90;
+      mi->Xsm12 = EmptyValue, mi->Xsm34 = 12.3456793f;
     }
     m.AddZashita(v.text("Защита"), QString::number(kind), std::move(stage));
-    m.ZashitaList.back()->Fmch = v.next();
+    m.ZashitaList.back()->Fmch = 45.6789017f + float(kind);
   }
   TZashita& multi = *m.ZashitaList.front();
   for (int kind : {KindMicro, KindPDE}) {
@@ -392,16 +395,17 @@ void TestRezFile::extremeRealsRoundTrip_data() {
 void TestRezFile::extremeRealsRoundTrip() {
   QFETCH(float, value);
   Model m;
-  auto e = NewShablon(KindEllipse);
-  static_cast<TShablonEllipse&>(*e).Zust = value;
-  static_cast<TShablonEllipse&>(*e).Sm1 = -value;
-  m.AddZashita(QStringLiteral("Э"), QStringLiteral("1"), std::move(e));
+  m.FlagAT = FlagATVL;
+  m.Zameri.CreateLists(FlagATVL);
+  TZamer& z = *m.Zameri.At(KindKZ, 0);
+  z.R = value;
+  z.X = -value;
   RezData data;
   QString fault;
   QVERIFY2(RezFromJson(RezToJson(m), data, fault), qPrintable(fault));
-  const auto& read = static_cast<const TShablonEllipse&>(*data.ZashitaList.at(0)->Stupeni.at(0).Stage);
-  COMPARE_REAL(read.Zust, value);
-  COMPARE_REAL(read.Sm1, -value);
+  const TZamer& read = *data.Zameri.At(KindKZ, 0);
+  COMPARE_REAL(read.R, value);
+  COMPARE_REAL(read.X, -value);
 }
 
 void TestRezFile::textsRoundTrip_data() {
@@ -597,9 +601,9 @@ void TestRezFile::refusal_data() {
                             << QStringLiteral("Comment: значение отсутствует");
   QTest::newRow("FlagShZam 3") << replaced("\"FlagShZam\": 2", "\"FlagShZam\": 3")
                                << QStringLiteral("FlagShZam: недопустимое значение 3");
-  QTest::newRow("текст 1001 символ")
-      << replaced("\"Comment\": \"", QByteArray("\"Comment\": \"" + QByteArray(1001, 'x') + "\", \"x\": \"").constData())
-      << QStringLiteral("текст длиннее 1000 символов");
+  QTest::newRow("комментарий ступени 256 символов")
+      << replaced("\"Comment\": \"", QByteArray("\"Comment\": \"" + QByteArray(256, 'x') + "\", \"x\": \"").constData())
+      << QStringLiteral("stages[0].Comment: текст длиннее 255 символов");
   {
     Model noStages;
     noStages.AddZashita(QStringLiteral("Э"), QStringLiteral("1"), NewShablon(KindEllipse));
@@ -612,7 +616,7 @@ void TestRezFile::refusal_data() {
     big.FlagAT = FlagATVL;
     big.Zameri.CreateLists(FlagATVL);
     while (big.Zameri.Count(KindSZ) < 1000) big.Zameri.AppendNew(KindSZ);
-    QTest::newRow("1000 замеров") << RezToJson(big) << QStringLiteral("lists.SZ.records: больше 999 элементов (1000)");
+    QTest::newRow("1000 замеров") << RezToJson(big) << QStringLiteral("measurements.lists.SZ.records: больше 999 элементов");
   }
   {
     Model noElement;
