@@ -26,7 +26,7 @@ inline constexpr int MaxZamerCommentLength = 1000;   // a measurement's "Ком�
 
 // The largest results file the reader takes. The largest model the limits
 // allow, every text at its full length in three-byte UTF-8 characters, is
-// written in about 26 MB; a file beyond this is refused before it is read.
+// written in about 27 MB; a file beyond this is refused before it is read.
 inline constexpr qint64 MaxRezFileBytes = 32LL * 1024 * 1024;
 inline constexpr int MaxRezFileMegabytes = int(MaxRezFileBytes / (1024 * 1024));
 

@@ -326,6 +326,11 @@ class TestRezFile : public QObject {
   void failedSave_data();
   void failedSave();
   void saveReplacesTheOldFile();
+  void tooLargeIsRefusedUnread();
+  void savePastALimit_data();
+  void savePastALimit();
+  void shownWithoutPoint_data();
+  void shownWithoutPoint();
 
  private:
   QTemporaryDir dir_;
@@ -623,6 +628,77 @@ void TestRezFile::refusal_data() {
     noElement.Zameri.CreateLists(FlagATVL);
     QTest::newRow("замеры без элемента") << RezToJson(noElement) << QStringLiteral("FlagAT = 0");
   }
+
+  // Values the stage panel refuses to read back.
+  QTest::newRow("оба смещения") << replaced("\"Sm1\": 0,", "\"Sm1\": 1,")
+                                << QStringLiteral("stages[0].Sm1: Не может быть одновременно смещение в 1 и 3 квадранты");
+  QTest::newRow("K чувств. 0") << replaced("\"Ksgat\": ", "\"Ksgat\": 0, \"x\": ")
+                               << QStringLiteral("stages[0].Ksgat: величина \"K чувств. (сжат.) =\" может принимать "
+                                                 "значения в диапазоне 1..5");
+  QTest::newRow("K чувств. чуть больше 5 видна как 5") << replaced("\"Ksgat\": ", "\"Ksgat\": 5.0000005, \"x\": ")
+                                                    << QString();
+  QTest::newRow("отрицательное Z уст.") << replaced("\"Zust\": ", "\"Zust\": -1, \"x\": ")
+                                        << QStringLiteral("stages[0].Zust: величина \"Z уст., ОМ/Ф =\" не может быть "
+                                                          "отрицательной");
+  QTest::newRow("F м. ч. 95") << replaced("\"Fmch\": ", "\"Fmch\": 95, \"x\": ")
+                              << QStringLiteral("protections[0].Fmch: величина \"F м. ч., град. =\" может принимать "
+                                                "значения в диапазоне 0..90");
+  QTest::newRow("Fb2b1 -90") << replaced("\"Fb2b1\": ", "\"Fb2b1\": -90, \"x\": ")
+                             << QStringLiteral("Fb2b1: величина \"Fb2b1, град. =\" может принимать значения в "
+                                               "диапазоне -89..0");
+  {
+    Model pde;
+    pde.AddZashita(QStringLiteral("П"), QStringLiteral("2"), NewShablon(KindPDE));
+    pde.ZashitaList.front()->Stupeni.front().Stage->Napr = NaprNonDir;
+    QTest::newRow("ПДЭ ненаправленная") << RezToJson(pde) << QStringLiteral("stages[0].Napr: недопустимое значение 3");
+  }
+  {
+    Model ohm;  // offsets in ohms: Sm3 equal to Z уст. is too large
+    auto e = NewShablon(KindEllipse);
+    static_cast<TShablonEllipse&>(*e).Zust = 10.0f;
+    static_cast<TShablonEllipse&>(*e).Sm3 = 10.0f;
+    ohm.AddZashita(QStringLiteral("Э"), QStringLiteral("1"), std::move(e));
+    QTest::newRow("смещение равно Z уст.") << RezToJson(ohm)
+                                           << QStringLiteral("stages[0].Sm3: Смещение не может быть больше Zуст");
+  }
+  {
+    Model percent;
+    percent.SmeshPDE = SmeshPercent;
+    auto p = NewShablon(KindPDE);
+    static_cast<TShablonPDE&>(*p).Zust = 10.0f;
+    static_cast<TShablonPDE&>(*p).Sm12 = 100.0f;
+    percent.AddZashita(QStringLiteral("П"), QStringLiteral("2"), std::move(p));
+    QTest::newRow("смещение 100 %") << RezToJson(percent)
+                                    << QStringLiteral("stages[0].Sm12: Не может быть смещение больше или равно 100%");
+  }
+  // Number texts QJsonDocument takes but JSON does not.
+  for (const char* number : {"1.", ".5", "1.e5", "-.5", "01"})
+    QTest::newRow(number) << replaced("\"Ksz\": ", (QByteArray("\"Ksz\": ") + number + ", \"x\": ").constData())
+                          << QStringLiteral("measurements.Ksz: число записано не по правилам JSON: \"%1\"")
+                                 .arg(QLatin1String(number));
+  // Counts and sizes past the limits, refused before the document is built.
+  {
+    Model many;
+    many.AddZashita(QStringLiteral("Э"), QStringLiteral("1"), NewShablon(KindEllipse));
+    for (int i = 0; i < MaxStagesPerProtection; ++i)
+      many.ZashitaList.front()->Stupeni.push_back({QStringLiteral("1"), NewShablon(KindEllipse)});
+    QTest::newRow("11 ступеней") << RezToJson(many) << QStringLiteral("protections[0].stages: больше 10 элементов");
+    many.ZashitaList.front()->Stupeni.resize(1);
+    for (int i = 0; i < MaxProtections; ++i)
+      many.AddZashita(QStringLiteral("Э"), QStringLiteral("1"), NewShablon(KindEllipse));
+    QTest::newRow("256 характеристик") << RezToJson(many) << QStringLiteral("protections: больше 255 элементов");
+  }
+  QTest::newRow("длинный список") << replaced("\"Ksz\": ", ("\"Ksz\": 1, \"x\": [" + QByteArray("0,").repeated(100000) + "0], \"y\": ").constData())
+                                  << QStringLiteral("measurements.x: больше 999 элементов");
+  QTest::newRow("много полей") << replaced("\"Ksz\": ", ("\"Ksz\": 1, \"x\": {" + [] {
+    QByteArray t;
+    for (int i = 0; i < 200; ++i) t += "\"k" + QByteArray::number(i) + "\": 0, ";
+    return t;
+  }() + "\"z\": 0}, \"y\": ").constData()) << QStringLiteral("measurements.x: больше 100 полей");
+  QTest::newRow("вложенность") << replaced("\"Ksz\": ", ("\"Ksz\": 1, \"x\": " + QByteArray(20, '[') + QByteArray(20, ']') + ", \"y\": ").constData())
+                               << QStringLiteral("вложенность глубже 10");
+  QTest::newRow("длинный текст") << replaced("\"Comment\": \"", ("\"Comment\": \"" + QByteArray(7000, 'x') + "\", \"x\": \"").constData())
+                                 << QStringLiteral("stages[0].Comment: слишком длинный текст");
 }
 
 void TestRezFile::refusal() {
@@ -633,6 +709,10 @@ void TestRezFile::refusal() {
   KeepAsSeed(name, QStringLiteral("bad-%1.rez").arg(QString::fromUtf8(QTest::currentDataTag()).toUtf8().toHex()));
   RezData data;
   QString error;
+  if (fault.isEmpty()) {  // a row the panel takes: the file is read
+    QVERIFY2(LoadRezData(name, data, error), qPrintable(error));
+    return;
+  }
   QVERIFY(!LoadRezData(name, data, error));
   QVERIFY2(error.startsWith(QStringLiteral("Файл ") + name + QStringLiteral(" не является файлом результатов")),
            qPrintable(error));
@@ -705,6 +785,111 @@ void TestRezFile::saveReplacesTheOldFile() {
   QVERIFY2(LoadRezData(name, data, error), qPrintable(error));
   QVERIFY(data.ZashitaList.empty());
   QCOMPARE(data.FlagAT, std::uint8_t(FlagATNone));
+}
+
+// A file larger than any model can need is refused by its size alone.
+void TestRezFile::tooLargeIsRefusedUnread() {
+  const QString name = dir_.filePath(QStringLiteral("large.rez"));
+  {
+    QFile f(name);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QVERIFY(f.resize(MaxRezFileBytes + 1));  // a sparse file of zeros
+  }
+  RezData data;
+  QString error;
+  QVERIFY(!LoadRezData(name, data, error));
+  QVERIFY2(error.contains(QStringLiteral("файл больше %1 МБ").arg(MaxRezFileMegabytes)), qPrintable(error));
+  QFile::remove(name);
+  QString fault;
+  QVERIFY(!RezFromJson(QByteArray(MaxRezFileBytes + 1, ' '), data, fault));
+  QVERIFY2(fault.contains(QStringLiteral("МБ")), qPrintable(fault));
+}
+
+void TestRezFile::savePastALimit_data() {
+  QTest::addColumn<int>("what");
+  QTest::addColumn<QString>("limit");
+  QTest::newRow("256 характеристик") << 0 << QStringLiteral("Характеристик больше 255.");
+  QTest::newRow("11 ступеней") << 1 << QStringLiteral("Характеристика 1: ступеней больше 10.");
+  QTest::newRow("комментарий ступени") << 2
+                                       << QStringLiteral("Характеристика 1: комментарий ступени 1 длиннее 255 символов.");
+  QTest::newRow("комментарий замера") << 3
+                                      << QStringLiteral("Замеры \"Отстройка от замера\", замер 1: комментарий длиннее "
+                                                        "1000 символов.");
+  QTest::newRow("1000 замеров") << 4 << QStringLiteral("Замеры \"Чувствительность\": замеров больше 999.");
+  QTest::newRow("название") << 5 << QStringLiteral("Характеристика 1: название длиннее 255 символов.");
+}
+
+// A model past a limit is not written: the message names the limit, and the
+// old file stays.
+void TestRezFile::savePastALimit() {
+  QFETCH(int, what);
+  QFETCH(QString, limit);
+  Model m;
+  m.AddZashita(QStringLiteral("Э"), QStringLiteral("1"), NewShablon(KindEllipse));
+  m.FlagAT = FlagATVL;
+  m.Zameri.CreateLists(FlagATVL);
+  switch (what) {
+    case 0:
+      while (m.ZashitaList.size() <= std::size_t(MaxProtections))
+        m.AddZashita(QStringLiteral("Э"), QStringLiteral("1"), NewShablon(KindEllipse));
+      break;
+    case 1:
+      while (m.ZashitaList.front()->Stupeni.size() <= std::size_t(MaxStagesPerProtection))
+        m.ZashitaList.front()->Stupeni.push_back({QStringLiteral("1"), NewShablon(KindEllipse)});
+      break;
+    case 2: m.ZashitaList.front()->Stupeni.front().Stage->Comment = QString(256, QLatin1Char('c')); break;
+    case 3: m.Zameri.At(KindKZ, 0)->Comment = QString(1001, QLatin1Char('c')); break;
+    case 4:
+      while (m.Zameri.Count(KindCh) <= std::size_t(MaxRecordsPerList)) m.Zameri.AppendNew(KindCh);
+      break;
+    case 5: m.ZashitaList.front()->Name = QString(256, QLatin1Char('n')); break;
+  }
+  const QString name = dir_.filePath(QStringLiteral("limit.rez"));
+  WriteAll(name, "old");
+  QString error;
+  QVERIFY(!SaveRezData(m, name, error));
+  QVERIFY2(error.startsWith(QStringLiteral("Не удалось записать файл ") + name), qPrintable(error));
+  QVERIFY2(error.contains(limit), qPrintable(error));
+  QCOMPARE(ReadAll(name), QByteArray("old"));
+  // At the limit the model is written and read back.
+  switch (what) {
+    case 0: m.ZashitaList.pop_back(); break;
+    case 1: m.ZashitaList.front()->Stupeni.pop_back(); break;
+    case 2: m.ZashitaList.front()->Stupeni.front().Stage->Comment.chop(1); break;
+    case 3: m.Zameri.At(KindKZ, 0)->Comment.chop(1); break;
+    case 4: m.Zameri.RemoveLast(KindCh); break;
+    case 5: m.ZashitaList.front()->Name.chop(1); break;
+  }
+  QVERIFY2(SaveRezData(m, name, error), qPrintable(error));
+  RezData data;
+  QVERIFY2(LoadRezData(name, data, error), qPrintable(error));
+}
+
+void TestRezFile::shownWithoutPoint_data() {
+  QTest::addColumn<float>("r");
+  QTest::addColumn<float>("x");
+  QTest::addColumn<bool>("shown");
+  QTest::newRow("R и X") << 1.5f << -2.0f << true;
+  QTest::newRow("нет R") << EmptyValue << -2.0f << false;
+  QTest::newRow("нет X") << 1.5f << EmptyValue << false;
+  QTest::newRow("нет обоих") << EmptyValue << EmptyValue << false;
+}
+
+// A record said to be shown without its impedance is read as not shown.
+void TestRezFile::shownWithoutPoint() {
+  QFETCH(float, r);
+  QFETCH(float, x);
+  QFETCH(bool, shown);
+  Model m;
+  m.FlagAT = FlagATVL;
+  m.Zameri.CreateLists(FlagATVL);
+  TZamer& z = *m.Zameri.At(KindCh, 0);
+  z.R = r, z.X = x, z.Calculated = 1, z.Shown = 1;
+  RezData data;
+  QString fault;
+  QVERIFY2(RezFromJson(RezToJson(m), data, fault), qPrintable(fault));
+  QCOMPARE(bool(data.Zameri.At(KindCh, 0)->Shown), shown);
+  QCOMPARE(ZamerIsDrawn(*data.Zameri.At(KindCh, 0)), shown);
 }
 
 QTEST_GUILESS_MAIN(TestRezFile)
