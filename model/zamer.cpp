@@ -9,7 +9,18 @@ void ZamerListParam::SetKzamEntered(float kzam) {
 
 QString ZamerListParam::KzamText() const {
   if (IsEmptyValue(Kzam)) return QString();
-  return FormatGeneral(static_cast<double>(Kzam) + 1.0, 5);
+  // The shortest text of K зам. that SetKzamEntered turns back into the
+  // stored value, so that a calculation after an open draws the same circle.
+  const double k = static_cast<double>(Kzam) + 1.0;
+  for (int digits = 1; digits <= 9; ++digits) {
+    const QString t = FormatGeneral(k, digits);
+    const ParsedFloat p = ParseFloatText(t);
+    if (p.status != ParseStatus::Ok) continue;
+    ZamerListParam back;
+    back.SetKzamEntered(p.value);
+    if (back.Kzam == Kzam) return t;
+  }
+  return FormatGeneral(k, 9);
 }
 
 QString PriznakLabel(int kind, std::uint8_t priznak, std::uint8_t flagNagrVid) {
