@@ -472,8 +472,20 @@ void StagePanel::BuildCommonPanel(QWidget* page) {
   const int yc = y2 + lblSgat->height() + 12;
   QLabel* lblComment =
       addLabel(page, QStringLiteral("LblComment"), QStringLiteral("Комментарий:"), 10, yc - 3);
-  addEdit(page, QStringLiteral("EdtComment"), QString(), lblComment->geometry().right() + 1 + 10,
-          yc, MaxStageCommentLength, KeyFilter::None, 228);
+  QLineEdit* comment = addEdit(page, QStringLiteral("EdtComment"), QString(),
+                               lblComment->geometry().right() + 1 + 10, yc, MaxStageCommentLength,
+                               KeyFilter::None, 228);
+  // The comment holds what a results file takes. What goes beyond (the end
+  // of a long paste, a key typed at the limit) is not taken, and the user is
+  // told so; the box opens after the edit has finished the input.
+  connect(
+      comment, &QLineEdit::inputRejected, this,
+      [this] {
+        messages_.warning(QStringLiteral("Комментарий ступени может быть не длиннее %1 символов: "
+                                         "лишнее не вошло.")
+                              .arg(MaxStageCommentLength));
+      },
+      Qt::QueuedConnection);
 
   DrawLineSample(ris, LineSolid, 1, 0);
   DrawLineSample(rassh, LineDash, 1, 0);

@@ -23,6 +23,7 @@
 #include <memory>
 
 #include "core/messages.h"
+#include "model/limits.h"
 #include "model/model.h"
 #include "model/rezfile.h"
 #include "model/stagerules.h"
@@ -102,6 +103,7 @@ class TestStagePanel : public QObject {
   void rejectedStopsReading();
   void fillShowsRecord();
   void fileStagesReadBack_data();
+  void commentPastTheLimit();
   void fileStagesReadBack();
   void templatePicture();
   void sampleOpensStyleDialog();
@@ -572,6 +574,22 @@ void TestStagePanel::fileStagesReadBack() {
   f.panel->FillPanel();
   QCOMPARE(f.panel->ReadPanel(0), accepted);
   QCOMPARE(f.messages.count(), accepted ? 0 : 1);
+}
+
+// A pasted comment longer than a results file takes is cut at the limit
+// with a message, not silently.
+void TestStagePanel::commentPastTheLimit() {
+  Fixture f(KindEllipse);
+  QLineEdit* e = f.edit(QStringLiteral("EdtComment"));
+  QApplication::clipboard()->setText(QString(MaxStageCommentLength + 45, QChar(0x0436)));
+  e->setFocus();
+  e->paste();
+  QCOMPARE(e->text().size(), MaxStageCommentLength);
+  QTRY_COMPARE(f.messages.count(), 1);
+  QVERIFY2(f.messages.texts().value(0).contains(QStringLiteral("не длиннее 255 символов")),
+           qPrintable(f.messages.texts().value(0)));
+  QVERIFY(f.panel->ReadPanel(0));
+  QCOMPARE(f.stage()->Comment.size(), MaxStageCommentLength);
 }
 
 void TestStagePanel::templatePicture() {
