@@ -27,7 +27,11 @@
 // reciprocal the calculation may leave behind.
 //
 // Reading checks the whole document into a separate RezData; the open model
-// is touched only by ApplyRezData, after everything was accepted.
+// is touched only by ApplyRezData, after everything was accepted. A file past
+// the limits of model/limits.h is refused, most of them before the text is
+// parsed, and so is a stage the stage panel could not read back (its value
+// rules are those of model/stagerules.h). docs/results-format.md describes
+// every key.
 
 #include <QByteArray>
 #include <QString>
