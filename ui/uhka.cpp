@@ -19,6 +19,7 @@
 
 #include "core/messages.h"
 #include "geometry/geometry.h"
+#include "model/limits.h"
 #include "model/model.h"
 #include "settings/inistore.h"
 #include "ui/dialogs.h"
@@ -342,6 +343,10 @@ void TFHk::runGeometry() {
 
 void TFHk::addShablon(int kind) {
   if (!readPanel()) return;
+  if (model_.ZashitaList.size() >= std::size_t(MaxProtections)) {
+    messages_.error(QStringLiteral("Характеристик может быть не больше %1.").arg(MaxProtections));
+    return;
+  }
   ClearPages();
   const QString name = ShablonZashitaName(kind);
   const std::size_t index = model_.AddZashita(name, QString::number(kind), NewShablon(kind));

@@ -604,7 +604,11 @@ void TFvvod::RunFirstShow() {
 
 // ---------------------------------------------------------------- refilling
 
-void TFvvod::ShowKsz() { edtKsz_->setText(FormatValue2(model_.Zameri.Ksz)); }
+void TFvvod::ShowKsz() {
+  // The shortest text that reads back as the stored coefficient, so that a
+  // calculation after an open gives what it gave before the save.
+  edtKsz_->setText(ParamText(model_.Zameri.Ksz));
+}
 
 void TFvvod::ClearSchemePicture() {
   // Nothing is left to clear: the one-time show, which every refresh that
@@ -678,20 +682,10 @@ void TFvvod::RefillAtgSettings() {
     z.FlagStorona = c->storona;
     check(z.FlagNagrVid == NagrVidUPQ ? rbPQU_ : rbIFU_);
     check(c->storona == StoronaHigh ? rbUv_ : c->storona == StoronaMedium ? rbUs_ : rbUobe_);
-    const QString xv = ParamText(z.Xv), xs = ParamText(z.Xs), kt = ParamText(z.KtEntered);
-    switch (c->edits) {
-      case EditsNone: break;
-      case EditsAll: ShowAtgParamEdits(); break;
-      case EditsXvKtHigh:
-        edtXv_->setText(xv);
-        if (z.FlagShZam == ShZamKtHigh) edtKt_->setText(kt);
-        break;
-      case EditsXsKtMedium:
-        edtXs_->setText(xs);
-        if (z.FlagShZam == ShZamKtMedium) edtKt_->setText(kt);
-        break;
-      case EditsKt: edtKt_->setText(kt); break;
-    }
+    // Every parameter edit gets its stored value, also one the scheme does
+    // not show: the calculation and the next save read the edits, and a
+    // hidden edit left blank would drop the value from the file.
+    ShowAtgParamEdits();
   } else {
     messages_.error(QStringLiteral("Неверное значение FlagSum"));
   }

@@ -12,6 +12,7 @@
 #include "diagram/canvas.h"
 #include "diagram/colors.h"
 #include "diagram/styles.h"
+#include "model/limits.h"
 #include "ui/stagepanel.h"
 #include "ui/ugraphprim.h"
 
@@ -667,6 +668,11 @@ bool TZamerTable::CommitCell() {
   const int col = edit_.predCol, row = edit_.predRow;
   const QString text = CellText(col, row);
   if (col == ColCount() - 1) {
+    if (text.size() > MaxZamerCommentLength) {
+      rejected(TextTooLongText(QStringLiteral("Комментарий"), MaxZamerCommentLength) + kCR +
+               QStringLiteral("Восстановлено старое значение. Повторите ввод."));
+      return false;
+    }
     if (TZamer* z = tm_->Record(row)) z->Comment = text;
     viewport()->update();
     return true;

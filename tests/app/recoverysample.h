@@ -10,7 +10,7 @@
 inline void FillRecoverySample(Model& m) {
   auto e = NewShablon(KindEllipse);
   auto& el = static_cast<TShablonEllipse&>(*e);
-  el.Zust = 0.1f, el.Sm1 = 1.0e-3f, el.Sm3 = 3.3333333f, el.Ksg = 0.7f;
+  el.Zust = 0.1f, el.Sm1 = 1.0e-3f, el.Ksg = 0.33333334f;
   m.AddZashita(QStringLiteral("Дистанционная «1»"), QStringLiteral("1"), std::move(e));
   auto p = NewShablon(KindPDE);
   static_cast<TShablonPDE&>(*p).Zust = 123.456f;

@@ -65,7 +65,7 @@ struct Fixture {
     z.X = x;
     z.Z = std::hypot(r, x);
     z.Fz = float(std::atan2(x, r) * 180 / M_PI);
-    z.Shown = 1;
+    z.Calculated = z.Shown = 1;
   }
   std::unique_ptr<TFris> window() {
     return std::make_unique<TFris>(model, settings, *ini, messages, dialogs);
