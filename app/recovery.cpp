@@ -117,7 +117,7 @@ bool LoadRecoveryFile(const QString& fileName, RecoveryContent& out, QString& er
     return false;
   };
   QFile file(fileName);
-  if (!QFileInfo(fileName).isFile()) return failure(QStringLiteral("это не обычный файл"));
+  if (!QFileInfo(fileName).isFile()) return failure(NotRegularFileReason());
   if (!file.open(QIODevice::ReadOnly)) return failure(file.errorString());
   if (file.size() > MaxRecoverySize) return failure(QStringLiteral("файл слишком велик"));
   QString fault;
