@@ -1,13 +1,21 @@
 #include "app/printflow.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaMethod>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPdfWriter>
 #include <QPrinter>
+#include <QProgressDialog>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QWidget>
+#include <cerrno>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "core/messages.h"
 #include "diagram/printjob.h"
@@ -41,7 +49,130 @@ class PrintCommands : public QObject {
   int caller_;
 };
 
+// The bytes of a PDF on their way to its temporary file; keeps the first
+// fault, after which nothing more is written.
+class PdfSink : public QIODevice {
+ public:
+  PdfSink(QSaveFile& file, const PdfWriteStep& step) : file_(file), step_(step) {}
+  bool failed() const { return failed_; }
+  int failedErrno() const { return errno_; }
+
+ protected:
+  qint64 readData(char*, qint64) override { return -1; }
+  qint64 writeData(const char* data, qint64 size) override {
+    if (failed_) return -1;
+    errno = 0;
+    const qint64 n = step_ ? step_(file_, data, size) : file_.write(data, size);
+    if (n != size) {
+      failed_ = true;
+      errno_ = errno;
+      return -1;
+    }
+    return n;
+  }
+
+ private:
+  QSaveFile& file_;
+  const PdfWriteStep& step_;
+  bool failed_ = false;
+  int errno_ = 0;
+};
+
+// Why a file could not be written, in words: by the system's error code
+// where there is one, else by what the file device says failed.
+QString WriteReason(int err, QFileDevice::FileError fault) {
+  switch (err) {
+    case ENOSPC: return QStringLiteral("На диске нет места.");
+#ifdef EDQUOT
+    case EDQUOT: return QStringLiteral("Превышена дисковая квота.");
+#endif
+    case EROFS: return QStringLiteral("Файловая система доступна только для чтения.");
+    case EACCES:
+    case EPERM: return QStringLiteral("Нет прав на запись.");
+    case ENOENT: return QStringLiteral("Папка не существует.");
+    case ENAMETOOLONG: return QStringLiteral("Слишком длинное имя файла.");
+    case EISDIR: return QStringLiteral("Это имя папки.");
+    case EIO: return QStringLiteral("Ошибка ввода-вывода.");
+    default: break;
+  }
+  switch (fault) {
+    case QFileDevice::OpenError: return QStringLiteral("Файл не удалось создать.");
+    case QFileDevice::RenameError:
+      return QStringLiteral("Не удалось заменить прежний файл новым.");
+    case QFileDevice::PermissionsError: return QStringLiteral("Нет прав на запись.");
+    default: return QStringLiteral("Ошибка записи.");
+  }
+}
+
 }  // namespace
+
+PrintProgress ProgressDialogFor(QWidget* parent, const QString& label) {
+  // Shared by the copies of the returned function; goes with the last.
+  auto dlg = std::make_shared<QProgressDialog>(label, QStringLiteral("Отмена"), 0, 0, parent);
+  dlg->setWindowTitle(QStringLiteral("Ламирон"));
+  dlg->setWindowModality(Qt::WindowModal);
+  dlg->setMinimumDuration(500);
+  dlg->setAutoClose(false);
+  dlg->setAutoReset(false);
+  dlg->setValue(0);
+  return [dlg, label](int done, int total) {
+    if (total <= 0) {
+      // Counting the sheets: a busy bar.
+      if (dlg->maximum() != 0) dlg->setRange(0, 0);
+      dlg->setLabelText(label + QStringLiteral("\nПодготовка листов: ") + QString::number(done));
+      QCoreApplication::processEvents();
+    } else {
+      if (dlg->maximum() != total) dlg->setRange(0, total);
+      dlg->setLabelText(label + QStringLiteral("\nЛист %1 из %2").arg(done).arg(total));
+      dlg->setValue(done);
+      QCoreApplication::processEvents();
+    }
+    return !dlg->wasCanceled();
+  };
+}
+
+bool WritePdfFile(const TPrintJob& job, const QString& fileName, const QPageLayout& layout,
+                  int resolution, Messages* messages, QString& error, int from, int to,
+                  const PrintProgress& progress, const PdfWriteStep& write, bool* cancelled) {
+  error.clear();
+  if (cancelled) *cancelled = false;
+  auto failure = [&](const QString& reason) {
+    error = TPrintFlow::PdfFailedText(fileName, reason);
+    return false;
+  };
+  const QFileInfo info(fileName);
+  if (info.isDir()) return failure(QStringLiteral("Это имя папки."));
+  // A device or a pipe would be replaced by a regular file.
+  if (info.exists() && !info.isFile()) return failure(QStringLiteral("Это не обычный файл."));
+  QSaveFile file(fileName);
+  errno = 0;
+  if (!file.open(QIODevice::WriteOnly)) return failure(WriteReason(errno, file.error()));
+  PdfSink sink(file, write);
+  sink.open(QIODevice::WriteOnly);
+  PrintOutcome out;
+  {
+    QPdfWriter pdf(&sink);
+    pdf.setResolution(resolution);
+    pdf.setPageLayout(layout);
+    pdf.setTitle(info.completeBaseName());
+    pdf.setCreator(QStringLiteral("Ламирон"));
+    out = job.Run(pdf, messages, from, to, progress);
+  }
+  if (out.cancelled) {
+    file.cancelWriting();
+    if (cancelled) *cancelled = true;
+    return false;
+  }
+  if (sink.failed() || !out.ok) {
+    const int err = sink.failedErrno();
+    const QFileDevice::FileError fault = file.error();
+    file.cancelWriting();
+    return failure(WriteReason(err, fault));
+  }
+  errno = 0;
+  if (!file.commit()) return failure(WriteReason(errno, file.error()));
+  return true;
+}
 
 TPrintFlow::TPrintFlow(const Model& model, const DiagramSettings& settings, Messages& messages,
                        Dialogs& dialogs)
@@ -49,8 +180,12 @@ TPrintFlow::TPrintFlow(const Model& model, const DiagramSettings& settings, Mess
 
 TPrintFlow::~TPrintFlow() = default;
 
-QString TPrintFlow::PdfFailedText(const QString& fileName) {
-  return QStringLiteral("Не удалось записать файл ") + fileName + QLatin1Char('.');
+QString TPrintFlow::PdfFailedText(const QString& fileName, const QString& reason) {
+  return MsgLines({QStringLiteral("Не удалось записать файл ") + fileName, reason});
+}
+
+PrintProgress TPrintFlow::progress(QWidget* parent, const QString& label) const {
+  return progress_ ? progress_(parent, label) : ProgressDialogFor(parent, label);
 }
 
 QString TPrintFlow::PrintFailedText(const QString& printerName) {
@@ -117,19 +252,37 @@ bool TPrintFlow::Print(int caller, QWidget* parent) {
     from = printer.fromPage();
     to = printer.toPage();
   }
+  const PrintProgress shown = progress(parent, QStringLiteral("Печать"));
   // A range past the last sheet would print nothing (or one blank sheet,
   // over an existing file when printing to one) and report a failure.
   if (from > 0) {
-    const int sheets = int(job->Layout(printer).size());
+    const int sheets = job->PageCount(printer, shown);
+    if (sheets < 0) return false;
     if (from > sheets) {
       messages_.information(RangeOutsideText(sheets));
       return false;
     }
   }
-  if (!job->Print(printer, &messages_, from, to)) {
-    messages_.error(printer.outputFormat() == QPrinter::PdfFormat
-                        ? PdfFailedText(printer.outputFileName())
-                        : PrintFailedText(printer.printerName()));
+  // Printing into a PDF file goes the way of an export: no partial file.
+  if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+    QString error;
+    bool cancelled = false;
+    if (WritePdfFile(*job, printer.outputFileName(), printer.pageLayout(), printer.resolution(),
+                     &messages_, error, from, to, shown, pdfWrite_, &cancelled))
+      return true;
+    if (!cancelled) messages_.error(error);
+    return false;
+  }
+  // A cancelled print is withdrawn from the printer's queue.
+  const PrintOutcome out =
+      job->Run(printer, &messages_, from, to, [&](int done, int total) {
+        if (shown(done, total)) return true;
+        if (total > 0) printer.abort();
+        return false;
+      });
+  if (out.cancelled) return false;
+  if (!out.ok) {
+    messages_.error(PrintFailedText(printer.printerName()));
     return false;
   }
   return true;
@@ -141,10 +294,27 @@ bool TPrintFlow::Preview(int caller, QWidget* parent) {
     messages_.information(TPrintJob::NothingToPrintText());
     return false;
   }
+  // The preview keeps every page as a picture in the printer it paints on;
+  // a printer of its own, freed with the dialog, gives that memory back.
+  // The page set up in the preview stays chosen.
+  QPrinter& kept = Printer();
   bool painted = false;
-  dialogs_.preview(parent, Printer(), [&](QPrinter* p) {
-    painted = job->Print(*p, &messages_) || painted;
-  });
+  {
+    QPrinter printer(QPrinter::HighResolution);
+    if (kept.outputFormat() == QPrinter::NativeFormat && !kept.printerName().isEmpty())
+      printer.setPrinterName(kept.printerName());
+    printer.setPageLayout(kept.pageLayout());
+    printer.setDocName(kept.docName());
+    dialogs_.preview(parent, printer, [&](QPrinter* p) {
+      const PrintOutcome out =
+          job->Run(*p, &messages_, 0, 0, progress(parent, QStringLiteral("Предварительный просмотр")));
+      painted = out.ok || painted;
+    });
+    kept.setPageLayout(printer.pageLayout());
+  }
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
   return painted;
 }
 
@@ -171,18 +341,15 @@ bool TPrintFlow::ExportPdf(int caller, QWidget* parent) {
                                                suggestedPdfName(), QStringLiteral("pdf"));
   if (file.isEmpty()) return false;
   pdfFolder_ = QFileInfo(file).absolutePath();
-  QPrinter pdf(QPrinter::HighResolution);
-  pdf.setOutputFormat(QPrinter::PdfFormat);
-  pdf.setOutputFileName(file);
   // The page the printer is set up for, so that a PDF shows what a print does.
-  pdf.setPageLayout(Printer().pageLayout());
-  pdf.setDocName(QFileInfo(file).completeBaseName());
-  pdf.setCreator(QStringLiteral("Ламирон"));
-  if (!job->Print(pdf, &messages_)) {
-    messages_.error(PdfFailedText(file));
-    return false;
-  }
-  return true;
+  QString error;
+  bool cancelled = false;
+  if (WritePdfFile(*job, file, Printer().pageLayout(), Printer().resolution(), &messages_, error,
+                   0, 0, progress(parent, QStringLiteral("Экспорт в PDF")), pdfWrite_,
+                   &cancelled))
+    return true;
+  if (!cancelled) messages_.error(error);
+  return false;
 }
 
 void ConnectPrintCommands(QWidget* window, TPrintFlow& flow, int caller) {

@@ -105,6 +105,7 @@ void TestPrintFlow::nothingSelectedOpensNoDialog() {
   FlowFixture f;
   f.settings.Print.GRisoonok = false;
   f.settings.Print.TText = false;
+  f.settings.Print.TProverka = false;
   f.dialogs.printAnswers << true;
   f.dialogs.fileNames << f.file("x.pdf");
   QVERIFY(!f.run(command));
@@ -121,10 +122,10 @@ void TestPrintFlow::printDialog_data() {
   QTest::addColumn<int>("pages");  // printed; 0: none
   QTest::addColumn<QString>("message");
   QTest::newRow("cancelled") << false << 0 << 0 << 0 << QString();
-  QTest::newRow("confirmed") << true << 0 << 0 << 3 << QString();
-  QTest::newRow("sheets 2 to 9") << true << 2 << 9 << 2 << QString();
+  QTest::newRow("confirmed") << true << 0 << 0 << 4 << QString();
+  QTest::newRow("sheets 2 to 9") << true << 2 << 9 << 3 << QString();
   QTest::newRow("sheets past the last")
-      << true << 4 << 5 << 0 << TPrintFlow::RangeOutsideText(3);
+      << true << 5 << 6 << 0 << TPrintFlow::RangeOutsideText(4);
 }
 
 void TestPrintFlow::printDialog() {
@@ -149,7 +150,7 @@ void TestPrintFlow::previewPaintsThePages() {
   f.dialogs.printFile = f.file("preview.pdf");
   QVERIFY(f.flow.Preview(PrintFromInput, nullptr));
   QCOMPARE(f.dialogs.previews, 1);
-  QCOMPARE(fixture::PdfPageCount(ReadAll(f.dialogs.printFile)), 3);
+  QCOMPARE(fixture::PdfPageCount(ReadAll(f.dialogs.printFile)), 4);
   QCOMPARE(f.messages.count(), 0);
 }
 
@@ -178,13 +179,14 @@ void TestPrintFlow::exportPdf() {
   QCOMPARE(f.flow.ExportPdf(PrintFromHki, nullptr), written);
   QCOMPARE(f.dialogs.exportTitles, QStringList{TPrintFlow::PdfDialogTitle()});
   if (written) {
-    QCOMPARE(fixture::PdfPageCount(ReadAll(file)), 3);
+    QCOMPARE(fixture::PdfPageCount(ReadAll(file)), 4);
     QCOMPARE(f.messages.count(), 0);
     QCOMPARE(f.flow.PdfFolder(), f.dir.path());
   } else if (file.isEmpty()) {
     QCOMPARE(f.messages.count(), 0);
   } else {
-    QCOMPARE(f.messages.texts(), QStringList{TPrintFlow::PdfFailedText(file)});
+    QCOMPARE(f.messages.count(), 1);
+    QVERIFY(f.messages.entries[0].text.startsWith(TPrintFlow::PdfFailedText(file, QString())));
     QCOMPARE(f.messages.entries[0].kind, MsgKind::Error);
     QVERIFY(!QFileInfo(file).isFile());
   }
@@ -255,12 +257,13 @@ void TestPrintFlow::fromTheWindowMenus() {
   Trigger(w, action);
   QCOMPARE(f.messages.count(), 0);
   QCOMPARE(f.dialogs.calls, 1);
-  // The diagram, characteristics and tables pages, even without measurements.
-  QCOMPARE(fixture::PdfPageCount(ReadAll(out)), 3);
+  // The diagram, characteristics, tables and check pages, even without
+  // measurements.
+  QCOMPARE(fixture::PdfPageCount(ReadAll(out)), 4);
   const QString page1 = fixture::PdfText(out, 1, 1);
   if (page1.isNull()) QSKIP("pdftotext is not installed");
   QVERIFY(page1.contains(firstTitle));
-  QVERIFY(page1.contains(QStringLiteral("Лист 1 из 3")));
+  QVERIFY(page1.contains(QStringLiteral("Лист 1 из 4")));
   // The diagram window's comment goes on its diagram page; an empty
   // diagram page says why it is empty.
   if (window == "ris") QVERIFY(page1.contains(QStringLiteral("Подстанция Южная")));
