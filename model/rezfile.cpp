@@ -7,7 +7,6 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QJsonValue>
-#include <QSaveFile>
 #include <QStringList>
 #include <algorithm>
 #include <array>
@@ -938,21 +937,11 @@ void ApplyRezData(Model& model, RezData&& data) {
 }
 
 bool SaveRezData(const Model& model, const QString& fileName, QString& error, const RezWriteStep& write) {
-  const QByteArray data = RezToJson(model);
-  QSaveFile file(fileName);
-  auto failure = [&](const QString& reason) {
-    error = MsgLines({QStringLiteral("Не удалось записать файл ") + fileName, reason});
+  QString reason;
+  if (!SafeWriteFile(fileName, RezToJson(model), &reason, write)) {
+    error = SaveFailureText(fileName, reason);
     return false;
-  };
-  if (QFileInfo(fileName).isDir()) return failure(QStringLiteral("Это имя папки."));
-  if (!file.open(QIODevice::WriteOnly)) return failure(file.errorString());
-  const bool written = write ? write(file, data) : file.write(data) == data.size();
-  if (!written) {
-    const QString reason = file.errorString();
-    file.cancelWriting();
-    return failure(reason.isEmpty() ? QStringLiteral("Ошибка записи.") : reason);
   }
-  if (!file.commit()) return failure(file.errorString());
   return true;
 }
 

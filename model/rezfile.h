@@ -34,9 +34,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/safefile.h"
 #include "model/model.h"
-
-class QSaveFile;
 
 inline constexpr int RezFileVersion = 1;
 // Limits of a results file: the count dialog's limit of records per list,
@@ -73,14 +72,16 @@ bool RezFromJson(const QByteArray& text, RezData& out, QString& fault);
 // caller.
 void ApplyRezData(Model& model, RezData&& data);
 
-// Writes the bytes of an open save file; the seam a test replaces to make a
-// write fail. Returns false on a failed write.
-using RezWriteStep = std::function<bool(QSaveFile& file, const QByteArray& data)>;
+// The calls that put the bytes on the disk; the seam a test replaces to make
+// a write or the flush to the disk fail (see SafeWriteFile).
+using RezWriteStep = SafeFileOps;
 
-// Writes the model to `fileName` atomically: a temporary file in the same
-// folder, renamed over the old one only when everything was written. On
-// failure returns false with `error` set to the Russian message naming the
-// file and the reason; an old file stays as it was.
+// Writes the model to `fileName` atomically (SafeWriteFile): a temporary file
+// in the same folder, renamed over the old one only when every write and the
+// flush succeeded. A link to a regular file is followed; a folder, a device
+// or a link to one is refused. On failure returns false with `error` set to
+// the Russian message naming the file and the reason; an old file stays as
+// it was.
 bool SaveRezData(const Model& model, const QString& fileName, QString& error,
                  const RezWriteStep& write = {});
 

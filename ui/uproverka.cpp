@@ -15,6 +15,7 @@
 #include <limits>
 
 #include "core/messages.h"
+#include "core/safefile.h"
 #include "model/model.h"
 #include "ui/dialogs.h"
 
@@ -309,11 +310,9 @@ QString TProverkaPanel::CsvText() const {
 }
 
 bool TProverkaPanel::WriteCsv(const QString& fileName) {
-  QFile f(fileName);
-  const QByteArray bytes = CsvText().toUtf8();
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() ||
-      !f.flush()) {
-    messages_.error(QStringLiteral("Не удалось записать файл ") + fileName);
+  QString reason;
+  if (!SafeWriteFile(fileName, CsvText().toUtf8(), &reason)) {
+    messages_.error(SaveFailureText(fileName, reason));
     return false;
   }
   return true;

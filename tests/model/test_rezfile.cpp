@@ -7,10 +7,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
 #include <cstring>
+#include <unistd.h>
 #include <limits>
 
 #include "model/rezfile.h"
@@ -655,40 +656,64 @@ void TestRezFile::notARegularFile() {
   QVERIFY2(error.contains(fault), qPrintable(error));
 }
 
+// How the disk fails in a save that cannot complete.
+enum class SaveFault { None, WriteFails, FlushFails };
+
 void TestRezFile::failedSave_data() {
   QTest::addColumn<QString>("name");
-  QTest::addColumn<bool>("injectFailure");
-  QTest::newRow("нет папки") << QStringLiteral("нет/такой/папки/x.rez") << false;
-  QTest::newRow("имя папки") << QStringLiteral("folder.rez") << false;
-  QTest::newRow("ошибка записи поверх файла") << QStringLiteral("old.rez") << true;
+  QTest::addColumn<int>("fault");
+  QTest::addColumn<QString>("reason");
+  QTest::newRow("нет папки") << QStringLiteral("нет/такой/папки/x.rez") << int(SaveFault::None)
+                             << QStringLiteral("папка не существует");
+  QTest::newRow("имя папки") << QStringLiteral("folder.rez") << int(SaveFault::None)
+                             << QStringLiteral("это папка");
+  QTest::newRow("ссылка на устройство") << QStringLiteral("device.rez") << int(SaveFault::None)
+                                        << QStringLiteral("это не обычный файл");
+  QTest::newRow("диск полон на середине записи") << QStringLiteral("old.rez") << int(SaveFault::WriteFails)
+                                                 << QStringLiteral("нет места на диске");
+  // A file smaller than a write buffer reaches the disk only when flushed:
+  // every write call succeeds and only the flush reports the full disk.
+  QTest::newRow("маленький файл, диск полон при сбросе") << QStringLiteral("old.rez") << int(SaveFault::FlushFails)
+                                                         << QStringLiteral("нет места на диске");
 }
 
-// A save that cannot complete reports the file and leaves the old file and
-// the folder as they were.
+// A save that cannot complete reports the file and the Russian reason and
+// leaves the old file, a device behind a link and the folder as they were.
 void TestRezFile::failedSave() {
   QFETCH(QString, name);
-  QFETCH(bool, injectFailure);
+  QFETCH(int, fault);
+  QFETCH(QString, reason);
   QTemporaryDir dir;
   QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.rez")));
   const QByteArray oldBytes = "{ \"old\": \"file\" }\n";
   WriteAll(dir.filePath(QStringLiteral("old.rez")), oldBytes);
-  const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+  if (!QFileInfo::exists(QStringLiteral("/dev/null"))) QSKIP("no /dev/null here");
+  QVERIFY(QFile::link(QStringLiteral("/dev/null"), dir.filePath(QStringLiteral("device.rez"))));
+  const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
 
   Model m;
   Values v;
   FillProtections(m, v);
   const QString fileName = dir.filePath(name);
-  // Half the data goes to the temporary file, then the write fails.
-  auto failingWrite = [](QSaveFile& file, const QByteArray& data) {
-    file.write(data.left(data.size() / 2));
-    return false;
-  };
+  RezWriteStep step;
+  if (SaveFault(fault) == SaveFault::WriteFails)
+    // Half the data goes to the temporary file, then the disk is full.
+    step.write = [calls = 0](int fd, const char* data, long long size) mutable -> long long {
+      if (calls++ == 0) return ::write(fd, data, static_cast<size_t>(size / 2));
+      errno = ENOSPC;
+      return -1;
+    };
+  if (SaveFault(fault) == SaveFault::FlushFails)
+    step.sync = [](int) {
+      errno = ENOSPC;
+      return -1;
+    };
   QString error;
-  QVERIFY(!SaveRezData(m, fileName, error, injectFailure ? RezWriteStep(failingWrite) : RezWriteStep()));
-  QVERIFY2(error.startsWith(QStringLiteral("Не удалось записать файл ") + fileName), qPrintable(error));
-  QVERIFY2(error.split(QChar(13)).value(1).size() > 0, qPrintable(error));  // the reason
+  QVERIFY(!SaveRezData(m, fileName, error, step));
+  QCOMPARE(error, QStringLiteral("Не удалось записать файл ") + fileName + QChar(13) + reason);
   QCOMPARE(ReadAll(dir.filePath(QStringLiteral("old.rez"))), oldBytes);
-  QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+  QVERIFY(QFileInfo(dir.filePath(QStringLiteral("device.rez"))).isSymLink());
+  QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System), before);
 }
 
 void TestRezFile::saveReplacesTheOldFile() {

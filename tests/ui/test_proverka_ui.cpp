@@ -166,6 +166,8 @@ void TestProverkaUi::copyAndCsv() {
   QTest::mouseClick(panel->findChild<QPushButton*>("BtnExportCsv"), Qt::LeftButton);
   QCOMPARE(f.messages.count(), 1);
   QVERIFY(f.messages.texts()[0].startsWith(QStringLiteral("Не удалось записать файл ")));
+  QVERIFY2(f.messages.texts()[0].endsWith(QStringLiteral("\rпапка не существует")),
+           qPrintable(f.messages.texts()[0]));
 }
 
 void TestProverkaUi::selectionHighlights() {
