@@ -13,11 +13,13 @@
 #include <QStandardPaths>
 #include <QWidget>
 #include <cerrno>
+#include <unistd.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
 #include "core/messages.h"
+#include "core/safefile.h"
 #include "diagram/printjob.h"
 #include "model/model.h"
 #include "ui/dialogs.h"
@@ -49,60 +51,52 @@ class PrintCommands : public QObject {
   int caller_;
 };
 
-// The bytes of a PDF on their way to its temporary file; keeps the first
-// fault, after which nothing more is written.
+// The bytes of a PDF on their way to its temporary file, gathered into
+// large writes; every write is checked and the first fault is kept (with
+// the system's error number), after which nothing more is written.
 class PdfSink : public QIODevice {
  public:
-  PdfSink(QSaveFile& file, const PdfWriteStep& step) : file_(file), step_(step) {}
-  bool failed() const { return failed_; }
-  int failedErrno() const { return errno_; }
+  PdfSink(QSaveFile& file, const PdfWriteStep& step) : file_(file), step_(step) {
+    buffer_.reserve(kChunk);
+  }
+  // Writes what is gathered; false after a fault.
+  bool finish() {
+    flushBuffer();
+    return !failed_;
+  }
+  int error() const { return errno_; }
 
  protected:
   qint64 readData(char*, qint64) override { return -1; }
   qint64 writeData(const char* data, qint64 size) override {
     if (failed_) return -1;
-    errno = 0;
-    const qint64 n = step_ ? step_(file_, data, size) : file_.write(data, size);
-    if (n != size) {
-      failed_ = true;
-      errno_ = errno;
-      return -1;
-    }
-    return n;
+    buffer_.append(data, size);
+    if (buffer_.size() >= kChunk && !flushBuffer()) return -1;
+    return size;
   }
 
  private:
+  static constexpr qsizetype kChunk = 64 * 1024;
+  bool flushBuffer() {
+    if (failed_ || buffer_.isEmpty()) return !failed_;
+    errno = 0;
+    const qint64 n = step_ ? step_(file_, buffer_.constData(), buffer_.size())
+                           : file_.write(buffer_.constData(), buffer_.size());
+    if (n != buffer_.size()) {
+      failed_ = true;
+      // A short write without an error number: the disk is full.
+      errno_ = errno ? errno : (n >= 0 ? ENOSPC : EIO);
+    }
+    buffer_.clear();
+    return !failed_;
+  }
+
   QSaveFile& file_;
   const PdfWriteStep& step_;
+  QByteArray buffer_;
   bool failed_ = false;
   int errno_ = 0;
 };
-
-// Why a file could not be written, in words: by the system's error code
-// where there is one, else by what the file device says failed.
-QString WriteReason(int err, QFileDevice::FileError fault) {
-  switch (err) {
-    case ENOSPC: return QStringLiteral("На диске нет места.");
-#ifdef EDQUOT
-    case EDQUOT: return QStringLiteral("Превышена дисковая квота.");
-#endif
-    case EROFS: return QStringLiteral("Файловая система доступна только для чтения.");
-    case EACCES:
-    case EPERM: return QStringLiteral("Нет прав на запись.");
-    case ENOENT: return QStringLiteral("Папка не существует.");
-    case ENAMETOOLONG: return QStringLiteral("Слишком длинное имя файла.");
-    case EISDIR: return QStringLiteral("Это имя папки.");
-    case EIO: return QStringLiteral("Ошибка ввода-вывода.");
-    default: break;
-  }
-  switch (fault) {
-    case QFileDevice::OpenError: return QStringLiteral("Файл не удалось создать.");
-    case QFileDevice::RenameError:
-      return QStringLiteral("Не удалось заменить прежний файл новым.");
-    case QFileDevice::PermissionsError: return QStringLiteral("Нет прав на запись.");
-    default: return QStringLiteral("Ошибка записи.");
-  }
-}
 
 }  // namespace
 
@@ -140,13 +134,19 @@ bool WritePdfFile(const TPrintJob& job, const QString& fileName, const QPageLayo
     error = TPrintFlow::PdfFailedText(fileName, reason);
     return false;
   };
+  // What is there decides whether it may be replaced: not a folder, a device
+  // or a pipe (a link to a regular file is followed), nor a file its owner
+  // made read-only.
   const QFileInfo info(fileName);
-  if (info.isDir()) return failure(QStringLiteral("Это имя папки."));
-  // A device or a pipe would be replaced by a regular file.
-  if (info.exists() && !info.isFile()) return failure(QStringLiteral("Это не обычный файл."));
+  if (info.isDir()) return failure(FolderReason());
+  if (info.exists() && !info.isFile()) return failure(NotRegularFileReason());
+  if (info.exists() && !info.isWritable()) return failure(FileErrorReason(EACCES));
   QSaveFile file(fileName);
   errno = 0;
-  if (!file.open(QIODevice::WriteOnly)) return failure(WriteReason(errno, file.error()));
+  // Unbuffered: every write reaches the system and is checked there, and
+  // the commit has nothing left to flush.
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    return failure(FileErrorReason(errno ? errno : EACCES));
   PdfSink sink(file, write);
   sink.open(QIODevice::WriteOnly);
   PrintOutcome out;
@@ -158,19 +158,29 @@ bool WritePdfFile(const TPrintJob& job, const QString& fileName, const QPageLayo
     pdf.setCreator(QStringLiteral("Ламирон"));
     out = job.Run(pdf, messages, from, to, progress);
   }
+  const bool written = sink.finish();
   if (out.cancelled) {
     file.cancelWriting();
     if (cancelled) *cancelled = true;
     return false;
   }
-  if (sink.failed() || !out.ok) {
-    const int err = sink.failedErrno();
-    const QFileDevice::FileError fault = file.error();
+  if (!written) {
     file.cancelWriting();
-    return failure(WriteReason(err, fault));
+    return failure(FileErrorReason(sink.error()));
+  }
+  if (!out.ok) {
+    file.cancelWriting();
+    return failure(FileErrorReason(EIO));
+  }
+  // The data reach the disk before the name does.
+  errno = 0;
+  if (::fsync(file.handle()) != 0) {
+    const int err = errno ? errno : EIO;
+    file.cancelWriting();
+    return failure(FileErrorReason(err));
   }
   errno = 0;
-  if (!file.commit()) return failure(WriteReason(errno, file.error()));
+  if (!file.commit()) return failure(FileErrorReason(errno ? errno : EIO));
   return true;
 }
 
@@ -181,7 +191,7 @@ TPrintFlow::TPrintFlow(const Model& model, const DiagramSettings& settings, Mess
 TPrintFlow::~TPrintFlow() = default;
 
 QString TPrintFlow::PdfFailedText(const QString& fileName, const QString& reason) {
-  return MsgLines({QStringLiteral("Не удалось записать файл ") + fileName, reason});
+  return SaveFailureText(fileName, reason);
 }
 
 PrintProgress TPrintFlow::progress(QWidget* parent, const QString& label) const {

@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrinter>
+#include <QSaveFile>
+#include <cerrno>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -86,6 +88,10 @@ class TestPrintFlow : public QObject {
   void previewPaintsThePages();
   void exportPdf_data();
   void exportPdf();
+  void pdfWriteFailureLeavesNothing_data();
+  void pdfWriteFailureLeavesNothing();
+  void cancelLeavesNoFile_data();
+  void cancelLeavesNoFile();
   void fromTheWindowMenus_data();
   void fromTheWindowMenus();
   void characteristicsWindowPrintsWhatWasTyped();
@@ -190,6 +196,112 @@ void TestPrintFlow::exportPdf() {
     QCOMPARE(f.messages.entries[0].kind, MsgKind::Error);
     QVERIFY(!QFileInfo(file).isFile());
   }
+}
+
+// The files in the fixture's folder, but the folder made for the test.
+QStringList FolderFiles(const QTemporaryDir& dir) {
+  return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+void TestPrintFlow::pdfWriteFailureLeavesNothing_data() {
+  QTest::addColumn<QString>("command");
+  QTest::addColumn<int>("room");  // writes the disk takes before it is full
+  QTest::addColumn<bool>("oldFile");
+  QTest::newRow("export, full at once") << "pdf" << 0 << false;
+  QTest::newRow("export, full after a part, over an old file") << "pdf" << 1 << true;
+  QTest::newRow("print to a file, full after a part") << "print" << 1 << true;
+}
+
+// A disk that fills up while the PDF is written: the message names the
+// file and the reason, no partial file is left and an old one stays as it was.
+void TestPrintFlow::pdfWriteFailureLeavesNothing() {
+  QFETCH(QString, command);
+  QFETCH(int, room);
+  QFETCH(bool, oldFile);
+  FlowFixture f;
+  // Enough pages that the PDF outgrows the room.
+  for (std::size_t i = 0; i < 999; ++i)
+    fixture::ShowPoint(f.model, KindKZ, i, float(i % 40), 1).Comment = QStringLiteral("точка");
+  const QString file = f.file("full.pdf");
+  if (oldFile) {
+    QFile old(file);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old");
+  }
+  int written = 0;
+  f.flow.SetPdfWriteStep([&](QSaveFile& out, const char* data, qint64 size) -> qint64 {
+    if (written == room) {
+      errno = ENOSPC;
+      return -1;
+    }
+    ++written;
+    return out.write(data, size);
+  });
+  f.dialogs.fileNames << file;
+  f.dialogs.printAnswers << true;
+  f.dialogs.printFile = file;
+  QVERIFY(!f.run(command));
+  // The PDF did reach the disk in part before it was full.
+  QCOMPARE(written, room);
+  QCOMPARE(f.messages.texts(),
+           QStringList{TPrintFlow::PdfFailedText(file, QStringLiteral("нет места на диске"))});
+  QCOMPARE(f.messages.entries[0].kind, MsgKind::Error);
+  QCOMPARE(FolderFiles(f.dir), oldFile ? QStringList{"full.pdf"} : QStringList{});
+  if (oldFile) QCOMPARE(ReadAll(file), QByteArray("old"));
+}
+
+void TestPrintFlow::cancelLeavesNoFile_data() {
+  QTest::addColumn<QString>("command");
+  QTest::addColumn<bool>("whileCounting");
+  QTest::newRow("export, while counting") << "pdf" << true;
+  QTest::newRow("export, while painting") << "pdf" << false;
+  QTest::newRow("print to a file, while painting") << "print" << false;
+}
+
+// "Отмена" in the progress stops the job without a message and without a
+// file; an old file stays.
+void TestPrintFlow::cancelLeavesNoFile() {
+  QFETCH(QString, command);
+  QFETCH(bool, whileCounting);
+  FlowFixture f;
+  const QString file = f.file("old.pdf");
+  {
+    QFile old(file);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old");
+  }
+  std::vector<std::pair<int, int>> steps;
+  f.flow.SetProgressFactory([&](QWidget*, const QString&) -> PrintProgress {
+    return [&](int done, int total) {
+      steps.emplace_back(done, total);
+      return whileCounting ? total > 0 || done < 2 : total == 0 || done < 2;
+    };
+  });
+  f.dialogs.fileNames << file;
+  f.dialogs.printAnswers << true;
+  f.dialogs.printFile = file;
+  QVERIFY(!f.run(command));
+  QCOMPARE(f.messages.count(), 0);
+  QCOMPARE(FolderFiles(f.dir), QStringList{"old.pdf"});
+  QCOMPARE(ReadAll(file), QByteArray("old"));
+  QCOMPARE(steps.back(), whileCounting ? std::make_pair(2, 0) : std::make_pair(2, 4));
+
+  // Uncancelled, the same progress sees every sheet counted and painted.
+  steps.clear();
+  whileCounting = false;
+  f.flow.SetProgressFactory([&](QWidget*, const QString&) -> PrintProgress {
+    return [&](int done, int total) {
+      steps.emplace_back(done, total);
+      return true;
+    };
+  });
+  f.dialogs.fileNames << file;
+  f.dialogs.printAnswers << true;
+  QVERIFY(f.run(command));
+  QCOMPARE(steps.size(), std::size_t(8));
+  QCOMPARE(steps.back(), std::make_pair(4, 4));
+  QCOMPARE(fixture::PdfPageCount(ReadAll(file)), 4);
+  QCOMPARE(FolderFiles(f.dir), QStringList{"old.pdf"});
 }
 
 void TestPrintFlow::loadQuantitiesFollowTheScheme_data() {
