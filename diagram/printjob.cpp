@@ -202,9 +202,13 @@ struct StopLayout {};
 class PageBuilder {
  public:
   using Sink = std::function<void(PrintPage&&)>;
-  PageBuilder(const PageMetrics& m, Sink sink) : m_(m), sink_(std::move(sink)) {
+  // `counting`: the pages are only counted, so their items may be left out
+  // where only the heights matter.
+  PageBuilder(const PageMetrics& m, Sink sink, bool counting = false)
+      : m_(m), sink_(std::move(sink)), counting_(counting) {
     headerHeight_ = HeaderHeight(m_);
   }
+  bool counting() const { return counting_; }
   static double HeaderHeight(const PageMetrics& m) {
     return 2 * m.lineHeight(HeaderFont()) + 2.5 * m.mm;
   }
@@ -295,6 +299,7 @@ class PageBuilder {
  private:
   const PageMetrics& m_;
   Sink sink_;
+  bool counting_ = false;
   PrintPage page_;
   bool open_ = false;
   double headerHeight_ = 0;
@@ -540,17 +545,21 @@ class TableFlow {
     b_.skip(m_.mm);
     put(head_, true);
   }
+  // The column lines of the part of the table on the current page.
+  ~TableFlow() { closeSegment(); }
 
-  void row(const QStringList& texts) {
+  // `shaded`: bit c set puts cell c on a grey ground.
+  void row(const QStringList& texts, unsigned shaded = 0) {
     const std::vector<QStringList> cells = wrap(texts, cellFont_);
     if (!b_.fits(height(cells, cellFont_))) {
+      closeSegment();
       b_.newPage(pageTitle_ + QStringLiteral(" (продолжение)"));
       b_.text(title_ + QStringLiteral(" (продолжение)"), PageBuilder::SubtitleFont(),
               Qt::AlignLeft);
       b_.skip(m_.mm);
       put(head_, true);
     }
-    put(cells, false);
+    put(cells, false, shaded);
   }
 
  private:
@@ -577,10 +586,28 @@ class TableFlow {
     for (const QStringList& c : cells) n = std::max(n, c.size());
     return double(n) * m_.lineHeight(f) + 2 * padY_;
   }
-  void put(const std::vector<QStringList>& cells, bool header) {
+  // The table is ruled by lines, one under each row and one at each column
+  // edge per page, not by a frame per cell: a check table has a million.
+  void rule(double x0, double y0, double x1, double y1) {
+    PrintItem it;
+    it.kind = PrintItem::Rule;
+    it.rect = QRectF(QPointF(x0, y0), QPointF(x1, y1));
+    b_.page().items.push_back(std::move(it));
+  }
+  void closeSegment() {
+    if (segTop_ < 0) return;
+    if (!b_.counting())
+      for (double x : x_) rule(x, segTop_, x, b_.y());
+    segTop_ = -1;
+  }
+  void put(const std::vector<QStringList>& cells, bool header, unsigned shaded = 0) {
     const QFont& f = header ? PageBuilder::HeaderCellFont() : cellFont_;
     const double h = height(cells, f);
-    for (std::size_t c = 0; c < cols_.size(); ++c) {
+    if (segTop_ < 0) {
+      segTop_ = b_.y();
+      if (!b_.counting()) rule(x_.front(), segTop_, x_.back(), segTop_);
+    }
+    for (std::size_t c = 0; c < cols_.size() && !b_.counting(); ++c) {
       PrintItem it;
       it.kind = header ? PrintItem::HeaderCell : PrintItem::Cell;
       it.rect = QRectF(x_[c], b_.y(), x_[c + 1] - x_[c], h);
@@ -589,9 +616,12 @@ class TableFlow {
       it.align = header ? int(Qt::AlignHCenter | Qt::AlignTop) : cols_[c].align;
       it.padX = padX_;
       it.padY = padY_;
+      it.shaded = (shaded >> c) & 1u;
+      it.border = false;
       b_.page().items.push_back(std::move(it));
     }
     b_.skip(h);
+    if (!b_.counting()) rule(x_.front(), b_.y(), x_.back(), b_.y());
   }
 
   PageBuilder& b_;
@@ -602,6 +632,7 @@ class TableFlow {
   double padX_, padY_;
   std::vector<double> x_;
   std::vector<QStringList> head_;
+  double segTop_ = -1;  // top of the table on the current page; -1: none yet
   mutable LetterAdvances advances_{m_.device};
 };
 
@@ -621,10 +652,10 @@ QString SummaryText(const QString& verdict, int failed, int tested) {
 // One row per stage: its verdicts on detuning and on sensitivity.
 void LayoutProverkaStages(PageBuilder& b, const CheckResult& res) {
   TableFlow t(b,
-              {{QStringLiteral("Ступень"), 0.10, kLeft},
-               {QStringLiteral("Защита, ступень"), 0.30, kLeft},
-               {QStringLiteral("Отстройка"), 0.30, kLeft},
-               {QStringLiteral("Чувствительность"), 0.30, kLeft}},
+              {{QStringLiteral("Ступень"), 0.08, kLeft},
+               {QStringLiteral("Защита, ступень"), 0.22, kLeft},
+               {QStringLiteral("Отстройка"), 0.35, kLeft},
+               {QStringLiteral("Чувствительность"), 0.35, kLeft}},
               kProverkaTitle, QStringLiteral("Итоги по ступеням"));
   t.start();
   for (std::size_t s = 0; s < res.stages.size(); ++s) {
@@ -718,29 +749,50 @@ void LayoutProverkaFailing(PageBuilder& b, const CheckResult& res) {
   }
 }
 
-// Every cell: one row per point, one column per stage (by its number), three
-// stages to a table so that a cell stays on one line.
+// A cell of the whole matrix, short so that a million of them stay
+// printable: the margin in ohms; a failing cell is marked "!" (and shaded).
+// The percentages are in the table of failing cells.
+QString MatrixCellText(const CheckCell& c) {
+  if (c.verdict == CheckVerdict::NotBuilt) return QStringLiteral("не постр.");
+  const QString m = CheckNumber(c.margin);
+  return c.verdict == CheckVerdict::Fail ? QStringLiteral("! ") + m : m;
+}
+
+// Every cell: one row per point, one column per stage (by its number), eight
+// stages to a table.
 void LayoutProverkaAll(PageBuilder& b, const CheckResult& res) {
-  constexpr std::size_t kPerTable = 3;
+  constexpr std::size_t kPerTable = 8;
+  b.skip(2 * b.metrics().mm);
+  const QString legend = QStringLiteral(
+      "Все ячейки проверки. В ячейке — запас, Ом (положительный — проверка пройдена); "
+      "не прошедшие проверку ячейки отмечены \"!\" и затенены, \"не постр.\" — "
+      "характеристика не построена.");
+  if (!b.fits(b.textHeight(legend, PageBuilder::TextFont()) +
+              6 * b.metrics().lineHeight(PageBuilder::SmallCellFont())))
+    b.newPage(kProverkaTitle + QStringLiteral(" (продолжение)"));
+  b.text(legend, PageBuilder::TextFont(), Qt::AlignLeft);
   for (std::size_t first = 0; first < res.stages.size(); first += kPerTable) {
     const std::size_t last = std::min(res.stages.size(), first + kPerTable);
-    std::vector<Column> cols = {{QStringLiteral("Замер"), 0.08, kLeft},
-                                {QStringLiteral("R, Ом"), 0.08, kNum},
-                                {QStringLiteral("X, Ом"), 0.08, kNum}};
+    std::vector<Column> cols = {{QStringLiteral("Замер"), 0.09, kLeft}};
     for (std::size_t s = first; s < last; ++s)
-      cols.push_back({QStringLiteral("Ступень ") + res.stages[s].number, 0.76 / kPerTable, kLeft});
+      cols.push_back({QStringLiteral("Ступень ") + res.stages[s].number, 0.91 / kPerTable, kNum});
     b.skip(3 * b.metrics().mm);
     TableFlow t(b, std::move(cols), kProverkaTitle,
                 QStringLiteral("Все ячейки проверки, ступени %1–%2")
                     .arg(res.stages[first].number, res.stages[last - 1].number),
                 PageBuilder::SmallCellFont());
     t.start();
+    QStringList texts;
     for (std::size_t r = 0; r < res.points.size(); ++r) {
-      const CheckPoint& p = res.points[r];
-      QStringList texts = {p.label, FormatValue2(float(p.R)), FormatValue2(float(p.X))};
-      for (std::size_t s = first; s < last; ++s)
-        texts << CheckCellText(res.Cell(r, s), res.MarginPct(r, s), p.rule);
-      t.row(texts);
+      texts.clear();
+      texts << res.points[r].label;
+      unsigned shaded = 0;
+      for (std::size_t s = first; s < last; ++s) {
+        const CheckCell& c = res.Cell(r, s);
+        if (c.verdict == CheckVerdict::Fail) shaded |= 1u << (s - first + 1);
+        texts << MatrixCellText(c);
+      }
+      t.row(texts, shaded);
     }
   }
 }
@@ -802,8 +854,8 @@ class GlyphLines {
             const QString& line, int align, double width) {
     Face* face = faceFor(font, device);
     if (!face) return false;
-    glyphs_.resize(line.size());
-    positions_.resize(line.size());
+    glyphs_.clear();
+    positions_.clear();
     double x = 0;
     for (qsizetype i = 0; i < line.size(); ++i) {
       const char16_t u = line[i].unicode();
@@ -821,8 +873,11 @@ class GlyphLines {
         g.advance = adv.x();
       }
       if (g.index == 0) return false;
-      glyphs_[i] = quint32(g.index);
-      positions_[i] = QPointF(x, 0);
+      // A space has nothing to draw; only its advance counts.
+      if (u != u' ') {
+        glyphs_.push_back(quint32(g.index));
+        positions_.push_back(QPointF(x, 0));
+      }
       x += g.advance;
     }
     if (align & Qt::AlignRight)
@@ -869,11 +924,16 @@ class GlyphLines {
 void PaintItem(QPainter& painter, const PrintItem& it, QPaintDevice* device,
                GlyphLines& glyphs) {
   if (it.kind == PrintItem::Rule) {
-    painter.drawLine(it.rect.topLeft(), it.rect.topRight());
+    painter.drawLine(it.rect.topLeft(), it.rect.bottomRight());
     return;
   }
-  if (it.kind == PrintItem::HeaderCell) painter.fillRect(it.rect, QColor(230, 230, 230));
-  if (it.kind == PrintItem::Cell || it.kind == PrintItem::HeaderCell) painter.drawRect(it.rect);
+  if (it.kind == PrintItem::HeaderCell || it.shaded) {
+    // Inside the table's rules, which are drawn before the next row.
+    const double e = it.border ? 0.0 : device->logicalDpiX() / 254.0;  // 0.1 mm
+    painter.fillRect(it.rect.adjusted(e, e, -e, -e), QColor(230, 230, 230));
+  }
+  if ((it.kind == PrintItem::Cell || it.kind == PrintItem::HeaderCell) && it.border)
+    painter.drawRect(it.rect);
   if (it.lines.isEmpty()) return;
   // A change of font costs the PDF writer; table cells mostly share one.
   if (!(painter.font() == it.font)) painter.setFont(it.font);
@@ -969,11 +1029,14 @@ int TPrintJob::LayoutPages(QPaintDevice& device, int total,
     head.push_back(rule);
     page.items.insert(page.items.begin(), head.begin(), head.end());
   };
-  PageBuilder b(m, [&](PrintPage&& page) {
-    ++number;
-    if (total > 0) header(page);
-    if (!sink(std::move(page), number)) throw StopLayout{};
-  });
+  PageBuilder b(
+      m,
+      [&](PrintPage&& page) {
+        ++number;
+        if (total > 0) header(page);
+        if (!sink(std::move(page), number)) throw StopLayout{};
+      },
+      total <= 0);
   try {
     for (PrintPart part : parts_) {
       switch (part) {

@@ -44,6 +44,7 @@ enum class PrintPart { Diagram, Hki, Zameri, Proverka };
 std::vector<PrintPart> PrintParts(int caller, const NastrPrintSettings& p);
 
 // One thing drawn on a page, in device units of the page's paintable area.
+// A rule is the line from its rect's top left to its bottom right corner.
 struct PrintItem {
   enum Kind { Text, Cell, HeaderCell, Rule };
   Kind kind = Text;
@@ -54,6 +55,8 @@ struct PrintItem {
   QFont font;
   int align = 0;  // Qt::Alignment of the lines
   double padX = 0, padY = 0;
+  bool shaded = false;  // a cell on a grey ground (one that failed the check)
+  bool border = true;   // a cell drawn with its frame; without, the table rules it
 };
 
 struct PrintPage {

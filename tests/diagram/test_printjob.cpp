@@ -388,9 +388,8 @@ void TestPrintJob::checkPrintedByItself_data() {
   QTest::newRow("kinds unticked for the tables")
       << "TZKZ,TZAhK" << false << summaries + failing << passing;
   QTest::newRow("every cell") << "GRisoonok,TText" << true
-                              << summaries + passing +
-                                     QStringList{"не отстр. -0.88 Ом (-12.16 %)",
-                                                 "не отстр. -0.76 Ом (-21.01 %)"} +
+                              << summaries +
+                                     QStringList{"з2 ! -0.88", "а1 ! -0.76", "н1 25.00"} +
                                      QStringList{"Все ячейки проверки, ступени 1–2"}
                               << QStringList{"Ячейки, не прошедшие проверку"};
   QTest::newRow("off") << "TProverka" << false << QStringList{}
