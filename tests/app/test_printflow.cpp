@@ -86,6 +86,7 @@ class TestPrintFlow : public QObject {
   void printDialog_data();
   void printDialog();
   void previewPaintsThePages();
+  void previewOnAPrinterOfItsOwn();
   void exportPdf_data();
   void exportPdf();
   void pdfWriteFailureLeavesNothing_data();
@@ -158,6 +159,36 @@ void TestPrintFlow::previewPaintsThePages() {
   QCOMPARE(f.dialogs.previews, 1);
   QCOMPARE(fixture::PdfPageCount(ReadAll(f.dialogs.printFile)), 4);
   QCOMPARE(f.messages.count(), 0);
+}
+
+// Scripted dialogs whose preview turns the page to landscape, as the
+// preview's page setup does, and notes the printer it was given.
+struct LandscapePreview : ScriptedDialogs {
+  QPrinter* shown = nullptr;
+  void preview(QWidget* parent, QPrinter& printer,
+               const std::function<void(QPrinter*)>& paint) override {
+    shown = &printer;
+    printer.setPageOrientation(QPageLayout::Landscape);
+    ScriptedDialogs::preview(parent, printer, paint);
+  }
+};
+
+// The preview keeps its pages as pictures in the printer it paints on: that
+// printer is its own and goes with it, and the page set up there stays.
+void TestPrintFlow::previewOnAPrinterOfItsOwn() {
+  QTemporaryDir dir;
+  Model model;
+  fixture::FillPrintModel(model);
+  DiagramSettings settings;
+  MessageRecorder messages;
+  LandscapePreview dialogs;
+  dialogs.printFile = dir.filePath("preview.pdf");
+  TPrintFlow flow(model, settings, messages, dialogs);
+  QVERIFY(flow.Preview(PrintFromDiagram, nullptr));
+  QVERIFY(dialogs.shown);
+  QVERIFY(dialogs.shown != &flow.Printer());
+  QCOMPARE(flow.Printer().pageLayout().orientation(), QPageLayout::Landscape);
+  QCOMPARE(fixture::PdfPageCount(ReadAll(dialogs.printFile)), 4);
 }
 
 void TestPrintFlow::exportPdf_data() {
