@@ -765,8 +765,8 @@ void LayoutProverkaAll(PageBuilder& b, const CheckResult& res) {
   b.skip(2 * b.metrics().mm);
   const QString legend = QStringLiteral(
       "Все ячейки проверки. В ячейке — запас, Ом (положительный — проверка пройдена); "
-      "не прошедшие проверку ячейки отмечены \"!\" и затенены, \"не постр.\" — "
-      "характеристика не построена.");
+      "не прошедшие проверку ячейки отмечены \"!\" и затенены (их запасы в процентах — в "
+      "таблице выше), \"не постр.\" — характеристика не построена.");
   if (!b.fits(b.textHeight(legend, PageBuilder::TextFont()) +
               6 * b.metrics().lineHeight(PageBuilder::SmallCellFont())))
     b.newPage(kProverkaTitle + QStringLiteral(" (продолжение)"));
@@ -798,8 +798,8 @@ void LayoutProverkaAll(PageBuilder& b, const CheckResult& res) {
 }
 
 // The check of the shown points of every list in use against every stage:
-// the summaries per stage and per list, then the failing cells, or every
-// cell when the print settings ask for it.
+// the summaries per stage and per list, then the failing cells, and every
+// cell after them when the print settings ask for it.
 void LayoutProverka(PageBuilder& b, const Model& model, const NastrPrintSettings& p) {
   b.newPage(kProverkaTitle);
   const CheckResult res = RunProverka(model);
@@ -810,10 +810,8 @@ void LayoutProverka(PageBuilder& b, const Model& model, const NastrPrintSettings
   }
   LayoutProverkaStages(b, res);
   LayoutProverkaLists(b, res, model.FlagAT);
-  if (p.TProverkaAll)
-    LayoutProverkaAll(b, res);
-  else
-    LayoutProverkaFailing(b, res);
+  LayoutProverkaFailing(b, res);
+  if (p.TProverkaAll) LayoutProverkaAll(b, res);
 }
 
 void LayoutZameri(PageBuilder& b, const Model& model, const NastrPrintSettings& p,

@@ -388,17 +388,17 @@ void TestPrintJob::checkPrintedByItself_data() {
   QTest::newRow("kinds unticked for the tables")
       << "TZKZ,TZAhK" << false << summaries + failing << passing;
   QTest::newRow("every cell") << "GRisoonok,TText" << true
-                              << summaries +
-                                     QStringList{"з2 ! -0.88", "а1 ! -0.76", "н1 25.00"} +
-                                     QStringList{"Все ячейки проверки, ступени 1–2"}
-                              << QStringList{"Ячейки, не прошедшие проверку"};
+                              << summaries + failing +
+                                     QStringList{"з2 ! -0.88", "а1 ! -0.76", "н1 25.00",
+                                                 "Все ячейки проверки, ступени 1–2"}
+                              << passing;
   QTest::newRow("off") << "TProverka" << false << QStringList{}
                        << QStringList{"Проверка отстройки", "Итоги по ступеням"};
 }
 
 // The check of every shown point against every stage, after the tables,
-// whatever the table settings: the summaries, then the failing cells only,
-// or every cell under "TProverkaAll".
+// whatever the table settings: the summaries, then the failing cells,
+// and every cell after them under "TProverkaAll".
 void TestPrintJob::checkPrintedByItself() {
   QFETCH(QString, off);
   QFETCH(bool, everyCell);
