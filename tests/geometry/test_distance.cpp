@@ -3,7 +3,10 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "geometry/distance.h"
 #include "geometry/geometry.h"
@@ -27,6 +30,37 @@ TShablonMicro Micro(int napr, float F1, float F2, float Rn, float FL) {
   s.FL = FL;
   s.Krassh = s.Ksgat = 1;
   return s;
+}
+
+// Distance from (u, v), u, v ≥ 0, to the ellipse (a cos θ, b sin θ), by
+// brute force in long double: the nearest of 10 000 samples of the first
+// quadrant (where the nearest point of such a point lies), then golden-section
+// search a sampling step either side (the squared distance is unimodal there).
+long double BruteEllipseDistance(long double a, long double b, long double u, long double v) {
+  auto d2 = [&](long double t) {
+    const long double x = a * std::cos(t) - u, y = b * std::sin(t) - v;
+    return x * x + y * y;
+  };
+  constexpr int n = 10000;
+  const long double pi = 3.141592653589793238462643383279502884L, step = pi / 2 / n;
+  long double bestT = 0, best = d2(0);
+  for (int i = 1; i <= n; ++i) {
+    const long double t = i * step, e = d2(t);
+    if (e < best) {
+      best = e;
+      bestT = t;
+    }
+  }
+  long double lo = std::max(0.0L, bestT - step), hi = std::min(pi / 2, bestT + step);
+  const long double gr = (std::sqrt(5.0L) - 1) / 2;
+  for (int i = 0; i < 120; ++i) {
+    const long double m1 = hi - gr * (hi - lo), m2 = lo + gr * (hi - lo);
+    if (d2(m1) < d2(m2))
+      hi = m2;
+    else
+      lo = m1;
+  }
+  return std::sqrt(std::min(best, d2((lo + hi) / 2)));
 }
 
 }  // namespace
@@ -128,12 +162,49 @@ class TestDistance : public QObject {
     QVERIFY2(std::fabs(d - want) < 1e-6, qPrintable(QString::number(d, 'g', 9)));
   }
 
+  // Flat ellipses against a brute force in long double: the nearest of a
+  // dense sampling of the curve, refined by golden-section search about it.
+  // Near both ends of the major axis, the centre and the foci, inside and
+  // outside, and on the axes.
+  void flatEllipseAgainstBruteForce_data() {
+    QTest::addColumn<double>("ratio");  // b / a
+    for (double k : {0.01, 0.02, 0.05, 0.1, 0.3, 0.7, 0.999})
+      QTest::newRow(qPrintable(QStringLiteral("b/a %1").arg(k))) << k;
+  }
+
+  void flatEllipseAgainstBruteForce() {
+    QFETCH(double, ratio);
+    const double a = 7.5, b = ratio * a;
+    const double f = std::sqrt((a - b) * (a + b));
+    std::vector<std::pair<double, double>> pts;
+    for (double du : {-2e-2, -1e-3, -1e-5, 0.0, 1e-5, 1e-3, 2e-2, 0.3})
+      for (double dv : {0.0, 1e-7, 1e-4, 0.3, 1.0, 1.7}) pts.push_back({a * (1 + du), b * dv});  // the end
+    for (double dv : {0.0, 1e-6, 0.5, 0.999, 1.0, 1.001, 3.0}) {
+      pts.push_back({1e-6 * a, b * dv});  // about the centre
+      pts.push_back({f, b * dv});         // over the focus
+      pts.push_back({f * 0.999, b * dv});
+    }
+    for (const auto& [pu, pv] : pts) {
+      const long double ref = BruteEllipseDistance(a, b, pu, pv);
+      // Both ends of each axis: the four quadrants.
+      for (const auto& [u, v] : {std::pair{pu, pv}, {-pu, pv}, {pu, -pv}, {-pu, -pv}}) {
+        const double d = DistanceToEllipse(a, b, u, v);
+        QVERIFY2(std::fabs(double(d - ref)) <= 4e-15 * a,
+                 qPrintable(QStringLiteral("(%1, %2): %3 against %4")
+                                .arg(u, 0, 'g', 17).arg(v, 0, 'g', 17).arg(d, 0, 'g', 17)
+                                .arg(double(ref), 0, 'g', 17)));
+        // The same ellipse turned a quarter (b > a) gives the same distance.
+        QCOMPARE(DistanceToEllipse(b, a, v, u), d);
+      }
+    }
+  }
+
   // A run over many points gives, bit for bit, what one point at a time
   // gives: more points than one block, a count that leaves a part-filled
   // group of lanes, and the points where the ellipse search ends early (the
   // centre, the axes, the curve itself).
   void runMatchesSinglePoints_data() {
-    QTest::addColumn<int>("kind");  // 0 ellipse, 1 circle, 2 polygon, 3 polygon with a load cut
+    QTest::addColumn<int>("kind");  // 0 ellipse, 1 circle, 2 polygon, 3 polygon with a load cut, 4 flat ellipse
     QTest::addColumn<int>("count");
     for (int count : {3, 257, 1031}) {
       const QByteArray n = QByteArray::number(count);
@@ -141,6 +212,7 @@ class TestDistance : public QObject {
       QTest::newRow("circle, " + n) << 1 << count;
       QTest::newRow("polygon, " + n) << 2 << count;
       QTest::newRow("polygon with a load cut, " + n) << 3 << count;
+      QTest::newRow("flat ellipse, " + n) << 4 << count;
     }
   }
 
@@ -148,11 +220,11 @@ class TestDistance : public QObject {
     QFETCH(int, kind);
     QFETCH(int, count);
     StageOutline o;
-    if (kind <= 1) {
+    if (kind <= 1 || kind == 4) {
       o.shape = OutlineShape::Ellipse;
       o.centre = {1, 5};
       o.semiMajor = 6;
-      o.semiMinor = kind == 0 ? 2.5 : 6;
+      o.semiMinor = kind == 0 ? 2.5 : kind == 4 ? 0.06 : 6;
       o.angleDeg = 72;
     } else {
       TShablonMicro s = Micro(1, -15.f, 110.f, kind == 3 ? 3.f : 0.f, kind == 3 ? 30.f : 0.f);
