@@ -1,5 +1,6 @@
 #include "check/proverka.h"
 
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -43,14 +44,29 @@ QString CheckNumber(double v) {
   return t;
 }
 
+namespace {
+
+QString SummaryText(int tested, int failed, int noCopy, int noStage, const QString& met,
+                    const QString& notMet, const QString& copyMissing) {
+  if (tested == 0 && noCopy == 0 && noStage == 0) return QString();
+  if (failed == 0 && noCopy == 0 && noStage == 0) return met;
+  QStringList why;
+  if (noCopy > 0) why << copyMissing;
+  if (noStage > 0) why << QStringLiteral("ступень не построена");
+  return why.isEmpty() ? notMet : notMet + QStringLiteral(": ") + why.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
 QString CheckSummary::DetuneText() const {
-  if (detuneTested == 0) return QString();
-  return detuneFailed == 0 ? QStringLiteral("отстроена") : QStringLiteral("не отстроена");
+  return SummaryText(detuneTested, detuneFailed, detuneNoCopy, detuneNoStage, QStringLiteral("отстроена"),
+                     QStringLiteral("не отстроена"),
+                     QStringLiteral("расширенная характеристика не построена"));
 }
 
 QString CheckSummary::SensText() const {
-  if (sensTested == 0) return QString();
-  return sensFailed == 0 ? QStringLiteral("чувствительна") : QStringLiteral("не чувствительна");
+  return SummaryText(sensTested, sensFailed, sensNoCopy, sensNoStage, QStringLiteral("чувствительна"),
+                     QStringLiteral("не чувствительна"), QStringLiteral("сжатая характеристика не построена"));
 }
 
 double CheckResult::MarginPct(std::size_t point, std::size_t stage) const {
@@ -180,6 +196,16 @@ void RunProverka(const Model& model, CheckResult& res) {
       if (!tested) {
         for (std::size_t j = 0; j < n; ++j)
           row[g.idx[j]] = CheckCell{nan, CheckVerdict::NotBuilt, g.inMain[j] != 0};
+        // Not checked is not met: the summaries say so, with the reason.
+        CheckSummary& st = res.perStage[s];
+        int& count = detune ? (cs.built ? st.detuneNoCopy : st.detuneNoStage)
+                            : (cs.built ? st.sensNoCopy : st.sensNoStage);
+        count += int(n);
+        for (std::size_t k = 0; k < ZamerKindCount; ++k) {
+          CheckSummary& l = res.perList[k];
+          (detune ? (cs.built ? l.detuneNoCopy : l.detuneNoStage)
+                  : (cs.built ? l.sensNoCopy : l.sensNoStage)) += g.perKind[k];
+        }
         continue;
       }
       o.SignedDistances(g.r.data(), g.x.data(), n, g.dist.data());

@@ -55,14 +55,21 @@ struct CheckCell {
   bool inMain = false;     // inside the main outline (for information)
 };
 
-// Totals of one stage, or of one list over all stages.
+// Totals of one stage, or of one list over all stages. A cell that cannot
+// be checked (its stage or the copy its rule needs is not built) counts as
+// not met, with the reason.
 struct CheckSummary {
   int detuneTested = 0, detuneFailed = 0;
   int sensTested = 0, sensFailed = 0;
-  // "отстроена" / "не отстроена", "чувствительна" / "не чувствительна";
-  // empty when nothing of that rule was tested.
+  int detuneNoCopy = 0, detuneNoStage = 0;  // cells not checked: no extended copy, no stage
+  int sensNoCopy = 0, sensNoStage = 0;      // no compressed copy, no stage
+  // "отстроена" / "не отстроена", "чувствительна" / "не чувствительна",
+  // the latter followed by what was not built ("не чувствительна: сжатая
+  // характеристика не построена"); empty when the rule has no cells.
   QString DetuneText() const;
   QString SensText() const;
+  bool DetuneMet() const { return detuneFailed == 0 && detuneNoCopy == 0 && detuneNoStage == 0; }
+  bool SensMet() const { return sensFailed == 0 && sensNoCopy == 0 && sensNoStage == 0; }
 };
 
 struct CheckResult {

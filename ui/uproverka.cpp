@@ -238,9 +238,9 @@ void TProverkaPanel::showSummary() {
     const CheckStage& st = result_.stages[s];
     const CheckSummary& sum = result_.perStage[s];
     QStringList words;
-    if (!st.built) words << QStringLiteral("не построена");
     if (!sum.DetuneText().isEmpty()) words << sum.DetuneText();
     if (!sum.SensText().isEmpty()) words << sum.SensText();
+    if (!st.built && words.isEmpty()) words << QStringLiteral("не построена");
     if (!words.isEmpty()) parts << st.number + QStringLiteral(": ") + words.join(QStringLiteral(", "));
   }
   for (int kind = 0; kind < ZamerKindCount; ++kind) {

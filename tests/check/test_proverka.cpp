@@ -106,7 +106,7 @@ class TestProverka : public QObject {
   }
 
   // Points not shown and lists of the other element are left out; the
-  // summaries count per stage and per list, not-built cells not at all.
+  // summaries count per stage and per list.
   void pointsAndSummaries() {
     CheckFixture f;
     f.point(KindNagrVL, 0, 0, 12);            // н1 passes
@@ -126,13 +126,52 @@ class TestProverka : public QObject {
     QCOMPARE(s0.detuneFailed, 1);
     QCOMPARE(s0.DetuneText(), QStringLiteral("не отстроена"));
     QCOMPARE(s0.SensText(), QStringLiteral("чувствительна"));
-    QCOMPARE(res.perStage[1].DetuneText(), QString());
+    // The stage that is not built checks nothing, and that is not met.
+    QCOMPARE(res.perStage[1].detuneNoStage, 2);
+    QCOMPARE(res.perStage[1].DetuneText(), QStringLiteral("не отстроена: ступень не построена"));
     QCOMPARE(res.perList[KindNagrVL].detuneFailed, 1);
-    QCOMPARE(res.perList[KindCh].SensText(), QStringLiteral("чувствительна"));
+    QCOMPARE(res.perList[KindCh].SensText(), QStringLiteral("не чувствительна: ступень не построена"));
     QCOMPARE(CheckCellText(res.Cell(1, 0), res.MarginPct(1, 0), CheckRule::Detune),
              QStringLiteral("не отстр. -0.50 Ом (-4.76 %)"));
     QCOMPARE(CheckCellText(res.Cell(0, 0), res.MarginPct(0, 0), CheckRule::Detune),
              QStringLiteral("отстр. 1.00 Ом (8.33 %)"));
+  }
+
+  // A copy that cannot be built leaves its rule unchecked, and the stage's
+  // summary and the list's say it is not met, and why; the other rule of
+  // the same stage is checked as usual.
+  void copyNotBuiltIsNotMet() {
+    Model m;
+    auto st = NewShablon(KindMicro);
+    auto& s = static_cast<TShablonMicro&>(*st);
+    s.Fmch = 70;
+    s.X = 10;
+    s.R = 5;
+    s.Xsm12 = 6;  // lower edge at 6: compressed by 2 its top at 5 lies below it
+    s.Krassh = 1;
+    s.Ksgat = 2;
+    m.AddZashita(QStringLiteral("4-угольник микропроц."), QStringLiteral("3"), std::move(st));
+    MessageRecorder msg;
+    CalcHkiGeometry(m, msg);
+    m.FlagAT = FlagATVL;
+    m.Zameri.CreateLists(FlagATVL);
+    for (int kind : {int(KindCh), int(KindNagrVL)}) {
+      m.Zameri.AppendNew(kind);
+      TZamer& z = *m.Zameri.At(kind, 0);
+      z.R = kind == KindCh ? 3.f : 0.f;
+      z.X = kind == KindCh ? 8.f : 30.f;
+      z.Shown = 1;
+    }
+    const CheckResult res = RunProverka(m);
+    QCOMPARE(res.stages.size(), std::size_t(1));
+    QVERIFY(res.stages[0].built);
+    QVERIFY(!res.stages[0].sgatBuilt);
+    QCOMPARE(res.Cell(0, 0).verdict, CheckVerdict::Pass);      // н1 far above
+    QCOMPARE(res.Cell(1, 0).verdict, CheckVerdict::NotBuilt);  // ч1
+    QCOMPARE(res.perStage[0].DetuneText(), QStringLiteral("отстроена"));
+    QCOMPARE(res.perStage[0].SensText(), QStringLiteral("не чувствительна: сжатая характеристика не построена"));
+    QCOMPARE(res.perList[KindCh].SensText(), QStringLiteral("не чувствительна: сжатая характеристика не построена"));
+    QVERIFY(!res.perStage[0].SensMet());
   }
 
   // Without an element chosen there are no points; the stages still are.
