@@ -30,18 +30,32 @@ QString FixedHeader(int column) {
   return QString::fromUtf8(names[column]);
 }
 
-// A CSV field: quoted when it holds the separator, a quote or a line break.
+// A CSV field: quoted when it holds the separator, a quote or a line break
+// (CR or LF), its quotes doubled.
 QString CsvField(const QString& t) {
-  if (!t.contains(QLatin1Char(';')) && !t.contains(QLatin1Char('"')) && !t.contains(QLatin1Char('\n')))
+  if (!t.contains(QLatin1Char(';')) && !t.contains(QLatin1Char('"')) && !t.contains(QLatin1Char('\n')) &&
+      !t.contains(QLatin1Char('\r')))
     return t;
   QString q = t;
   q.replace(QLatin1String("\""), QLatin1String("\"\""));
   return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
+// A number of the CSV: the check's form with the decimal comma that
+// spreadsheets set up for Russian read as a number.
+QString CsvNumber(double v) {
+  QString t = CheckNumber(v);
+  t.replace(QLatin1Char('.'), QLatin1Char(','));
+  return t;
+}
+
+// A field of the tab-separated copy: tabs and line breaks become spaces, a
+// CR LF pair one space.
 QString TabField(QString t) {
+  t.replace(QLatin1String("\r\n"), QLatin1String(" "));
   t.replace(QLatin1Char('\t'), QLatin1Char(' '));
   t.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  t.replace(QLatin1Char('\r'), QLatin1Char(' '));
   return t;
 }
 
@@ -284,28 +298,32 @@ QString TProverkaPanel::TabText() const {
 }
 
 QString TProverkaPanel::CsvText() const {
-  QStringList lines;
+  // The byte-order mark first, so that spreadsheets read the file as UTF-8;
+  // rows end in CR LF.
+  QString out(QChar(0xFEFF));
   QStringList head;
-  for (int c = 0; c < kProverkaFixedColumns; ++c) head << CsvField(FixedHeader(c));
+  head << CsvField(FixedHeader(0)) << CsvField(FixedHeader(1)) << CsvField(QStringLiteral("Метка"))
+       << CsvField(QStringLiteral("Комментарий"));
+  for (int c = 3; c < kProverkaFixedColumns; ++c) head << CsvField(FixedHeader(c));
   for (const CheckStage& st : result_.stages) {
     const QString n = st.number + QStringLiteral(". ") + st.name;
     head << CsvField(n + QStringLiteral(": вывод")) << CsvField(n + QStringLiteral(": запас, Ом"))
          << CsvField(n + QStringLiteral(": запас, %"));
   }
-  lines << head.join(QLatin1Char(';'));
+  out += head.join(QLatin1Char(';')) + QStringLiteral("\r\n");
   for (int r : shownRows()) {
     const CheckPoint& p = result_.points[std::size_t(r)];
     QStringList f;
-    for (int c = 0; c < kProverkaFixedColumns; ++c)
-      f << CsvField(tableModel_->data(tableModel_->index(r, c)).toString());
+    f << CsvField(CheckListTitle(p.kind, model_.FlagAT)) << QString::number(p.index + 1) << CsvField(p.label)
+      << CsvField(p.comment) << CsvNumber(p.R) << CsvNumber(p.X) << CsvNumber(p.Z) << CsvNumber(p.F);
     for (std::size_t s = 0; s < result_.stages.size(); ++s) {
       const CheckCell& cell = result_.Cell(std::size_t(r), s);
-      f << CsvField(VerdictWord(cell.verdict, p.rule)) << CheckNumber(cell.margin)
-        << CheckNumber(result_.MarginPct(std::size_t(r), s));
+      f << CsvField(VerdictWord(cell.verdict, p.rule)) << CsvNumber(cell.margin)
+        << CsvNumber(result_.MarginPct(std::size_t(r), s));
     }
-    lines << f.join(QLatin1Char(';'));
+    out += f.join(QLatin1Char(';')) + QStringLiteral("\r\n");
   }
-  return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+  return out;
 }
 
 bool TProverkaPanel::WriteCsv(const QString& fileName) {

@@ -72,8 +72,11 @@ class TProverkaPanel : public QWidget {
   QTableView* Table() const { return table_; }
 
   // The rows shown (filtered and sorted) with a header row: tab-separated
-  // cell texts (for the clipboard), or the CSV form (";" separated, "."
-  // decimals; per stage its verdict, margin in ohms and in percent).
+  // cell texts (for the clipboard; line breaks inside a cell become spaces),
+  // or the CSV form for spreadsheets set up for Russian: a byte-order mark,
+  // ";" separated, "," decimals, CR LF rows, the comment in a column of its
+  // own, fields with ";", quotes or line breaks quoted; per stage its
+  // verdict, margin in ohms and in percent.
   QString TabText() const;
   QString CsvText() const;
   // Writes CsvText() as UTF-8; reports a failure through Messages.

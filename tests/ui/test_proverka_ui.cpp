@@ -141,6 +141,8 @@ void TestProverkaUi::verdictsFilterAndSort() {
 
 void TestProverkaUi::copyAndCsv() {
   Fixture f;
+  // A comment with every character that needs care in a field.
+  f.model.Zameri.At(KindNagrVL, 1)->Comment = QStringLiteral("ВЛ \"Юг\";\rрезерв\nлетом");
   auto ris = f.window();
   ris->show();
   ris->ShowProverka();
@@ -150,17 +152,26 @@ void TestProverkaUi::copyAndCsv() {
   QCOMPARE(rows.size(), 5);
   QCOMPARE(rows[0].split('\t').size(), kProverkaFixedColumns + 1);
   QVERIFY(rows[2].endsWith(QStringLiteral("\tне отстр. -0.50 Ом (-4.76 %)")));
+  // The line breaks of the comment are spaces in the copy.
+  QVERIFY(rows[2].contains(QStringLiteral("\tн2 ВЛ \"Юг\"; резерв летом\t")));
+  QVERIFY(!rows[2].contains(QLatin1Char('\r')));
 
   const QString name = f.dir.filePath("check.csv");
   f.dialogs.fileNames << name;
   QTest::mouseClick(panel->findChild<QPushButton*>("BtnExportCsv"), Qt::LeftButton);
   QFile file(name);
   QVERIFY(file.open(QIODevice::ReadOnly));
-  const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+  const QByteArray bytes = file.readAll();
+  QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+  const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
   QCOMPARE(lines.size(), 5);
-  QCOMPARE(lines[0], QStringLiteral("Список;№;Метка;R, Ом;X, Ом;Z, Ом;F, град.;1. Окружность (эллипс): "
+  QCOMPARE(lines[0], QStringLiteral("Список;№;Метка;Комментарий;R, Ом;X, Ом;Z, Ом;F, град.;1. Окружность (эллипс): "
                                     "вывод;1. Окружность (эллипс): запас, Ом;1. Окружность (эллипс): запас, %"));
-  QCOMPARE(lines[2], QStringLiteral("Отстройка от нагрузок ВЛ;2;н2;0.00;10.50;10.50;90.00;не отстроена;-0.50;-4.76"));
+  QCOMPARE(lines[1], QStringLiteral("Отстройка от нагрузок ВЛ;1;н1;;0,00;12,00;12,00;90,00;отстроена;1,00;8,33"));
+  // The comment in its own column, quoted with its quotes doubled; its CR
+  // and LF stay inside the quotes.
+  QCOMPARE(lines[2], QStringLiteral("Отстройка от нагрузок ВЛ;2;н2;\"ВЛ \"\"Юг\"\";\rрезерв\nлетом\";"
+                                    "0,00;10,50;10,50;90,00;не отстроена;-0,50;-4,76"));
   // A file that cannot be written is reported.
   f.dialogs.fileNames << f.dir.filePath("no/such/folder/x.csv");
   QTest::mouseClick(panel->findChild<QPushButton*>("BtnExportCsv"), Qt::LeftButton);
