@@ -149,15 +149,17 @@ void RunProverka(const Model& model, CheckResult& res) {
 
   const std::size_t ns = res.stages.size(), np = res.points.size();
   res.cells.resize(np * ns);
+  res.cellPos.resize(np);
   res.perStage.assign(ns, CheckSummary{});
   res.perList.assign(ZamerKindCount, CheckSummary{});
   // The points by columns, those to be detuned and the sensitivity points
-  // apart, so that each outline takes all its points in one run.
+  // apart, so that each outline takes all its points in one run, and the
+  // cells of a stage are written in that order.
   struct Group {
     std::vector<std::size_t> idx;
     std::vector<double> r, x, rho, tol, dist;
-    std::vector<unsigned char> inMain;
     std::vector<int> perKind;  // points of each list in the group
+    std::size_t first = 0;     // place of its first cell within a stage
   };
   Group grp[2];
   std::vector<int> pointFails;
@@ -173,29 +175,25 @@ void RunProverka(const Model& model, CheckResult& res) {
     g.tol.push_back(1e-9 * std::max(1.0, p.Z));
     ++g.perKind[std::size_t(p.kind)];
   }
+  grp[1].first = grp[0].idx.size();
   for (Group& g : grp) {
     g.dist.resize(g.idx.size());
-    g.inMain.resize(g.idx.size());
+    for (std::size_t j = 0; j < g.idx.size(); ++j) res.cellPos[g.idx[j]] = std::uint32_t(g.first + j);
   }
   pointFails.assign(np, 0);
   constexpr double nan = std::numeric_limits<double>::quiet_NaN();
   for (std::size_t s = 0; s < ns; ++s) {
     const CheckStage& cs = res.stages[s];
-    CheckCell* row = res.cells.data() + s * np;
     for (int gi = 0; gi < 2; ++gi) {
       Group& g = grp[gi];
       const std::size_t n = g.idx.size();
       if (n == 0) continue;
+      CheckCell* row = res.cells.data() + s * np + g.first;
       const bool detune = gi == 0;
       const PreparedOutline& o = detune ? cs.rassh : cs.sgat;
       const bool tested = cs.built && !o.Empty();
-      if (cs.built)
-        cs.main.ContainsMany(g.r.data(), g.x.data(), n, g.inMain.data());
-      else
-        std::fill(g.inMain.begin(), g.inMain.end(), 0);
       if (!tested) {
-        for (std::size_t j = 0; j < n; ++j)
-          row[g.idx[j]] = CheckCell{nan, CheckVerdict::NotBuilt, g.inMain[j] != 0};
+        std::fill(row, row + n, CheckCell{nan, CheckVerdict::NotBuilt});
         // Not checked is not met: the summaries say so, with the reason.
         CheckSummary& st = res.perStage[s];
         int& count = detune ? (cs.built ? st.detuneNoCopy : st.detuneNoStage)
@@ -218,10 +216,9 @@ void RunProverka(const Model& model, CheckResult& res) {
         double margin = side * g.dist[j] - g.rho[j];
         if (std::fabs(margin) <= g.tol[j]) margin = 0;
         const bool pass = detune ? margin > 0 : margin >= 0;
-        const std::size_t i = g.idx[j];
-        row[i] = CheckCell{margin, pass ? CheckVerdict::Pass : CheckVerdict::Fail, g.inMain[j] != 0};
+        row[j] = CheckCell{margin, pass ? CheckVerdict::Pass : CheckVerdict::Fail};
         failed += pass ? 0 : 1;
-        pointFails[i] += pass ? 0 : 1;
+        pointFails[g.idx[j]] += pass ? 0 : 1;
       }
       CheckSummary& st = res.perStage[s];
       (detune ? st.detuneTested : st.sensTested) += int(n);
@@ -234,4 +231,10 @@ void RunProverka(const Model& model, CheckResult& res) {
     CheckSummary& l = res.perList[std::size_t(res.points[i].kind)];
     (res.points[i].rule == CheckRule::Detune ? l.detuneFailed : l.sensFailed) += pointFails[i];
   }
+}
+
+bool CheckResult::InMain(std::size_t point, std::size_t stage) const {
+  const CheckStage& st = stages[stage];
+  const CheckPoint& p = points[point];
+  return st.built && st.main.Contains({p.R, p.X});
 }

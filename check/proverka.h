@@ -17,6 +17,7 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <cstdint>
 #include <vector>
 
 #include "geometry/distance.h"
@@ -52,7 +53,6 @@ struct CheckPoint {
 struct CheckCell {
   double margin = 0;       // ohms, positive on the passing side; NaN when not built
   CheckVerdict verdict = CheckVerdict::NotBuilt;
-  bool inMain = false;     // inside the main outline (for information)
 };
 
 // Totals of one stage, or of one list over all stages. A cell that cannot
@@ -75,13 +75,19 @@ struct CheckSummary {
 struct CheckResult {
   std::vector<CheckStage> stages;
   std::vector<CheckPoint> points;
-  std::vector<CheckCell> cells;  // stage by stage: stage × point
+  // Stage by stage; within a stage the points to be detuned first, then the
+  // sensitivity points, each in list order (the order the check runs them).
+  std::vector<CheckCell> cells;
+  std::vector<std::uint32_t> cellPos;  // a point's place within a stage's cells
   std::vector<CheckSummary> perStage;
   std::vector<CheckSummary> perList;  // indexed by ZamerKind
 
   const CheckCell& Cell(std::size_t point, std::size_t stage) const {
-    return cells[stage * points.size() + point];
+    return cells[stage * points.size() + cellPos[point]];
   }
+  // Whether the point lies inside the stage's main outline (for
+  // information; worked out when asked, not by the check).
+  bool InMain(std::size_t point, std::size_t stage) const;
   // The margin as a percentage of the point's |Z|; NaN when |Z| is 0 or the
   // cell was not tested.
   double MarginPct(std::size_t point, std::size_t stage) const;

@@ -41,8 +41,9 @@ typedef long long M4 __attribute__((vector_size(32)));
 // (the Lagrange multiplier shifted by b²) is the root of
 //   G(w) = (p / (w + d))² + (q / w)² − 1,  p = a·u, q = b·v,
 // on w > 0 (for v > 0). G is strictly decreasing and convex there, and the
-// root lies in [q, b²] inside the curve and in [max(q, b²), √(p² + q²)]
-// outside it (G ≥ 0 at the left end, ≤ 0 at the right). Each round takes a
+// root lies in [max(q, p − d, |(p, q)| − d), b²] inside the curve and in
+// [max(q, p − d, |(p, q)| − d, b²), |(p, q)|] outside it (G ≥ 0 at the left
+// end, ≤ 0 at the right). Each round takes a
 // Newton step from the left end (the tangent of a convex decreasing G stays
 // below it, so the step lands left of the root) and a secant step between
 // the ends (the chord stays above, so it lands right of the root); every
@@ -68,8 +69,13 @@ template <class T, class M>
     const T e = p * id, f = q * iw;
     return Value{e * e + f * f - 1, id, iw};
   };
+  // Each term alone is at most 1 at the root, so w ≥ q and w ≥ p − d; and
+  // w ≤ w + d gives w ≥ |(p, q)| − d, w + d ≥ w gives w ≤ |(p, q)|.
+  const T pq = Sqrt(p * p + q * q);
   T lo = Sel(outside, Sel(q < b2, zero + b2, q), q);
-  T hi = Sel(outside, Sqrt(p * p + q * q), zero + b2);
+  lo = Sel(lo < p - d, p - d, lo);
+  lo = Sel(lo < pq - d, pq - d, lo);
+  T hi = Sel(outside, pq, zero + b2);
   // Lanes on an axis or on the curve take their closed forms; their
   // bracket is not used (and may hold a division by zero).
   M live = (u > 0) & (v > 0) & (g != 0);

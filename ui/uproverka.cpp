@@ -5,12 +5,15 @@
 #include <QClipboard>
 #include <QColor>
 #include <QFile>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -147,7 +150,7 @@ QVariant TProverkaModel::data(const QModelIndex& index, int role) const {
       QString t = VerdictWord(c.verdict, p.rule) + QStringLiteral(", запас ") + CheckNumber(c.margin) +
                   QStringLiteral(" Ом");
       if (p.rho > 0) t += QStringLiteral(" (за вычетом окружности K зам. ") + CheckNumber(p.rho) + QStringLiteral(" Ом)");
-      t += c.inMain ? QStringLiteral("; внутри основной характеристики")
+      t += res_.InMain(row, s) ? QStringLiteral("; внутри основной характеристики")
                     : QStringLiteral("; вне основной характеристики");
       return t;
     }
@@ -238,12 +241,38 @@ TProverkaPanel::TProverkaPanel(const Model& model, Messages& messages, Dialogs& 
           [this](const QModelIndex& cur, const QModelIndex&) { currentChanged(cur); });
 }
 
+// The table goes before the result it shows: QWidget's destructor, which
+// deletes the children, runs after the members are gone, and a table being
+// hidden there still asks its model for headers.
+TProverkaPanel::~TProverkaPanel() { delete table_; }
+
 void TProverkaPanel::Refresh() {
   RunProverka(model_, result_);
+  const int columns = tableModel_->columnCount();
   tableModel_->Reset();
-  table_->resizeColumnsToContents();
+  // The widths are fitted when the columns are new, not on every run (the
+  // user's widths stay, and fitting over every cell of a large model takes
+  // seconds).
+  if (columns != fittedColumns_) fitColumns();
   showSummary();
   Q_EMIT cellSelected(-1, -1);
+}
+
+void TProverkaPanel::fitColumns() {
+  // The fixed columns over the rows in view; a stage column from its
+  // header and the widest text a cell can have, measured once.
+  QHeaderView* head = table_->horizontalHeader();
+  head->setResizeContentsPrecision(0);
+  for (int c = 0; c < kProverkaFixedColumns; ++c) table_->resizeColumnToContents(c);
+  const QFontMetrics cellFm(table_->font()), headFm(head->font());
+  const int pad = 2 * table_->style()->pixelMetric(QStyle::PM_HeaderMargin) + 8;
+  const int cellWidth = cellFm.horizontalAdvance(QStringLiteral("не чувств. -00000.00 Ом (-000.00 %)")) + pad;
+  const int limit = 3 * cellWidth;
+  for (int c = kProverkaFixedColumns; c < tableModel_->columnCount(); ++c) {
+    const QString t = tableModel_->headerData(c, Qt::Horizontal).toString();
+    head->resizeSection(c, std::min(limit, std::max(cellWidth, headFm.horizontalAdvance(t) + pad)));
+  }
+  fittedColumns_ = tableModel_->columnCount();
 }
 
 void TProverkaPanel::showSummary() {

@@ -65,6 +65,7 @@ class TProverkaPanel : public QWidget {
   Q_OBJECT
  public:
   TProverkaPanel(const Model& model, Messages& messages, Dialogs& dialogs, QWidget* parent = nullptr);
+  ~TProverkaPanel() override;
 
   // Runs the check over the model again and refills the table.
   void Refresh();
@@ -95,6 +96,7 @@ class TProverkaPanel : public QWidget {
  private:
   void currentChanged(const QModelIndex& current);
   void showSummary();
+  void fitColumns();
   // Source rows in the order shown.
   std::vector<int> shownRows() const;
 
@@ -107,4 +109,5 @@ class TProverkaPanel : public QWidget {
   QTableView* table_ = nullptr;
   QCheckBox* violations_ = nullptr;
   QLabel* summary_ = nullptr;
+  int fittedColumns_ = -1;  // column count the widths were fitted for
 };

@@ -108,7 +108,7 @@ void TestProverkaRoad::loadPointNotDetuned() {
   const CheckCell& c = res.Cell(0, 0);
   QCOMPARE(c.verdict, CheckVerdict::Fail);
   QVERIFY2(std::fabs(c.margin - (p.R - 9.6)) < 1e-5, qPrintable(QString::number(c.margin)));
-  QVERIFY(c.inMain);
+  QVERIFY(res.InMain(0, 0));
   QTableView* t = ris->Proverka()->Table();
   QCOMPARE(t->model()->index(0, kProverkaFixedColumns).data().toString(),
            QStringLiteral("не отстр. -2.15 Ом (-14.35 %)"));

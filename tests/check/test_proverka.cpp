@@ -99,7 +99,7 @@ class TestProverka : public QObject {
     QCOMPARE(c.verdict, pass ? CheckVerdict::Pass : CheckVerdict::Fail);
     QVERIFY2(std::fabs(c.margin - margin) < 1e-5, qPrintable(QString::number(c.margin)));
     QVERIFY(std::fabs(res.MarginPct(0, 0) - margin / std::hypot(r, x) * 100) < 1e-4);
-    QCOMPARE(c.inMain, inMain);
+    QCOMPARE(res.InMain(0, 0), inMain);
     // The stage that could not be built is listed as such.
     QCOMPARE(res.Cell(0, 1).verdict, CheckVerdict::NotBuilt);
     QCOMPARE(CheckCellText(res.Cell(0, 1), res.MarginPct(0, 1), RuleOf(kind)), QStringLiteral("не построена"));
