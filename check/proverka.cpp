@@ -69,20 +69,49 @@ QString CheckSummary::SensText() const {
                      QStringLiteral("не чувствительна"), QStringLiteral("сжатая характеристика не построена"));
 }
 
-double CheckResult::MarginPct(std::size_t point, std::size_t stage) const {
-  const double z = points[point].Z;
-  const double m = Cell(point, stage).margin;
-  return z > 0 ? m / z * 100.0 : std::numeric_limits<double>::quiet_NaN();
+QString CheckShortVerdict(bool pass, CheckRule rule) {
+  return rule == CheckRule::Detune ? (pass ? QStringLiteral("отстр.") : QStringLiteral("не отстр."))
+                                   : (pass ? QStringLiteral("чувств.") : QStringLiteral("не чувств."));
 }
 
-QString CheckCellText(const CheckCell& c, double pct, CheckRule rule) {
+QString CheckCoefText(const CheckCoef& k, CheckRule rule) {
+  if (!k.known) return QString();
+  if (!(k.reach > 0)) return QStringLiteral("не охватывает");
+  return (rule == CheckRule::Detune ? QStringLiteral("K отс. ") : QStringLiteral("K ч. ")) + CheckNumber(k.value) +
+         QStringLiteral(" (треб. ") + CheckNumber(k.required) + QLatin1Char(')');
+}
+
+QString CheckCellText(const CheckCell& c, const CheckCoef& k, CheckRule rule) {
   if (c.verdict == CheckVerdict::NotBuilt) return QStringLiteral("не построена");
   const bool pass = c.verdict == CheckVerdict::Pass;
-  QString t = rule == CheckRule::Detune ? (pass ? QStringLiteral("отстр.") : QStringLiteral("не отстр."))
-                                        : (pass ? QStringLiteral("чувств.") : QStringLiteral("не чувств."));
-  t += QLatin1Char(' ') + CheckNumber(c.margin) + QStringLiteral(" Ом");
-  if (std::isfinite(pct)) t += QStringLiteral(" (") + CheckNumber(pct) + QStringLiteral(" %)");
+  QString t = CheckShortVerdict(pass, rule) + QLatin1Char(' ') + CheckNumber(c.margin) + QStringLiteral(" Ом");
+  const QString coef = CheckCoefText(k, rule);
+  if (!coef.isEmpty()) t += QStringLiteral("; ") + coef;
+  if (k.known && k.pass != pass)
+    t += QStringLiteral("; по коэффициенту ") + CheckShortVerdict(k.pass, rule);
   return t;
+}
+
+CheckCoef CheckResult::Coef(std::size_t point, std::size_t stage) const {
+  CheckCoef k;
+  const CheckStage& st = stages[stage];
+  const CheckPoint& p = points[point];
+  const bool detune = p.rule == CheckRule::Detune;
+  k.required = detune ? st.rasshCoef : st.sgatCoef;
+  if (!st.built || !(p.Z > 0)) return k;
+  k.known = true;
+  k.reach = st.main.RayReach({p.R, p.X});
+  if (!(k.reach > 0)) {
+    // The ray misses the zone: nothing to detune from, nothing covered.
+    k.pass = detune;
+    return k;
+  }
+  k.value = detune ? p.Z / k.reach : k.reach / p.Z;
+  // A coefficient within rounding of the required one is on the boundary.
+  const double gap = k.value - k.required;
+  const bool equal = std::fabs(gap) <= 1e-9 * k.required;
+  k.pass = detune ? (!equal && gap > 0) : (equal || gap > 0);
+  return k;
 }
 
 CheckResult RunProverka(const Model& model) {
@@ -109,6 +138,8 @@ void RunProverka(const Model& model, CheckResult& res) {
       if (!st->Name.isEmpty()) cs.name += QStringLiteral(", ") + st->Name;
       const StageOutline m = BuildStageOutline(*st, kind, StageCopy::Main);
       cs.built = m.shape != OutlineShape::None;
+      cs.rasshCoef = st->RasshCoef();
+      cs.sgatCoef = st->SgatCoef();
       if (cs.built) {
         cs.main = PreparedOutline(m);
         cs.rassh = PreparedOutline(BuildStageOutline(*st, kind, StageCopy::Rassh));

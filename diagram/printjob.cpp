@@ -474,7 +474,7 @@ void LayoutProverka(PageBuilder& b, const Model& model, const std::vector<int>& 
       const CheckPoint& p = res.points[r];
       QStringList t = {p.label, FormatValue2(float(p.R)), FormatValue2(float(p.X))};
       for (std::size_t s = first; s < last; ++s)
-        t << CheckCellText(res.Cell(r, s), res.MarginPct(r, s), p.rule);
+        t << CheckCellText(res.Cell(r, s), res.Coef(r, s), p.rule);
       const std::vector<QStringList> cells = wrap(t, cellFont);
       const double need = height(cells, cellFont) + (started ? 0 : height(head, headFont));
       if (!b.fits(need)) {

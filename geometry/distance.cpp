@@ -415,6 +415,54 @@ void PreparedOutline::SignedDistances(const double* r, const double* x, std::siz
   }
 }
 
+double PreparedOutline::RayReach(const RPoint& dir) const {
+  const double len = std::hypot(dir.r, dir.x);
+  if (!(len > 0)) return 0;
+  const double er = dir.r / len, ex = dir.x / len;  // unit direction
+  if (shape_ == OutlineShape::Ellipse) {
+    // The ray s·e in the ellipse's frame: (u0 + s·eu, v0 + s·ev), with
+    // (u/a)² + (v/b)² = 1 a quadratic in s; the larger root when real and
+    // not behind the origin.
+    const double u0 = -(cos_ * cr_ + sin_ * cx_), v0 = -(-sin_ * cr_ + cos_ * cx_);
+    const double eu = cos_ * er + sin_ * ex, ev = -sin_ * er + cos_ * ex;
+    const double A = (eu / a_) * (eu / a_) + (ev / b_) * (ev / b_);
+    const double B = 2 * (u0 * eu / (a_ * a_) + v0 * ev / (b_ * b_));
+    const double C = (u0 / a_) * (u0 / a_) + (v0 / b_) * (v0 / b_) - 1;
+    const double disc = B * B - 4 * A * C;
+    if (disc < 0) return 0;
+    // The larger root without cancellation: for B < 0 it is (−B + √disc) / 2A,
+    // otherwise 2C / (−B − √disc) (0 / 0 cannot arise: C = 0 and B ≥ 0 put
+    // the origin on the curve with the zone behind it, the root 0).
+    const double sq = std::sqrt(disc);
+    const double s = B < 0 ? (-B + sq) / (2 * A) : (B + sq == 0 ? 0.0 : -2 * C / (B + sq));
+    return s > 0 ? s : 0;
+  }
+  if (shape_ != OutlineShape::Polygon) return 0;
+  // Each edge a + t·d, t in [0, 1], against the ray s·e, s ≥ 0. A ray
+  // through a vertex or along an edge (the boundary belongs to the zone)
+  // must not slip between two edges by rounding: t is let past its ends by
+  // a rounding margin, and an edge within rounding of the ray's line counts
+  // as lying on it, both its ends then taken.
+  constexpr double tiny = 1e-12;
+  double best = 0;
+  for (const Edge& e : edges_) {
+    const double dl = std::hypot(e.dr, e.dx), al = std::hypot(e.r, e.x);
+    if (dl == 0) continue;
+    const double den = er * e.dx - ex * e.dr;  // e × d
+    const double ae = e.r * ex - e.x * er;      // a × e: a's distance from the line
+    if (std::fabs(ae) <= tiny * std::max(al, dl) && std::fabs(den) <= tiny * dl) {
+      for (double s : {e.r * er + e.x * ex, (e.r + e.dr) * er + (e.x + e.dx) * ex}) best = std::max(best, s);
+      continue;
+    }
+    if (den == 0) continue;
+    const double t = ae / den;
+    if (t < -tiny || t > 1 + tiny) continue;
+    const double s = (e.r * e.dx - e.x * e.dr) / den;  // (a × d) / (e × d)
+    best = std::max(best, s);
+  }
+  return best;
+}
+
 bool OutlineContains(const StageOutline& o, const RPoint& p) { return PreparedOutline(o).Contains(p); }
 
 double SignedDistance(const StageOutline& o, const RPoint& p) {

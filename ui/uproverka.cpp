@@ -135,10 +135,11 @@ QVariant TProverkaModel::data(const QModelIndex& index, int role) const {
   const std::size_t s = std::size_t(col - kProverkaFixedColumns);
   const CheckCell& c = res_.Cell(row, s);
   switch (role) {
-    case Qt::DisplayRole: return CheckCellText(c, res_.MarginPct(row, s), p.rule);
+    case Qt::DisplayRole: return CheckCellText(c, res_.Coef(row, s), p.rule);
     case SortRole:
-      // Worst first when sorted ascending; cells not tested last.
-      return c.verdict == CheckVerdict::NotBuilt ? std::numeric_limits<double>::max() : c.margin;
+      // Worst first when sorted ascending; cells not tested sort last either
+      // way (see TProverkaFilter::lessThan).
+      return c.verdict == CheckVerdict::NotBuilt ? QVariant() : QVariant(c.margin);
     case Qt::BackgroundRole:
       return c.verdict == CheckVerdict::Pass   ? kPassColor
              : c.verdict == CheckVerdict::Fail ? kFailColor
@@ -147,11 +148,33 @@ QVariant TProverkaModel::data(const QModelIndex& index, int role) const {
       if (c.verdict == CheckVerdict::NotBuilt)
         return res_.stages[s].built ? QStringLiteral("Проверяемая характеристика не построена")
                                     : QStringLiteral("Ступень не построена");
-      QString t = VerdictWord(c.verdict, p.rule) + QStringLiteral(", запас ") + CheckNumber(c.margin) +
-                  QStringLiteral(" Ом");
+      const bool detune = p.rule == CheckRule::Detune;
+      QString t = VerdictWord(c.verdict, p.rule) + QStringLiteral(" по ") +
+                  (detune ? QStringLiteral("расширенной") : QStringLiteral("сжатой")) +
+                  QStringLiteral(" характеристике, запас до неё ") + CheckNumber(c.margin) + QStringLiteral(" Ом");
       if (p.rho > 0) t += QStringLiteral(" (за вычетом окружности K зам. ") + CheckNumber(p.rho) + QStringLiteral(" Ом)");
-      t += res_.InMain(row, s) ? QStringLiteral("; внутри основной характеристики")
-                    : QStringLiteral("; вне основной характеристики");
+      const CheckCoef k = res_.Coef(row, s);
+      if (k.known) {
+        t += QLatin1Char('\n');
+        if (!(k.reach > 0))
+          t += QStringLiteral("Луч из начала координат под углом точки не пересекает основную характеристику");
+        else if (detune)
+          t += QStringLiteral("K отс. = |Z| / Z ср.(φ) = ") + CheckNumber(p.Z) + QStringLiteral(" / ") +
+               CheckNumber(k.reach) + QStringLiteral(" = ") + CheckNumber(k.value) +
+               QStringLiteral(", требуется больше K отст. ступени ") + CheckNumber(k.required);
+        else
+          t += QStringLiteral("K ч. = Z ср.(φ) / |Z| = ") + CheckNumber(k.reach) + QStringLiteral(" / ") +
+               CheckNumber(p.Z) + QStringLiteral(" = ") + CheckNumber(k.value) +
+               QStringLiteral(", требуется не меньше K чувств. ступени ") + CheckNumber(k.required);
+        if (k.reach > 0)
+          t += QStringLiteral("\nZ ср.(φ): наибольшее |Z| основной характеристики на луче под углом точки");
+        if (k.pass != (c.verdict == CheckVerdict::Pass))
+          t += QStringLiteral("\nПо коэффициенту ") + VerdictWord(k.pass ? CheckVerdict::Pass : CheckVerdict::Fail, p.rule) +
+               QStringLiteral(": характеристики ступени подобны не относительно начала координат") +
+               (p.rho > 0 ? QStringLiteral(" или мешает окружность K зам.") : QString());
+      }
+      t += res_.InMain(row, s) ? QStringLiteral("\nВнутри основной характеристики")
+                               : QStringLiteral("\nВне основной характеристики");
       return t;
     }
     default: return {};
@@ -166,12 +189,18 @@ QVariant TProverkaModel::headerData(int section, Qt::Orientation orientation, in
   const CheckStage& st = res_.stages[s];
   if (role == Qt::DisplayRole) return st.number + QStringLiteral(". ") + st.name;
   if (role == Qt::ToolTipRole) {
-    if (!st.built) return QStringLiteral("Ступень не построена");
     QStringList parts;
     const CheckSummary& sum = res_.perStage[s];
     if (!sum.DetuneText().isEmpty()) parts << sum.DetuneText();
     if (!sum.SensText().isEmpty()) parts << sum.SensText();
-    return parts.join(QStringLiteral(", "));
+    if (!st.built && parts.isEmpty()) parts << QStringLiteral("не построена");
+    return parts.join(QStringLiteral(", ")) +
+           QStringLiteral("\nВ ячейке: вывод и запас в омах до расширенной (для отстройки) или сжатой (для "
+                          "чувствительности) характеристики за вычетом окружности K зам.; затем K отс. = "
+                          "|Z| / Z ср.(φ) или K ч. = Z ср.(φ) / |Z|, где Z ср.(φ) — наибольшее |Z| основной "
+                          "характеристики на луче под углом точки, и в скобках требуемое значение (K отст. = ") +
+           CheckNumber(st.rasshCoef) + QStringLiteral(", K чувств. = ") + CheckNumber(st.sgatCoef) +
+           QStringLiteral(")");
   }
   return {};
 }
@@ -181,6 +210,22 @@ QVariant TProverkaModel::headerData(int section, Qt::Orientation orientation, in
 void TProverkaFilter::SetViolationsOnly(bool on) {
   violationsOnly_ = on;
   invalidateRowsFilter();
+}
+
+bool TProverkaFilter::lessThan(const QModelIndex& left, const QModelIndex& right) const {
+  const QVariant a = left.data(TProverkaModel::SortRole), b = right.data(TProverkaModel::SortRole);
+  const bool ascending = sortOrder() == Qt::AscendingOrder;
+  // A descending sort asks lessThan(right, left): a cell with no value is
+  // "less" then, so that it comes last in both directions.
+  if (a.isValid() != b.isValid()) return ascending ? !b.isValid() : !a.isValid();
+  if (a.isValid()) {
+    const QPartialOrdering o = QVariant::compare(a, b);
+    if (o == QPartialOrdering::Less) return true;
+    if (o == QPartialOrdering::Greater) return false;
+  }
+  // Ties in list and number order, whatever the direction (the source rows
+  // are in that order).
+  return ascending ? left.row() < right.row() : left.row() > right.row();
 }
 
 bool TProverkaFilter::filterAcceptsRow(int row, const QModelIndex&) const {
@@ -337,7 +382,9 @@ QString TProverkaPanel::CsvText() const {
   for (const CheckStage& st : result_.stages) {
     const QString n = st.number + QStringLiteral(". ") + st.name;
     head << CsvField(n + QStringLiteral(": вывод")) << CsvField(n + QStringLiteral(": запас, Ом"))
-         << CsvField(n + QStringLiteral(": запас, %"));
+         << CsvField(n + QStringLiteral(": K отс. = |Z| / Z ср.(φ) или K ч. = Z ср.(φ) / |Z|"))
+         << CsvField(n + QStringLiteral(": требуется (K отст. или K чувств.)"))
+         << CsvField(n + QStringLiteral(": вывод по коэффициенту"));
   }
   out += head.join(QLatin1Char(';')) + QStringLiteral("\r\n");
   for (int r : shownRows()) {
@@ -347,8 +394,13 @@ QString TProverkaPanel::CsvText() const {
       << CsvField(p.comment) << CsvNumber(p.R) << CsvNumber(p.X) << CsvNumber(p.Z) << CsvNumber(p.F);
     for (std::size_t s = 0; s < result_.stages.size(); ++s) {
       const CheckCell& cell = result_.Cell(std::size_t(r), s);
-      f << CsvField(VerdictWord(cell.verdict, p.rule)) << CsvNumber(cell.margin)
-        << CsvNumber(result_.MarginPct(std::size_t(r), s));
+      const CheckCoef k = result_.Coef(std::size_t(r), s);
+      f << CsvField(VerdictWord(cell.verdict, p.rule)) << CsvNumber(cell.margin);
+      if (!k.known)
+        f << QString() << CsvNumber(k.required) << QString();
+      else
+        f << (k.reach > 0 ? CsvNumber(k.value) : QStringLiteral("не охватывает")) << CsvNumber(k.required)
+          << VerdictWord(k.pass ? CheckVerdict::Pass : CheckVerdict::Fail, p.rule);
     }
     out += f.join(QLatin1Char(';')) + QStringLiteral("\r\n");
   }

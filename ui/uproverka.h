@@ -1,7 +1,8 @@
 #pragma once
 // The panel "Проверка отстройки и чувствительности" of the diagram window:
 // a table of every shown point (rows) against every stage (columns), each
-// cell the verdict with its margin, coloured pass or fail; sorting by any
+// cell the verdict with its margin and the coefficient of the setting rules,
+// coloured pass or fail; sorting by any
 // column, a filter "Только нарушения", copy as tab-separated text and export
 // to CSV. Selecting a cell tells the window which point and stage to
 // highlight on the diagram.
@@ -56,6 +57,9 @@ class TProverkaFilter : public QSortFilterProxyModel {
 
  protected:
   bool filterAcceptsRow(int row, const QModelIndex& parent) const override;
+  // By the column's sort value; cells with none (not built) last in both
+  // directions; ties in list and number order.
+  bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 
  private:
   bool violationsOnly_ = false;

@@ -98,11 +98,10 @@ class TestProverka : public QObject {
     const CheckCell& c = res.Cell(0, 0);
     QCOMPARE(c.verdict, pass ? CheckVerdict::Pass : CheckVerdict::Fail);
     QVERIFY2(std::fabs(c.margin - margin) < 1e-5, qPrintable(QString::number(c.margin)));
-    QVERIFY(std::fabs(res.MarginPct(0, 0) - margin / std::hypot(r, x) * 100) < 1e-4);
     QCOMPARE(res.InMain(0, 0), inMain);
     // The stage that could not be built is listed as such.
     QCOMPARE(res.Cell(0, 1).verdict, CheckVerdict::NotBuilt);
-    QCOMPARE(CheckCellText(res.Cell(0, 1), res.MarginPct(0, 1), RuleOf(kind)), QStringLiteral("не построена"));
+    QCOMPARE(CheckCellText(res.Cell(0, 1), res.Coef(0, 1), RuleOf(kind)), QStringLiteral("не построена"));
   }
 
   // Points not shown and lists of the other element are left out; the
@@ -131,10 +130,60 @@ class TestProverka : public QObject {
     QCOMPARE(res.perStage[1].DetuneText(), QStringLiteral("не отстроена: ступень не построена"));
     QCOMPARE(res.perList[KindNagrVL].detuneFailed, 1);
     QCOMPARE(res.perList[KindCh].SensText(), QStringLiteral("не чувствительна: ступень не построена"));
-    QCOMPARE(CheckCellText(res.Cell(1, 0), res.MarginPct(1, 0), CheckRule::Detune),
-             QStringLiteral("не отстр. -0.50 Ом (-4.76 %)"));
-    QCOMPARE(CheckCellText(res.Cell(0, 0), res.MarginPct(0, 0), CheckRule::Detune),
-             QStringLiteral("отстр. 1.00 Ом (8.33 %)"));
+    // н3 at 10.5 on the ray at 90°: the main circle reaches 10 there.
+    QCOMPARE(CheckCellText(res.Cell(1, 0), res.Coef(1, 0), CheckRule::Detune),
+             QStringLiteral("не отстр. -0.50 Ом; K отс. 1.05 (треб. 1.20)"));
+    // н1 at 12: K отс. 1.2 is the required value itself, not above it, while
+    // the extended circle (scaled about its centre, not the origin) leaves
+    // it 1 ohm outside: the cell says both.
+    QCOMPARE(CheckCellText(res.Cell(0, 0), res.Coef(0, 0), CheckRule::Detune),
+             QStringLiteral("отстр. 1.00 Ом; K отс. 1.20 (треб. 1.20); по коэффициенту не отстр."));
+    QCOMPARE(CheckCellText(res.Cell(2, 0), res.Coef(2, 0), CheckRule::Sensitive),
+             QStringLiteral("чувств. 2.50 Ом; K ч. 2.00 (треб. 2.00)"));
+  }
+
+  // The coefficient along the ray from the origin through the point, against
+  // the main outline's reach worked by hand: a circle through the origin,
+  // offset circles, the quadrilateral's edges, rays that miss.
+  void coefficients_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<float>("r");
+    QTest::addColumn<float>("x");
+    QTest::addColumn<double>("reach");  // Z ср.(φ), 0 when the ray misses
+    QTest::addColumn<double>("value");
+    QTest::addColumn<bool>("pass");
+    // The circle of diameter 10 on the X axis reaches 10·sin φ at φ.
+    QTest::newRow("load point on the diameter") << int(KindNagrVL) << 0.f << 13.f << 10.0 << 1.3 << true;
+    QTest::newRow("load point at 30°") << int(KindNagrVL) << 6.f << 3.4641016f << 5.0 << 1.3856406 << true;
+    QTest::newRow("load point under the circle's reach")
+        << int(KindSZ) << 0.f << 11.5f << 10.0 << 1.15 << false;
+    QTest::newRow("ray below the R axis misses the zone") << int(KindKZ) << 3.f << -4.f << 0.0 << 0.0 << true;
+    QTest::newRow("sensitivity point at a fifth of the reach")
+        << int(KindCh) << 0.f << 2.f << 10.0 << 5.0 << true;
+    QTest::newRow("sensitivity point covered 1.25 times")
+        << int(KindCh) << 0.f << 8.f << 10.0 << 1.25 << false;
+    QTest::newRow("sensitivity ray misses the zone") << int(KindCh) << -3.f << -4.f << 0.0 << 0.0 << false;
+  }
+
+  void coefficients() {
+    QFETCH(int, kind);
+    QFETCH(float, r);
+    QFETCH(float, x);
+    QFETCH(double, reach);
+    QFETCH(double, value);
+    QFETCH(bool, pass);
+    CheckFixture f;
+    f.point(kind, 0, r, x);
+    const CheckResult res = RunProverka(f.m);
+    const CheckCoef k = res.Coef(0, 0);
+    QVERIFY(k.known);
+    QVERIFY2(std::fabs(k.reach - reach) < 1e-5, qPrintable(QString::number(k.reach, 'g', 9)));
+    if (reach > 0) QVERIFY2(std::fabs(k.value - value) < 1e-5, qPrintable(QString::number(k.value, 'g', 9)));
+    QCOMPARE(k.required, RuleOf(kind) == CheckRule::Detune ? double(1.2f) : 2.0);
+    QCOMPARE(k.pass, pass);
+    if (reach == 0) QVERIFY(CheckCoefText(k, RuleOf(kind)) == QStringLiteral("не охватывает"));
+    // The stage that is not built has none.
+    QVERIFY(!res.Coef(0, 1).known);
   }
 
   // A copy that cannot be built leaves its rule unchecked, and the stage's

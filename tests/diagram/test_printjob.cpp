@@ -351,8 +351,9 @@ void TestPrintJob::wrapText() {
 
 // The check of detuning and sensitivity follows the measurement tables, for
 // the printed kinds, under "TProverka". By hand: the circle about (0, 5) of
-// radius 5: the load point (30, 5) lies 25 ohms outside it,
-// 82.20 % of its |Z| = 30.4138; the detuning point (4, 6) lies
+// radius 5: the load point (30, 5) lies 25 ohms outside it; the circle
+// reaches 10·sin φ along its ray, so K отс. = |Z|² / (10·X) = 925 / 50 =
+// 18.5 against K отст. 1 (empty); the detuning point (4, 6) lies
 // 5 − √17 = 0.88 inside.
 void TestPrintJob::checkTableAfterTheMeasurements() {
   Model m;
@@ -372,7 +373,7 @@ void TestPrintJob::checkTableAfterTheMeasurements() {
     QCOMPARE(laid.contains(QStringLiteral("Проверка отстройки и чувствительности")), on);
     if (!on) continue;
     QVERIFY(laid.contains(QStringLiteral("Ступень 1")));
-    QVERIFY(laid.contains(QStringLiteral("отстр. 25.00 Ом (82.20 %)")));
+    QVERIFY(laid.contains(QStringLiteral("отстр. 25.00 Ом; K отс. 18.50 (треб. 1.00)")));
     QCOMPARE(laid.contains(QStringLiteral("не отстр. -0.88 Ом")), off.isEmpty());
   }
 }

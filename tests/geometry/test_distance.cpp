@@ -199,6 +199,56 @@ class TestDistance : public QObject {
     }
   }
 
+  // The reach of a zone along the ray from the origin: the farthest crossing
+  // of the boundary, 0 when the ray misses.
+  void rayReach_data() {
+    QTest::addColumn<int>("kind");  // 0 polygon (the micro zone above), 1 ellipse, 2 circle
+    QTest::addColumn<double>("r");
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("want");
+    QTest::newRow("polygon, up to the top") << 0 << 0.0 << 1.0 << 10.0;
+    // The right side at X 0 lies at R 5.
+    QTest::newRow("polygon, along R to the right side") << 0 << 2.0 << 0.0 << 5.0;
+    // Along the top edge's direction from below: through TR at 8.6397, 10.
+    QTest::newRow("polygon, through the corner TR") << 0 << 8.639702 << 10.0 << std::hypot(8.639702, 10.0);
+    QTest::newRow("polygon, behind the origin") << 0 << -1.0 << -1.0 << 0.0;
+    // Toward the vertex P1 (given as 0, 0): the lower edge lies on the ray,
+    // and the boundary belongs to the zone.
+    QTest::newRow("polygon, along the lower edge") << 0 << 0.0 << 0.0 << std::hypot(4.5557, 1.2207);
+    // The ellipse a 6, b 3 about (0, 5) along X: on X = 0 it spans
+    // R = ±3·√(1 − 25/36).
+    QTest::newRow("ellipse, up the major axis") << 1 << 0.0 << 2.0 << 11.0;
+    QTest::newRow("ellipse, across at the origin") << 1 << 1.0 << 0.0 << 3 * std::sqrt(11.0 / 36);
+    // The zone spans X from −1 to 11 on its axis, the origin inside.
+    QTest::newRow("ellipse, downward") << 1 << 0.0 << -1.0 << 1.0;
+    QTest::newRow("circle through the origin, downward") << 2 << 1.0 << -5.0 << 0.0;
+    QTest::newRow("circle through the origin, up") << 2 << 0.0 << 3.0 << 10.0;
+    QTest::newRow("circle through the origin, at 30°") << 2 << 3.0 << std::sqrt(3.0) << 5.0;
+    QTest::newRow("circle through the origin, tangent ray") << 2 << 1.0 << 0.0 << 0.0;
+  }
+
+  void rayReach() {
+    QFETCH(int, kind);
+    QFETCH(double, r);
+    QFETCH(double, x);
+    QFETCH(double, want);
+    StageOutline o;
+    if (kind == 0) {
+      TShablonMicro s = Micro(1, -15.f, 110.f, 0.f, 0.f);
+      QVERIFY(CalcMicro(s, SmeshOhm));
+      o = BuildStageOutline(s, KindMicro, StageCopy::Main);
+    } else {
+      o.shape = OutlineShape::Ellipse;
+      o.centre = {0, 5};
+      o.semiMajor = kind == 1 ? 6 : 5;
+      o.semiMinor = kind == 1 ? 3 : 5;
+      o.angleDeg = 90;
+    }
+    const RPoint dir = r == 0 && x == 0 ? o.vertices.back() : RPoint{r, x};
+    const double got = PreparedOutline(o).RayReach(dir);
+    QVERIFY2(std::fabs(got - want) < 2e-4, qPrintable(QString::number(got, 'g', 9)));
+  }
+
   // A run over many points gives, bit for bit, what one point at a time
   // gives: more points than one block, a count that leaves a part-filled
   // group of lanes, and the points where the ellipse search ends early (the

@@ -116,10 +116,20 @@ void TestProverkaUi::verdictsFilterAndSort() {
   QCOMPARE(t->model()->headerData(stageCol, Qt::Horizontal).toString(),
            QStringLiteral("1. Окружность (эллипс)"));
   QCOMPARE(Cell(t, 0, 0), QStringLiteral("Отстройка от нагрузок ВЛ"));
-  QCOMPARE(Cell(t, 0, stageCol), QStringLiteral("отстр. 1.00 Ом (8.33 %)"));
-  // |Z| 10.5: −0.5 ohm is −4.76 %.
-  QCOMPARE(Cell(t, 1, stageCol), QStringLiteral("не отстр. -0.50 Ом (-4.76 %)"));
-  QCOMPARE(Cell(t, 3, stageCol), QStringLiteral("чувств. 2.50 Ом (50.00 %)"));
+  // The circle reaches 10 up the X axis: K отс. 12 / 10 is the required 1.2,
+  // not above it, while the extended circle (about its centre) leaves the
+  // point 1 ohm outside.
+  QCOMPARE(Cell(t, 0, stageCol),
+           QStringLiteral("отстр. 1.00 Ом; K отс. 1.20 (треб. 1.20); по коэффициенту не отстр."));
+  QCOMPARE(Cell(t, 1, stageCol), QStringLiteral("не отстр. -0.50 Ом; K отс. 1.05 (треб. 1.20)"));
+  QCOMPARE(Cell(t, 3, stageCol), QStringLiteral("чувств. 2.50 Ом; K ч. 2.00 (треб. 2.00)"));
+  // (9, 5): the circle reaches 10·sin φ = 10·5 / |Z| along its ray, so
+  // K отс. = |Z|² / 50 = 106 / 50.
+  QCOMPARE(Cell(t, 2, stageCol), QStringLiteral("отстр. 3.00 Ом; K отс. 2.12 (треб. 1.20)"));
+  QVERIFY(t->model()->index(0, stageCol).data(Qt::ToolTipRole).toString().contains(
+      QStringLiteral("K отс. = |Z| / Z ср.(φ) = 12.00 / 10.00 = 1.20")));
+  QVERIFY(t->model()->headerData(stageCol, Qt::Horizontal, Qt::ToolTipRole).toString().contains(
+      QStringLiteral("Z ср.(φ) — наибольшее |Z| основной характеристики на луче под углом точки")));
   QVERIFY(ris->findChild<QLabel*>("LblSummary")->text().contains(QStringLiteral("1: не отстроена, чувствительна")));
 
   auto* only = panel->findChild<QCheckBox*>("ChBoxViolations");
@@ -151,7 +161,7 @@ void TestProverkaUi::copyAndCsv() {
   const QStringList rows = QApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
   QCOMPARE(rows.size(), 5);
   QCOMPARE(rows[0].split('\t').size(), kProverkaFixedColumns + 1);
-  QVERIFY(rows[2].endsWith(QStringLiteral("\tне отстр. -0.50 Ом (-4.76 %)")));
+  QVERIFY(rows[2].endsWith(QStringLiteral("\tне отстр. -0.50 Ом; K отс. 1.05 (треб. 1.20)")));
   // The line breaks of the comment are spaces in the copy.
   QVERIFY(rows[2].contains(QStringLiteral("\tн2 ВЛ \"Юг\"; резерв летом\t")));
   QVERIFY(!rows[2].contains(QLatin1Char('\r')));
@@ -166,12 +176,15 @@ void TestProverkaUi::copyAndCsv() {
   const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
   QCOMPARE(lines.size(), 5);
   QCOMPARE(lines[0], QStringLiteral("Список;№;Метка;Комментарий;R, Ом;X, Ом;Z, Ом;F, град.;1. Окружность (эллипс): "
-                                    "вывод;1. Окружность (эллипс): запас, Ом;1. Окружность (эллипс): запас, %"));
-  QCOMPARE(lines[1], QStringLiteral("Отстройка от нагрузок ВЛ;1;н1;;0,00;12,00;12,00;90,00;отстроена;1,00;8,33"));
+                                    "вывод;1. Окружность (эллипс): запас, Ом;1. Окружность (эллипс): K отс. = |Z| / "
+                                    "Z ср.(φ) или K ч. = Z ср.(φ) / |Z|;1. Окружность (эллипс): требуется (K отст. или "
+                                    "K чувств.);1. Окружность (эллипс): вывод по коэффициенту"));
+  QCOMPARE(lines[1], QStringLiteral("Отстройка от нагрузок ВЛ;1;н1;;0,00;12,00;12,00;90,00;отстроена;1,00;1,20;1,20;"
+                                    "не отстроена"));
   // The comment in its own column, quoted with its quotes doubled; its CR
   // and LF stay inside the quotes.
   QCOMPARE(lines[2], QStringLiteral("Отстройка от нагрузок ВЛ;2;н2;\"ВЛ \"\"Юг\"\";\rрезерв\nлетом\";"
-                                    "0,00;10,50;10,50;90,00;не отстроена;-0,50;-4,76"));
+                                    "0,00;10,50;10,50;90,00;не отстроена;-0,50;1,05;1,20;не отстроена"));
   // A file that cannot be written is reported.
   f.dialogs.fileNames << f.dir.filePath("no/such/folder/x.csv");
   QTest::mouseClick(panel->findChild<QPushButton*>("BtnExportCsv"), Qt::LeftButton);
