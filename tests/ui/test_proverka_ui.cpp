@@ -84,6 +84,7 @@ class TestProverkaUi : public QObject {
   void copyAndCsv();
   void selectionHighlights();
   void labelsSortByNumber();
+  void notBuiltLastAndTiesInOrder();
 };
 
 void TestProverkaUi::shownFromViewAndRemembered() {
@@ -238,6 +239,42 @@ void TestProverkaUi::labelsSortByNumber() {
     expected << QStringLiteral("ч1");
     if (order == Qt::DescendingOrder) std::reverse(expected.begin(), expected.end());
     QCOMPARE(labels, expected);
+  }
+}
+
+// Sorting by a stage: cells not built last in both directions, ties in list
+// and number order. A second stage whose compressed copy cannot be built
+// leaves ч1 without a cell there.
+void TestProverkaUi::notBuiltLastAndTiesInOrder() {
+  Fixture f;
+  f.point(KindNagrVL, 3, 7, 5);  // н4: 1 ohm outside the extended circle, as н1
+  auto st = NewShablon(KindMicro);
+  auto& m = static_cast<TShablonMicro&>(*st);
+  m.Fmch = 70;
+  m.X = 10;
+  m.R = 5;
+  m.Xsm12 = 6;  // lower edge at 6: compressed by 2 its top at 5 lies below it
+  m.Krassh = 1;
+  m.Ksgat = 2;
+  f.model.AddZashita(ShablonZashitaName(KindMicro), "3", std::move(st));
+  CalcHkiGeometry(f.model, f.messages);
+  auto ris = f.window();
+  ris->show();
+  ris->ShowProverka();
+  QTableView* t = ris->Proverka()->Table();
+  auto labels = [&] {
+    QStringList l;
+    for (int r = 0; r < t->model()->rowCount(); ++r) l << Cell(t, r, 2);
+    return l;
+  };
+  t->sortByColumn(kProverkaFixedColumns, Qt::AscendingOrder);
+  QCOMPARE(labels(), QStringList({"н2", "н1", "н4", "ч1", "н3"}));
+  t->sortByColumn(kProverkaFixedColumns, Qt::DescendingOrder);
+  QCOMPARE(labels(), QStringList({"н3", "ч1", "н1", "н4", "н2"}));
+  for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+    t->sortByColumn(kProverkaFixedColumns + 1, order);
+    QCOMPARE(Cell(t, 4, 2), QStringLiteral("ч1"));
+    QCOMPARE(Cell(t, 4, kProverkaFixedColumns + 1), QStringLiteral("не построена"));
   }
 }
 
