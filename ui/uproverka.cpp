@@ -311,7 +311,7 @@ void TProverkaPanel::fitColumns() {
   for (int c = 0; c < kProverkaFixedColumns; ++c) table_->resizeColumnToContents(c);
   const QFontMetrics cellFm(table_->font()), headFm(head->font());
   const int pad = 2 * table_->style()->pixelMetric(QStyle::PM_HeaderMargin) + 8;
-  const int cellWidth = cellFm.horizontalAdvance(QStringLiteral("не чувств. -00000.00 Ом (-000.00 %)")) + pad;
+  const int cellWidth = cellFm.horizontalAdvance(QStringLiteral("не чувств. -0000.00 Ом; K отс. 00.00 (треб. 0.00)")) + pad;
   const int limit = 3 * cellWidth;
   for (int c = kProverkaFixedColumns; c < tableModel_->columnCount(); ++c) {
     const QString t = tableModel_->headerData(c, Qt::Horizontal).toString();
