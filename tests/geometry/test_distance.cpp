@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -247,6 +248,39 @@ class TestDistance : public QObject {
     const RPoint dir = r == 0 && x == 0 ? o.vertices.back() : RPoint{r, x};
     const double got = PreparedOutline(o).RayReach(dir);
     QVERIFY2(std::fabs(got - want) < 2e-4, qPrintable(QString::number(got, 'g', 9)));
+  }
+
+  // Random ellipses over the ratios the panel accepts (0.01 to 1) and random
+  // points out to three semi-axes, against the brute force; the run over
+  // many points gives the same bits.
+  void randomEllipsesAgainstBruteForce() {
+    std::mt19937 rng(20261225);
+    auto uni = [&](double lo, double hi) { return std::uniform_real_distribution<>(lo, hi)(rng); };
+    for (int e = 0; e < 30; ++e) {
+      const double a = uni(0.5, 50), b = a * std::exp(uni(std::log(0.01), 0.0));
+      StageOutline o;
+      o.shape = OutlineShape::Ellipse;
+      o.semiMajor = a;
+      o.semiMinor = b;
+      const PreparedOutline prep(o);
+      std::vector<double> us, vs, many(10);
+      for (int k = 0; k < 10; ++k) {
+        // Half the points near the curve, where the search is hardest.
+        const double t = uni(0, 2 * M_PI), m = k % 2 ? uni(0.98, 1.02) : uni(0, 3);
+        us.push_back(m * a * std::cos(t));
+        vs.push_back(m * b * std::sin(t) + (k % 4 == 1 ? uni(-1, 1) * 1e-3 * b : 0.0));
+      }
+      prep.SignedDistances(us.data(), vs.data(), us.size(), many.data());
+      for (std::size_t k = 0; k < us.size(); ++k) {
+        const long double ref = BruteEllipseDistance(a, b, std::fabs(us[k]), std::fabs(vs[k]));
+        const double d = DistanceToEllipse(a, b, us[k], vs[k]);
+        QVERIFY2(std::fabs(double(d - ref)) <= 4e-15 * a,
+                 qPrintable(QStringLiteral("a %1 b %2 (%3, %4): %5 against %6")
+                                .arg(a, 0, 'g', 17).arg(b, 0, 'g', 17).arg(us[k], 0, 'g', 17)
+                                .arg(vs[k], 0, 'g', 17).arg(d, 0, 'g', 17).arg(double(ref), 0, 'g', 17)));
+        QCOMPARE(std::fabs(many[k]), d);
+      }
+    }
   }
 
   // A run over many points gives, bit for bit, what one point at a time
