@@ -83,6 +83,7 @@ QString CheckCoefText(const CheckCoef& k, CheckRule rule) {
 
 QString CheckCellText(const CheckCell& c, const CheckCoef& k, CheckRule rule) {
   if (c.verdict == CheckVerdict::NotBuilt) return QStringLiteral("не построена");
+  if (c.verdict == CheckVerdict::NotAssigned) return QStringLiteral("не проверяется");
   const bool pass = c.verdict == CheckVerdict::Pass;
   QString t = CheckShortVerdict(pass, rule) + QLatin1Char(' ') + CheckNumber(c.margin) + QStringLiteral(" Ом");
   const QString coef = CheckCoefText(k, rule);
@@ -173,6 +174,8 @@ void RunProverka(const Model& model, CheckResult& res) {
         p.F = r->Fz;
         p.rho = circle ? double(par.Kzam * std::hypot(r->R, r->X)) : 0.0;
         p.rule = RuleOf(kind);
+        p.checkAll = r->CheckAll;
+        if (!r->CheckAll) p.checkStages = r->CheckStages;
         res.points.push_back(std::move(p));
       }
     }
@@ -191,6 +194,9 @@ void RunProverka(const Model& model, CheckResult& res) {
     std::vector<double> r, x, rho, tol, dist;
     std::vector<int> perKind;  // points of each list in the group
     std::size_t first = 0;     // place of its first cell within a stage
+    bool restricted = false;   // some point is meant for some stages only
+    std::vector<unsigned char> assigned;  // of the stage at hand, when restricted
+    std::vector<int> assignedPerKind;
   };
   Group grp[2];
   std::vector<int> pointFails;
@@ -205,6 +211,7 @@ void RunProverka(const Model& model, CheckResult& res) {
     // A margin at the rounding level of the point is the boundary.
     g.tol.push_back(1e-9 * std::max(1.0, p.Z));
     ++g.perKind[std::size_t(p.kind)];
+    if (!p.checkAll) g.restricted = true;
   }
   grp[1].first = grp[0].idx.size();
   for (Group& g : grp) {
@@ -221,19 +228,43 @@ void RunProverka(const Model& model, CheckResult& res) {
       if (n == 0) continue;
       CheckCell* row = res.cells.data() + s * np + g.first;
       const bool detune = gi == 0;
+      // Points meant for other stages only: their cells are marked and left
+      // out of every count.
+      const std::vector<int>* perKind = &g.perKind;
+      int count = int(n);
+      if (g.restricted) {
+        g.assigned.resize(n);
+        g.assignedPerKind.assign(ZamerKindCount, 0);
+        count = 0;
+        for (std::size_t j = 0; j < n; ++j) {
+          const CheckPoint& p = res.points[g.idx[j]];
+          const bool a = p.Assigned(cs.zashita, cs.stage);
+          g.assigned[j] = a ? 1 : 0;
+          if (a) {
+            ++g.assignedPerKind[std::size_t(p.kind)];
+            ++count;
+          }
+        }
+        perKind = &g.assignedPerKind;
+      }
+      auto markUnassigned = [&] {
+        if (!g.restricted) return;
+        for (std::size_t j = 0; j < n; ++j)
+          if (!g.assigned[j]) row[j] = CheckCell{nan, CheckVerdict::NotAssigned};
+      };
       const PreparedOutline& o = detune ? cs.rassh : cs.sgat;
       const bool tested = cs.built && !o.Empty();
       if (!tested) {
         std::fill(row, row + n, CheckCell{nan, CheckVerdict::NotBuilt});
+        markUnassigned();
         // Not checked is not met: the summaries say so, with the reason.
         CheckSummary& st = res.perStage[s];
-        int& count = detune ? (cs.built ? st.detuneNoCopy : st.detuneNoStage)
-                            : (cs.built ? st.sensNoCopy : st.sensNoStage);
-        count += int(n);
+        (detune ? (cs.built ? st.detuneNoCopy : st.detuneNoStage)
+                : (cs.built ? st.sensNoCopy : st.sensNoStage)) += count;
         for (std::size_t k = 0; k < ZamerKindCount; ++k) {
           CheckSummary& l = res.perList[k];
           (detune ? (cs.built ? l.detuneNoCopy : l.detuneNoStage)
-                  : (cs.built ? l.sensNoCopy : l.sensNoStage)) += g.perKind[k];
+                  : (cs.built ? l.sensNoCopy : l.sensNoStage)) += (*perKind)[k];
         }
         continue;
       }
@@ -248,14 +279,16 @@ void RunProverka(const Model& model, CheckResult& res) {
         if (std::fabs(margin) <= g.tol[j]) margin = 0;
         const bool pass = detune ? margin > 0 : margin >= 0;
         row[j] = CheckCell{margin, pass ? CheckVerdict::Pass : CheckVerdict::Fail};
-        failed += pass ? 0 : 1;
-        pointFails[g.idx[j]] += pass ? 0 : 1;
+        const int fail = pass || (g.restricted && !g.assigned[j]) ? 0 : 1;
+        failed += fail;
+        pointFails[g.idx[j]] += fail;
       }
+      markUnassigned();
       CheckSummary& st = res.perStage[s];
-      (detune ? st.detuneTested : st.sensTested) += int(n);
+      (detune ? st.detuneTested : st.sensTested) += count;
       (detune ? st.detuneFailed : st.sensFailed) += failed;
       for (std::size_t k = 0; k < ZamerKindCount; ++k)
-        (detune ? res.perList[k].detuneTested : res.perList[k].sensTested) += g.perKind[k];
+        (detune ? res.perList[k].detuneTested : res.perList[k].sensTested) += (*perKind)[k];
     }
   }
   for (std::size_t i = 0; i < np; ++i) {

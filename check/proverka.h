@@ -1,6 +1,7 @@
 #pragma once
 // The check of detuning and sensitivity: every shown point of every list in
-// use against every stage, with its verdict and its margin.
+// use against every stage it is meant for (all by default), with its
+// verdict and its margin.
 //
 // A load, self-start, detuning or swing point passes when it lies outside
 // the stage's extended outline (and so does its whole K зам. circle, where
@@ -21,10 +22,13 @@
 #include <vector>
 
 #include "geometry/distance.h"
+#include "model/zamer.h"
 
 class Model;
 
-enum class CheckVerdict : std::uint8_t { Pass, Fail, NotBuilt };
+// NotAssigned: the point is not meant for the stage (it is checked against
+// other stages only); such a cell counts nowhere.
+enum class CheckVerdict : std::uint8_t { Pass, Fail, NotBuilt, NotAssigned };
 
 // What a list's points must do.
 enum class CheckRule : std::uint8_t { Detune, Sensitive };
@@ -49,6 +53,14 @@ struct CheckPoint {
   double R = 0, X = 0, Z = 0, F = 0;
   double rho = 0;  // radius of the K зам. circle, 0 without one
   CheckRule rule = CheckRule::Detune;
+  bool checkAll = true;              // checked against every stage
+  std::vector<StageRef> checkStages;  // otherwise against these
+  bool Assigned(std::size_t zashita, std::size_t stage) const {
+    if (checkAll) return true;
+    for (const StageRef& r : checkStages)
+      if (r.zashita == zashita && r.stage == stage) return true;
+    return false;
+  }
 };
 
 struct CheckCell {
@@ -123,7 +135,7 @@ QString CheckListTitle(int kind, std::uint8_t flagAT);
 // coefficient and the required value ("отстр. 1.00 Ом; K отс. 1.09 (треб.
 // 1.20)", "не охватывает" when the ray misses the zone), and where the
 // coefficient's verdict differs, that one too; "не построена" for a stage or
-// copy not built.
+// copy not built, "не проверяется" for a stage the point is not meant for.
 QString CheckCellText(const CheckCell& c, const CheckCoef& k, CheckRule rule);
 // The coefficient part alone: "K отс. 1.09 (треб. 1.20)", "не охватывает"
 // or empty when not known.

@@ -835,6 +835,88 @@ bool ReadMeasurements(Reader& r, const QJsonObject& root, std::uint8_t flagAT, Z
   return true;
 }
 
+// ------------------------------------------------------ check stages
+// The stages each point is checked against, where that is not every stage:
+//   "checkStages": [ { "list": "NagrVL", "record": 3, "stages": [[1, 2], ...] } ]
+// with 1-based record, protection and stage numbers. Written only then, and
+// the document is then of version 2; a document without such a point stays
+// of version 1, byte for byte.
+
+bool AnyCheckStages(const ZamerLists& l) {
+  for (int kind = 0; kind < ZamerKindCount; ++kind)
+    for (std::size_t i = 0; i < l.Count(kind); ++i)
+      if (const TZamer* z = l.At(kind, i); z && !z->CheckAll) return true;
+  return false;
+}
+
+void WriteCheckStages(JsonWriter& w, const ZamerLists& l) {
+  w.key("checkStages").beginArray();
+  for (int kind = 0; kind < ZamerKindCount; ++kind)
+    for (std::size_t i = 0; i < l.Count(kind); ++i) {
+      const TZamer* z = l.At(kind, i);
+      if (!z || z->CheckAll) continue;
+      w.beginObject(true);
+      w.key("list").plainText(ListKeys[kind]);
+      w.key("record").integer(qint64(i) + 1);
+      w.key("stages").beginArray(true);
+      for (const StageRef& r : z->CheckStages) {
+        w.beginArray(true);
+        w.integer(qint64(r.zashita) + 1);
+        w.integer(qint64(r.stage) + 1);
+        w.endArray();
+      }
+      w.endArray();
+      w.endObject();
+    }
+  w.endArray();
+}
+
+bool ReadCheckStages(Reader& r, const QJsonObject& root, const ZashitaListType& zl, ZamerLists& l) {
+  if (!root.contains(QLatin1String("checkStages"))) return true;
+  QJsonArray items;
+  if (!r.array(root, "checkStages", items, ZamerKindCount * RezMaxRecords)) return false;
+  const Reader::Scope s = r.key("checkStages");
+  for (int n = 0; n < items.size(); ++n) {
+    const Reader::Scope si = r.index(n);
+    if (!items[n].isObject()) {
+      r.fail(QStringLiteral("ожидается объект"));
+      return false;
+    }
+    const QJsonObject o = items[n].toObject();
+    QString list;
+    if (!r.text(o, "list", list)) return false;
+    int kind = -1;
+    for (int k = 0; k < ZamerKindCount; ++k)
+      if (list == QLatin1String(ListKeys[k])) kind = k;
+    qint64 record = 0;
+    if (kind < 0) {
+      r.fail(QStringLiteral("неизвестный список \"%1\"").arg(list));
+      return false;
+    }
+    if (!r.integer(o, "record", 1, qint64(l.Count(kind)), record)) return false;
+    QJsonArray stages;
+    if (!r.array(o, "stages", stages, RezMaxProtections * RezMaxStages)) return false;
+    const Reader::Scope ss = r.key("stages");
+    std::vector<StageRef> refs;
+    for (int k = 0; k < stages.size(); ++k) {
+      const Reader::Scope sk = r.index(k);
+      const QJsonArray pair = stages[k].toArray();
+      qint64 zi = 0, st = 0;
+      if (!stages[k].isArray() || pair.size() != 2) {
+        r.fail(QStringLiteral("ожидается пара номеров защиты и ступени"));
+        return false;
+      }
+      if (!r.integer(pair[0], 1, qint64(zl.size()), zi)) return false;
+      if (!r.integer(pair[1], 1, qint64(zl[std::size_t(zi - 1)]->Stupeni.size()), st)) return false;
+      refs.push_back(StageRef{std::uint16_t(zi - 1), std::uint16_t(st - 1)});
+    }
+    TZamer* z = l.At(kind, std::size_t(record - 1));
+    z->CheckAll = false;
+    z->CheckStages = std::move(refs);
+  }
+  return true;
+}
+
 QString FileFault(const QString& fileName, const QString& what) {
   return MsgLines({QStringLiteral("Файл ") + fileName +
                        QStringLiteral(" не является файлом результатов или поврежден:"),
@@ -847,7 +929,8 @@ QByteArray RezToJson(const Model& model) {
   JsonWriter w;
   w.beginObject();
   w.key("format").text(FormatName);
-  w.key("version").integer(RezFileVersion);
+  const bool checkStages = AnyCheckStages(model.Zameri);
+  w.key("version").integer(checkStages ? 2 : 1);
   w.key("offsetUnits").beginObject(true);
   w.key("SmeshEllipse").integer(model.SmeshEllipse);
   w.key("SmeshPDE").integer(model.SmeshPDE);
@@ -868,6 +951,7 @@ QByteArray RezToJson(const Model& model) {
   w.endArray();
   w.key("FlagAT").integer(model.FlagAT);
   WriteMeasurements(w, model.Zameri);
+  if (checkStages) WriteCheckStages(w, model.Zameri);
   w.endObject();
   return w.take();
 }
@@ -913,6 +997,7 @@ bool RezFromJson(const QByteArray& text, RezData& out, QString& fault) {
   if (!r.failed()) ReadProtections(r, root, out.ZashitaList);
   if (!r.failed()) r.code(root, "FlagAT", {FlagATNone, FlagATATG, FlagATVL}, out.FlagAT);
   if (!r.failed()) ReadMeasurements(r, root, out.FlagAT, out.Zameri);
+  if (!r.failed() && version.toDouble() >= 2) ReadCheckStages(r, root, out.ZashitaList, out.Zameri);
   if (r.failed()) {
     fault = r.fault();
     return false;

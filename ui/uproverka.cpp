@@ -1,6 +1,10 @@
 #include "ui/uproverka.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QListWidget>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QColor>
@@ -16,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
 
 #include "core/messages.h"
 #include "model/model.h"
@@ -26,6 +31,7 @@ namespace {
 const QColor kPassColor(0xd6, 0xf0, 0xd6);
 const QColor kFailColor(0xf6, 0xcc, 0xcc);
 const QColor kNotBuiltColor(0xe4, 0xe4, 0xe4);
+const QColor kNotAssignedColor(0xf4, 0xf4, 0xf4);
 
 QString FixedHeader(int column) {
   static const char* const names[kProverkaFixedColumns] = {"Список", "№", "Метка", "R, Ом",
@@ -69,6 +75,7 @@ QString VerdictWord(CheckVerdict v, CheckRule rule) {
     case CheckVerdict::Fail:
       return rule == CheckRule::Detune ? QStringLiteral("не отстроена")
                                        : QStringLiteral("не чувствительна");
+    case CheckVerdict::NotAssigned: return QStringLiteral("не проверяется");
     case CheckVerdict::NotBuilt:
     default: return QStringLiteral("не построена");
   }
@@ -135,16 +142,21 @@ QVariant TProverkaModel::data(const QModelIndex& index, int role) const {
   const std::size_t s = std::size_t(col - kProverkaFixedColumns);
   const CheckCell& c = res_.Cell(row, s);
   switch (role) {
-    case Qt::DisplayRole: return CheckCellText(c, res_.Coef(row, s), p.rule);
+    case Qt::DisplayRole:
+      return CheckCellText(c, c.verdict == CheckVerdict::NotAssigned ? CheckCoef{} : res_.Coef(row, s), p.rule);
     case SortRole:
       // Worst first when sorted ascending; cells not tested sort last either
       // way (see TProverkaFilter::lessThan).
-      return c.verdict == CheckVerdict::NotBuilt ? QVariant() : QVariant(c.margin);
+      return c.verdict == CheckVerdict::NotBuilt || c.verdict == CheckVerdict::NotAssigned ? QVariant()
+                                                                                          : QVariant(c.margin);
     case Qt::BackgroundRole:
-      return c.verdict == CheckVerdict::Pass   ? kPassColor
-             : c.verdict == CheckVerdict::Fail ? kFailColor
-                                               : kNotBuiltColor;
+      return c.verdict == CheckVerdict::Pass          ? kPassColor
+             : c.verdict == CheckVerdict::Fail        ? kFailColor
+             : c.verdict == CheckVerdict::NotAssigned ? kNotAssignedColor
+                                                      : kNotBuiltColor;
     case Qt::ToolTipRole: {
+      if (c.verdict == CheckVerdict::NotAssigned)
+        return QStringLiteral("Точка не проверяется по этой ступени (\"Проверять по ступеням...\")");
       if (c.verdict == CheckVerdict::NotBuilt)
         return res_.stages[s].built ? QStringLiteral("Проверяемая характеристика не построена")
                                     : QStringLiteral("Ступень не построена");
@@ -236,7 +248,7 @@ bool TProverkaFilter::filterAcceptsRow(int row, const QModelIndex&) const {
 
 // ------------------------------------------------------------------ panel
 
-TProverkaPanel::TProverkaPanel(const Model& model, Messages& messages, Dialogs& dialogs,
+TProverkaPanel::TProverkaPanel(Model& model, Messages& messages, Dialogs& dialogs,
                                QWidget* parent)
     : QWidget(parent), model_(model), messages_(messages), dialogs_(dialogs) {
   setObjectName(QStringLiteral("PanelProverka"));
@@ -272,7 +284,12 @@ TProverkaPanel::TProverkaPanel(const Model& model, Messages& messages, Dialogs& 
   table_->setModel(filter_);
   table_->setSortingEnabled(true);
   table_->sortByColumn(-1, Qt::AscendingOrder);
-  table_->setSelectionMode(QAbstractItemView::SingleSelection);
+  table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  table_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  auto* assign = new QAction(QStringLiteral("Проверять по ступеням..."), table_);
+  assign->setObjectName(QStringLiteral("MAssignStages"));
+  table_->addAction(assign);
+  connect(assign, &QAction::triggered, this, &TProverkaPanel::AssignStagesClick);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->verticalHeader()->setVisible(false);
   table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
@@ -394,9 +411,11 @@ QString TProverkaPanel::CsvText() const {
       << CsvField(p.comment) << CsvNumber(p.R) << CsvNumber(p.X) << CsvNumber(p.Z) << CsvNumber(p.F);
     for (std::size_t s = 0; s < result_.stages.size(); ++s) {
       const CheckCell& cell = result_.Cell(std::size_t(r), s);
-      const CheckCoef k = result_.Coef(std::size_t(r), s);
+      const CheckCoef k = cell.verdict == CheckVerdict::NotAssigned ? CheckCoef{} : result_.Coef(std::size_t(r), s);
       f << CsvField(VerdictWord(cell.verdict, p.rule)) << CsvNumber(cell.margin);
-      if (!k.known)
+      if (cell.verdict == CheckVerdict::NotAssigned)
+        f << QString() << QString() << QString();
+      else if (!k.known)
         f << QString() << CsvNumber(k.required) << QString();
       else
         f << (k.reach > 0 ? CsvNumber(k.value) : QStringLiteral("не охватывает")) << CsvNumber(k.required)
@@ -425,4 +444,71 @@ void TProverkaPanel::ExportCsvClick() {
                                                QStringLiteral("Таблица CSV (*.csv)"), QString(),
                                                QStringLiteral("csv"));
   if (!name.isEmpty()) WriteCsv(name);
+}
+
+std::vector<int> TProverkaPanel::SelectedPoints() const {
+  std::set<int> rows;
+  for (const QModelIndex& i : table_->selectionModel()->selectedIndexes()) rows.insert(filter_->mapToSource(i).row());
+  if (rows.empty() && table_->currentIndex().isValid()) rows.insert(filter_->mapToSource(table_->currentIndex()).row());
+  return {rows.begin(), rows.end()};
+}
+
+void TProverkaPanel::AssignStages(const std::vector<int>& points, const std::vector<Qt::CheckState>& states) {
+  const std::size_t ns = result_.stages.size();
+  bool changed = false;
+  for (int pi : points) {
+    if (pi < 0 || std::size_t(pi) >= result_.points.size()) continue;
+    const CheckPoint& p = result_.points[std::size_t(pi)];
+    TZamer* z = model_.Zameri.At(p.kind, p.index);
+    if (!z) continue;
+    std::vector<StageRef> chosen;
+    for (std::size_t s = 0; s < ns && s < states.size(); ++s) {
+      const CheckStage& st = result_.stages[s];
+      const bool on = states[s] == Qt::Checked ||
+                      (states[s] == Qt::PartiallyChecked && z->ChecksStage(st.zashita, st.stage));
+      if (on) chosen.push_back(StageRef{std::uint16_t(st.zashita), std::uint16_t(st.stage)});
+    }
+    const bool all = chosen.size() == ns;
+    if (all) chosen.clear();
+    if (all == z->CheckAll && chosen == z->CheckStages) continue;
+    z->CheckAll = all;
+    z->CheckStages = std::move(chosen);
+    changed = true;
+  }
+  if (!changed) return;
+  model_.FlagModified = true;
+  Refresh();
+}
+
+void TProverkaPanel::AssignStagesClick() {
+  const std::vector<int> points = SelectedPoints();
+  if (points.empty() || result_.stages.empty()) return;
+  QDialog dlg(this);
+  dlg.setObjectName(QStringLiteral("DlgAssignStages"));
+  dlg.setWindowTitle(QStringLiteral("Проверять по ступеням"));
+  auto* lay = new QVBoxLayout(&dlg);
+  lay->addWidget(new QLabel(points.size() == 1 ? QStringLiteral("Ступени, по которым проверяется точка:")
+                                               : QStringLiteral("Ступени, по которым проверяются точки (%1):")
+                                                     .arg(points.size()),
+                            &dlg));
+  auto* list = new QListWidget(&dlg);
+  list->setObjectName(QStringLiteral("ListStages"));
+  for (const CheckStage& st : result_.stages) {
+    int on = 0;
+    for (int pi : points)
+      if (result_.points[std::size_t(pi)].Assigned(st.zashita, st.stage)) ++on;
+    auto* item = new QListWidgetItem(st.number + QStringLiteral(". ") + st.name, list);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+    item->setCheckState(on == 0 ? Qt::Unchecked : on == int(points.size()) ? Qt::Checked : Qt::PartiallyChecked);
+  }
+  lay->addWidget(list, 1);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+  buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
+  connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+  lay->addWidget(buttons);
+  if (dlg.exec() != QDialog::Accepted) return;
+  std::vector<Qt::CheckState> states;
+  for (int i = 0; i < list->count(); ++i) states.push_back(list->item(i)->checkState());
+  AssignStages(points, states);
 }

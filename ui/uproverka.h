@@ -68,7 +68,7 @@ class TProverkaFilter : public QSortFilterProxyModel {
 class TProverkaPanel : public QWidget {
   Q_OBJECT
  public:
-  TProverkaPanel(const Model& model, Messages& messages, Dialogs& dialogs, QWidget* parent = nullptr);
+  TProverkaPanel(Model& model, Messages& messages, Dialogs& dialogs, QWidget* parent = nullptr);
   ~TProverkaPanel() override;
 
   // Runs the check over the model again and refills the table.
@@ -87,9 +87,22 @@ class TProverkaPanel : public QWidget {
   // Writes CsvText() as UTF-8; reports a failure through Messages.
   bool WriteCsv(const QString& fileName);
 
+  // The points of the selected rows (indexes into Result().points); the
+  // current row when nothing is selected.
+  std::vector<int> SelectedPoints() const;
+  // Sets the stages the points are checked against: for each stage of
+  // Result().stages, Qt::Checked adds it to every point, Qt::Unchecked takes
+  // it off, Qt::PartiallyChecked leaves each point as it is. A point left
+  // with every stage is checked against all (also those added later). Marks
+  // the model modified and runs the check again.
+  void AssignStages(const std::vector<int>& points, const std::vector<Qt::CheckState>& states);
+
  public Q_SLOTS:
   void CopyClick();
   void ExportCsvClick();
+  // "Проверять по ступеням...": the stages of the selected points, chosen
+  // with check boxes.
+  void AssignStagesClick();
 
  Q_SIGNALS:
   // The selected cell: point and stage indexes into Result(), −1 for none
@@ -104,7 +117,7 @@ class TProverkaPanel : public QWidget {
   // Source rows in the order shown.
   std::vector<int> shownRows() const;
 
-  const Model& model_;
+  Model& model_;
   Messages& messages_;
   Dialogs& dialogs_;
   CheckResult result_;

@@ -223,6 +223,31 @@ class TestProverka : public QObject {
     QVERIFY(!res.perStage[0].SensMet());
   }
 
+  // A point checked against chosen stages only: its other cells are marked
+  // and counted nowhere.
+  void assignedStagesOnly() {
+    CheckFixture f;
+    f.point(KindNagrVL, 0, 0, 12);                // н1 passes the circle
+    TZamer& n2 = f.point(KindNagrVL, 1, 0, 10.5f);  // н2 would fail it
+    n2.CheckAll = false;
+    n2.CheckStages = {{1, 0}};  // the stage that is not built
+    const CheckResult res = RunProverka(f.m);
+    QCOMPARE(res.Cell(1, 0).verdict, CheckVerdict::NotAssigned);
+    QCOMPARE(CheckCellText(res.Cell(1, 0), CheckCoef{}, CheckRule::Detune), QStringLiteral("не проверяется"));
+    QCOMPARE(res.Cell(1, 1).verdict, CheckVerdict::NotBuilt);
+    QCOMPARE(res.Cell(0, 1).verdict, CheckVerdict::NotBuilt);
+    QCOMPARE(res.perStage[0].detuneTested, 1);
+    QCOMPARE(res.perStage[0].DetuneText(), QStringLiteral("отстроена"));
+    QCOMPARE(res.perStage[1].detuneNoStage, 2);
+    QCOMPARE(res.perList[KindNagrVL].detuneTested, 1);
+    QCOMPARE(res.perList[KindNagrVL].detuneFailed, 0);
+    // With no stage at all the point counts nowhere.
+    n2.CheckStages.clear();
+    const CheckResult none = RunProverka(f.m);
+    QCOMPARE(none.perStage[1].detuneNoStage, 1);
+    QCOMPARE(none.Cell(1, 1).verdict, CheckVerdict::NotAssigned);
+  }
+
   // Without an element chosen there are no points; the stages still are.
   void noElement() {
     CheckFixture f;

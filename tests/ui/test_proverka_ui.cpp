@@ -9,7 +9,10 @@
 #include <QClipboard>
 #include <QFile>
 #include <QHeaderView>
+#include <QDialog>
 #include <QLabel>
+#include <QListWidget>
+#include <QTimer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -85,6 +88,7 @@ class TestProverkaUi : public QObject {
   void selectionHighlights();
   void labelsSortByNumber();
   void notBuiltLastAndTiesInOrder();
+  void assignStagesFromTheMenu();
 };
 
 void TestProverkaUi::shownFromViewAndRemembered() {
@@ -276,6 +280,48 @@ void TestProverkaUi::notBuiltLastAndTiesInOrder() {
     QCOMPARE(Cell(t, 4, 2), QStringLiteral("ч1"));
     QCOMPARE(Cell(t, 4, kProverkaFixedColumns + 1), QStringLiteral("не построена"));
   }
+}
+
+// "Проверять по ступеням..." for the selected rows: the dialog lists the
+// stages with check boxes; unchecking the only stage leaves the points
+// unchecked there, out of the summary, and the model modified.
+void TestProverkaUi::assignStagesFromTheMenu() {
+  Fixture f;
+  auto ris = f.window();
+  ris->show();
+  ris->ShowProverka();
+  TProverkaPanel* panel = ris->Proverka();
+  QTableView* t = panel->Table();
+  t->selectionModel()->select(t->model()->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  t->selectionModel()->select(t->model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  QCOMPARE(panel->SelectedPoints(), (std::vector<int>{1, 2}));
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    QVERIFY(dlg);
+    auto* list = dlg->findChild<QListWidget*>("ListStages");
+    QVERIFY(list);
+    QCOMPARE(list->count(), 1);
+    QCOMPARE(list->item(0)->checkState(), Qt::Checked);
+    list->item(0)->setCheckState(Qt::Unchecked);
+    seen = true;
+    dlg->accept();
+  });
+  QAction* menu = t->findChild<QAction*>("MAssignStages");
+  QVERIFY(menu);
+  f.model.FlagModified = false;
+  menu->trigger();
+  QVERIFY(seen);
+  QVERIFY(f.model.FlagModified);
+  QVERIFY(!f.model.Zameri.At(KindNagrVL, 1)->CheckAll);
+  QVERIFY(f.model.Zameri.At(KindNagrVL, 1)->CheckStages.empty());
+  QCOMPARE(Cell(t, 1, kProverkaFixedColumns), QStringLiteral("не проверяется"));
+  // н2 failed; left out, the stage is detuned.
+  QVERIFY(ris->findChild<QLabel*>("LblSummary")->text().contains(QStringLiteral("1: отстроена, чувствительна")));
+  // Back on every stage.
+  panel->AssignStages({1, 2}, {Qt::Checked});
+  QVERIFY(f.model.Zameri.At(KindNagrVL, 1)->CheckAll);
+  QCOMPARE(Cell(t, 1, kProverkaFixedColumns), QStringLiteral("не отстр. -0.50 Ом; K отс. 1.05 (треб. 1.20)"));
 }
 
 QTEST_MAIN(TestProverkaUi)
