@@ -41,7 +41,7 @@ typedef long long M4 __attribute__((vector_size(32)));
 // (the Lagrange multiplier shifted by b²) is the root of
 //   G(w) = (p / (w + d))² + (q / w)² − 1,  p = a·u, q = b·v,
 // on w > 0 (for v > 0). G is strictly decreasing and convex there, and the
-// root lies in [max(q, p − d, |(p, q)| − d), b²] inside the curve and in
+// root lies in [max(q, p − d, |(p, q)| − d), min(b², |(p, q)|)] inside the curve and in
 // [max(q, p − d, |(p, q)| − d, b²), |(p, q)|] outside it (G ≥ 0 at the left
 // end, ≤ 0 at the right). Each round takes a
 // Newton step from the left end (the tangent of a convex decreasing G stays
@@ -75,7 +75,7 @@ template <class T, class M>
   T lo = Sel(outside, Sel(q < b2, zero + b2, q), q);
   lo = Sel(lo < p - d, p - d, lo);
   lo = Sel(lo < pq - d, pq - d, lo);
-  T hi = Sel(outside, pq, zero + b2);
+  T hi = Sel(outside | (pq < b2), pq, zero + b2);
   // Lanes on an axis or on the curve take their closed forms; their
   // bracket is not used (and may hold a division by zero).
   M live = (u > 0) & (v > 0) & (g != 0);
