@@ -16,6 +16,7 @@
 #include <QStatusBar>
 #include <QDockWidget>
 #include <QPen>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -24,6 +25,8 @@
 
 #include "core/messages.h"
 #include "core/numtext.h"
+#include "edit/edit.h"
+#include "geometry/geometry.h"
 #include "diagram/colors.h"
 #include "diagram/infotext.h"
 #include "diagram/notbuilt.h"
@@ -98,6 +101,18 @@ TFris::TFris(Model& model, DiagramSettings& settings, IniStore& ini, Messages& m
   setObjectName(QStringLiteral("FRis"));
   setProperty("helpContext", HelpContext());
   FormCreate();
+  // The diagram, its listing and the check panel follow once per turn of
+  // the event loop, however many edits came in it (an edit and its undo,
+  // a group).
+  connect(&Edit::Of(model_), &Edit::Editor::changed, this, [this](Edit::Changes what, bool) {
+    const bool scheduled = pendingEdits_ != 0;
+    pendingEdits_ |= static_cast<unsigned>(what.toInt());
+    if (!scheduled) QTimer::singleShot(0, this, [this] {
+      const unsigned what = pendingEdits_;
+      pendingEdits_ = 0;
+      followEdit(what);
+    });
+  });
 }
 
 TFris::~TFris() {
@@ -145,6 +160,7 @@ void TFris::buildMenuAndToolBar() {
   QMenuBar* bar = menuBar();
   bar->setObjectName(QStringLiteral("MainMenu"));
   AddFileMenu(bar, fc);
+  AddEditMenu(this, bar, model_);
   bar->addAction(mZam);
   bar->addAction(mHki);
   QMenu* scale = bar->addMenu(QStringLiteral("Масштаб"));
@@ -346,7 +362,7 @@ void TFris::showEvent(QShowEvent* event) {
 }
 
 void TFris::FormShow() {
-  setWindowTitle(QStringLiteral("Диаграмма ") + model_.RezFileName);
+  setWindowTitle(QStringLiteral("Диаграмма ") + model_.RezFileName + QStringLiteral("[*]"));
   ResetMasshtab(st_);
   applyScrollBars();
   fillMemo();
@@ -363,6 +379,17 @@ void TFris::fillMemo() {
   notBuilt_->setText(nb.Text());
   notBuilt_->setToolTip(nb.ToolTip());
   notBuilt_->setVisible(nb.count > 0);
+}
+
+void TFris::followEdit(unsigned what) {
+  // Hidden, the window shows the model afresh when it is shown next.
+  if (!isVisible()) return;
+  const Edit::Changes changes(static_cast<Edit::Changes::Int>(what));
+  if (changes & (Edit::Change::Protections | Edit::Change::Stages | Edit::Change::Units))
+    CalcHkiGeometry(model_, messages_);
+  fillMemo();
+  if (!dockProverka_->isHidden()) proverka_->Refresh();
+  Redraw();
 }
 
 void TFris::Redraw() {
@@ -588,7 +615,7 @@ void TFris::paintHighlight(QPainter& p) {
   p.restore();
 }
 
-void TFris::FileSaved() { setWindowTitle(QStringLiteral("Диаграмма ") + model_.RezFileName); }
+void TFris::FileSaved() { setWindowTitle(QStringLiteral("Диаграмма ") + model_.RezFileName + QStringLiteral("[*]")); }
 
 void TFris::MNastrRisClick() {
   const DiagramSettings before = settings_;

@@ -115,6 +115,10 @@ class TFris : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // The model changed (an edit, its undo or its redo): drawn again.
+  void followEdit(unsigned what);
+  // Changes announced since the last follow (Edit::Changes bits).
+  unsigned pendingEdits_ = 0;
   friend class TRisPanel;
   friend class TRisImage;
   void FormCreate();
