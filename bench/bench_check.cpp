@@ -1,6 +1,6 @@
 // The full check of detuning and sensitivity over the largest model: 255
 // stages of every template, the five lists in use with 999 points each and
-// K зам. circles on. Goal: at most 30 ms, so that the check window can
+// K зам. circles on. Goal: at most 15 ms (10 ms the wider one), so that the check window can
 // follow every recalculation at once.
 #include <benchmark/benchmark.h>
 
@@ -87,7 +87,7 @@ void FillPoints(Model& model) {
       z.X = float(rad * std::sin(a));
       z.Z = std::hypot(z.R, z.X);
       z.Fz = float(a * 180 / 3.141592653589793);
-      z.Shown = 1;
+      z.Calculated = z.Shown = 1;
     }
   }
 }

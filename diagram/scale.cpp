@@ -215,7 +215,7 @@ void FeedZamerList(long& maxOm, const ZamerLists& z, int kind) {
   const std::size_t n = z.Count(kind);
   for (std::size_t i = 0; i < n; ++i) {
     const TZamer* m = z.At(kind, i);
-    if (!m || !m->Shown) continue;
+    if (!m || !ZamerIsDrawn(*m)) continue;
     maxOm = std::max(maxOm, MaxOmContribution(std::fabs(m->R)));
     maxOm = std::max(maxOm, MaxOmContribution(std::fabs(m->X)));
   }
@@ -235,7 +235,7 @@ void CalcMaxOm(DiagramState& st, const Model& model) {
     for (const StupenEntry& e : zash->Stupeni) {
       const TBaseStupenData* st0 = e.Stage.get();
       if (!st0 || !st0->Valid) continue;
-      const double k = st0->Krassh;
+      const double k = st0->RasshCoef();
       switch (KindFromCode(e.KindCode)) {
         case KindEllipse: {
           const auto* s = static_cast<const TShablonEllipse*>(st0);

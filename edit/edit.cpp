@@ -34,7 +34,8 @@ bool SameBase(const TZamer& a, const TZamer& b) {
          a.Calculated == b.Calculated && a.Shown == b.Shown && SameBits(a.U, b.U) &&
          SameBits(a.I, b.I) && SameBits(a.F, b.F) && SameBits(a.R, b.R) && SameBits(a.X, b.X) &&
          SameBits(a.Z, b.Z) && SameBits(a.Fz, b.Fz) && a.MarkerKind == b.MarkerKind &&
-         a.MarkerSize == b.MarkerSize && a.MarkerColor == b.MarkerColor && a.Comment == b.Comment;
+         a.MarkerSize == b.MarkerSize && a.MarkerColor == b.MarkerColor && a.Comment == b.Comment &&
+         a.CheckAll == b.CheckAll && a.CheckStages == b.CheckStages;
 }
 
 bool SameStyle(const GraphPrimStyle& a, const GraphPrimStyle& b) {
@@ -120,10 +121,14 @@ class ProtectionCommand : public Command {
       m.ZashitaList.insert(m.ZashitaList.begin() + static_cast<std::ptrdiff_t>(index_),
                            std::move(held_));
       m.CurZashita = adding_ ? index_ : curBefore_;
+      // The points' chosen check stages as they were before the removal.
+      m.RestoreStageRefs(refs_);
     } else {
       if (index_ >= m.ZashitaList.size()) return;
       held_ = std::move(m.ZashitaList[index_]);
       m.ZashitaList.erase(m.ZashitaList.begin() + static_cast<std::ptrdiff_t>(index_));
+      refs_ = m.SaveStageRefs();
+      m.DropProtectionRefs(index_);
       if (adding_) {
         m.CurZashita = curBefore_;
       } else if (m.ZashitaList.empty()) {
@@ -140,12 +145,55 @@ class ProtectionCommand : public Command {
   std::size_t index_;
   std::unique_ptr<TZashita> held_;
   std::size_t curBefore_;
+  std::vector<Model::StageRefs> refs_;  // the points' check stages before the removal
 };
 
 // A change of the stage list of one protection: a stage added at the end or
 // removed (the one not in the list is held here), or a stage moved to
 // another place. The protection becomes current both ways, so that its tabs
 // show the change.
+// The points' check stages of protection `zashita` after its stage list
+// changed: `place` gives a stage's new place, or -1 for a stage that went
+// (its references go too).
+template <class Place>
+void RemapCheckStages(ZamerLists& lists, std::size_t zashita, Place&& place) {
+  for (int kind = 0; kind < ZamerKindCount; ++kind)
+    for (std::size_t i = 0; i < lists.Count(kind); ++i) {
+      TZamer* z = lists.At(kind, i);
+      if (!z || z->CheckAll) continue;
+      std::vector<StageRef> kept;
+      for (StageRef r : z->CheckStages) {
+        if (r.zashita == zashita) {
+          const int to = place(std::size_t(r.stage));
+          if (to < 0) continue;
+          r.stage = static_cast<std::uint16_t>(to);
+        }
+        kept.push_back(r);
+      }
+      z->CheckStages = std::move(kept);
+    }
+}
+
+// The check stages of every point that lists its own, to be put back.
+struct HeldCheckStages {
+  int kind;
+  std::size_t index;
+  std::vector<StageRef> refs;
+};
+
+std::vector<HeldCheckStages> TakeCheckStages(ZamerLists& lists) {
+  std::vector<HeldCheckStages> held;
+  for (int kind = 0; kind < ZamerKindCount; ++kind)
+    for (std::size_t i = 0; i < lists.Count(kind); ++i)
+      if (const TZamer* z = lists.At(kind, i); z && !z->CheckAll) held.push_back({kind, i, z->CheckStages});
+  return held;
+}
+
+void PutCheckStages(ZamerLists& lists, const std::vector<HeldCheckStages>& held) {
+  for (const HeldCheckStages& h : held)
+    if (TZamer* z = lists.At(h.kind, h.index)) z->CheckStages = h.refs;
+}
+
 class StageListCommand : public Command {
  public:
   enum class Op { Add, Remove, Move };
@@ -170,10 +218,20 @@ class StageListCommand : public Command {
           list.insert(at(from_), std::move(held_));
           held_ = {};
           shown_ = static_cast<int>(from_);
+          // The points that named the stage name it again.
+          PutCheckStages(m.Zameri, refs_);
+          refs_.clear();
         } else {
           if (from_ >= list.size()) return;
           held_ = std::move(list[from_]);
           list.erase(at(from_));
+          // The points' references to the stage go, those after it move up;
+          // they are kept as they were for the way back.
+          refs_ = TakeCheckStages(m.Zameri);
+          const std::size_t gone = from_;
+          RemapCheckStages(m.Zameri, zashita_, [gone](std::size_t s) {
+            return s == gone ? -1 : static_cast<int>(s > gone ? s - 1 : s);
+          });
           shown_ = list.empty() ? -1 : static_cast<int>(std::min(from_, list.size() - 1));
         }
         break;
@@ -183,6 +241,13 @@ class StageListCommand : public Command {
         StupenEntry moved = std::move(list[a]);
         list.erase(at(a));
         list.insert(at(b), std::move(moved));
+        // The points' references follow the stages to their places.
+        RemapCheckStages(m.Zameri, zashita_, [a, b](std::size_t s) {
+          if (s == a) return static_cast<int>(b);
+          if (a < b && s > a && s <= b) return static_cast<int>(s - 1);
+          if (b < a && s >= b && s < a) return static_cast<int>(s + 1);
+          return static_cast<int>(s);
+        });
         shown_ = static_cast<int>(b);
         break;
       }
@@ -200,6 +265,7 @@ class StageListCommand : public Command {
   Op op_;
   std::size_t zashita_, from_, to_;
   StupenEntry held_;
+  std::vector<HeldCheckStages> refs_;  // while a stage is held
   std::size_t curBefore_;
   int shown_ = -1;
 };

@@ -30,6 +30,7 @@
 #include <memory>
 #include <vector>
 
+#include "model/limits.h"
 #include "model/model.h"
 
 class QUndoStack;
@@ -182,8 +183,9 @@ std::size_t AddProtection(Model& model, const QString& name, const QString& kind
                           std::unique_ptr<TBaseStupenData> stage);
 // Removes protection `index`; the command keeps it for the undo.
 bool RemoveProtection(Model& model, std::size_t index);
-// Stages of one protection's characteristic, at most this many.
-inline constexpr std::size_t MaxStages = 10;
+// Stages of one protection's characteristic, at most this many (the
+// results file's limit).
+inline constexpr std::size_t MaxStages = std::size_t(MaxStagesPerProtection);
 // Appends `stage` (of the kind `kindCode`) to protection `zashita` and makes
 // that protection current; false (nothing done) past MaxStages. The stage
 // added is the last one.

@@ -23,6 +23,7 @@
 #include "core/messages.h"
 #include "edit/edit.h"
 #include "geometry/geometry.h"
+#include "model/limits.h"
 #include "model/model.h"
 #include "settings/inistore.h"
 #include "ui/dialogs.h"
@@ -203,8 +204,7 @@ QString TFHk::RemoveStageQuestionText(std::size_t index) {
 }
 
 QString TFHk::TooManyStagesText() {
-  return QStringLiteral("В характеристике может быть не более %1 ступеней.")
-      .arg(Edit::MaxStages);
+  return TooManyText(QStringLiteral("Ступеней в характеристике"), MaxStagesPerProtection);
 }
 
 QString TFHk::LastStageText() {
@@ -532,6 +532,10 @@ void TFHk::runGeometry() {
 void TFHk::addShablon(int kind) {
   if (!readPanel()) return;
   if (nameEditor_) finishRename(true);
+  if (model_.ZashitaList.size() >= std::size_t(MaxProtections)) {
+    messages_.error(QStringLiteral("Характеристик может быть не больше %1.").arg(MaxProtections));
+    return;
+  }
   ClearPages();
   const QString name = ShablonZashitaName(kind);
   const std::size_t index = Edit::AddProtection(model_, name, QString::number(kind), NewShablon(kind));
