@@ -544,7 +544,15 @@ void TFHk::addShablon(int kind) {
   CreatePages();
   panel_.ShowFmch();
   buildPanelFor(kind);
+  settleNewStage();
   updateStageCommands();
+}
+
+void TFHk::settleNewStage() {
+  // The new stage holds at once what its untouched panel reads back as
+  // (blank edits on their defaults), so that a later read-back, after an
+  // undo or a redo too, finds nothing to settle.
+  panel_.ReadPanel(model_.CurZashita);
 }
 
 void TFHk::MShEllipseClick() { addShablon(KindEllipse); }
@@ -608,7 +616,10 @@ void TFHk::MAddStage(int kind) {
     return;
   }
   if (!Edit::AddStage(model_, model_.CurZashita, QString::number(kind), NewShablon(kind))) return;
-  rebuildAll(static_cast<int>(z->Stupeni.size()) - 1);
+  // The new stage's panel shows the template's defaults as the template
+  // command's does, and the stage takes them.
+  rebuildAll(static_cast<int>(z->Stupeni.size()) - 1, false);
+  settleNewStage();
 }
 
 void TFHk::MDelStageClick() {
@@ -763,7 +774,7 @@ void TFHk::followEdit() {
   rebuildAll(stage >= 0 ? stage : panelTab_);
 }
 
-void TFHk::rebuildAll(int tab) {
+void TFHk::rebuildAll(int tab, bool fill) {
   // The tabs, the list and the panel are made again for the protection
   // CurZashita, showing what the model holds now; typed text not read back
   // yet gives way to it.
@@ -788,7 +799,7 @@ void TFHk::rebuildAll(int tab) {
   }
   panel_.ShowFmch();
   buildPanelFor(stageKind(panelTab_));
-  panel_.FillPanel();
+  if (fill) panel_.FillPanel();
   updateStageCommands();
 }
 

@@ -151,8 +151,9 @@ class TFHk : public QMainWindow {
  private:
   void setHelpContext(int context);
   // The tabs, the list and the panel made again from the model, the tab
-  // `tab` active (the one before when it no longer exists).
-  void rebuildAll(int tab);
+  // `tab` active (the one before when it no longer exists); without `fill`
+  // the panel keeps the defaults it is built with.
+  void rebuildAll(int tab, bool fill = true);
   // Another tab was chosen: the panel being left is read back (a refused
   // value keeps its tab) and the chosen tab gets the panel of its stage.
   void tabChanged(int index);
@@ -162,6 +163,7 @@ class TFHk : public QMainWindow {
   // Kind of the stage of tab `tab` of the protection shown; 0 for none.
   int stageKind(int tab) const;
   void moveStage(int step);
+  void settleNewStage();
   void finishRename(bool accept);
   void updateStageCommands();
   void tabMenuRequested(const QPoint& pos);

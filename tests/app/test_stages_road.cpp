@@ -68,6 +68,8 @@ void FileRelay(Model& m) {
   mi->F1 = 75;
   mi->F2 = 110;
   mi->Fmch = 75;
+  mi->Xsm12 = EmptyValue;  // blank on a new microprocessor panel
+  mi->Xsm34 = EmptyValue;
   z->Stupeni.push_back({QStringLiteral("1"), std::move(e)});
   z->Stupeni.push_back({QStringLiteral("2"), std::move(p)});
   z->Stupeni.push_back({QStringLiteral("3"), std::move(mi)});

@@ -86,7 +86,13 @@ class TestStages : public QObject {
     f.act(action.toLatin1().constData())->trigger();
     QCOMPARE(f.z().Stupeni.size(), std::size_t(2));
     QCOMPARE(f.z().Stupeni[1].KindCode, QString::number(kind));
-    QVERIFY(Edit::SameStage(*f.z().Stupeni[1].Stage, *NewShablon(kind)));
+    {
+      // The defaults the template command gives a new characteristic.
+      Fixture g;
+      const char* command[] = {"", "MShEllipse", "MShPDE", "MShMicro"};
+      g.act(command[kind])->trigger();
+      QVERIFY(Edit::SameStage(*f.z().Stupeni[1].Stage, *g.z().Stupeni[0].Stage));
+    }
     QCOMPARE(f.captions(), (QStringList{"Ступень 1", "Ступень 2"}));
     QCOMPARE(f.pages()->currentIndex(), 1);
     QCOMPARE(f.w->ActiveStage(), 1);
