@@ -163,8 +163,14 @@ TFHk::TFHk(Model& model, IniStore& ini, Messages& messages, Dialogs& dialogs, QW
   connect(pageControlHka_, &QTabWidget::currentChanged, this, &TFHk::tabChanged);
   connect(pageControlHka_, &QTabWidget::tabBarDoubleClicked, this, [this](int index) {
     if (index < 0) return;
-    pageControlHka_->setCurrentIndex(index);
-    if (pageControlHka_->currentIndex() == index) MRenameStageClick();
+    if (pageControlHka_->currentIndex() != index) {
+      // The press before it was refused by the read-back: one message is
+      // enough.
+      if (index == refusedTab_) return;
+      pageControlHka_->setCurrentIndex(index);
+      if (pageControlHka_->currentIndex() != index) return;
+    }
+    MRenameStageClick();
   });
   QTabBar* tabs = pageControlHka_->tabBar();
   tabs->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -482,10 +488,12 @@ void TFHk::tabChanged(int index) {
   if (nameEditor_) finishRename(true);
   if (!readPanel()) {
     // The refused value stays in front of the engineer, on its own tab.
+    refusedTab_ = index;
     const QSignalBlocker block(pageControlHka_);
     pageControlHka_->setCurrentIndex(panelTab_);
     return;
   }
+  refusedTab_ = -1;
   showStagePanel(index);
 }
 

@@ -218,5 +218,6 @@ class TFHk : public QMainWindow {
   QPointer<QLineEdit> nameEditor_;
   int renamedStage_ = -1;
   int panelTab_ = 0;
+  int refusedTab_ = -1;  // the tab a read-back refused last
   QAction* mAbout_ = nullptr;
 };

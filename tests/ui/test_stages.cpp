@@ -273,6 +273,26 @@ class TestStages : public QObject {
     QCOMPARE(f.pages()->currentIndex(), 0);
     QCOMPARE(static_cast<TShablonPDE&>(*f.z().Stupeni[1].Stage).Zust, 30.0f);
     QCOMPARE(f.edit("EdtZust")->text(), QStringLiteral("12.5"));
+
+    // A right click or a double click on the other tab reads back the same
+    // way: refused, the tab, its panel and the text stay, and neither the
+    // menu nor the name's edit opens.
+    f.messages.clear();
+    f.edit("EdtZust")->setText(QStringLiteral("-3"));
+    QTabBar* bar = f.pages()->tabBar();
+    QTest::mouseDClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+    QCOMPARE(f.messages.count(), 1);
+    Q_EMIT bar->customContextMenuRequested(bar->tabRect(1).center());
+    QCOMPARE(f.messages.count(), 2);
+    QCOMPARE(f.pages()->currentIndex(), 0);
+    QVERIFY(!f.w->TabMenu()->isVisible());
+    QVERIFY(!f.w->NameEditor());
+    QCOMPARE(f.edit("EdtZust")->text(), QStringLiteral("-3"));
+    f.edit("EdtZust")->setText(QStringLiteral("3"));
+    Q_EMIT bar->customContextMenuRequested(bar->tabRect(1).center());
+    QCOMPARE(f.pages()->currentIndex(), 1);
+    QVERIFY(f.w->TabMenu()->isVisible());
+    f.w->TabMenu()->hide();
   }
 };
 
