@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QString>
 
+class QIODevice;
 class QWidget;
 class Dialogs;
 class Messages;
@@ -26,6 +27,11 @@ QString PictureWriteErrorText(const QString& fileName);
 
 // The client area of `window`: a main window without its menu bar.
 QImage GrabClientArea(QWidget* window);
+
+// `image` as a PNG file of the same pixels, written to `device` or to the
+// file; false when it could not be written.
+bool WritePng(const QImage& image, QIODevice& device);
+bool WritePng(const QImage& image, const QString& fileName);
 
 // Runs the picture dialog; stops when it is cancelled or gives an empty name.
 // Asks before replacing an existing file (only "Yes" goes on), then writes
