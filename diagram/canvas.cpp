@@ -13,8 +13,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <numbers>
+#include <unordered_map>
 #include <vector>
 
 #include "diagram/clip.h"
@@ -118,6 +120,35 @@ std::vector<QPointF> LargeEllipsePath(double cx, double cy, double rx, double ry
 }
 
 }  // namespace
+
+// The outline runs of the upper-left quarter of the ellipse that fills a
+// box of w × h pixels at the image's corner: on row i, pixels a[i]..e[i].
+struct OvalRuns {
+  std::vector<int> a, e;
+};
+
+const OvalRuns& SmallOvalRuns(int w, int h) {
+  // Kept per thread for the program's run: a drawing has a few sizes of
+  // circles and markers, met again at every redraw.
+  thread_local std::unordered_map<quint64, OvalRuns> cache;
+  const quint64 key = (quint64(quint32(w)) << 32) | quint32(h);
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  if (cache.size() > 4096) cache.clear();
+  const double cx = (w - 1) / 2.0, cy = (h - 1) / 2.0, rx = w / 2.0, ry = h / 2.0;
+  const int mid = (w - 1) / 2, n = (h - 1) / 2 + 1;
+  OvalRuns runs;
+  runs.a.resize(std::size_t(n));
+  runs.e.resize(std::size_t(n));
+  for (int i = 0; i < n; ++i) {
+    const double d = (double(i) - cy) / ry;
+    const double half = rx * std::sqrt(std::max(0.0, 1.0 - d * d));
+    runs.a[std::size_t(i)] = int(CeilD(cx - half - 1e-9));
+    runs.e[std::size_t(i)] =
+        i == 0 ? mid : std::min(mid, std::max(runs.a[std::size_t(i)], runs.a[std::size_t(i) - 1] - 1));
+  }
+  return cache.emplace(key, std::move(runs)).first->second;
+}
 
 // Writes thin lines and simple fills straight into the pixels of a 32-bit
 // image. Lines are drawn from their first point up to, not including, their
@@ -343,11 +374,17 @@ struct PainterCanvas::Direct {
     // A small figure wholly on the image (markers, most circles): the rows
     // straight through the pixels, without clipping.
     if (!notXor && l >= 0 && t >= 0 && r <= w && b <= h && yMid - top < kSmallRows) {
+      // The runs depend on the box's size only: kept by size, from the box
+      // at the image's corner, and shifted to this one.
+      const OvalRuns& runs = SmallOvalRuns(int(r - l), int(b - t));
+      const int n = int(runs.a.size());
+      const int* ra = runs.a.data();
+      const int* re = runs.e.data();
+      const int sl = int(l);
       int a[kSmallRows], e[kSmallRows];
-      const int n = int(yMid - top + 1);
       for (int i = 0; i < n; ++i) {
-        a[i] = int(leftEnd(top + i));
-        e[i] = i == 0 ? int(mid) : std::min(int(mid), std::max(a[i], a[i - 1] - 1));
+        a[i] = ra[i] + sl;
+        e[i] = re[i] + sl;
       }
       const int x2 = int(X2), y2 = int(Y2), y0 = int(top), ym = int(yMid), m = int(mid);
       const quint32 c = penRgb;
@@ -507,6 +544,24 @@ struct FaceCache {
     int left = 0, top = 0;
   };
   QHash<quint64, Mask> masks;
+
+  // A text drawn on an opaque box, as the pixels it leaves: the box with
+  // the glyphs blended over the box colour, ready to be copied by rows, and
+  // the glyph pixels beyond the box, blended over the image in glyph order
+  // when drawn. Positions are from the box's top-left pixel; the glyphs
+  // keep their place to the pixel's quarter at every whole-pixel shift.
+  struct Label {
+    quint32 box = 0, ink = 0;  // the colours it was made with
+    qreal width = 0;           // advance of the text
+    int boxW = 0, boxH = 0, baseline = 0;
+    std::vector<quint32> pixels;  // boxW × boxH
+    struct Beyond {
+      int dx, dy;
+      quint32 alpha;
+    };
+    std::vector<Beyond> beyond;
+  };
+  QHash<QString, Label> labels;
 
   // The glyph placed `quarter` quarters of a pixel (0 to 3) right of a
   // whole pixel, drawn once by the painter itself, so that its coverage is
@@ -967,6 +1022,17 @@ void PainterCanvas::TextOut(QPoint p, const QString& text) {
   // Text is not subject to the pen's raster operation.
   const bool xorMode = pen_.Mode == PenMode::NotXor;
   if (xorMode) painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  if (runs && direct_ && integral_ && !brush_.Hollow) {
+    label(d, text, width, fm);
+    if (!textPen_ || textPenColor_ != font_.Color) {
+      painter_.setPen(ToQColor(font_.Color));
+      textPen_ = true;
+      textPenColor_ = font_.Color;
+    }
+    penDirty_ = true;
+    if (xorMode) applyMode();
+    return;
+  }
   if (!brush_.Hollow) {
     const QRectF box(d, QSizeF(width, fm.height()));
     if (direct_ && integral_) {
@@ -1024,6 +1090,68 @@ void PainterCanvas::TextOut(QPoint p, const QString& text) {
     painter_.drawText(base, text);
   }
   if (xorMode) applyMode();
+}
+
+void PainterCanvas::label(QPointF d, const QString& text, qreal width, const QFontMetricsF& fm) {
+  // The painter's own rule for an aliased fill: the edges rounded to whole
+  // pixels, the right and bottom ones left out.
+  const int x1 = qRound(d.x()), y1 = qRound(d.y());
+  const int x2 = qRound(d.x() + width), y2 = qRound(d.y() + fm.height());
+  const int by = qRound(d.y() + fm.ascent());
+  const quint32 box = direct_->brushRgb, ink = Rgb(font_.Color);
+  FaceCache& face = *glyphs_->face;
+  auto it = face.labels.find(text);
+  if (it == face.labels.end() || it->box != box || it->ink != ink || it->boxW != x2 - x1 ||
+      it->boxH != y2 - y1 || it->baseline != by - y1 || it->width != width) {
+    if (face.labels.size() > 20000) face.labels.clear();
+    FaceCache::Label l;
+    l.box = box;
+    l.ink = ink;
+    l.width = width;
+    l.boxW = std::max(0, x2 - x1);
+    l.boxH = std::max(0, y2 - y1);
+    l.baseline = by - y1;
+    l.pixels.assign(std::size_t(l.boxW) * std::size_t(l.boxH), box);
+    for (qsizetype i = 0; i < glyphs_->indexes.size(); ++i) {
+      // The glyph's place as drawn at the box's corner (x1, y1).
+      const double px = d.x() + glyphs_->positions[i].x();
+      const double whole = std::floor(px);
+      const int quarter = std::min(int((px - whole) * 4), 3);
+      const FaceCache::Mask& m = face.mask(glyphs_->indexes[i], quarter);
+      const int gx = int(whole) + m.left - x1, gy = l.baseline + m.top;
+      for (int y = 0; y < m.height; ++y) {
+        const uchar* a = m.coverage.data() + std::ptrdiff_t(y) * m.width;
+        const int ry = gy + y;
+        for (int x = 0; x < m.width; ++x) {
+          const quint32 al = a[x];
+          if (al == 0) continue;
+          const int rx = gx + x;
+          if (rx >= 0 && rx < l.boxW && ry >= 0 && ry < l.boxH) {
+            quint32& p = l.pixels[std::size_t(ry) * std::size_t(l.boxW) + std::size_t(rx)];
+            p = al == 255 ? ink : Blend255(ink, al, p);
+          } else {
+            l.beyond.push_back({rx, ry, al});
+          }
+        }
+      }
+    }
+    it = face.labels.insert(text, std::move(l));
+  }
+  const FaceCache::Label& l = *it;
+  Direct& dr = *direct_;
+  // The box, clipped to the image, row by row.
+  const int cx0 = std::max(x1, 0), cx1 = std::min(x1 + l.boxW, dr.w);
+  const int cy0 = std::max(y1, 0), cy1 = std::min(y1 + l.boxH, dr.h);
+  if (cx0 < cx1)
+    for (int y = cy0; y < cy1; ++y)
+      std::memcpy(dr.row(y) + cx0, l.pixels.data() + std::size_t(y - y1) * std::size_t(l.boxW) + std::size_t(cx0 - x1),
+                  std::size_t(cx1 - cx0) * sizeof(quint32));
+  for (const FaceCache::Label::Beyond& b : l.beyond) {
+    const int x = x1 + b.dx, y = y1 + b.dy;
+    if (unsigned(x) >= unsigned(dr.w) || unsigned(y) >= unsigned(dr.h)) continue;
+    quint32& p = dr.row(y)[x];
+    p = b.alpha == 255 ? ink : Blend255(ink, b.alpha, p);
+  }
 }
 
 int PainterCanvas::TextWidth(const QString& text) {

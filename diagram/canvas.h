@@ -127,6 +127,9 @@ class PainterCanvas : public Canvas {
   // Glyphs and their advances for a text in the raw font of an image; false
   // when the text needs the full layout (missing glyphs, decorated fonts).
   bool glyphs(const QString& text, qreal* width);
+  // The text of glyphs() on the opaque box of the brush with its corner at
+  // device point d, from the pixels kept of its last drawing.
+  void label(QPointF d, const QString& text, qreal width, const QFontMetricsF& fm);
 
   QPainter& painter_;
   CanvasTarget target_;
