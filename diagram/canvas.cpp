@@ -39,6 +39,8 @@ Qt::PenStyle QtPenStyle(std::uint8_t code) {
 // Dash patterns of the thin pens on an image, in pixels (on, off, ...).
 struct DashPattern {
   std::array<bool, 24> on{};
+  // From each place, the pixels to the end of its dash or gap.
+  std::array<int, 24> left{};
   int length = 1;
 };
 
@@ -51,6 +53,9 @@ DashPattern MakePattern(std::initializer_list<int> runs) {
     on = !on;
   }
   p.length = pos;
+  for (int i = pos; i-- > 0;)
+    p.left[std::size_t(i)] =
+        i + 1 < pos && p.on[std::size_t(i + 1)] == p.on[std::size_t(i)] ? p.left[std::size_t(i + 1)] + 1 : 1;
   return p;
 }
 
@@ -194,7 +199,10 @@ struct PainterCanvas::Direct {
     if (n == 0) return;
     if (unsigned(a.x()) < unsigned(w) && unsigned(b.x()) < unsigned(w) &&
         unsigned(a.y()) < unsigned(h) && unsigned(b.y()) < unsigned(h)) {
-      run(a, dx, dy, 0, n - 1);
+      if (notXor)
+        run(a, dx, dy, 0, n - 1);
+      else
+        runInside(a, dx, dy, n);
       dashPos += n;
       return;
     }
@@ -208,6 +216,56 @@ struct PainterCanvas::Direct {
     run(a, dx, dy, std::max(0, int(std::floor(t0 * n)) - 1),
         std::min(n - 1, int(std::ceil(t1 * n)) + 1));
     dashPos += n;
+  }
+
+  // The n steps from a along (dx, dy), all of them on the image, in copy
+  // mode: the steps of run() without its divisions and clipping, a dash
+  // pattern taken a dash or a gap at a time.
+  void runInside(QPoint a, int dx, int dy, int n) {
+    const int adx = std::abs(dx), ady = std::abs(dy);
+    const bool xMajor = adx >= ady;
+    const int major = xMajor ? adx : ady;
+    const int minor = xMajor ? ady : adx;
+    const int sMaj = (xMajor ? dx : dy) < 0 ? -1 : 1;
+    const int sMin = (xMajor ? dy : dx) < 0 ? -1 : 1;
+    const qsizetype stride = bpl / 4;
+    const qsizetype dMaj = xMajor ? sMaj : sMaj * stride;
+    const qsizetype dMin = xMajor ? sMin * stride : sMin;
+    const int inc = 2 * minor, two = 2 * major;
+    int rem = major;
+    quint32* p = row(a.y()) + a.x();
+    const quint32 c = penRgb;
+    // One step along the major axis, and along the minor one when the
+    // error term carries over.
+    auto stepped = [&](int count, bool store) {
+      for (int k = 0; k < count; ++k) {
+        if (store) *p = c;
+        p += dMaj;
+        rem += inc;
+        const int carry = -int(rem >= two);
+        p += dMin & qsizetype(carry);
+        rem -= two & carry;
+      }
+    };
+    if (!dash) {
+      if (minor == 0 && dMaj == 1) {
+        std::fill_n(p, n, c);
+        return;
+      }
+      stepped(n, true);
+      return;
+    }
+    int q = dashPos % dash->length;
+    for (int k = 0; k < n;) {
+      const int m = std::min(dash->left[std::size_t(q)], n - k);
+      if (dash->on[std::size_t(q)])
+        stepped(m, true);
+      else
+        stepped(m, false);
+      k += m;
+      q += m;
+      if (q == dash->length) q = 0;
+    }
   }
 
   // Steps k0..k1 of the steps from a along (dx, dy).
