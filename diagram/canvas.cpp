@@ -155,6 +155,37 @@ const OvalRuns& SmallOvalRuns(int w, int h) {
   return cache.emplace(key, std::move(runs)).first->second;
 }
 
+// The rows of the filled ellipse of a box of w × h pixels at the image's
+// corner: on row i, pixels x0[i]..x1[i] (none when x1[i] < x0[i]).
+struct OvalFill {
+  std::vector<int> x0, x1;
+};
+
+const OvalFill& SmallOvalFill(int w, int h) {
+  thread_local std::unordered_map<quint64, OvalFill> cache;
+  const quint64 key = (quint64(quint32(w)) << 32) | quint32(h);
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  if (cache.size() > 4096) cache.clear();
+  const double cx = (w - 1) / 2.0, cy = (h - 1) / 2.0, rx = w / 2.0, ry = h / 2.0;
+  OvalFill f;
+  f.x0.assign(std::size_t(std::max(h, 0)), 0);
+  f.x1.assign(std::size_t(std::max(h, 0)), -1);
+  for (int i = 0; i < h; ++i) {
+    double half = rx;
+    if (ry > 0) {
+      const double d = (double(i) - cy) / ry;
+      if (d * d > 1.0) continue;
+      half = rx * std::sqrt(1.0 - d * d);
+    }
+    const double x0 = CeilD(cx - half - 1e-9), x1 = FloorD(cx + half + 1e-9);
+    if (x0 > x1) continue;
+    f.x0[std::size_t(i)] = int(x0);
+    f.x1[std::size_t(i)] = int(x1);
+  }
+  return cache.emplace(key, std::move(f)).first->second;
+}
+
 // Writes thin lines and simple fills straight into the pixels of a 32-bit
 // image. Lines are drawn from their first point up to, not including, their
 // last point; a dash pattern runs on along the segments of one figure.
@@ -380,6 +411,14 @@ struct PainterCanvas::Direct {
 
   // Filled ellipse of the device box l..r-1, t..b-1.
   void fillEllipse(double l, double t, double r, double b, quint32 c) const {
+    if (l >= 0 && t >= 0 && r <= w && b <= h && b - t <= 2 * kSmallRows) {
+      // A small figure wholly on the image: its rows kept by size.
+      const OvalFill& f = SmallOvalFill(int(r - l), int(b - t));
+      const int sl = int(l), st = int(t);
+      for (std::size_t i = 0; i < f.x0.size(); ++i)
+        if (f.x0[i] <= f.x1[i]) span(st + int(i), sl + f.x0[i], sl + f.x1[i], c);
+      return;
+    }
     const Oval o(l, t, r, b);
     const double y0 = std::max(o.top, 0.0), y1 = std::min(o.bottom, double(h - 1));
     for (double y = y0; y <= y1; ++y) {
@@ -460,19 +499,19 @@ struct PainterCanvas::Direct {
       const bool* on = dash->on.data();
       const int len = dash->length;
       int k = dashPos % len;
+      // The pattern a dash or a gap at a time.
+      const int* left = dash->left.data();
       auto walk = [&](int y, int x0, int x1, bool leftward) {
-        if (x0 > x1) return;
         quint32* q = row(y);
-        if (leftward) {
-          for (int x = x1; x >= x0; --x) {
-            if (on[k]) q[x] = c;
-            if (++k == len) k = 0;
-          }
-        } else {
-          for (int x = x0; x <= x1; ++x) {
-            if (on[k]) q[x] = c;
-            if (++k == len) k = 0;
-          }
+        int count = x1 - x0 + 1;
+        int x = leftward ? x1 : x0;
+        while (count > 0) {
+          const int m = std::min(left[k], count);
+          if (on[k]) std::fill_n(q + (leftward ? x - m + 1 : x), m, c);
+          x += leftward ? -m : m;
+          count -= m;
+          k += m;
+          if (k == len) k = 0;
         }
       };
       for (int i = 0; i < n; ++i) walk(y0 + i, a[i], e[i], true);
