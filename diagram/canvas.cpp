@@ -186,6 +186,80 @@ const OvalFill& SmallOvalFill(int w, int h) {
   return cache.emplace(key, std::move(f)).first->second;
 }
 
+// The outline pixels of the ellipse that fills a box of w × h pixels at the
+// image's corner (w, h ≥ 2), as runs of rows: with a dash pattern, the
+// dashes of the walk counter-clockwise from the top that starts at `phase`
+// of the pattern, and the phase it ends at.
+struct OvalStroke {
+  struct Span {
+    int y, x, len;
+  };
+  std::vector<Span> spans;
+  int phase = 0;
+};
+
+const OvalStroke& SmallOvalStroke(int w, int h, const DashPattern* dash, int phase) {
+  thread_local std::unordered_map<quint64, OvalStroke> cache;
+  int style = 0;
+  for (std::uint8_t code = 1; code < 5; ++code)
+    if (dash == &PatternFor(code)) style = code;
+  const quint64 key = (quint64(quint32(w)) << 36) | (quint64(quint32(h)) << 12) |
+                      (quint64(style) << 8) | quint64(quint32(phase) & 0xFF);
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  if (cache.size() > 4096) cache.clear();
+  const OvalRuns& runs = SmallOvalRuns(w, h);
+  const int n = int(runs.a.size());
+  const int* a = runs.a.data();
+  const int* e = runs.e.data();
+  // Mirror sums x' = x2 − x, y' = y2 − y; an even sum has a middle column
+  // (row) that is its own mirror.
+  const int x2 = w - 1, y2 = h - 1, m = (w - 1) / 2, ym = (h - 1) / 2;
+  const bool midCol = x2 % 2 == 0, midRow = y2 % 2 == 0;
+  OvalStroke f;
+  auto add = [&](int y, int x0, int x1) {
+    if (x0 <= x1) f.spans.push_back({y, x0, x1 - x0 + 1});
+  };
+  if (!dash) {
+    for (int i = 0; i < n; ++i) {
+      const int re = midCol ? std::min(e[i], m - 1) : e[i];
+      for (int y : {i, midRow && i == ym ? -1 : y2 - i}) {
+        if (y < 0) continue;
+        add(y, a[i], e[i]);
+        add(y, x2 - re, x2 - a[i]);
+      }
+    }
+    return cache.emplace(key, std::move(f)).first->second;
+  }
+  const bool* on = dash->on.data();
+  const int* left = dash->left.data();
+  const int len = dash->length;
+  int k = phase;
+  // The pattern a dash or a gap at a time.
+  auto walk = [&](int y, int x0, int x1, bool leftward) {
+    int count = x1 - x0 + 1;
+    int x = leftward ? x1 : x0;
+    while (count > 0) {
+      const int step = std::min(left[k], count);
+      if (on[k]) f.spans.push_back({y, leftward ? x - step + 1 : x, step});
+      x += leftward ? -step : step;
+      count -= step;
+      k += step;
+      if (k == len) k = 0;
+    }
+  };
+  // Upper left, top to middle; lower left, middle to bottom; lower right,
+  // bottom to middle; upper right, middle to top.
+  for (int i = 0; i < n; ++i) walk(i, a[i], e[i], true);
+  for (int i = n; i-- > 0;)
+    if (!(midRow && i == ym)) walk(y2 - i, a[i], e[i], false);
+  for (int i = 0; i < n; ++i)
+    if (!(midRow && i == ym)) walk(y2 - i, x2 - (midCol ? std::min(e[i], m - 1) : e[i]), x2 - a[i], false);
+  for (int i = n; i-- > 0;) walk(i, x2 - (midCol ? std::min(e[i], m - 1) : e[i]), x2 - a[i], true);
+  f.phase = k;
+  return cache.emplace(key, std::move(f)).first->second;
+}
+
 // Writes thin lines and simple fills straight into the pixels of a 32-bit
 // image. Lines are drawn from their first point up to, not including, their
 // last point; a dash pattern runs on along the segments of one figure.
@@ -471,56 +545,14 @@ struct PainterCanvas::Direct {
     // A small figure wholly on the image (markers, most circles): the rows
     // straight through the pixels, without clipping.
     if (!notXor && l >= 0 && t >= 0 && r <= w && b <= h && yMid - top < kSmallRows) {
-      // The runs depend on the box's size only: kept by size, from the box
-      // at the image's corner, and shifted to this one.
-      const OvalRuns& runs = SmallOvalRuns(int(r - l), int(b - t));
-      const int n = int(runs.a.size());
-      const int* ra = runs.a.data();
-      const int* re = runs.e.data();
-      const int sl = int(l);
-      int a[kSmallRows], e[kSmallRows];
-      for (int i = 0; i < n; ++i) {
-        a[i] = ra[i] + sl;
-        e[i] = re[i] + sl;
-      }
-      const int x2 = int(X2), y2 = int(Y2), y0 = int(top), ym = int(yMid), m = int(mid);
+      // The pixels depend on the box's size, the pattern and its phase
+      // only: kept as runs from the box at the image's corner, and written
+      // shifted to this one.
+      const OvalStroke& f = SmallOvalStroke(int(r - l), int(b - t), dash, dash ? dashPos % dash->length : 0);
+      const int sl = int(l), st = int(t);
       const quint32 c = penRgb;
-      if (!dash) {
-        for (int i = 0; i < n; ++i) {
-          const int y = y0 + i, re = midCol ? std::min(e[i], m - 1) : e[i];
-          for (quint32* q : {row(y), midRow && y == ym ? nullptr : row(y2 - y)}) {
-            if (!q) continue;
-            for (int x = a[i]; x <= e[i]; ++x) q[x] = c;
-            for (int x = x2 - re; x <= x2 - a[i]; ++x) q[x] = c;
-          }
-        }
-        return;
-      }
-      const bool* on = dash->on.data();
-      const int len = dash->length;
-      int k = dashPos % len;
-      // The pattern a dash or a gap at a time.
-      const int* left = dash->left.data();
-      auto walk = [&](int y, int x0, int x1, bool leftward) {
-        quint32* q = row(y);
-        int count = x1 - x0 + 1;
-        int x = leftward ? x1 : x0;
-        while (count > 0) {
-          const int m = std::min(left[k], count);
-          if (on[k]) std::fill_n(q + (leftward ? x - m + 1 : x), m, c);
-          x += leftward ? -m : m;
-          count -= m;
-          k += m;
-          if (k == len) k = 0;
-        }
-      };
-      for (int i = 0; i < n; ++i) walk(y0 + i, a[i], e[i], true);
-      for (int i = n; i-- > 0;)
-        if (!(midRow && y0 + i == ym)) walk(y2 - y0 - i, a[i], e[i], false);
-      for (int i = 0; i < n; ++i)
-        if (!(midRow && y0 + i == ym)) walk(y2 - y0 - i, x2 - (midCol ? std::min(e[i], m - 1) : e[i]), x2 - a[i], false);
-      for (int i = n; i-- > 0;) walk(y0 + i, x2 - (midCol ? std::min(e[i], m - 1) : e[i]), x2 - a[i], true);
-      dashPos = k;
+      for (const OvalStroke::Span& u : f.spans) std::fill_n(row(st + u.y) + sl + u.x, u.len, c);
+      if (dash) dashPos = f.phase;
       return;
     }
     // Upper rows whose pixels, or whose mirrors', can be on the image; a
