@@ -655,7 +655,22 @@ struct PainterCanvas::Direct {
   std::vector<Run> runs_;
 };
 
-namespace {
+// A text drawn on an opaque box, as the pixels it leaves: the box with
+// the glyphs blended over the box colour, ready to be copied by rows, and
+// the glyph pixels beyond the box, blended over the image in glyph order
+// when drawn. Positions are from the box's top-left pixel; the glyphs
+// keep their place to the pixel's quarter at every whole-pixel shift.
+struct LabelPixels {
+  quint32 box = 0, ink = 0;  // the colours it was made with
+  qreal width = 0;           // advance of the text
+  int boxW = 0, boxH = 0, baseline = 0;
+  std::vector<quint32> pixels;  // boxW × boxH
+  struct Beyond {
+    int dx, dy;
+    quint32 alpha;
+  };
+  std::vector<Beyond> beyond;
+};
 
 // One font at one pixel size: its raw font, the glyph and advance of every
 // character met so far, and the coverage of each glyph at each quarter-pixel
@@ -674,23 +689,7 @@ struct FaceCache {
   };
   QHash<quint64, Mask> masks;
 
-  // A text drawn on an opaque box, as the pixels it leaves: the box with
-  // the glyphs blended over the box colour, ready to be copied by rows, and
-  // the glyph pixels beyond the box, blended over the image in glyph order
-  // when drawn. Positions are from the box's top-left pixel; the glyphs
-  // keep their place to the pixel's quarter at every whole-pixel shift.
-  struct Label {
-    quint32 box = 0, ink = 0;  // the colours it was made with
-    qreal width = 0;           // advance of the text
-    int boxW = 0, boxH = 0, baseline = 0;
-    std::vector<quint32> pixels;  // boxW × boxH
-    struct Beyond {
-      int dx, dy;
-      quint32 alpha;
-    };
-    std::vector<Beyond> beyond;
-  };
-  QHash<QString, Label> labels;
+  QHash<QString, LabelPixels> labels;
 
   // The glyph placed `quarter` quarters of a pixel (0 to 3) right of a
   // whole pixel, drawn once by the painter itself, so that its coverage is
@@ -738,6 +737,8 @@ struct FaceCache {
     return *masks.insert(key, std::move(m));
   }
 };
+
+namespace {
 
 std::shared_ptr<FaceCache> FaceFor(const QFont& px) {
   auto fresh = [&] {
@@ -810,8 +811,8 @@ PainterCanvas::~PainterCanvas() {
   delete glyphs_;
 }
 
-bool PainterCanvas::glyphs(const QString& text, qreal* width) {
-  if (!direct_ || !integral_) return false;
+FaceCache* PainterCanvas::face() {
+  if (!direct_ || !integral_) return nullptr;
   if (!glyphs_) {
     glyphs_ = new Glyphs;
     const QFont& f = font_.Font;
@@ -824,8 +825,12 @@ bool PainterCanvas::glyphs(const QString& text, qreal* width) {
       glyphs_->face = FaceFor(px);
     }
   }
+  return glyphs_->face && glyphs_->face->usable ? glyphs_->face.get() : nullptr;
+}
+
+bool PainterCanvas::glyphs(const QString& text, qreal* width) {
+  if (!face()) return false;
   Glyphs& g = *glyphs_;
-  if (!g.face || !g.face->usable) return false;
   FaceCache& face = *g.face;
   g.indexes.resize(text.size());
   g.positions.resize(text.size());
@@ -948,7 +953,11 @@ void PainterCanvas::SetFont(const CanvasFont& font) {
 }
 
 const QFontMetricsF& PainterCanvas::metrics() {
-  if (!metrics_) metrics_ = new QFontMetricsF(font_.Font, painter_.device());
+  if (!metrics_) {
+    metrics_ = new QFontMetricsF(font_.Font, painter_.device());
+    metricsHeight_ = metrics_->height();
+    metricsAscent_ = metrics_->ascent();
+  }
   return *metrics_;
 }
 
@@ -1146,13 +1155,15 @@ void PainterCanvas::TextOut(QPoint p, const QString& text) {
   const QFontMetricsF& fm = metrics();
   const QPointF d = ToDevice(p);
   qreal width = 0;
-  const bool runs = glyphs(text, &width);
+  // A label drawn before: its pixels straight away.
+  const bool kept = direct_ && integral_ && !brush_.Hollow && keptLabel(d, text);
+  const bool runs = kept || glyphs(text, &width);
   if (!runs) width = fm.horizontalAdvance(text);
   // Text is not subject to the pen's raster operation.
   const bool xorMode = pen_.Mode == PenMode::NotXor;
   if (xorMode) painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
   if (runs && direct_ && integral_ && !brush_.Hollow) {
-    label(d, text, width, fm);
+    if (!kept) label(d, text, width);
     if (!textPen_ || textPenColor_ != font_.Color) {
       painter_.setPen(ToQColor(font_.Color));
       textPen_ = true;
@@ -1221,19 +1232,34 @@ void PainterCanvas::TextOut(QPoint p, const QString& text) {
   if (xorMode) applyMode();
 }
 
-void PainterCanvas::label(QPointF d, const QString& text, qreal width, const QFontMetricsF& fm) {
+bool PainterCanvas::keptLabel(QPointF d, const QString& text) {
+  FaceCache* f = face();
+  if (!f) return false;
+  auto it = f->labels.constFind(text);
+  if (it == f->labels.constEnd()) return false;
+  const int x1 = qRound(d.x()), y1 = qRound(d.y());
+  const int x2 = qRound(d.x() + it->width), y2 = qRound(d.y() + metricsHeight_);
+  const int by = qRound(d.y() + metricsAscent_);
+  if (it->box != direct_->brushRgb || it->ink != Rgb(font_.Color) || it->boxW != x2 - x1 ||
+      it->boxH != y2 - y1 || it->baseline != by - y1)
+    return false;
+  blit(*it, x1, y1);
+  return true;
+}
+
+void PainterCanvas::label(QPointF d, const QString& text, qreal width) {
   // The painter's own rule for an aliased fill: the edges rounded to whole
   // pixels, the right and bottom ones left out.
   const int x1 = qRound(d.x()), y1 = qRound(d.y());
-  const int x2 = qRound(d.x() + width), y2 = qRound(d.y() + fm.height());
-  const int by = qRound(d.y() + fm.ascent());
+  const int x2 = qRound(d.x() + width), y2 = qRound(d.y() + metricsHeight_);
+  const int by = qRound(d.y() + metricsAscent_);
   const quint32 box = direct_->brushRgb, ink = Rgb(font_.Color);
   FaceCache& face = *glyphs_->face;
   auto it = face.labels.find(text);
   if (it == face.labels.end() || it->box != box || it->ink != ink || it->boxW != x2 - x1 ||
       it->boxH != y2 - y1 || it->baseline != by - y1 || it->width != width) {
     if (face.labels.size() > 20000) face.labels.clear();
-    FaceCache::Label l;
+    LabelPixels l;
     l.box = box;
     l.ink = ink;
     l.width = width;
@@ -1266,7 +1292,11 @@ void PainterCanvas::label(QPointF d, const QString& text, qreal width, const QFo
     }
     it = face.labels.insert(text, std::move(l));
   }
-  const FaceCache::Label& l = *it;
+  blit(*it, x1, y1);
+}
+
+void PainterCanvas::blit(const LabelPixels& l, int x1, int y1) {
+  const quint32 ink = l.ink;
   Direct& dr = *direct_;
   // The box, clipped to the image, row by row.
   const int cx0 = std::max(x1, 0), cx1 = std::min(x1 + l.boxW, dr.w);
@@ -1275,7 +1305,7 @@ void PainterCanvas::label(QPointF d, const QString& text, qreal width, const QFo
     for (int y = cy0; y < cy1; ++y)
       std::memcpy(dr.row(y) + cx0, l.pixels.data() + std::size_t(y - y1) * std::size_t(l.boxW) + std::size_t(cx0 - x1),
                   std::size_t(cx1 - cx0) * sizeof(quint32));
-  for (const FaceCache::Label::Beyond& b : l.beyond) {
+  for (const LabelPixels::Beyond& b : l.beyond) {
     const int x = x1 + b.dx, y = y1 + b.dy;
     if (unsigned(x) >= unsigned(dr.w) || unsigned(y) >= unsigned(dr.h)) continue;
     quint32& p = dr.row(y)[x];
@@ -1284,11 +1314,16 @@ void PainterCanvas::label(QPointF d, const QString& text, qreal width, const QFo
 }
 
 int PainterCanvas::TextWidth(const QString& text) {
+  if (FaceCache* f = face()) {
+    auto it = f->labels.constFind(text);
+    if (it != f->labels.constEnd()) return int(std::lround(it->width));
+  }
   qreal width = 0;
   if (glyphs(text, &width)) return int(std::lround(width));
   return int(std::lround(metrics().horizontalAdvance(text) / scale_));
 }
 
 int PainterCanvas::TextHeight(const QString&) {
-  return int(std::lround(metrics().height() / scale_));
+  metrics();
+  return int(std::lround(metricsHeight_ / scale_));
 }
