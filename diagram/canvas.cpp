@@ -357,6 +357,45 @@ struct PainterCanvas::Direct {
         std::fill_n(p, n, c);
         return;
       }
+      if (minor > 0 && two / inc >= 2) {
+        // A shallow line in runs between the steps along the minor axis.
+        // Once the error term has carried, it lies below inc, and a run is
+        // S or S + 1 steps, S = two / inc: S + 1 when the S-th step leaves
+        // it short of a carry.
+        const int S = two / inc;
+        int k = 0;
+        while (k < n) {
+          *p = c;
+          p += dMaj;
+          rem += inc;
+          ++k;
+          if (rem >= two) {
+            rem -= two;
+            p += dMin;
+            break;
+          }
+        }
+        while (k < n) {
+          const int run = rem + S * inc >= two ? S : S + 1;
+          const int m = std::min(run, n - k);
+          if (dMaj == 1) {
+            std::fill_n(p, m, c);
+          } else if (dMaj == -1) {
+            std::fill_n(p - (m - 1), m, c);
+          } else {
+            quint32* q = p;
+            for (int j = 0; j < m; ++j, q += dMaj) *q = c;
+          }
+          p += dMaj * m;
+          rem += inc * m;
+          k += m;
+          if (m == run) {
+            rem -= two;
+            p += dMin;
+          }
+        }
+        return;
+      }
       stepped(n, true);
       return;
     }
