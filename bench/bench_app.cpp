@@ -1,7 +1,9 @@
 // "Сохранить картинку" of the diagram window as PNG with the largest diagram
 // on a full-HD drawing panel: the client area grabbed and the file written,
 // as the command does after its dialog. Also the two parts apart: the grab
-// alone and the PNG encoding alone.
+// alone and the PNG encoding alone. And the first showing of the diagram
+// window with that diagram: how long until it is on the screen, and how
+// many times it drew the diagram for it.
 
 #include <benchmark/benchmark.h>
 
@@ -78,8 +80,23 @@ void BM_EncodePng(benchmark::State& state) {
   state.counters["bytes"] = double(bytes);
 }
 
+void BM_FirstShowDiagram(benchmark::State& state) {
+  Window& w = TheWindow();
+  int draws = 0;
+  for (auto _ : state) {
+    TFris ris(w.big.m, w.settings, *w.ini, w.messages, w.dialogs);
+    ris.resize(2300, 1250);
+    ris.show();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    draws = ris.DrawCount();
+  }
+  state.counters["draws"] = draws;
+}
+
 }  // namespace
 
+BENCHMARK(BM_FirstShowDiagram)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SavePicturePng)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GrabClientArea)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodePng)->Unit(benchmark::kMillisecond);
