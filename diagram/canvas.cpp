@@ -304,11 +304,12 @@ struct PainterCanvas::Direct {
     if (n == 0) return;
     if (unsigned(a.x()) < unsigned(w) && unsigned(b.x()) < unsigned(w) &&
         unsigned(a.y()) < unsigned(h) && unsigned(b.y()) < unsigned(h)) {
-      if (notXor)
+      if (notXor) {
         run(a, dx, dy, 0, n - 1);
-      else
+        dashPos += n;
+      } else {
         runInside(a, dx, dy, n);
-      dashPos += n;
+      }
       return;
     }
     // Steps whose pixel may lie on the image (one pixel of margin).
@@ -353,6 +354,7 @@ struct PainterCanvas::Direct {
       }
     };
     if (!dash) {
+      dashPos += n;
       if (minor == 0 && dMaj == 1) {
         std::fill_n(p, n, c);
         return;
@@ -399,7 +401,9 @@ struct PainterCanvas::Direct {
       stepped(n, true);
       return;
     }
-    int q = dashPos % dash->length;
+    // The phase is kept within the pattern from one segment to the next,
+    // so that no division is needed here.
+    int q = dashPos < dash->length ? dashPos : dashPos % dash->length;
     for (int k = 0; k < n;) {
       const int m = std::min(dash->left[std::size_t(q)], n - k);
       if (dash->on[std::size_t(q)])
@@ -410,6 +414,7 @@ struct PainterCanvas::Direct {
       q += m;
       if (q == dash->length) q = 0;
     }
+    dashPos = q;
   }
 
   // Steps k0..k1 of the steps from a along (dx, dy).
