@@ -1345,10 +1345,18 @@ void PainterCanvas::blit(const LabelPixels& l, int x1, int y1) {
   // The box, clipped to the image, row by row.
   const int cx0 = std::max(x1, 0), cx1 = std::min(x1 + l.boxW, dr.w);
   const int cy0 = std::max(y1, 0), cy1 = std::min(y1 + l.boxH, dr.h);
-  if (cx0 < cx1)
-    for (int y = cy0; y < cy1; ++y)
-      std::memcpy(dr.row(y) + cx0, l.pixels.data() + std::size_t(y - y1) * std::size_t(l.boxW) + std::size_t(cx0 - x1),
-                  std::size_t(cx1 - cx0) * sizeof(quint32));
+  if (cx0 < cx1) {
+    // Rows of a few dozen pixels: copied four at a time in place rather
+    // than by a library call per row.
+    const int n = cx1 - cx0;
+    for (int y = cy0; y < cy1; ++y) {
+      quint32* d = dr.row(y) + cx0;
+      const quint32* s = l.pixels.data() + std::size_t(y - y1) * std::size_t(l.boxW) + std::size_t(cx0 - x1);
+      int i = 0;
+      for (; i + 4 <= n; i += 4) std::memcpy(d + i, s + i, 4 * sizeof(quint32));
+      for (; i < n; ++i) d[i] = s[i];
+    }
+  }
   for (const LabelPixels::Beyond& b : l.beyond) {
     const int x = x1 + b.dx, y = y1 + b.dy;
     if (unsigned(x) >= unsigned(dr.w) || unsigned(y) >= unsigned(dr.h)) continue;
