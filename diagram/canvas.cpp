@@ -139,7 +139,7 @@ const OvalRuns& SmallOvalRuns(int w, int h) {
   const quint64 key = (quint64(quint32(w)) << 32) | quint32(h);
   auto it = cache.find(key);
   if (it != cache.end()) return it->second;
-  if (cache.size() > 4096) cache.clear();
+  if (cache.size() > 1024) cache.clear();
   const double cx = (w - 1) / 2.0, cy = (h - 1) / 2.0, rx = w / 2.0, ry = h / 2.0;
   const int mid = (w - 1) / 2, n = (h - 1) / 2 + 1;
   OvalRuns runs;
@@ -166,7 +166,7 @@ const OvalFill& SmallOvalFill(int w, int h) {
   const quint64 key = (quint64(quint32(w)) << 32) | quint32(h);
   auto it = cache.find(key);
   if (it != cache.end()) return it->second;
-  if (cache.size() > 4096) cache.clear();
+  if (cache.size() > 1024) cache.clear();
   const double cx = (w - 1) / 2.0, cy = (h - 1) / 2.0, rx = w / 2.0, ry = h / 2.0;
   OvalFill f;
   f.x0.assign(std::size_t(std::max(h, 0)), 0);
@@ -207,7 +207,7 @@ const OvalStroke& SmallOvalStroke(int w, int h, const DashPattern* dash, int pha
                       (quint64(style) << 8) | quint64(quint32(phase) & 0xFF);
   auto it = cache.find(key);
   if (it != cache.end()) return it->second;
-  if (cache.size() > 4096) cache.clear();
+  if (cache.size() > 512) cache.clear();
   const OvalRuns& runs = SmallOvalRuns(w, h);
   const int n = int(runs.a.size());
   const int* a = runs.a.data();
@@ -734,6 +734,7 @@ struct FaceCache {
   QHash<quint64, Mask> masks;
 
   QHash<QString, LabelPixels> labels;
+  std::size_t labelPixels = 0;  // held by `labels`, bounded
 
   // The glyph placed `quarter` quarters of a pixel (0 to 3) right of a
   // whole pixel, drawn once by the painter itself, so that its coverage is
@@ -1302,7 +1303,11 @@ void PainterCanvas::label(QPointF d, const QString& text, qreal width) {
   auto it = face.labels.find(text);
   if (it == face.labels.end() || it->box != box || it->ink != ink || it->boxW != x2 - x1 ||
       it->boxH != y2 - y1 || it->baseline != by - y1 || it->width != width) {
-    if (face.labels.size() > 20000) face.labels.clear();
+    // A few full-HD frames of labels at most.
+    if (face.labelPixels > 4'000'000) {
+      face.labels.clear();
+      face.labelPixels = 0;
+    }
     LabelPixels l;
     l.box = box;
     l.ink = ink;
@@ -1334,6 +1339,7 @@ void PainterCanvas::label(QPointF d, const QString& text, qreal width) {
         }
       }
     }
+    face.labelPixels += l.pixels.size() + l.beyond.size();
     it = face.labels.insert(text, std::move(l));
   }
   blit(*it, x1, y1);

@@ -74,11 +74,17 @@ const std::vector<RPoint>& Samples(const StageOutline& o, double unitsPerOhm) {
     }
   };
   thread_local std::unordered_map<Key, std::vector<RPoint>, KeyHash> cache;
+  thread_local std::size_t points = 0;  // held by the cache, bounded
   const Key key{o.centre.r, o.centre.x, o.semiMajor, o.semiMinor, o.angleDeg, unitsPerOhm};
   auto it = cache.find(key);
   if (it != cache.end()) return it->second;
-  if (cache.size() > 4096) cache.clear();
-  return cache.emplace(key, SampleEllipse(o, unitsPerOhm)).first->second;
+  std::vector<RPoint> samples = SampleEllipse(o, unitsPerOhm);
+  if (points + samples.size() > 1'000'000) {
+    cache.clear();
+    points = 0;
+  }
+  points += samples.size();
+  return cache.emplace(key, std::move(samples)).first->second;
 }
 
 // Units of the target per ohm at the current zoom.
