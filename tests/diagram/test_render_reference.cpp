@@ -9,6 +9,7 @@
 // compared (run once from the source tree when the drawing is meant to change).
 
 #include <QDir>
+#include <QThread>
 #include <QImage>
 #include <QtTest>
 
@@ -21,6 +22,8 @@ class TestRenderReference : public QObject {
  private Q_SLOTS:
   void sameAsReference_data();
   void sameAsReference();
+  void keptPixelsFollowTheSettings_data();
+  void keptPixelsFollowTheSettings();
 };
 
 namespace {
@@ -174,6 +177,63 @@ void TestRenderReference::sameAsReference() {
     QFAIL(qPrintable(QStringLiteral("%1 pixels differ, the first at (%2, %3); the drawing is in %4")
                          .arg(differ).arg(first.x()).arg(first.y()).arg(actual)));
   }
+}
+
+// What the drawing keeps between frames (label pixels, outline runs,
+// sampled ellipses) is kept per thread: a drawing made in a new thread
+// starts with nothing kept. After frames with other colours, fonts and
+// zooms, this thread's drawing must equal the new thread's.
+void TestRenderReference::keptPixelsFollowTheSettings_data() {
+  QTest::addColumn<std::int32_t>("background");
+  QTest::addColumn<std::int32_t>("textColor");
+  QTest::addColumn<int>("textSize");
+  QTest::addColumn<bool>("bold");
+  QTest::addColumn<int>("zoomSteps");
+  QTest::newRow("other background") << 0xE0FFFF << 0 << 8 << false << 0;
+  QTest::newRow("other text colour") << 0xFFFFFF << 0x0000C0 << 8 << false << 1;
+  QTest::newRow("larger text") << 0xFFFFFF << 0 << 11 << false << 2;
+  QTest::newRow("bold text, zoomed") << 0xC0C0C0 << 0x808000 << 9 << true << 4;
+  QTest::newRow("back to the defaults") << 0xFFFFFF << 0 << 8 << false << 0;
+}
+
+void TestRenderReference::keptPixelsFollowTheSettings() {
+  QFETCH(std::int32_t, background);
+  QFETCH(std::int32_t, textColor);
+  QFETCH(int, textSize);
+  QFETCH(bool, bold);
+  QFETCH(int, zoomSteps);
+  bigscene::BigModel& b = Styled();
+  DiagramSettings s = SettingsFor(Look::Everything);
+  s.DiagrammaBrush = background;
+  for (FontSpec* f : {&s.FontZameriRis, &s.FontHkiRis}) {
+    f->Color = textColor;
+    f->Size = textSize;
+    f->Height = 0;
+    f->Style = bold ? 8 : 0;
+  }
+  const QSize size(640, 480);
+  auto draw = [&] {
+    DiagramState st;
+    PrepareDiagramState(st, b.m, size);
+    for (int i = 0; i < zoomSteps; ++i) ZoomLarger(st);
+    if (zoomSteps > 0) {
+      UpdateScrollBars(st);
+      ScrollHor(st, st.HorMax / 3);
+      ScrollVer(st, st.VerMax / 2);
+    }
+    MessageRecorder msg;
+    return RenderDiagramImage(size, st, b.m, s, &msg);
+  };
+  // This thread keeps what the rows before left; draw twice so that the
+  // second drawing uses what the first kept.
+  draw();
+  const QImage here = draw();
+  QImage fresh;
+  std::unique_ptr<QThread> thread(QThread::create([&] { fresh = draw(); }));
+  thread->start();
+  QVERIFY(thread->wait(60000));
+  QVERIFY(!fresh.isNull());
+  QCOMPARE(here, fresh);
 }
 
 QTEST_MAIN(TestRenderReference)
