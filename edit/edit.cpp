@@ -487,6 +487,7 @@ void Editor::Mark() {
   if (following_) return;
   marked_ = true;
   follow();
+  Q_EMIT edited();
 }
 
 void Editor::MarkSaved() {
@@ -517,6 +518,7 @@ void Editor::Notify(Changes what, bool replay, Detail detail) {
   Q_EMIT changed(what, replay);
   detail_ = {};
   if (outer) following_ = false;
+  if (outer) Q_EMIT edited();
 }
 
 void Editor::follow() {
