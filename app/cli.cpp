@@ -333,28 +333,12 @@ int RunCheck(const QStringList& files, const QString& csvName, const RunSettings
 bool WritePdf(const QString& rezName, const QString& pdfName, const RunSettings& rs, Messages& msg) {
   Model model;
   if (!OpenAndCalculate(rezName, rs, model, msg)) return false;
-  // The printer writes a file of its own: it goes into a temporary folder
-  // and is copied into place whole.
-  QTemporaryDir tmp;
-  if (!tmp.isValid()) {
-    Err(TPrintFlow::PdfFailedText(pdfName));
-    return false;
-  }
-  const QString tmpName = tmp.filePath(QStringLiteral("out.pdf"));
   QtDialogs dialogs;  // never shown: the flow's PDF needs no dialog
   TPrintFlow flow(model, rs.diagram, msg, dialogs);
-  if (!flow.WritePdf(PrintFromDiagram, tmpName, pdfName)) return false;
-  QFile f(tmpName);
-  QString reason;
-  if (!f.open(QIODevice::ReadOnly)) {
-    Err(TPrintFlow::PdfFailedText(pdfName));
-    return false;
-  }
-  if (!SafeWriteFile(pdfName, f.readAll(), &reason)) {
-    Err(SaveFailureText(pdfName, reason));
-    return false;
-  }
-  return true;
+  QString error;
+  if (flow.WritePdf(PrintFromDiagram, pdfName, error)) return true;
+  Err(error);
+  return false;
 }
 
 bool WritePng(const QString& rezName, const QString& pngName, QSize size, const RunSettings& rs,

@@ -1226,8 +1226,7 @@ bool LoadRezData(const QString& fileName, RezData& out, QString& error) {
   // check and may never end: reading /dev/zero would eat all memory.
   const QFileInfo info(fileName);
   if (info.exists() && !info.isFile()) {
-    error = FileFault(fileName, info.isDir() ? QStringLiteral("это папка")
-                                             : QStringLiteral("это не обычный файл"));
+    error = FileFault(fileName, info.isDir() ? FolderReason() : NotRegularFileReason());
     return false;
   }
   QFile file(fileName);

@@ -418,7 +418,7 @@ class TestCli : public QObject {
     const QString ini = file(QStringLiteral("noprint.ini"));
     QFile f(ini);
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("[NastrPrint]\nGRisoonok=0\nTText=0\nTZameri=0\n");
+    f.write("[NastrPrint]\nGRisoonok=0\nTText=0\nTZameri=0\nTProverka=0\n");
     f.close();
     const QString none = file(QStringLiteral("none.pdf"));
     const Run n = RunProgram({QStringLiteral("--pdf"), QStringLiteral("--settings"), ini, line_, none});
