@@ -399,11 +399,11 @@ bool TFileCommands::SaveRezFile(const QString& fileName) {
     messages_.error(error);
     return false;
   }
-  model_.RezFileName = fileName;
-  model_.FlagModified = false;
   keepLock(fileName, std::move(lock));
   readOnlyFile_.clear();
   addRecent(fileName);
+  model_.RezFileName = fileName;
+  model_.FlagModified = false;
   if (windows_.updateCaptions) windows_.updateCaptions();
   if (windows_.saved) windows_.saved(fileName);
   return true;
