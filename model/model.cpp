@@ -19,6 +19,20 @@ void Model::FreeZashitaList() {
 bool Model::RemoveZashita(std::size_t index) {
   if (index >= ZashitaList.size()) return false;
   ZashitaList.erase(ZashitaList.begin() + static_cast<std::ptrdiff_t>(index));
+  // The points' check stages follow: those of the removed protection go,
+  // those after it move up.
+  for (int kind = 0; kind < ZamerKindCount; ++kind)
+    for (std::size_t i = 0; i < Zameri.Count(kind); ++i) {
+      TZamer* z = Zameri.At(kind, i);
+      if (!z || z->CheckAll) continue;
+      std::vector<StageRef> kept;
+      for (StageRef r : z->CheckStages) {
+        if (r.zashita == index) continue;
+        if (r.zashita > index) --r.zashita;
+        kept.push_back(r);
+      }
+      z->CheckStages = std::move(kept);
+    }
   if (ZashitaList.empty())
     CurZashita = 0;
   else if (CurZashita >= ZashitaList.size())
