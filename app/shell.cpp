@@ -23,6 +23,7 @@
 #include "app/picture.h"
 #include "app/printflow.h"
 #include "app/recovery.h"
+#include "edit/edit.h"
 #include "diagram/printjob.h"
 #include "core/messages.h"
 #include "diagram/colors.h"
@@ -123,7 +124,7 @@ TShell::TShell(const ShellOptions& options, QObject* parent) : QObject(parent) {
 
   ReadStartSettings();
   UseDotDecimalSeparator();
-  model_.FlagModified = false;
+  Edit::Reset(model_);
   model_.Zameri.ResetListParams();
   model_.FlagAT = FlagATNone;
   model_.FreeZashitaList();
@@ -499,10 +500,11 @@ void TShell::ProgramEnd() {
 void TShell::SetUpRecovery(const ShellOptions& options) {
   recovery_ = std::make_unique<RecoveryKeeper>(
       model_, options.recoveryDir.isEmpty() ? DefaultRecoveryDir() : options.recoveryDir, messages_);
-  // Edits are seen after the user input that makes them; this is the one
-  // place that calls ModelEdited().
-  QCoreApplication::instance()->installEventFilter(
-      new UserInputWatch([this] { recovery_->ModelEdited(); }, this));
+  // The edit layer reports every edit, and the saved state (which removes
+  // the file); this is the one place that calls ModelEdited().
+  Edit::Editor& editor = Edit::Of(model_);
+  connect(&editor, &Edit::Editor::edited, this, [this] { recovery_->ModelEdited(); });
+  connect(&editor, &Edit::Editor::modifiedChanged, this, [this] { recovery_->ModelEdited(); });
 }
 
 void TShell::EndOnSignals() {
@@ -548,7 +550,9 @@ void TShell::OpenRecovered(RecoveryContent&& content) {
   model_.RezFileName = content.recoveryOf;
   hka_->RefillHkiWindow();
   files_->RefreshAfterOpen(FileCaller::Hki, old);
-  model_.FlagModified = true;
+  // A history that starts here, with the work unsaved.
+  Edit::Reset(model_);
+  Edit::MarkModified(model_);
   hka_->UpdateCaption();
   if (InputRefresh* in = InputRefreshOfWindow()) in->UpdateCaption();
 }

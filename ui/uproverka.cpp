@@ -18,11 +18,13 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <set>
 
 #include "core/messages.h"
+#include "edit/edit.h"
 #include "check/proverkatext.h"
 #include "core/safefile.h"
 #include "model/model.h"
@@ -371,7 +373,7 @@ std::vector<int> TProverkaPanel::SelectedPoints() const {
 
 void TProverkaPanel::AssignStages(const std::vector<int>& points, const std::vector<Qt::CheckState>& states) {
   const std::size_t ns = result_.stages.size();
-  bool changed = false;
+  std::array<std::vector<Edit::RecordChange>, ZamerKindCount> changes;
   for (int pi : points) {
     if (pi < 0 || std::size_t(pi) >= result_.points.size()) continue;
     const CheckPoint& p = result_.points[std::size_t(pi)];
@@ -387,12 +389,17 @@ void TProverkaPanel::AssignStages(const std::vector<int>& points, const std::vec
     const bool all = chosen.size() == ns;
     if (all) chosen.clear();
     if (all == z->CheckAll && chosen == z->CheckStages) continue;
-    z->CheckAll = all;
-    z->CheckStages = std::move(chosen);
-    changed = true;
+    Edit::RecordPtr after = Edit::CloneRecord(p.kind, *z);
+    after->CheckAll = all;
+    after->CheckStages = std::move(chosen);
+    changes[std::size_t(p.kind)].push_back({p.index, std::move(after)});
   }
-  if (!changed) return;
-  model_.FlagModified = true;
+  // One undo step for the points of every list.
+  Edit::Group step(model_, QStringLiteral("выбор ступеней проверки"));
+  for (int kind = 0; kind < ZamerKindCount; ++kind)
+    if (!changes[std::size_t(kind)].empty())
+      Edit::SetRecords(model_, kind, std::move(changes[std::size_t(kind)]),
+                       QStringLiteral("выбор ступеней проверки"));
   Refresh();
 }
 

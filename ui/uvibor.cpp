@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QPushButton>
 
+#include "edit/edit.h"
 #include "model/model.h"
 
 namespace {
@@ -45,7 +46,7 @@ TFvibor::TFvibor(Model& model, QWidget* parent) : QDialog(parent), model_(model)
 }
 
 void TFvibor::choose(int flagAT) {
-  model_.FlagAT = static_cast<std::uint8_t>(flagAT);
+  Edit::ElementChosen(model_, static_cast<std::uint8_t>(flagAT));
   accept();
 }
 
