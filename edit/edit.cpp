@@ -439,7 +439,10 @@ Editor::Editor(Model& model) : model_(model), stack_(new QUndoStack(this)) {
 }
 
 Editor::~Editor() {
-  // The commands go before the model's data they refer to.
+  // The commands go before the model's data they refer to; the model is
+  // going, so nothing is announced to those who follow it.
+  blockSignals(true);
+  stack_->blockSignals(true);
   stack_->clear();
 }
 
