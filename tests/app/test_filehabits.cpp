@@ -21,6 +21,7 @@
 
 #include "app/filecommands.h"
 #include "app/tempshell.h"
+#include "edit/edit.h"
 #include "settings/inistore.h"
 #include "ui/uhka.h"
 
@@ -251,7 +252,7 @@ void TestFileHabits::recentMenuOpensThroughTheWindow() {
   QCOMPARE(items[1]->text(), QStringLiteral("&2 ") + Canonical(a));
 
   Model& model = t.shell->model();
-  model.FlagModified = true;
+  Edit::MarkModified(model);
   t.messages.clear();
   t.messages.answers = {MsgYes};  // "Отменить открытие файла?" — yes
   items[1]->trigger();
@@ -262,12 +263,12 @@ void TestFileHabits::recentMenuOpensThroughTheWindow() {
   QCOMPARE(model.RezFileName, b);
   QCOMPARE(model.ZashitaList.front()->Name, QStringLiteral("B"));
   // The next "Открыть..." asks the dialog again.
-  model.FlagModified = false;
+  Edit::MarkSaved(model);
   w->findChild<QAction*>(QStringLiteral("MOpen"))->trigger();
   QTRY_COMPARE(t.dialogs.calls, 1);
   QCOMPARE(model.RezFileName, b);
 
-  model.FlagModified = true;
+  Edit::MarkModified(model);
   t.messages.answers = {MsgNo};
   RecentMenu(w)->actions()[1]->trigger();
   QTRY_COMPARE(model.RezFileName, Canonical(a));
@@ -340,7 +341,7 @@ void TestFileHabits::fileOfAnotherProgram() {
 
   f.messages.clear();
   f.model.ZashitaList.front()->Name = QStringLiteral("Изменена");
-  f.model.FlagModified = true;
+  Edit::MarkModified(f.model);
   QVERIFY(!f.files->Save(FileCaller::Hki));
   QVERIFY(!f.saveAs(a));
   QCOMPARE(f.messages.count(), 2);
@@ -368,7 +369,7 @@ void TestFileHabits::saveOntoAFileOfAnotherProgramIsRefused() {
   OtherProgram other;
   QVERIFY(other.hold(b));
   f.model.AddZashita(QStringLiteral("Моя"), QStringLiteral("2"), NewShablon(KindPDE));
-  f.model.FlagModified = true;
+  Edit::MarkModified(f.model);
 
   QVERIFY(!f.saveAs(b));
   f.model.RezFileName = b;
@@ -519,7 +520,7 @@ void TestFileHabits::dropOpensThroughTheWindow() {
   QWidget* w = t.window(MainForm(form));
   QVERIFY(w);
   Model& model = t.shell->model();
-  model.FlagModified = answer != MsgNone;
+  if (answer != MsgNone) Edit::MarkModified(model);
   t.messages.clear();
   if (answer != MsgNone) t.messages.answers = {MsgButton(answer)};
 
