@@ -1,7 +1,8 @@
 // libFuzzer target of the recording reader. An input that begins like a
 // single file is read as one; any other is the configuration, a zero byte,
 // and the data. A refusal must say why; an accepted recording must hold a
-// value of every channel for every sample.
+// value of every channel for every sample, and the trajectories of all six
+// loops are built from it.
 
 #include <QByteArray>
 #include <QString>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 
 #include "recording/comtrade.h"
+#include "recording/trajectory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const QByteArray input(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
@@ -39,5 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     covered += s.count;
   }
   if (covered != qsizetype(n)) std::abort();
+  TrajectoryOptions options;
+  options.channels = GuessLoopChannels(rec);
+  options.loops.assign(kAllRecordingLoops.begin(), kAllRecordingLoops.end());
+  options.k0Magnitude = 0.6;
+  options.k0AngleDeg = -5;
+  options.threshold = DefaultThreshold(rec, options);
+  std::vector<LoopTrajectory> out;
+  if (!BuildTrajectories(rec, options, out, fault) && fault.isEmpty()) std::abort();
   return 0;
 }
