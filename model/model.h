@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "model/trajectory.h"
 #include "model/zamer.h"
 #include "model/zashita.h"
 
@@ -36,6 +37,9 @@ class Model {
 
   // The six measurement lists with their list-wide settings.
   ZamerLists Zameri;
+
+  // Impedance trajectories taken from recordings.
+  std::vector<Trajectory> Trajectories;
 
   // Application state.
   QString RezFileName;

@@ -39,6 +39,15 @@
 class QSaveFile;
 
 inline constexpr int RezFileVersion = 1;
+// A file with impedance trajectories is written as version 2, with a list
+// "trajectories" after "measurements"; one without them stays version 1,
+// byte for byte as before, so that older programs still open it.
+//
+//   "trajectories": [ { "Name", "Station", "Device", "FileName", "Loop",
+//       "Channels": [texts], "K0Magnitude", "K0AngleDeg", "Primary": 0 | 1,
+//       "Style", "Width", "Color", "LabelStepMs",
+//       "points": [[TimeMs, R, X], ...] } ]
+inline constexpr int RezFileVersionTrajectories = 2;
 // Limits of a results file: the count dialog's limit of records per list,
 // texts, protections (CurZashita was an 8-bit index) and stages.
 inline constexpr int RezMaxRecords = 999;
@@ -56,6 +65,7 @@ struct RezData {
   ZashitaListType ZashitaList;
   std::uint8_t FlagAT = FlagATNone;
   ZamerLists Zameri;
+  std::vector<Trajectory> Trajectories;
 };
 
 // The document of `model`, as UTF-8 JSON text.

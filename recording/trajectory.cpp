@@ -1,5 +1,6 @@
 #include "recording/trajectory.h"
 
+#include <QFileInfo>
 #include <cmath>
 #include <numbers>
 
@@ -212,4 +213,36 @@ bool BuildTrajectories(const Recording& rec, const TrajectoryOptions& o, std::ve
   }
   out = std::move(result);
   return true;
+}
+
+Trajectory MakeModelTrajectory(const Recording& rec, const TrajectoryOptions& o, const LoopTrajectory& loop) {
+  Trajectory t;
+  t.Station = rec.station;
+  t.Device = rec.device;
+  t.FileName = rec.fileName;
+  t.Loop = RecordingLoopName(loop.loop);
+  t.Name = QFileInfo(rec.fileName).completeBaseName() + QLatin1Char(' ') + t.Loop;
+  const auto name = [&](int i) {
+    return i >= 0 && i < int(rec.analog.size()) ? rec.analog[std::size_t(i)].id : QString();
+  };
+  const int l = int(loop.loop);
+  if (l < 3) {
+    t.Channels = {name(o.channels.voltage[std::size_t(l)]), name(o.channels.current[std::size_t(l)]),
+                  o.channels.residual >= 0 ? name(o.channels.residual) : QStringLiteral("ΣI")};
+    t.K0Magnitude = float(o.k0Magnitude);
+    t.K0AngleDeg = float(o.k0AngleDeg);
+  } else {
+    const std::size_t p1 = std::size_t(l - 3), p2 = std::size_t((l - 2) % 3);
+    t.Channels = {name(o.channels.voltage[p1]), name(o.channels.voltage[p2]), name(o.channels.current[p1]),
+                  name(o.channels.current[p2])};
+  }
+  t.Primary = o.primary;
+  t.Points.reserve(loop.points.size());
+  for (const TrajectorySample& p : loop.points) {
+    const TrajectoryPoint q{float(p.time * 1e3), float(p.r), float(p.x)};
+    // Two samples closer than a float of milliseconds tells apart keep the first.
+    if (!t.Points.empty() && !(q.TimeMs > t.Points.back().TimeMs)) continue;
+    t.Points.push_back(q);
+  }
+  return t;
 }

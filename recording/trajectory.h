@@ -15,6 +15,7 @@
 #include <array>
 #include <vector>
 
+#include "model/trajectory.h"
 #include "recording/comtrade.h"
 #include "recording/phasor.h"
 
@@ -89,3 +90,8 @@ double DefaultThreshold(const Recording& rec, const TrajectoryOptions& options);
 // usable frequency.
 bool BuildTrajectories(const Recording& rec, const TrajectoryOptions& options,
                        std::vector<LoopTrajectory>& out, QString& fault);
+
+// The model's record of one loop's trajectory: its source (station, device,
+// file, loop, channels by name, k0, side) and its points in ms from the
+// trigger. The name is "<file> <loop>".
+Trajectory MakeModelTrajectory(const Recording& rec, const TrajectoryOptions& options, const LoopTrajectory& loop);

@@ -243,6 +243,21 @@ class TestTrajectory : public QObject {
     QVERIFY(!std::isnan(entry));
     QVERIFY2(entry >= tf && entry <= tf + 1.0 / kF + 1e-9,
              qPrintable(QStringLiteral("entered %1 ms after the fault").arg((entry - tf) * 1e3)));
+
+    // The model's record keeps the source and every point, in ms.
+    const Trajectory t = MakeModelTrajectory(rec, o, out[0]);
+    QCOMPARE(t.Station, QStringLiteral("Подстанция"));
+    QCOMPARE(t.FileName, QStringLiteral("line.cfg"));
+    QCOMPARE(t.Loop, RecordingLoopName(f.loop));
+    QCOMPARE(t.Name, QStringLiteral("line ") + RecordingLoopName(f.loop));
+    QCOMPARE(t.Points.size(), pts.size());
+    QCOMPARE(t.Points.back().TimeMs, float(pts.back().time * 1e3));
+    if (f.loop == RecordingLoop::AB) {
+      QCOMPARE(t.Channels, (QStringList{"UA", "UB", "IA", "IB"}));
+    } else {
+      QCOMPARE(t.Channels, (QStringList{"UA", "IA", measuredResidual ? "3I0" : "ΣI"}));
+      QCOMPARE(t.K0Magnitude, float(std::abs(kK0)));
+    }
   }
 
   void refusesMissingChannels() {
