@@ -8,7 +8,7 @@
 #   MAX_LEN=65536 scripts/fuzz_comtrade.sh ...     longer inputs (default 8192 bytes)
 #
 # Installs what it needs when it is missing (clang-14, libclang-rt-14-dev,
-# CMake, Ninja and Qt), builds the target in build-fuzz/ and seeds the corpus
+# CMake, Ninja and Qt), builds the target in build-fuzz/ and starts the corpus
 # with the recordings of tests/data/comtrade: each configuration, a zero
 # byte and its data, and each single file as it is. Crashing inputs are left
 # in build-fuzz/ as crash-*; each one belongs in the refusal table of
@@ -40,16 +40,16 @@ cmake -S "$root/tests/fuzz" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
       -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
 cmake --build "$out" --parallel 4 --target fuzz_comtrade
 
-seeds="$out/comtrade-seeds"
+inputs="$out/comtrade-inputs"
 corpus="$out/comtrade-corpus"
-mkdir -p "$seeds" "$corpus"
+mkdir -p "$inputs" "$corpus"
 data="$root/tests/data/comtrade"
 for cfg in "$data"/*.cfg; do
   name=$(basename "$cfg" .cfg)
-  { cat "$cfg"; printf '\000'; cat "$data/$name.dat"; } >"$seeds/$name"
+  { cat "$cfg"; printf '\000'; cat "$data/$name.dat"; } >"$inputs/$name"
 done
-cp "$data"/*.cff "$seeds/"
+cp "$data"/*.cff "$inputs/"
 
 cd "$out"
 exec ./fuzz_comtrade -max_len="${MAX_LEN:-8192}" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
-     "$limit" "$corpus" "$seeds"
+     "$limit" "$corpus" "$inputs"
