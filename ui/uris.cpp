@@ -35,6 +35,7 @@
 #include "ui/dialogs.h"
 #include "ui/formgeometry.h"
 #include "ui/toolicons.h"
+#include "ui/uimportosc.h"
 #include "ui/wincommands.h"
 #include "ui/uabout.h"
 #include "ui/ucomment.h"
@@ -160,6 +161,9 @@ void TFris::buildMenuAndToolBar() {
                                   QStringLiteral("Проверка отстройки и чувствительности"));
   mProverka->setCheckable(true);
   view->addAction(mProverka);
+  QAction* mImportOsc = addCommand(QStringLiteral("MImportOsc"), QStringLiteral("Импорт осциллограммы..."));
+  view->addAction(mImportOsc);
+  connect(mImportOsc, &QAction::triggered, this, &TFris::MImportOscClick);
   connect(mProverka, &QAction::toggled, this, [this](bool on) {
     dockProverka_->setVisible(on);
     if (on) proverka_->Refresh();
@@ -531,6 +535,14 @@ void TFris::ShowProverka() {
     a->setChecked(true);
   else
     proverka_->Refresh();
+}
+
+void TFris::MImportOscClick() {
+  TFImportOsc dlg(messages_, dialogs_, int(model_.Trajectories.size()), this);
+  if (dlg.exec() != QDialog::Accepted) return;
+  for (const Trajectory& t : dlg.Result()) model_.Trajectories.push_back(t);
+  model_.FlagModified = true;
+  ModelChanged();
 }
 
 void TFris::ModelChanged() {

@@ -91,6 +91,9 @@ class TFris : public QMainWindow {
   void ShowProverka();
   // The model changed while the window is shown: the check follows.
   void ModelChanged();
+  // "Импорт осциллограммы...": TFImportOsc modally; OK adds its
+  // trajectories to the model.
+  void MImportOscClick();
 
  Q_SIGNALS:
   void openRequested();

@@ -1,0 +1,169 @@
+// "Импорт осциллограммы" driven through its widgets: the channels found by
+// their phase and unit fields, the loop and the side chosen, the
+// trajectories built on OK; a damaged file, a bad number and a missing
+// channel each give an error box and leave the dialog open.
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+#include <numbers>
+
+#include "core/messages.h"
+#include "recording/comtradewriter.h"
+#include "ui/dialogs.h"
+#include "ui/uimportosc.h"
+
+namespace {
+
+// 0.2 s at 2 kHz: healthy voltages, then from 0.1 s a phase A fault
+// through 10 + j40 ohms secondary (1000/1 A, 1100/1 V).
+TestRecording Recorded() {
+  TestRecording w;
+  const double rate = 2000, wn = 2 * std::numbers::pi * 50;
+  const int n = 400;
+  w.rates = {{rate, n}};
+  w.start = "24/12/2026,10:00:00.000000";
+  w.trigger = "24/12/2026,10:00:00.100000";
+  const char* names[7] = {"Ua", "Ub", "Uc", "Ia", "Ib", "Ic", "3I0"};
+  const char* phases[7] = {"A", "B", "C", "A", "B", "C", "N"};
+  for (int c = 0; c < 7; ++c) {
+    TestAnalog a{QLatin1String(names[c]), QLatin1String(phases[c]), QLatin1String(c < 3 ? "V" : "A"),
+                 0.01, 0.0, 0.0, c < 3 ? 1100.0 : 1000.0, 1.0, 'S', {}};
+    for (int k = 0; k < n; ++k) {
+      const double t = k / rate;
+      const double shift = 2 * std::numbers::pi / 3 * (c % 3);
+      const bool fault = t >= 0.1;
+      double v = 0;
+      if (c < 3) v = 57.7 * std::sqrt(2.0) * std::sin(wn * t - shift);
+      if (fault && (c == 3 || c == 6)) v = 2.0 * std::sqrt(2.0) * std::sin(wn * t - std::atan2(40.0, 10.0));
+      if (fault && c == 0) v = 2.0 * std::sqrt(2.0) * std::hypot(10.0, 40.0) * std::sin(wn * t);
+      a.raw.push_back(std::round(v / a.a));
+    }
+    w.analog.push_back(a);
+  }
+  return w;
+}
+
+struct Fixture {
+  QTemporaryDir dir;
+  MessageRecorder messages;
+  ScriptedDialogs dialogs;
+  QString cfg;
+
+  Fixture() {
+    const TestRecording w = Recorded();
+    cfg = dir.filePath(QStringLiteral("fault.cfg"));
+    QFile c(cfg), d(dir.filePath(QStringLiteral("fault.dat")));
+    if (c.open(QIODevice::WriteOnly)) c.write(w.Cfg());
+    if (d.open(QIODevice::WriteOnly)) d.write(w.Dat());
+  }
+};
+
+template <class T>
+T* Child(QObject& parent, const char* name) {
+  return parent.findChild<T*>(QLatin1String(name));
+}
+
+}  // namespace
+
+class TestImportOsc : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void findsChannelsAndBuilds_data() {
+    QTest::addColumn<int>("loop");
+    QTest::addColumn<bool>("secondary");
+    QTest::addColumn<int>("count");
+    QTest::newRow("AN primary") << 0 << false << 1;
+    QTest::newRow("AN secondary") << 0 << true << 1;
+    QTest::newRow("all six") << 6 << false << 6;
+  }
+  void findsChannelsAndBuilds() {
+    QFETCH(int, loop);
+    QFETCH(bool, secondary);
+    QFETCH(int, count);
+    Fixture f;
+    f.dialogs.fileNames = {f.cfg};
+    TFImportOsc dlg(f.messages, f.dialogs, 0);
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("Импорт осциллограммы"));
+    QTest::mouseClick(Child<QPushButton>(dlg, "BtnFile"), Qt::LeftButton);
+    QCOMPARE(f.messages.count(), 0);
+    QCOMPARE(Child<QLineEdit>(dlg, "EdtFile")->text(), f.cfg);
+    const char* boxes[7] = {"CBoxUa", "CBoxUb", "CBoxUc", "CBoxIa", "CBoxIb", "CBoxIc", "CBox3I0"};
+    for (int c = 0; c < 7; ++c) QCOMPARE(Child<QComboBox>(dlg, boxes[c])->currentData().toInt(), c);
+    QCOMPARE(Child<QLineEdit>(dlg, "EdtCt")->text(), QStringLiteral("1000"));
+    QCOMPARE(Child<QLineEdit>(dlg, "EdtVt")->text(), QStringLiteral("1100"));
+    // 5 % of the rated 1 A, primary 50 A
+    QCOMPARE(Child<QLineEdit>(dlg, "EdtThreshold")->text(), QStringLiteral("50"));
+    if (secondary) {
+      Child<QRadioButton>(dlg, "RBtnSecondary")->setChecked(true);
+      QCOMPARE(Child<QLineEdit>(dlg, "EdtThreshold")->text(), QStringLiteral("0.05"));
+    }
+    Child<QComboBox>(dlg, "CBoxLoop")->setCurrentIndex(loop);
+    Child<QLineEdit>(dlg, "EdtK0")->setText(QStringLiteral("0"));
+    Child<QLineEdit>(dlg, "EdtLineAngle")->setText(QStringLiteral("75.96"));
+    QTest::mouseClick(Child<QPushButton>(dlg, "BitBtnOK"), Qt::LeftButton);
+    QVERIFY2(f.messages.count() == 0, qPrintable(f.messages.texts().join(QChar('|'))));
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(int(dlg.Result().size()), count);
+    const Trajectory& t = dlg.Result()[0];
+    QCOMPARE(t.Loop, QStringLiteral("AN"));
+    QCOMPARE(t.Channels, (QStringList{"Ua", "Ia", "3I0"}));
+    QCOMPARE(t.Primary, !secondary);
+    QVERIFY(!t.Points.empty());
+    // settled on the fault loop: 10 + j40 secondary, times 1.1 primary
+    const double k = secondary ? 1.0 : 1.1;
+    const TrajectoryPoint& last = t.Points.back();
+    QVERIFY2(std::abs(last.R - 10 * k) < 0.05 * k && std::abs(last.X - 40 * k) < 0.2 * k,
+             qPrintable(QStringLiteral("%1 %2").arg(last.R).arg(last.X)));
+    QVERIFY(t.Points.front().TimeMs >= 0.0f);
+  }
+
+  void refusals_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("k0") << "EdtK0" << "abc" << "Недопустимое значение «abc» поля «k0»";
+    QTest::newRow("line angle") << "EdtLineAngle" << "90" << "поля «угол линии»";
+    QTest::newRow("ratio") << "EdtCt" << "0" << "поля «коэффициент ТТ»";
+    QTest::newRow("no voltage") << "CBoxUa" << "" << "Не выбраны напряжение и ток фазы A.";
+  }
+  void refusals() {
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    Fixture f;
+    TFImportOsc dlg(f.messages, f.dialogs, 0);
+    QVERIFY(dlg.LoadFile(f.cfg));
+    if (auto* box = dlg.findChild<QComboBox*>(field))
+      box->setCurrentIndex(0);
+    else
+      dlg.findChild<QLineEdit*>(field)->setText(text);
+    QTest::mouseClick(Child<QPushButton>(dlg, "BitBtnOK"), Qt::LeftButton);
+    QCOMPARE(f.messages.count(), 1);
+    QVERIFY2(f.messages.texts()[0].contains(message), qPrintable(f.messages.texts()[0]));
+    QVERIFY(dlg.Result().empty());
+    QVERIFY(dlg.result() != int(QDialog::Accepted));
+  }
+
+  void damagedFile() {
+    Fixture f;
+    QFile d(f.dir.filePath(QStringLiteral("fault.dat")));
+    QVERIFY(d.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    d.write("1,0,zz\r\n");
+    d.close();
+    TFImportOsc dlg(f.messages, f.dialogs, 0);
+    QVERIFY(!dlg.LoadFile(f.cfg));
+    QCOMPARE(f.messages.count(), 1);
+    QVERIFY2(f.messages.texts()[0].contains(QStringLiteral("«fault.dat», строка 1")), qPrintable(f.messages.texts()[0]));
+    QVERIFY(Child<QLineEdit>(dlg, "EdtFile")->text().isEmpty());
+  }
+};
+
+QTEST_MAIN(TestImportOsc)
+#include "test_importosc.moc"
