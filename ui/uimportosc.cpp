@@ -109,6 +109,9 @@ TFImportOsc::TFImportOsc(Messages& messages, Dialogs& dialogs, int colorIndex, Q
   threshold_->setObjectName(QStringLiteral("EdtThreshold"));
   threshold_->setToolTip(QStringLiteral("Пока фазный ток петли меньше порога, точки траектории не строятся"));
   form->addRow(QStringLiteral("Порог тока, А:"), threshold_);
+  labelStep_ = new QLineEdit(QStringLiteral("10"), this);
+  labelStep_->setObjectName(QStringLiteral("EdtLabelStep"));
+  form->addRow(QStringLiteral("Шаг подписей времени, мс:"), labelStep_);
   top->addLayout(form);
 
   auto* buttons = new QDialogButtonBox(this);
@@ -200,7 +203,7 @@ void TFImportOsc::BitBtnOKClick() {
     double* out;
   };
   TrajectoryOptions o;
-  double ct = 0, vt = 0;
+  double ct = 0, vt = 0, labelStep = 0;
   const Field fields[] = {
       {k0_, "k0", 0, 100, &o.k0Magnitude},
       {k0Angle_, "угол k0", -180, 180, &o.k0AngleDeg},
@@ -208,6 +211,7 @@ void TFImportOsc::BitBtnOKClick() {
       {ct_, "коэффициент ТТ", 1e-6, 1e9, &ct},
       {vt_, "коэффициент ТН", 1e-6, 1e9, &vt},
       {threshold_, "порог тока", 0, 1e9, &o.threshold},
+      {labelStep_, "шаг подписей времени", 0, 1e6, &labelStep},
   };
   for (const Field& f : fields) {
     const ParsedFloat v = ParseFloatText(f.edit->text());
@@ -241,6 +245,7 @@ void TFImportOsc::BitBtnOKClick() {
   result_.clear();
   for (const LoopTrajectory& l : built) {
     Trajectory t = MakeModelTrajectory(rec_, o, l);
+    t.LabelStepMs = float(labelStep);
     t.Color = kPalette[std::size_t(colorIndex_ + int(result_.size())) % std::size(kPalette)];
     result_.push_back(std::move(t));
   }

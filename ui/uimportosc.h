@@ -4,7 +4,7 @@
 // fields, and editable), the residual current or the sum of the phase
 // currents, the loop or all six, k0, primary or secondary ohms with the CT
 // and VT ratios, the line angle for the offset filter and the current
-// threshold. OK builds the trajectories; Result() holds them for the
+// threshold, and the step of the time labels on the diagram. OK builds the trajectories; Result() holds them for the
 // caller to put into the model. Computes nothing itself: the recording
 // layer reads and builds.
 
@@ -65,4 +65,5 @@ class TFImportOsc : public QDialog {
   QLineEdit* ct_;
   QLineEdit* vt_;
   QLineEdit* threshold_;
+  QLineEdit* labelStep_;
 };

@@ -115,6 +115,7 @@ class TestImportOsc : public QObject {
     QCOMPARE(t.Loop, QStringLiteral("AN"));
     QCOMPARE(t.Channels, (QStringList{"Ua", "Ia", "3I0"}));
     QCOMPARE(t.Primary, !secondary);
+    QCOMPARE(t.LabelStepMs, 10.0f);
     QVERIFY(!t.Points.empty());
     // settled on the fault loop: 10 + j40 secondary, times 1.1 primary
     const double k = secondary ? 1.0 : 1.1;
