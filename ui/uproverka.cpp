@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -215,6 +216,11 @@ TProverkaPanel::TProverkaPanel(const Model& model, Messages& messages, Dialogs& 
   table_->verticalHeader()->setVisible(false);
   table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   lay->addWidget(table_, 1);
+  trajectoryMemo_ = new QPlainTextEdit(this);
+  trajectoryMemo_->setObjectName(QStringLiteral("MemoTrajectories"));
+  trajectoryMemo_->setReadOnly(true);
+  trajectoryMemo_->setHidden(true);
+  lay->addWidget(trajectoryMemo_, 1);
 
   connect(violations_, &QCheckBox::toggled, filter_, &TProverkaFilter::SetViolationsOnly);
   connect(copy, &QPushButton::clicked, this, &TProverkaPanel::CopyClick);
@@ -226,6 +232,9 @@ TProverkaPanel::TProverkaPanel(const Model& model, Messages& messages, Dialogs& 
 
 void TProverkaPanel::Refresh() {
   RunProverka(model_, result_);
+  trajectories_ = CheckTrajectories(model_, result_.stages);
+  trajectoryMemo_->setPlainText(TrajectoryCheckLines(model_, result_.stages, trajectories_).join(QChar('\n')));
+  trajectoryMemo_->setHidden(model_.Trajectories.empty());
   tableModel_->Reset();
   table_->resizeColumnsToContents();
   showSummary();

@@ -563,7 +563,8 @@ void TFris::paintHighlight(QPainter& p) {
   const CheckResult& res = proverka_->Result();
   const bool point = hlPoint_ >= 0 && std::size_t(hlPoint_) < res.points.size();
   const bool stage = hlStage_ >= 0 && std::size_t(hlStage_) < res.stages.size();
-  if (!point && !stage) return;
+  const std::vector<TrajectoryStageCheck>& entries = proverka_->TrajectoryResult();
+  if (!point && !stage && entries.empty()) return;
   // Ohms to the pixels of the image, as the screen context maps them (zoom
   // and scroll), with the logical origin at the diagram centre and y up.
   const double perOhm = double(st_.RisRadius) / st_.MaxOm * st_.Masshtab;
@@ -576,6 +577,16 @@ void TFris::paintHighlight(QPainter& p) {
   const QColor hl(255, 120, 0);
   p.setPen(QPen(hl, 3));
   p.setBrush(Qt::NoBrush);
+  // The first point of each trajectory inside a main outline (of the
+  // chosen stage, or of every stage when none is chosen), in a square.
+  for (const TrajectoryStageCheck& c : entries) {
+    if (stage && c.stage != std::size_t(hlStage_)) continue;
+    const int first = c.zones[0].firstInside;
+    if (first < 0 || c.trajectory >= model_.Trajectories.size()) continue;
+    const TrajectoryPoint& tp = model_.Trajectories[c.trajectory].Points[std::size_t(first)];
+    const QPoint q = px(tp.R, tp.X);
+    p.drawRect(q.x() - 6, q.y() - 6, 12, 12);
+  }
   const CheckRule rule = point ? res.points[std::size_t(hlPoint_)].rule : CheckRule::Detune;
   if (stage) {
     const CheckStage& cs = res.stages[std::size_t(hlStage_)];

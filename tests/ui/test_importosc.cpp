@@ -16,7 +16,11 @@
 #include "core/messages.h"
 #include "recording/comtradewriter.h"
 #include "ui/dialogs.h"
+#include "geometry/geometry.h"
+#include "model/model.h"
 #include "ui/uimportosc.h"
+#include "ui/uproverka.h"
+#include <QPlainTextEdit>
 
 namespace {
 
@@ -150,6 +154,34 @@ class TestImportOsc : public QObject {
     QVERIFY2(f.messages.texts()[0].contains(message), qPrintable(f.messages.texts()[0]));
     QVERIFY(dlg.Result().empty());
     QVERIFY(dlg.result() != int(QDialog::Accepted));
+  }
+
+  // The check panel lists when a trajectory entered and left the stages.
+  void checkPanelLists() {
+    Model model;
+    auto st = NewShablon(KindEllipse);
+    auto& e = static_cast<TShablonEllipse&>(*st);
+    e.Fmch = 90;
+    e.Zust = 10;
+    e.Krassh = 1.2f;
+    e.Ksgat = 2;
+    model.AddZashita(QStringLiteral("Окружность"), QStringLiteral("1"), std::move(st));
+    MessageRecorder messages;
+    CalcHkiGeometry(model, messages);
+    ScriptedDialogs dialogs;
+    TProverkaPanel panel(model, messages, dialogs);
+    panel.Refresh();
+    QVERIFY(panel.TrajectoryMemo()->isHidden());
+    Trajectory t;
+    t.Name = QStringLiteral("fault AN");
+    t.Points = {{0, 0, 20}, {10, 0, 5}, {20, 0, 20}};
+    model.Trajectories.push_back(t);
+    panel.Refresh();
+    QVERIFY(!panel.TrajectoryMemo()->isHidden());
+    const QString text = panel.TrajectoryMemo()->toPlainText();
+    QVERIFY2(text.contains(QStringLiteral("основная: вход 10.0 мс, выход 20.0 мс; дольше всего 10.0 мс")), qPrintable(text));
+    QCOMPARE(panel.TrajectoryResult().size(), std::size_t(1));
+    QCOMPARE(panel.TrajectoryResult()[0].zones[0].firstInside, 1);
   }
 
   void damagedFile() {
