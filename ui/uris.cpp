@@ -36,6 +36,7 @@
 #include "ui/formgeometry.h"
 #include "ui/toolicons.h"
 #include "ui/uimportosc.h"
+#include "ui/uwaveform.h"
 #include "ui/wincommands.h"
 #include "ui/uabout.h"
 #include "ui/ucomment.h"
@@ -77,6 +78,11 @@ class TRisImage : public QWidget {
     QPainter p(this);
     p.drawImage(0, 0, owner_->image_);
     owner_->paintHighlight(p);
+    owner_->paintWaveMarker(p);
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    owner_->imageMousePress(e->position().toPoint().x(), e->position().toPoint().y());
+    QWidget::mousePressEvent(e);
   }
   void mouseMoveEvent(QMouseEvent* e) override {
     owner_->imageMouseMove(e->position().toPoint().x(), e->position().toPoint().y());
@@ -102,6 +108,8 @@ TFris::TFris(Model& model, DiagramSettings& settings, IniStore& ini, Messages& m
 }
 
 TFris::~TFris() {
+  // The waveform window goes with this one; it must not call back into it.
+  if (waveform_) waveform_->disconnect(this);
   // FormDestroy: geometry, then the two visibility keys.
   IniWriteForm(ini_, kSection, QStringLiteral("F"), FrameRectOf(*this));
   ini_.IniWriteBool(kSection, QStringLiteral("ToolBar"), Action(QStringLiteral("MToolBar"))->isChecked());
@@ -163,6 +171,9 @@ void TFris::buildMenuAndToolBar() {
   view->addAction(mProverka);
   QAction* mImportOsc = addCommand(QStringLiteral("MImportOsc"), QStringLiteral("Импорт осциллограммы..."));
   view->addAction(mImportOsc);
+  QAction* mWaveform = addCommand(QStringLiteral("MWaveform"), QStringLiteral("Осциллограмма траектории"));
+  view->addAction(mWaveform);
+  connect(mWaveform, &QAction::triggered, this, &TFris::MWaveformClick);
   connect(mImportOsc, &QAction::triggered, this, &TFris::MImportOscClick);
   connect(mProverka, &QAction::toggled, this, [this](bool on) {
     dockProverka_->setVisible(on);
@@ -543,6 +554,78 @@ void TFris::MImportOscClick() {
   for (const Trajectory& t : dlg.Result()) model_.Trajectories.push_back(t);
   model_.FlagModified = true;
   ModelChanged();
+}
+
+TFWaveform* TFris::Waveform() const { return waveform_.data(); }
+
+void TFris::MWaveformClick() {
+  if (model_.Trajectories.empty()) {
+    messages_.information(QStringLiteral("Нет траекторий: сначала импортируйте осциллограмму."));
+    return;
+  }
+  const std::size_t index = model_.Trajectories.size() - 1;
+  auto* w = new TFWaveform(this);
+  w->setAttribute(Qt::WA_DeleteOnClose);
+  QString fault;
+  if (!w->Open(model_.Trajectories[index], fault)) {
+    delete w;
+    messages_.error(fault);
+    return;
+  }
+  waveform_ = w;
+  waveTrajectory_ = index;
+  connect(w->View(), &TWaveView::cursorMoved, this, [this](double ms) {
+    waveMs_ = ms;
+    imageRis_->update();
+  });
+  connect(w, &QDialog::finished, this, [this] {
+    waveform_ = nullptr;
+    imageRis_->update();
+  });
+  w->show();
+}
+
+const TrajectoryPoint* TFris::waveMarkerPoint() const {
+  if (!waveform_ || waveTrajectory_ >= model_.Trajectories.size()) return nullptr;
+  const std::vector<TrajectoryPoint>& pts = model_.Trajectories[waveTrajectory_].Points;
+  if (pts.empty()) return nullptr;
+  // The last point at or before the cursor: what the relay measured then.
+  auto it = std::upper_bound(pts.begin(), pts.end(), float(waveMs_),
+                             [](float ms, const TrajectoryPoint& q) { return ms < q.TimeMs; });
+  if (it == pts.begin()) return nullptr;
+  return &*(it - 1);
+}
+
+void TFris::paintWaveMarker(QPainter& p) {
+  const TrajectoryPoint* tp = waveMarkerPoint();
+  if (!tp || st_.MaxOm <= 0) return;
+  const double perOhm = double(st_.RisRadius) / st_.MaxOm * st_.Masshtab;
+  const QPoint q(st_.RisCenterX + int(std::lround(tp->R * perOhm)) - st_.SdvigX,
+                 st_.RisCenterY - int(std::lround(tp->X * perOhm)) - st_.SdvigY);
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(255, 120, 0), 2));
+  p.setBrush(QColor(255, 200, 0));
+  p.drawEllipse(q, 5, 5);
+  p.restore();
+}
+
+void TFris::imageMousePress(int x, int y) {
+  // A click near a point of the trajectory in the waveform window puts its
+  // cursor at that point's time.
+  if (!waveform_ || waveTrajectory_ >= model_.Trajectories.size() || st_.MaxOm <= 0) return;
+  const double perOhm = double(st_.RisRadius) / st_.MaxOm * st_.Masshtab;
+  const TrajectoryPoint* best = nullptr;
+  double bestD = 8.0 * 8.0;
+  for (const TrajectoryPoint& tp : model_.Trajectories[waveTrajectory_].Points) {
+    const double dx = st_.RisCenterX + tp.R * perOhm - st_.SdvigX - x;
+    const double dy = st_.RisCenterY - tp.X * perOhm - st_.SdvigY - y;
+    if (dx * dx + dy * dy <= bestD) {
+      bestD = dx * dx + dy * dy;
+      best = &tp;
+    }
+  }
+  if (best) waveform_->View()->SetCursorMs(best->TimeMs);
 }
 
 void TFris::ModelChanged() {

@@ -20,6 +20,12 @@
 #include "model/model.h"
 #include "ui/uimportosc.h"
 #include "ui/uproverka.h"
+#include "ui/uris.h"
+#include "ui/uwaveform.h"
+#include "settings/inistore.h"
+#include "diagram/risettings.h"
+#include <QAction>
+#include <QLabel>
 #include <QPlainTextEdit>
 
 namespace {
@@ -182,6 +188,52 @@ class TestImportOsc : public QObject {
     QVERIFY2(text.contains(QStringLiteral("основная: вход 10.0 мс, выход 20.0 мс; дольше всего 10.0 мс")), qPrintable(text));
     QCOMPARE(panel.TrajectoryResult().size(), std::size_t(1));
     QCOMPARE(panel.TrajectoryResult()[0].zones[0].firstInside, 1);
+  }
+
+  // The waveform window of a trajectory: its cursor puts a marker on the
+  // trajectory point of that time, and a click on a trajectory point puts
+  // the cursor at its time.
+  void waveformLinksToTrajectory() {
+    Fixture f;
+    TFImportOsc dlg(f.messages, f.dialogs, 0);
+    QVERIFY(dlg.LoadFile(f.cfg));
+    Child<QLineEdit>(dlg, "EdtK0")->setText(QStringLiteral("0"));
+    QTest::mouseClick(Child<QPushButton>(dlg, "BitBtnOK"), Qt::LeftButton);
+    QCOMPARE(int(dlg.Result().size()), 1);
+    Model model;
+    model.Trajectories = dlg.Result();
+    IniStore ini(f.dir.filePath(QStringLiteral("movarex.ini")), &f.messages);
+    DiagramSettings settings;
+    TFris w(model, settings, ini, f.messages, f.dialogs);
+    w.resize(900, 700);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.Action(QStringLiteral("MWaveform"))->trigger();
+    QVERIFY2(w.Waveform(), qPrintable(f.messages.texts().join(QChar('|'))));
+    TWaveView* view = w.Waveform()->View();
+    const Trajectory& t = model.Trajectories[0];
+    const TrajectoryPoint& last = t.Points.back();
+    view->SetCursorMs(last.TimeMs + 0.1);
+    QCOMPARE(w.Waveform()->findChild<QLabel*>(QStringLiteral("LblCursor"))->text().left(7), QStringLiteral("Курсор:"));
+    // the marker's fill where the last point is drawn
+    QWidget* image = w.findChild<QWidget*>(QStringLiteral("ImageRis"));
+    const DiagramState& st = w.State();
+    const double perOhm = double(st.RisRadius) / st.MaxOm * st.Masshtab;
+    const QPoint at(st.RisCenterX + int(std::lround(last.R * perOhm)) - st.SdvigX,
+                    st.RisCenterY - int(std::lround(last.X * perOhm)) - st.SdvigY);
+    QVERIFY2(image->rect().contains(at), "the trajectory's end lies off the diagram");
+    QCOMPARE(image->grab().toImage().pixelColor(at), QColor(255, 200, 0));
+    // back: a click on the first point moves the cursor to its time
+    const TrajectoryPoint& first = t.Points.front();
+    const QPoint p0(st.RisCenterX + int(std::lround(first.R * perOhm)) - st.SdvigX,
+                    st.RisCenterY - int(std::lround(first.X * perOhm)) - st.SdvigY);
+    QTest::mouseClick(image, Qt::LeftButton, Qt::NoModifier, p0);
+    // the nearest point to the click, which is the first or one drawn on it
+    QVERIFY(view->CursorMs() < last.TimeMs);
+    bool onPoint = false;
+    for (const TrajectoryPoint& q : t.Points) onPoint = onPoint || double(q.TimeMs) == view->CursorMs();
+    QVERIFY(onPoint);
+    w.Waveform()->close();
   }
 
   void damagedFile() {
