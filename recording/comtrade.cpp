@@ -604,8 +604,10 @@ bool ParseComtradeCff(const QByteArray& cff, const QString& name, Recording& rec
         } else if (kind.startsWith("DAT")) {
           haveDat = true;
           const QByteArray rest = kind.mid(3).trimmed();
-          if (rest == "ASCII") {
-            datType = rest;
+          // Some writers give the ASCII section's size too ("DAT ASCII: n"); its
+          // lines end it all the same.
+          if (rest == "ASCII" || rest.startsWith("ASCII:")) {
+            datType = "ASCII";
             section = Dat;
             datLine = line;
           } else {

@@ -208,6 +208,34 @@ class TestComtrade : public QObject {
     QCOMPARE(r.segments.size(), std::size_t(1));
   }
 
+  // Each time is counted from its segment's start: summed step by step,
+  // 40 000 steps of 1/4000 s would miss k/4000 by rounding.
+  void timesDoNotDrift() {
+    TestRecording w = Sample(2013, "BINARY");
+    const int n = 40000;
+    w.rates = {{4000.0, 20000}, {2000.0, n}};
+    for (TestAnalog& a : w.analog) a.raw.assign(std::size_t(n), 1.0);
+    w.digital.assign(17, std::vector<int>(std::size_t(n), 0));
+    Recording r;
+    QString fault;
+    QVERIFY2(ParseComtrade(w.Cfg(), w.Dat(), QStringLiteral("d.cfg"), QStringLiteral("d.dat"), r, fault),
+             qPrintable(fault));
+    const double offset = r.TriggerOffset();
+    QCOMPARE(r.times[19999] + offset, 19999.0 / 4000.0);
+    QCOMPARE(r.times[n - 1] + offset, 19999.0 / 4000.0 + 20000.0 / 2000.0);
+    QCOMPARE(r.times[30000] + offset, 19999.0 / 4000.0 + 10001.0 / 2000.0);
+  }
+
+  void asciiSectionWithSize() {
+    const TestRecording w = Sample(2013, "ASCII");
+    QByteArray cff = w.Cff();
+    cff.replace("--- file type: DAT ASCII ---", "--- file type: DAT ASCII: " + QByteArray::number(w.Dat().size()) + " ---");
+    Recording r;
+    QString fault;
+    QVERIFY2(ParseComtradeCff(cff, QStringLiteral("s.cff"), r, fault), qPrintable(fault));
+    QCOMPARE(r.SampleCount(), qsizetype(10));
+  }
+
   void codePages_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("text");
