@@ -34,7 +34,17 @@ std::shared_ptr<Recording> Make() {
   return rec;
 }
 
+// The widgets need an application; one for the whole run, offscreen.
+void EnsureApplication() {
+  static int argc = 1;
+  static char name[] = "bench_waveform";
+  static char* argv[] = {name, nullptr};
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static QApplication app(argc, argv);
+}
+
 void BM_WaveformRedraw(benchmark::State& state) {
+  EnsureApplication();
   TWaveView view;
   view.resize(1200, 800);
   view.SetRecording(Make(), {0, 1, 2, 3, 4, 5, 6, 7});
@@ -50,11 +60,4 @@ BENCHMARK(BM_WaveformRedraw)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+BENCHMARK_MAIN();
