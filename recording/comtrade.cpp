@@ -182,7 +182,9 @@ void ParseCfg(CfgLines& in, Recording& rec) {
   rec.analog.clear();
   rec.digital.clear();
   for (qint64 i = 0; i < analogCount; ++i) {
-    const QStringList f = in.Take(QStringLiteral("строка аналогового канала %1").arg(i + 1));
+    QStringList f = in.Take(QStringLiteral("строка аналогового канала %1").arg(i + 1));
+    // A comma after the last field, as some writers leave it.
+    if ((f.size() == 11 || f.size() == 14) && f.last().trimmed().isEmpty()) f.removeLast();
     if (f.size() != 10 && f.size() != 13)
       in.Fault(QStringLiteral("в строке аналогового канала полей %1, ожидалось 10 или 13").arg(f.size()));
     AnalogChannel ch;
@@ -205,7 +207,9 @@ void ParseCfg(CfgLines& in, Recording& rec) {
       // they are on both sides.
       if (ch.primary == 0 || ch.secondary == 0) ch.primary = ch.secondary = 1.0;
       const QString ps = f[12].trimmed().toUpper();
-      if (ps == QLatin1String("P"))
+      // An empty flag is read as primary: values that a writer did not mark
+      // are taken as they stand.
+      if (ps == QLatin1String("P") || ps.isEmpty())
         ch.primarySide = true;
       else if (ps == QLatin1String("S"))
         ch.primarySide = false;

@@ -226,6 +226,20 @@ class TestComtrade : public QObject {
     QCOMPARE(r.times[30000] + offset, 19999.0 / 4000.0 + 10001.0 / 2000.0);
   }
 
+  // Forms other writers use: a comma after an analog line's last field, an
+  // empty P/S flag (read as primary).
+  void lenientAnalogLines() {
+    const TestRecording w = Sample(1999, "ASCII");
+    QByteArray cfg = w.Cfg();
+    cfg.replace(",600,5,S\r\n", ",600,5,\r\n");
+    cfg.replace(",110,0.1,P\r\n", ",110,0.1,P,\r\n");
+    Recording r;
+    QString fault;
+    QVERIFY2(ParseComtrade(cfg, w.Dat(), QStringLiteral("l.cfg"), QStringLiteral("l.dat"), r, fault), qPrintable(fault));
+    QVERIFY(r.analog[1].primarySide);
+    QCOMPARE(r.analog[0].primary, 110.0);
+  }
+
   void asciiSectionWithSize() {
     const TestRecording w = Sample(2013, "ASCII");
     QByteArray cff = w.Cff();
