@@ -17,6 +17,7 @@
 
 #include "core/messages.h"
 #include "core/numtext.h"
+#include "diagram/styles.h"
 #include "recording/trajectory.h"
 #include "ui/dialogs.h"
 
@@ -112,6 +113,17 @@ TFImportOsc::TFImportOsc(Messages& messages, Dialogs& dialogs, int colorIndex, Q
   labelStep_ = new QLineEdit(QStringLiteral("10"), this);
   labelStep_->setObjectName(QStringLiteral("EdtLabelStep"));
   form->addRow(QStringLiteral("Шаг подписей времени, мс:"), labelStep_);
+  auto* styleRow = new QHBoxLayout;
+  style_ = new QComboBox(this);
+  style_->setObjectName(QStringLiteral("CBoxStyle"));
+  for (int code = 0; !LineCaption(code).isEmpty(); ++code) style_->addItem(LineCaption(code), code);
+  width_ = new QComboBox(this);
+  width_->setObjectName(QStringLiteral("CBoxWidth"));
+  for (int wd = 1; wd <= 9; ++wd) width_->addItem(QString::number(wd), wd);
+  styleRow->addWidget(style_, 1);
+  styleRow->addWidget(new QLabel(QStringLiteral("толщина"), this));
+  styleRow->addWidget(width_);
+  form->addRow(QStringLiteral("Линия:"), styleRow);
   top->addLayout(form);
 
   auto* buttons = new QDialogButtonBox(this);
@@ -246,6 +258,8 @@ void TFImportOsc::BitBtnOKClick() {
   for (const LoopTrajectory& l : built) {
     Trajectory t = MakeModelTrajectory(rec_, o, l);
     t.LabelStepMs = float(labelStep);
+    t.Style = style_->currentData().toInt();
+    t.Width = width_->currentData().toInt();
     t.Color = kPalette[std::size_t(colorIndex_ + int(result_.size())) % std::size(kPalette)];
     result_.push_back(std::move(t));
   }

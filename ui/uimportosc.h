@@ -4,7 +4,8 @@
 // fields, and editable), the residual current or the sum of the phase
 // currents, the loop or all six, k0, primary or secondary ohms with the CT
 // and VT ratios, the line angle for the offset filter and the current
-// threshold, and the step of the time labels on the diagram. OK builds the trajectories; Result() holds them for the
+// threshold, the line style and width and the step of the time labels on
+// the diagram. OK builds the trajectories; Result() holds them for the
 // caller to put into the model. Computes nothing itself: the recording
 // layer reads and builds.
 
@@ -66,4 +67,6 @@ class TFImportOsc : public QDialog {
   QLineEdit* vt_;
   QLineEdit* threshold_;
   QLineEdit* labelStep_;
+  QComboBox* style_;
+  QComboBox* width_;
 };

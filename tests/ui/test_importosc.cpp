@@ -117,6 +117,8 @@ class TestImportOsc : public QObject {
     Child<QComboBox>(dlg, "CBoxLoop")->setCurrentIndex(loop);
     Child<QLineEdit>(dlg, "EdtK0")->setText(QStringLiteral("0"));
     Child<QLineEdit>(dlg, "EdtLineAngle")->setText(QStringLiteral("75.96"));
+    Child<QComboBox>(dlg, "CBoxStyle")->setCurrentIndex(2);
+    Child<QComboBox>(dlg, "CBoxWidth")->setCurrentIndex(1);
     QTest::mouseClick(Child<QPushButton>(dlg, "BitBtnOK"), Qt::LeftButton);
     QVERIFY2(f.messages.count() == 0, qPrintable(f.messages.texts().join(QChar('|'))));
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
@@ -126,6 +128,8 @@ class TestImportOsc : public QObject {
     QCOMPARE(t.Channels, (QStringList{"Ua", "Ia", "3I0"}));
     QCOMPARE(t.Primary, !secondary);
     QCOMPARE(t.LabelStepMs, 10.0f);
+    QCOMPARE(t.Style, 2);
+    QCOMPARE(t.Width, 2);
     QVERIFY(!t.Points.empty());
     // settled on the fault loop: 10 + j40 secondary, times 1.1 primary
     const double k = secondary ? 1.0 : 1.1;
