@@ -13,6 +13,7 @@
 // Showing the window (show()) runs FormShow: zoom reset, text, extent, drawing.
 
 #include <QImage>
+#include <QPointer>
 #include <QMainWindow>
 #include <QString>
 
@@ -35,6 +36,8 @@ class TRisImage;
 class TRisPanel;
 class TProverkaPanel;
 class QDockWidget;
+class TFWaveform;
+struct TrajectoryPoint;
 class QPainter;
 
 class TFris : public QMainWindow {
@@ -96,6 +99,14 @@ class TFris : public QMainWindow {
   void ShowProverka();
   // The model changed while the window is shown: the check follows.
   void ModelChanged();
+  // "Импорт осциллограммы...": TFImportOsc modally; OK adds its
+  // trajectories to the model.
+  void MImportOscClick();
+  // "Осциллограмма траектории": the waveform window of the last
+  // trajectory's recording; its cursor moves a marker along the trajectory,
+  // and a click on a point of the trajectory moves the cursor there.
+  void MWaveformClick();
+  TFWaveform* Waveform() const;
 
  Q_SIGNALS:
   void openRequested();
@@ -158,6 +169,9 @@ class TFris : public QMainWindow {
   int wheelHor_ = 0;
   int wheelVer_ = 0;
 
+  QPointer<TFWaveform> waveform_;
+  std::size_t waveTrajectory_ = 0;
+  double waveMs_ = 0;
   QToolBar* toolBar_ = nullptr;
   QSplitter* splitter_ = nullptr;
   QWidget* panelId_ = nullptr;
@@ -174,6 +188,9 @@ class TFris : public QMainWindow {
   // selected cell highlights on the diagram (−1: none).
   void setHighlight(int point, int stage);
   void paintHighlight(QPainter& p);
+  void paintWaveMarker(QPainter& p);
+  void imageMousePress(int x, int y);
+  const TrajectoryPoint* waveMarkerPoint() const;
   TProverkaPanel* proverka_ = nullptr;
   QDockWidget* dockProverka_ = nullptr;
   int hlPoint_ = -1;
