@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QImage>
-#include <QSaveFile>
 #include <cstdint>
 
 namespace {
@@ -65,14 +64,14 @@ QByteArray EncodeBmp16(const QImage& source) {
   return out;
 }
 
-bool WriteBmp16(const QImage& image, const QString& fileName) {
+QString NoPictureReason() { return QStringLiteral("нет изображения для записи"); }
+
+bool WriteBmp16(const QImage& image, const QString& fileName, QString* reason,
+                const SafeFileOps& ops) {
   const QByteArray bytes = EncodeBmp16(image);
-  if (bytes.isEmpty()) return false;
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  if (file.write(bytes) != bytes.size()) {
-    file.cancelWriting();
+  if (bytes.isEmpty()) {
+    if (reason) *reason = NoPictureReason();
     return false;
   }
-  return file.commit();
+  return SafeWriteFile(fileName, bytes, reason, ops);
 }

@@ -7,11 +7,19 @@
 #include <QByteArray>
 #include <QString>
 
+#include "core/safefile.h"
+
 class QImage;
 
 // The BMP file of `image` (converted to 5-6-5), as bytes. Empty for a null image.
 QByteArray EncodeBmp16(const QImage& image);
 
-// Writes EncodeBmp16(image) to `fileName`; false when the image is null or
-// the file could not be written completely.
-bool WriteBmp16(const QImage& image, const QString& fileName);
+// The reason given when there is no picture to write (a null image).
+QString NoPictureReason();
+
+// Writes EncodeBmp16(image) to `fileName` atomically (SafeWriteFile); false
+// when the image is null or the file could not be written completely, with
+// `reason` (when given) set to the Russian reason. `ops` is the test seam of
+// SafeWriteFile.
+bool WriteBmp16(const QImage& image, const QString& fileName, QString* reason = nullptr,
+                const SafeFileOps& ops = {});

@@ -1,5 +1,6 @@
 #include "app/picture.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -33,8 +34,29 @@ QString PictureOverwriteText(const QString& fileName) {
          QStringLiteral("уже существует! Записать поверх?");
 }
 
-QString PictureWriteErrorText(const QString& fileName) {
-  return QStringLiteral("Не удалось записать файл") + QChar(13) + fileName;
+QString PictureWriteErrorText(const QString& fileName, const QString& reason) {
+  QString text = QStringLiteral("Не удалось записать файл") + QChar(13) + fileName;
+  if (!reason.isEmpty()) text += QChar(13) + reason;
+  return text;
+}
+
+bool WritePicture(const QImage& image, const QString& fileName, QString* reason,
+                  const SafeFileOps& ops) {
+  if (!IsPngName(fileName)) return WriteBmp16(image, fileName, reason, ops);
+  // The PNG is encoded in memory, so that only complete bytes reach the
+  // file, and written like every other file.
+  QByteArray bytes;
+  bool encoded = false;
+  if (!image.isNull()) {
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    encoded = image.save(&buffer, "PNG");
+  }
+  if (!encoded) {
+    if (reason) *reason = NoPictureReason();
+    return false;
+  }
+  return SafeWriteFile(fileName, bytes, reason, ops);
 }
 
 QImage GrabClientArea(QWidget* window) {
@@ -64,10 +86,9 @@ bool SavePicture(QWidget* window, Dialogs& dialogs, Messages& messages,
       messages.show(MsgKind::Warning, PictureOverwriteText(name), MsgYes | MsgNo) != MsgYes)
     return false;
   const QImage image = GrabClientArea(window);
-  const bool written = IsPngName(name) ? !image.isNull() && image.save(name, "PNG")
-                                       : WriteBmp16(image, name);
-  if (!written) {
-    messages.error(PictureWriteErrorText(name));
+  QString reason;
+  if (!WritePicture(image, name, &reason)) {
+    messages.error(PictureWriteErrorText(name, reason));
     return false;
   }
   return true;

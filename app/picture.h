@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QString>
 
+#include "core/safefile.h"
+
 class QWidget;
 class Dialogs;
 class Messages;
@@ -21,8 +23,16 @@ QString PictureStartDir(const QString& lastDir = QString());
 bool IsPngName(const QString& fileName);
 // The overwrite question for an existing file.
 QString PictureOverwriteText(const QString& fileName);
-// The error shown when the file could not be written.
-QString PictureWriteErrorText(const QString& fileName);
+// The error shown when the file could not be written; `reason`, when given,
+// on a line of its own.
+QString PictureWriteErrorText(const QString& fileName, const QString& reason = QString());
+
+// Writes `image` to `fileName` atomically, as PNG or 16-bit BMP by the name's
+// extension; false with `reason` set to the Russian reason when the picture
+// could not be written (an old file then stays as it was). `ops` is the
+// test seam of SafeWriteFile.
+bool WritePicture(const QImage& image, const QString& fileName, QString* reason = nullptr,
+                  const SafeFileOps& ops = {});
 
 // The client area of `window`: a main window without its menu bar.
 QImage GrabClientArea(QWidget* window);

@@ -6,6 +6,9 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
+#ifndef QT_NO_SESSIONMANAGER
+#include <QSessionManager>
+#endif
 #include <QStandardPaths>
 #include <QWidget>
 #include <clocale>
@@ -13,6 +16,7 @@
 #include "app/helpkey.h"
 #include "app/picture.h"
 #include "app/printflow.h"
+#include "app/recovery.h"
 #include "edit/edit.h"
 #include "diagram/printjob.h"
 #include "core/messages.h"
@@ -104,6 +108,7 @@ TShell::TShell(const ShellOptions& options, QObject* parent) : QObject(parent) {
       new HelpKeyFilter([this](int context) { ShowHelp(context); }, this));
 
   SetUpFileCommands();
+  SetUpRecovery(options);
 
   diagramFactory_ = [this]() -> QWidget* {
     auto* ris = new TFris(model_, diagramSettings_, *ini_, *messages_, *dialogs_);
@@ -143,20 +148,22 @@ TShell::~TShell() {
   hka_.reset();
 }
 
-void TShell::ReadStartSettings() {
+void ReadStartSettings(const IniStore& ini, Model& model, DiagramSettings& settings) {
   // The diagram background first; the rest of the display settings is read
   // when the diagram window is made.
-  ReadDiagrammaBrush(*ini_, diagramSettings_);
+  ReadDiagrammaBrush(ini, settings);
 
   // Units of the characteristic offsets.
-  model_.NastrHkaRemember = ini_->IniReadBool(QStringLiteral("NastrHka"), QStringLiteral("Remember"), false);
-  model_.SmeshEllipse = UnitSetting(*ini_, QStringLiteral("SmeshEllipse"), SmeshOhm, SmeshOhm);
-  model_.SmeshPDE = UnitSetting(*ini_, QStringLiteral("SmeshPDE"), SmeshOhm, SmeshOhm);
-  model_.SmeshPDEb = UnitSetting(*ini_, QStringLiteral("SmeshPDEb"), SmeshFraction, SmeshFraction);
-  model_.SmeshMicro = UnitSetting(*ini_, QStringLiteral("SmeshMicro"), SmeshOhm, SmeshOhm);
+  model.NastrHkaRemember = ini.IniReadBool(QStringLiteral("NastrHka"), QStringLiteral("Remember"), false);
+  model.SmeshEllipse = UnitSetting(ini, QStringLiteral("SmeshEllipse"), SmeshOhm, SmeshOhm);
+  model.SmeshPDE = UnitSetting(ini, QStringLiteral("SmeshPDE"), SmeshOhm, SmeshOhm);
+  model.SmeshPDEb = UnitSetting(ini, QStringLiteral("SmeshPDEb"), SmeshFraction, SmeshFraction);
+  model.SmeshMicro = UnitSetting(ini, QStringLiteral("SmeshMicro"), SmeshOhm, SmeshOhm);
 
-  ReadPrintSettings(*ini_, diagramSettings_);
+  ReadPrintSettings(ini, settings);
 }
+
+void TShell::ReadStartSettings() { ::ReadStartSettings(*ini_, model_, diagramSettings_); }
 
 void TShell::Start() { ShowOnly(hka_.get()); }
 
@@ -360,5 +367,65 @@ bool TShell::ShowHelp(int context) {
 
 void TShell::ProgramEnd() {
   if (help_) help_->close();
+  // A clean end: the work was saved or given up.
+  recovery_->Discard();
   QCoreApplication::quit();
+}
+
+// ---- Recovery -----------------------------------------------------------------
+
+void TShell::SetUpRecovery(const ShellOptions& options) {
+  recovery_ = std::make_unique<RecoveryKeeper>(
+      model_, options.recoveryDir.isEmpty() ? DefaultRecoveryDir() : options.recoveryDir, messages_);
+  // Edits are seen after the user input that makes them; this is the one
+  // place that calls ModelEdited().
+  QCoreApplication::instance()->installEventFilter(
+      new UserInputWatch([this] { recovery_->ModelEdited(); }, this));
+}
+
+void TShell::EndOnSignals() {
+  auto* end = new EndSignals(this);
+  connect(end, &EndSignals::ending, this, &TShell::EndKeepingWork);
+#ifndef QT_NO_SESSIONMANAGER
+  // The desktop session ends: the work is committed at once, the program
+  // leaves its event loop after the session manager has its answer.
+  connect(qApp, &QGuiApplication::commitDataRequest, this,
+          [this](QSessionManager&) { EndKeepingWork(); });
+#endif
+}
+
+void TShell::EndKeepingWork() {
+  QString error;
+  if (!recovery_->WriteNow(&error)) {
+    messages_->error(error);
+    return;
+  }
+  if (help_) help_->close();
+  // exit(), not quit(): no window is asked to close, every event loop
+  // (a modal dialog's too) ends. exit() is lost when the program's own loop
+  // has not started yet (a signal during a question at start): the queued
+  // call ends that one.
+  QCoreApplication::exit(0);
+  QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); },
+                            Qt::QueuedConnection);
+}
+
+bool TShell::OfferRecovery() {
+  return OfferRecoveryFiles(*recovery_, *messages_,
+                            [this](RecoveryContent&& content) { OpenRecovered(std::move(content)); });
+}
+
+void TShell::OpenRecovered(RecoveryContent&& content) {
+  // As "Открыть..." of the characteristics window, but the work stays unsaved
+  // work of its results file.
+  const std::uint8_t old = model_.FlagAT;
+  ApplyRezData(model_, std::move(content.data));
+  model_.RezFileName = content.recoveryOf;
+  hka_->RefillHkiWindow();
+  files_->RefreshAfterOpen(FileCaller::Hki, old);
+  // Nothing to undo across the recovered work, which stays unsaved.
+  Edit::Reset(model_);
+  Edit::MarkModified(model_);
+  hka_->UpdateCaption();
+  if (InputRefresh* in = InputRefreshOfWindow()) in->UpdateCaption();
 }

@@ -22,6 +22,8 @@
 
 class Messages;
 class Dialogs;
+class RecoveryKeeper;
+struct RecoveryContent;
 class TFHk;
 class TPrintFlow;
 
@@ -35,7 +37,13 @@ struct ShellOptions {
   // Message boxes and file dialogs; null: the real ones.
   Messages* messages = nullptr;
   Dialogs* dialogs = nullptr;
+  // Folder of the recovery files; empty: DefaultRecoveryDir().
+  QString recoveryDir;
 };
+
+// The start-up settings of the program: the diagram background, the units
+// of the characteristic offsets ("NastrHka") and the print settings.
+void ReadStartSettings(const IniStore& ini, Model& model, DiagramSettings& settings);
 
 // The three main windows.
 enum class MainForm { Hki = 1, Input = 2, Diagram = 3 };
@@ -68,6 +76,15 @@ class TShell : public QObject {
 
   // Shows the characteristics window.
   void Start();
+
+  // Recovery of unsaved work (see app/recovery.h).
+  RecoveryKeeper& recovery() { return *recovery_; }
+  // SIGTERM, SIGHUP and the end of the desktop session end the program
+  // through EndKeepingWork(). Once per program.
+  void EndOnSignals();
+  // Offers the recovery files left by programs that did not end cleanly;
+  // true when one was opened as unsaved work.
+  bool OfferRecovery();
 
   // Secondary main windows are made on first use by these factories, which
   // also connect the window's signals to the slots below. A window made by
@@ -128,9 +145,16 @@ class TShell : public QObject {
   bool ShowHelp(int context);
   // The characteristics window accepted its close: the program ends.
   void ProgramEnd();
+  // The program ends without the close question: unsaved work goes to the
+  // recovery file, the settings are written as at a normal end (by the
+  // windows as they go). When the recovery file cannot be written the
+  // program stays, with the message, so that the work can still be saved.
+  void EndKeepingWork();
 
  private:
   void ReadStartSettings();
+  void SetUpRecovery(const ShellOptions& options);
+  void OpenRecovered(RecoveryContent&& content);
   void SetUpFileCommands();
   InputRefresh* InputRefreshOfWindow();
   void OpenInput(std::uint8_t lastForm, QWidget* from);
@@ -151,6 +175,7 @@ class TShell : public QObject {
   std::unique_ptr<IniStore> ini_;
   DiagramSettings diagramSettings_;
   std::unique_ptr<TPrintFlow> printFlow_;
+  std::unique_ptr<RecoveryKeeper> recovery_;
 
   // Folder of the last picture export; empty until the first one.
   QString lastPictureDir_;

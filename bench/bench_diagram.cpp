@@ -91,7 +91,7 @@ struct BigModel {
         z.R = float(r * std::cos(a));
         z.X = float(r * std::sin(a));
         z.Z = float(r);
-        z.Shown = 1;
+        z.Calculated = z.Shown = 1;
       }
       m.Zameri.ZamerListParams[std::size_t(kind)].Kzam = 0.1f;
     }

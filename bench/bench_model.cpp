@@ -1,11 +1,14 @@
 // Save and open of a results file of the largest model: 255 protections
-// and 999 points in each of the six lists.
+// and 999 points in each of the six lists; the file at every limit, and the
+// refusals that cost the most.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
 #include <QTemporaryDir>
 
 #include "model/rezfile.h"
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -68,6 +71,90 @@ void BM_OpenRezFile(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OpenRezFile)->Unit(benchmark::kMillisecond);
+
+// The largest model the limits allow: 255 protections of 10 stages, 999
+// points in each list, and every text at its full length in characters of
+// three UTF-8 bytes. Its file is the largest a save can write.
+void FillAtLimits(Model& m) {
+  FillLargest(m);
+  const QChar wide(0x20AC);  // three bytes in UTF-8
+  for (auto& z : m.ZashitaList) {
+    z->Name = QString(MaxProtectionNameLength, wide);
+    while (z->Stupeni.size() < std::size_t(MaxStagesPerProtection))
+      z->Stupeni.push_back({z->Stupeni.front().KindCode, NewShablon(z->Stupeni.front().Stage->Kind())});
+    for (StupenEntry& e : z->Stupeni) {
+      e.Stage->Name = QString(MaxStageNameLength, wide);
+      e.Stage->Comment = QString(MaxStageCommentLength, wide);
+    }
+  }
+  for (int kind = 0; kind < ZamerKindCount; ++kind)
+    for (std::size_t i = 0; i < m.Zameri.Count(kind); ++i) {
+      TZamer& r = *m.Zameri.At(kind, i);
+      r.Comment = QString(MaxZamerCommentLength, wide);
+      r.PriznakText = QString(MaxPriznakTextLength, wide);
+    }
+}
+
+double PeakMegabytes() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_maxrss) / 1024.0;
+}
+
+void BM_OpenRezFileAtLimits(benchmark::State& state) {
+  QByteArray text;
+  {
+    Model m;
+    FillAtLimits(m);
+    const QString fault = RezContentFault(m, text);
+    if (!fault.isEmpty()) {
+      state.SkipWithError(fault.toStdString().c_str());
+      return;
+    }
+  }
+  for (auto _ : state) {
+    RezData data;
+    QString fault;
+    if (!RezFromJson(text, data, fault)) state.SkipWithError(fault.toStdString().c_str());
+  }
+  state.counters["file_MB"] = double(text.size()) / (1024.0 * 1024.0);
+  state.counters["cap_MB"] = double(MaxRezFileMegabytes);
+  state.counters["peak_MB"] = PeakMegabytes();
+}
+BENCHMARK(BM_OpenRezFileAtLimits)->Unit(benchmark::kMillisecond);
+
+// The costliest refusal: a file at the limits with a bad value, found only
+// after the whole document was parsed.
+void BM_RefuseRezFileAtLimits(benchmark::State& state) {
+  QByteArray text;
+  {
+    Model m;
+    FillAtLimits(m);
+    RezContentFault(m, text);
+  }
+  text.replace(text.lastIndexOf("\"FlagAT\": 1"), 12, "\"FlagAT\": 9");
+  for (auto _ : state) {
+    RezData data;
+    QString fault;
+    if (RezFromJson(text, data, fault)) state.SkipWithError("a bad file was accepted");
+  }
+  state.counters["peak_MB"] = PeakMegabytes();
+}
+BENCHMARK(BM_RefuseRezFileAtLimits)->Unit(benchmark::kMillisecond);
+
+// A hostile file of the largest size the reader takes: one list of numbers.
+void BM_RefuseHostileRezFile(benchmark::State& state) {
+  QByteArray text = "{\"format\": \"movarex-results\", \"version\": 1, \"x\": [";
+  while (text.size() < MaxRezFileBytes - 16) text += "0,";
+  text += "0]}";
+  for (auto _ : state) {
+    RezData data;
+    QString fault;
+    if (RezFromJson(text, data, fault)) state.SkipWithError("a bad file was accepted");
+  }
+  state.counters["peak_MB"] = PeakMegabytes();
+}
+BENCHMARK(BM_RefuseHostileRezFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

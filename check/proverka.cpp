@@ -114,7 +114,7 @@ void RunProverka(const Model& model, CheckResult& res) {
       const QString prefix = ZamerPrefix(kind);
       for (std::size_t i = 0; i < zl.Count(kind); ++i) {
         const TZamer* r = zl.At(kind, i);
-        if (!r || !r->Shown || !std::isfinite(r->R) || !std::isfinite(r->X)) continue;
+        if (!r || !ZamerIsDrawn(*r)) continue;
         CheckPoint p;
         p.kind = kind;
         p.index = i;

@@ -17,6 +17,7 @@ enum MsgButton : int {
   MsgYes = 4,
   MsgNo = 8,
   MsgAll = 16,
+  MsgDelete = 32,
 };
 
 class Messages {
@@ -66,7 +67,7 @@ class MessageRecorder : public Messages {
 
  private:
   static MsgButton firstButton(int buttons) {
-    for (int b : {MsgOk, MsgYes, MsgNo, MsgCancel, MsgAll})
+    for (int b : {MsgOk, MsgYes, MsgNo, MsgCancel, MsgAll, MsgDelete})
       if (buttons & b) return static_cast<MsgButton>(b);
     return MsgOk;
   }

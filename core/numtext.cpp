@@ -222,3 +222,18 @@ long RoundHalfEven(double v) {
   if (old != FE_TONEAREST) std::fesetround(old);
   return static_cast<long>(r);
 }
+
+QString ParamText(float value) {
+  if (IsEmptyValue(value)) return QString();
+  // Plain decimals first (the edits take no exponent); the exponent form
+  // only for a value that needs it.
+  QString withExponent;
+  for (int digits = 1; digits <= 9; ++digits) {
+    const QString t = FormatGeneral(value, digits);
+    const ParsedFloat p = ParseFloatText(t);
+    if (p.status != ParseStatus::Ok || p.value != value) continue;
+    if (!t.contains(QLatin1Char('E'))) return t;
+    if (withExponent.isEmpty()) withExponent = t;
+  }
+  return withExponent.isEmpty() ? FormatGeneral(value, 9) : withExponent;
+}

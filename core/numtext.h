@@ -48,5 +48,10 @@ struct ParsedFloat {
 // leading and trailing blanks are ignored.
 ParsedFloat ParseFloatText(const QString& text);
 
+// A parameter as the engineer typed it: the shortest text that reads back
+// to the very same float (plain decimals before the exponent form; empty for
+// the empty value), so that a value shown again gives the same calculation.
+QString ParamText(float value);
+
 // Rounds to the nearest whole number, halves to the even neighbour.
 long RoundHalfEven(double v);

@@ -47,7 +47,7 @@ void InfoZameri(const Model& model, const DiagramSettings& s, int kind, const QS
   const std::size_t n = zl.Count(kind);
   for (std::size_t i = 0; i < n; ++i) {
     const TZamer* z = zl.At(kind, i);
-    if (!z || !z->Shown) continue;
+    if (!z || !ZamerIsDrawn(*z)) continue;
     QString line = p + QString::number(i + 1);
     if (s.Ris.IZameriIN == 1)
       line += QStringLiteral(". Z=") + V2(z->Z) + QStringLiteral("  F=") + V2(z->Fz);
@@ -162,7 +162,7 @@ void InfoText(const Model& model, const DiagramSettings& s, QStringList& lines) 
         bool any = false;
         for (std::size_t i = 0; i < zl.Count(row.kind) && !any; ++i) {
           const TZamer* z = zl.At(row.kind, i);
-          any = z && z->Shown;
+          any = z && ZamerIsDrawn(*z);
         }
         if (!any) continue;
         lines << ZamerKindTitle(row.kind) << QString();

@@ -215,7 +215,7 @@ void FeedZamerList(long& maxOm, const ZamerLists& z, int kind) {
   const std::size_t n = z.Count(kind);
   for (std::size_t i = 0; i < n; ++i) {
     const TZamer* m = z.At(kind, i);
-    if (!m || !m->Shown) continue;
+    if (!m || !ZamerIsDrawn(*m)) continue;
     maxOm = std::max(maxOm, MaxOmContribution(std::fabs(m->R)));
     maxOm = std::max(maxOm, MaxOmContribution(std::fabs(m->X)));
   }

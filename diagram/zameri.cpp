@@ -36,7 +36,7 @@ void RisZameri(const RisContext& ctx, const Model& model, const DiagramSettings&
     const std::size_t n = zl.Count(kind);
     for (std::size_t i = 0; i < n; ++i) {
       const TZamer* z = zl.At(kind, i);
-      if (!z || !z->Shown) continue;
+      if (!z || !ZamerIsDrawn(*z)) continue;
       const QPointF pf = ctx.ToPointF(z->R, z->X);
       const QPoint p = ctx.Snap(pf);
       if (f.ZamerVektor) {

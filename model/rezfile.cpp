@@ -7,7 +7,6 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QJsonValue>
-#include <QSaveFile>
 #include <QStringList>
 #include <algorithm>
 #include <array>
@@ -15,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <type_traits>
@@ -22,7 +22,9 @@
 #include <vector>
 
 #include "core/messages.h"
+#include "model/limits.h"
 #include "model/smesh_convert.h"
+#include "model/stagerules.h"
 
 namespace {
 
@@ -254,7 +256,7 @@ void WriteStage(JsonWriter& w, const StupenEntry& e) {
 template <class T, class R, class V>
 bool VisitRecord(R& z, V& v) {
   bool ok = v.code("Priznak", {PriznakMeasured, PriznakRX, PriznakZF}, z.Priznak) &&
-            v.text("PriznakText", z.PriznakText) && v.flag("Enabled", z.Enabled) &&
+            v.text("PriznakText", z.PriznakText, MaxPriznakTextLength) && v.flag("Enabled", z.Enabled) &&
             v.flag("Calculated", z.Calculated) && v.flag("Shown", z.Shown) && v.real("U", z.U) &&
             v.real("I", z.I) && v.real("F", z.F);
   if constexpr (std::is_base_of_v<TZamerNagrVL, T>) ok = ok && v.real("P", z.P) && v.real("Q", z.Q);
@@ -266,7 +268,7 @@ bool VisitRecord(R& z, V& v) {
          v.integer("MarkerKind", 0, 6, z.MarkerKind) && v.integer("MarkerSize", 1, 9, z.MarkerSize) &&
          v.integer("MarkerColor", std::numeric_limits<std::int32_t>::min(),
                    std::numeric_limits<std::int32_t>::max(), z.MarkerColor) &&
-         v.text("Comment", z.Comment);
+         v.text("Comment", z.Comment, MaxZamerCommentLength);
 }
 
 // Collects the field names of a record type.
@@ -274,7 +276,7 @@ struct FieldNames {
   std::vector<const char*> names;
   template <class F>
   bool code(const char* n, std::initializer_list<int>, const F&) { return add(n); }
-  bool text(const char* n, const QString&) { return add(n); }
+  bool text(const char* n, const QString&, int) { return add(n); }
   bool flag(const char* n, std::uint8_t) { return add(n); }
   bool real(const char* n, float) { return add(n); }
   template <class F>
@@ -301,7 +303,7 @@ struct RowWriter {
   JsonWriter& w;
   template <class F>
   bool code(const char*, std::initializer_list<int>, const F& f) { return integer(nullptr, 0, 0, f); }
-  bool text(const char*, const QString& t) {
+  bool text(const char*, const QString& t, int) {
     w.text(t);
     return true;
   }
@@ -368,6 +370,186 @@ void WriteMeasurements(JsonWriter& w, const ZamerLists& l) {
 }
 
 // ---- Reading ----------------------------------------------------------------
+
+// ---- Checking the text before it is parsed -----------------------------------
+
+// QJsonDocument builds the whole document at once, and takes number texts
+// that JSON does not ("1.", ".5"). One pass over the text before it checks
+// what the parse cannot be trusted with: every number is written as JSON
+// writes numbers, no text is longer than the longest text a model holds, no
+// list longer than its limit, no object or nesting beyond what the format
+// has. A file past any of these is refused without being parsed, so that a
+// refusal costs a pass over at most MaxRezFileBytes.
+class TextScan {
+ public:
+  explicit TextScan(const QByteArray& text) : p_(text.constData()), n_(text.size()) {}
+
+  // False with `fault` set at the first thing past a limit; true also for a
+  // text broken in a way the parse reports itself.
+  bool run(QString& fault) {
+    for (i_ = 0; i_ < n_;) {
+      const char c = p_[i_];
+      if (c == '"') {
+        if (!string(fault)) return false;
+      } else if (c == '-' || c == '+' || c == '.' || (c >= '0' && c <= '9')) {
+        if (!number(fault)) return false;
+        value();
+      } else if (c == '{' || c == '[') {
+        value();
+        if (levels_.size() >= MaxDepth) return failAt(fault, QStringLiteral("вложенность глубже %1").arg(MaxDepth));
+        levels_.push_back({c == '{', 0, key_});
+        key_.clear();
+        ++i_;
+      } else if (c == '}' || c == ']') {
+        if (!levels_.empty()) levels_.pop_back();
+        key_.clear();
+        ++i_;
+      } else if (c == ':') {
+        // The string before it was a key.
+        if (!levels_.empty() && levels_.back().object) key_ = lastString_;
+        ++i_;
+      } else if (c == ',') {
+        key_.clear();
+        ++i_;
+      } else if (c == 't' || c == 'f' || c == 'n') {
+        while (i_ < n_ && p_[i_] >= 'a' && p_[i_] <= 'z') ++i_;
+        value();
+      } else {
+        ++i_;
+      }
+      if (!fault_.isEmpty()) {
+        fault = fault_;
+        return false;
+      }
+    }
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t MaxDepth = 10;
+  // Members of an object: a stage has about twenty.
+  static constexpr int MaxMembers = 100;
+  // The longest text in bytes: every character of the longest text written
+  // as a six-byte escape.
+  static constexpr qsizetype MaxStringBytes = 6 * qsizetype(MaxZamerCommentLength);
+  // A number's text: the shortest texts of floats need at most 15 bytes; a
+  // script's doubles a few more.
+  static constexpr qsizetype MaxNumberBytes = 64;
+
+  struct Level {
+    bool object;
+    int count;
+    QByteArray key;  // the key this container is the value of
+  };
+
+  // The limit of elements of a list by its key.
+  static int ListLimit(const QByteArray& key) {
+    if (key == "protections") return MaxProtections;
+    if (key == "stages") return MaxStagesPerProtection;
+    return MaxRecordsPerList;
+  }
+
+  // A value begins in the current container.
+  void value() {
+    if (levels_.empty()) return;
+    Level& l = levels_.back();
+    ++l.count;
+    if (l.object ? l.count > MaxMembers : l.count > ListLimit(l.key)) {
+      const int limit = l.object ? MaxMembers : ListLimit(l.key);
+      fault_ = path(true) + (l.object ? QStringLiteral("больше %1 полей").arg(limit)
+                                      : QStringLiteral("больше %1 элементов").arg(limit));
+    }
+  }
+
+  bool string(QString& fault) {
+    const qsizetype start = ++i_;
+    while (i_ < n_ && p_[i_] != '"') {
+      if (p_[i_] == '\\') ++i_;
+      ++i_;
+    }
+    const qsizetype length = std::min(i_, n_) - start;
+    ++i_;
+    const bool isKey = i_ < n_ && NextIsColon();
+    if (!isKey) value();
+    if (length > MaxStringBytes) return failAt(fault, QStringLiteral("слишком длинный текст"));
+    lastString_ = isKey ? QByteArray(p_ + start, length) : QByteArray();
+    return true;
+  }
+  bool NextIsColon() const {
+    qsizetype j = i_;
+    while (j < n_ && (p_[j] == ' ' || p_[j] == '\t' || p_[j] == '\n' || p_[j] == '\r')) ++j;
+    return j < n_ && p_[j] == ':';
+  }
+
+  // -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
+  bool number(QString& fault) {
+    const qsizetype start = i_;
+    while (i_ < n_ && (std::strchr("0123456789+-.eE", p_[i_]) != nullptr) && p_[i_] != '\0') ++i_;
+    const qsizetype len = i_ - start;
+    const char* t = p_ + start;
+    qsizetype k = 0;
+    auto digits = [&] {
+      const qsizetype from = k;
+      while (k < len && t[k] >= '0' && t[k] <= '9') ++k;
+      return k - from;
+    };
+    bool ok = len <= MaxNumberBytes;
+    if (ok && k < len && t[k] == '-') ++k;
+    if (ok) {
+      if (k < len && t[k] == '0')
+        ++k;
+      else
+        ok = digits() > 0;
+    }
+    if (ok && k < len && t[k] == '.') {
+      ++k;
+      ok = digits() > 0;
+    }
+    if (ok && k < len && (t[k] == 'e' || t[k] == 'E')) {
+      ++k;
+      if (k < len && (t[k] == '+' || t[k] == '-')) ++k;
+      ok = digits() > 0;
+    }
+    ok = ok && k == len;
+    if (ok) return true;
+    i_ = start;
+    return failAt(fault, QStringLiteral("число записано не по правилам JSON: \"%1\"")
+                             .arg(QString::fromLatin1(t, std::min<qsizetype>(len, 20))));
+  }
+
+  bool failAt(QString& fault, const QString& what) {
+    fault = path(false) + what + QStringLiteral(" (позиция %1)").arg(i_);
+    return false;
+  }
+
+  // The place being read, as the reader names it: "protections[2].stages: ".
+  QString path(bool containerOnly) const {
+    QString out;
+    for (std::size_t d = 0; d < levels_.size(); ++d) {
+      const Level& l = levels_[d];
+      if (!l.key.isEmpty()) {
+        if (!out.isEmpty()) out += QLatin1Char('.');
+        out += QString::fromUtf8(l.key.left(40));
+      }
+      const bool last = d + 1 == levels_.size();
+      if (last && containerOnly) break;
+      if (!l.object && l.count > 0) out += QStringLiteral("[%1]").arg(l.count - 1);
+    }
+    if (!containerOnly && !key_.isEmpty() && !levels_.empty() && levels_.back().object) {
+      if (!out.isEmpty()) out += QLatin1Char('.');
+      out += QString::fromUtf8(key_.left(40));
+    }
+    return out.isEmpty() ? out : out + QStringLiteral(": ");
+  }
+
+  const char* p_;
+  qsizetype n_;
+  qsizetype i_ = 0;
+  std::vector<Level> levels_;
+  QByteArray key_;         // the key of the value being read in an object
+  QByteArray lastString_;  // the last string, when it was a key
+  QString fault_;
+};
 
 // The float the number's text denotes. The document hands numbers over as
 // doubles, and rounding the double to a float gives the float nearest to
@@ -453,9 +635,9 @@ class Reader {
     return true;
   }
 
-  bool text(const QJsonObject& parent, const char* name, QString& out) {
+  bool text(const QJsonObject& parent, const char* name, QString& out, int maxLength) {
     const Scope s = key(name);
-    return text(parent.value(QLatin1String(name)), out);
+    return text(parent.value(QLatin1String(name)), out, maxLength);
   }
   bool real(const QJsonObject& parent, const char* name, float& out) {
     const Scope s = key(name);
@@ -481,12 +663,12 @@ class Reader {
 
   // The same checks on a value already found; the caller has put its name
   // or index on the path.
-  bool text(const QJsonValue& v, QString& out) {
+  bool text(const QJsonValue& v, QString& out, int maxLength) {
     if (!present(v)) return false;
     if (!v.isString()) return wrongType(QStringLiteral("текст"));
     QString t = v.toString();
-    if (t.size() > RezMaxText) {
-      fail(QStringLiteral("текст длиннее %1 символов").arg(RezMaxText));
+    if (t.size() > maxLength) {
+      fail(QStringLiteral("текст длиннее %1 символов").arg(maxLength));
       return false;
     }
     out = std::move(t);
@@ -585,14 +767,70 @@ bool ReadStyle(Reader& r, const QJsonObject& parent, const char* name, GraphPrim
 }
 
 bool ReadBaseStage(Reader& r, const QJsonObject& o, TBaseStupenData& s) {
-  return r.text(o, "Name", s.Name) && r.code(o, "Napr", {NaprForward, NaprReverse, NaprNonDir}, s.Napr) &&
+  return r.text(o, "Name", s.Name, MaxStageNameLength) && r.code(o, "Napr", {NaprForward, NaprReverse, NaprNonDir}, s.Napr) &&
          r.real(o, "Ksgat", s.Ksgat) && r.real(o, "Krassh", s.Krassh) &&
          ReadStyle(r, o, "MainStyle", s.MainStyle) && ReadStyle(r, o, "RasshStyle", s.RasshStyle) &&
-         ReadStyle(r, o, "SgatStyle", s.SgatStyle) && r.text(o, "Comment", s.Comment);
+         ReadStyle(r, o, "SgatStyle", s.SgatStyle) && r.text(o, "Comment", s.Comment, MaxStageCommentLength);
 }
 
-std::unique_ptr<TBaseStupenData> ReadStage(Reader& r, const QJsonObject& o, QString& kindCode) {
-  if (!r.text(o, "kind", kindCode)) return nullptr;
+// The value a stage field has in the panel after the panel showed it and
+// read it back, checked by the panel's rule; `effective` is that value (the
+// rule's blank value for a field the panel shows blank).
+bool CheckStageValue(Reader& r, const StageValueRule& rule, float value, float& effective) {
+  const Reader::Scope s = r.key(rule.field);
+  const QString label = QString::fromUtf8(rule.label);
+  float shown = value;
+  bool blank = false;
+  if (!StageShownValue(value, shown, blank)) {
+    r.fail(QStringLiteral("значение слишком велико для поля \"%1\"").arg(label));
+    return false;
+  }
+  if (blank) {
+    effective = rule.blank;
+    return true;
+  }
+  if (!StageValueAccepted(rule, shown)) {
+    r.fail(rule.check == StageCheck::NonNegative
+               ? QStringLiteral("величина \"%1\" не может быть отрицательной").arg(label)
+               : QStringLiteral("величина \"%1\" может принимать значения в диапазоне %2..%3")
+                     .arg(label, FormatGeneral(rule.min, 6), FormatGeneral(rule.max, 6)));
+    return false;
+  }
+  effective = shown;
+  return true;
+}
+
+// The stage panel's rules on a stored stage: a stage the panel would refuse
+// to read back is refused here, with the field and the panel's label.
+// `units` are the file's unit settings of the offsets.
+bool CheckStageValues(Reader& r, TBaseStupenData& s, int kind, const RezData& units) {
+  const StageRules* rules = RulesOfKind(kind);
+  if (!rules || s.Kind() != kind) return true;
+  float effective = 0;
+  if (!CheckStageValue(r, FmchRule(), FmchRule().value(s), effective)) return false;
+  std::array<float, 8> before{};
+  for (std::size_t i = 0; i < rules->before.size() && i < before.size(); ++i)
+    if (!CheckStageValue(r, rules->before[i], rules->before[i].value(s), before[i])) return false;
+  const StageOffsetRule& o = rules->offsets;
+  auto at = [&](const StageValueRule* rule) { return before[std::size_t(rule - rules->before.data())]; };
+  const int unit = kind == KindEllipse ? units.SmeshEllipse : kind == KindPDE ? units.SmeshPDE : units.SmeshMicro;
+  bool second = false;
+  const OffsetFault fault = CheckStageOffsets(kind, at(o.a), at(o.b), at(o.base), unit, &second);
+  if (fault != OffsetFault::None) {
+    const Reader::Scope sf = r.key(second ? o.b->field : o.a->field);
+    r.fail(OffsetFaultText(kind, fault));
+    return false;
+  }
+  for (const StageValueRule& rule : rules->after)
+    if (!CheckStageValue(r, rule, rule.value(s), effective)) return false;
+  for (const StageValueRule& rule : CommonStageRules())
+    if (!CheckStageValue(r, rule, rule.value(s), effective)) return false;
+  return true;
+}
+
+std::unique_ptr<TBaseStupenData> ReadStage(Reader& r, const QJsonObject& o, QString& kindCode,
+                                           const RezData& units) {
+  if (!r.text(o, "kind", kindCode, 20)) return nullptr;
   const int kind = KindFromCode(kindCode);
   if (kind == 0) {
     const Reader::Scope s = r.key("kind");
@@ -616,12 +854,19 @@ std::unique_ptr<TBaseStupenData> ReadStage(Reader& r, const QJsonObject& o, QStr
          r.real(o, "F3", m->F3) && r.real(o, "F4", m->F4) && r.real(o, "FL", m->FL) &&
          r.real(o, "Xsm12", m->Xsm12) && r.real(o, "Xsm34", m->Xsm34);
   }
-  return ok ? std::move(stage) : nullptr;
+  if (!ok) return nullptr;
+  if (!StageNaprAllowed(kind, stage->Napr)) {
+    const Reader::Scope s = r.key("Napr");
+    r.fail(QStringLiteral("недопустимое значение %1 для ступени этого вида").arg(stage->Napr));
+    return nullptr;
+  }
+  if (!CheckStageValues(r, *stage, kind, units)) return nullptr;
+  return stage;
 }
 
-bool ReadProtections(Reader& r, const QJsonObject& root, ZashitaListType& out) {
+bool ReadProtections(Reader& r, const QJsonObject& root, const RezData& units, ZashitaListType& out) {
   QJsonArray list;
-  if (!r.array(root, "protections", list, RezMaxProtections)) return false;
+  if (!r.array(root, "protections", list, MaxProtections)) return false;
   const Reader::Scope sp = r.key("protections");
   for (int i = 0; i < list.size(); ++i) {
     const Reader::Scope si = r.index(i);
@@ -632,8 +877,10 @@ bool ReadProtections(Reader& r, const QJsonObject& root, ZashitaListType& out) {
     const QJsonObject o = list[i].toObject();
     auto z = std::make_unique<TZashita>();
     QJsonArray stages;
-    if (!r.text(o, "Name", z->Name) || !r.real(o, "Fmch", z->Fmch) ||
-        !r.array(o, "stages", stages, RezMaxStages))
+    float fmch = 0;
+    if (!r.text(o, "Name", z->Name, MaxProtectionNameLength) || !r.real(o, "Fmch", z->Fmch) ||
+        !CheckStageValue(r, FmchRule(), z->Fmch, fmch) ||
+        !r.array(o, "stages", stages, MaxStagesPerProtection))
       return false;
     const Reader::Scope ss = r.key("stages");
     if (stages.isEmpty()) {
@@ -647,7 +894,7 @@ bool ReadProtections(Reader& r, const QJsonObject& root, ZashitaListType& out) {
         return false;
       }
       QString kindCode;
-      std::unique_ptr<TBaseStupenData> stage = ReadStage(r, stages[j].toObject(), kindCode);
+      std::unique_ptr<TBaseStupenData> stage = ReadStage(r, stages[j].toObject(), kindCode, units);
       if (!stage) return false;
       z->Stupeni.push_back({kindCode, std::move(stage)});
     }
@@ -669,9 +916,9 @@ struct RowReader {
     const Reader::Scope s = r.key(n);
     return r.code(value(), allowed, f);
   }
-  bool text(const char* n, QString& t) {
+  bool text(const char* n, QString& t, int maxLength) {
     const Reader::Scope s = r.key(n);
-    return r.text(value(), t);
+    return r.text(value(), t, maxLength);
   }
   bool flag(const char* n, std::uint8_t& f) { return integer(n, 0, 1, f); }
   bool real(const char* n, float& f) {
@@ -732,7 +979,7 @@ bool ReadRecords(Reader& r, const QJsonObject& lists, int kind, ZamerList<T>& ou
   int width = 0;
   if (!ReadFieldColumns(r, list, RecordFields<T>(), col, width)) return false;
   QJsonArray rows;
-  if (!r.array(list, "records", rows, RezMaxRecords)) return false;
+  if (!r.array(list, "records", rows, MaxRecordsPerList)) return false;
   const Reader::Scope sr = r.key("records");
   out.reserve(std::size_t(rows.size()));
   for (int i = 0; i < rows.size(); ++i) {
@@ -746,6 +993,8 @@ bool ReadRecords(Reader& r, const QJsonObject& lists, int kind, ZamerList<T>& ou
     auto z = std::make_unique<T>();
     RowReader values{r, row, col.data()};
     if (!VisitRecord<T>(*z, values)) return false;
+    // A point said to be shown without its impedance is not shown.
+    if (z->Shown && !ZamerHasPoint(*z)) z->Shown = 0;
     out.push_back(std::move(z));
   }
   return true;
@@ -835,6 +1084,11 @@ bool ReadMeasurements(Reader& r, const QJsonObject& root, std::uint8_t flagAT, Z
   return true;
 }
 
+QString RezFileTooLargeText() {
+  return QStringLiteral("файл больше %1 МБ, а файл результатов самой большой модели меньше")
+      .arg(MaxRezFileMegabytes);
+}
+
 QString FileFault(const QString& fileName, const QString& what) {
   return MsgLines({QStringLiteral("Файл ") + fileName +
                        QStringLiteral(" не является файлом результатов или поврежден:"),
@@ -872,7 +1126,22 @@ QByteArray RezToJson(const Model& model) {
   return w.take();
 }
 
+QString RezContentFault(const Model& model, QByteArray& text) {
+  // A model past a limit would be written into a file the reader refuses.
+  QString fault = ModelLimitFault(model);
+  if (!fault.isEmpty()) return fault;
+  text = RezToJson(model);
+  if (text.size() > MaxRezFileBytes)
+    return QStringLiteral("Файл результатов вышел бы больше %1 МБ.").arg(MaxRezFileMegabytes);
+  return QString();
+}
+
 bool RezFromJson(const QByteArray& text, RezData& out, QString& fault) {
+  if (text.size() > MaxRezFileBytes) {
+    fault = RezFileTooLargeText();
+    return false;
+  }
+  if (!TextScan(text).run(fault)) return false;
   QJsonParseError parse{};
   const QJsonDocument doc = QJsonDocument::fromJson(text, &parse);
   if (parse.error != QJsonParseError::NoError) {
@@ -910,7 +1179,7 @@ bool RezFromJson(const QByteArray& text, RezData& out, QString& fault) {
         r.integer(units, "SmeshPDEb", SmeshPercent, SmeshFraction, out.SmeshPDEb) &&
         r.integer(units, "SmeshMicro", SmeshPercent, SmeshOhm, out.SmeshMicro);
   }
-  if (!r.failed()) ReadProtections(r, root, out.ZashitaList);
+  if (!r.failed()) ReadProtections(r, root, out, out.ZashitaList);
   if (!r.failed()) r.code(root, "FlagAT", {FlagATNone, FlagATATG, FlagATVL}, out.FlagAT);
   if (!r.failed()) ReadMeasurements(r, root, out.FlagAT, out.Zameri);
   if (r.failed()) {
@@ -938,21 +1207,17 @@ void ApplyRezData(Model& model, RezData&& data) {
 }
 
 bool SaveRezData(const Model& model, const QString& fileName, QString& error, const RezWriteStep& write) {
-  const QByteArray data = RezToJson(model);
-  QSaveFile file(fileName);
-  auto failure = [&](const QString& reason) {
-    error = MsgLines({QStringLiteral("Не удалось записать файл ") + fileName, reason});
+  QByteArray data;
+  const QString beyond = RezContentFault(model, data);
+  if (!beyond.isEmpty()) {
+    error = SaveFailureText(fileName, beyond);
     return false;
-  };
-  if (QFileInfo(fileName).isDir()) return failure(QStringLiteral("Это имя папки."));
-  if (!file.open(QIODevice::WriteOnly)) return failure(file.errorString());
-  const bool written = write ? write(file, data) : file.write(data) == data.size();
-  if (!written) {
-    const QString reason = file.errorString();
-    file.cancelWriting();
-    return failure(reason.isEmpty() ? QStringLiteral("Ошибка записи.") : reason);
   }
-  if (!file.commit()) return failure(file.errorString());
+  QString reason;
+  if (!SafeWriteFile(fileName, data, &reason, write)) {
+    error = SaveFailureText(fileName, reason);
+    return false;
+  }
   return true;
 }
 
@@ -961,8 +1226,7 @@ bool LoadRezData(const QString& fileName, RezData& out, QString& error) {
   // check and may never end: reading /dev/zero would eat all memory.
   const QFileInfo info(fileName);
   if (info.exists() && !info.isFile()) {
-    error = FileFault(fileName, info.isDir() ? QStringLiteral("это папка")
-                                             : QStringLiteral("это не обычный файл"));
+    error = FileFault(fileName, info.isDir() ? FolderReason() : NotRegularFileReason());
     return false;
   }
   QFile file(fileName);
@@ -970,11 +1234,10 @@ bool LoadRezData(const QString& fileName, RezData& out, QString& error) {
     error = MsgLines({QStringLiteral("Не удалось открыть файл ") + fileName, file.errorString()});
     return false;
   }
-  // A results file of the largest model is a few megabytes; anything far
-  // beyond that is not ours.
-  constexpr qint64 MaxSize = 256LL * 1024 * 1024;
-  if (file.size() > MaxSize) {
-    error = FileFault(fileName, QStringLiteral("файл слишком велик"));
+  // Nothing the limits allow is written in more than MaxRezFileBytes: a
+  // larger file is refused before a byte of it is read.
+  if (file.size() > MaxRezFileBytes) {
+    error = FileFault(fileName, RezFileTooLargeText());
     return false;
   }
   const QByteArray text = file.readAll();

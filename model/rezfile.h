@@ -27,24 +27,22 @@
 // reciprocal the calculation may leave behind.
 //
 // Reading checks the whole document into a separate RezData; the open model
-// is touched only by ApplyRezData, after everything was accepted.
+// is touched only by ApplyRezData, after everything was accepted. A file past
+// the limits of model/limits.h is refused, most of them before the text is
+// parsed, and so is a stage the stage panel could not read back (its value
+// rules are those of model/stagerules.h). docs/results-format.md describes
+// every key.
 
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <functional>
 
+#include "core/safefile.h"
+#include "model/limits.h"
 #include "model/model.h"
 
-class QSaveFile;
-
 inline constexpr int RezFileVersion = 1;
-// Limits of a results file: the count dialog's limit of records per list,
-// texts, protections (CurZashita was an 8-bit index) and stages.
-inline constexpr int RezMaxRecords = 999;
-inline constexpr int RezMaxText = 1000;
-inline constexpr int RezMaxProtections = 255;
-inline constexpr int RezMaxStages = 255;
 
 // Everything a results file gives back.
 struct RezData {
@@ -61,6 +59,11 @@ struct RezData {
 // The document of `model`, as UTF-8 JSON text.
 QByteArray RezToJson(const Model& model);
 
+// Checks `model` against the limits a results file can hold and makes its
+// document into `text`. Returns the Russian sentence naming the limit the
+// model goes beyond (nothing is written then), or an empty text.
+QString RezContentFault(const Model& model, QByteArray& text);
+
 // Reads and checks a whole document into `out`. On a fault returns false
 // with `fault` set to a Russian description of what is wrong (without the
 // file name) and `out` in an unspecified state.
@@ -73,14 +76,16 @@ bool RezFromJson(const QByteArray& text, RezData& out, QString& fault);
 // caller.
 void ApplyRezData(Model& model, RezData&& data);
 
-// Writes the bytes of an open save file; the seam a test replaces to make a
-// write fail. Returns false on a failed write.
-using RezWriteStep = std::function<bool(QSaveFile& file, const QByteArray& data)>;
+// The calls that put the bytes on the disk; the seam a test replaces to make
+// a write or the flush to the disk fail (see SafeWriteFile).
+using RezWriteStep = SafeFileOps;
 
-// Writes the model to `fileName` atomically: a temporary file in the same
-// folder, renamed over the old one only when everything was written. On
-// failure returns false with `error` set to the Russian message naming the
-// file and the reason; an old file stays as it was.
+// Writes the model to `fileName` atomically (SafeWriteFile): a temporary file
+// in the same folder, renamed over the old one only when every write and the
+// flush succeeded. A model past a limit of model/limits.h is not written. A
+// link to a regular file is followed; a folder, a device or a link to one is
+// refused. On failure returns false with `error` set to the Russian message
+// naming the file and the reason; an old file stays as it was.
 bool SaveRezData(const Model& model, const QString& fileName, QString& error,
                  const RezWriteStep& write = {});
 

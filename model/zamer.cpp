@@ -1,5 +1,7 @@
 #include "model/zamer.h"
 
+#include <cmath>
+
 void ZamerListParam::SetKzamEntered(float kzam) {
   const float stored = kzam - 1.0f;
   Kzam = stored < 0.0f ? EmptyValue : stored;
@@ -7,7 +9,18 @@ void ZamerListParam::SetKzamEntered(float kzam) {
 
 QString ZamerListParam::KzamText() const {
   if (IsEmptyValue(Kzam)) return QString();
-  return FormatGeneral(static_cast<double>(Kzam) + 1.0, 5);
+  // The shortest text of K зам. that SetKzamEntered turns back into the
+  // stored value, so that a calculation after an open draws the same circle.
+  const double k = static_cast<double>(Kzam) + 1.0;
+  for (int digits = 1; digits <= 9; ++digits) {
+    const QString t = FormatGeneral(k, digits);
+    const ParsedFloat p = ParseFloatText(t);
+    if (p.status != ParseStatus::Ok) continue;
+    ZamerListParam back;
+    back.SetKzamEntered(p.value);
+    if (back.Kzam == Kzam) return t;
+  }
+  return FormatGeneral(k, 9);
 }
 
 QString PriznakLabel(int kind, std::uint8_t priznak, std::uint8_t flagNagrVid) {
@@ -209,3 +222,9 @@ TZamer* ZamerLists::At(int kind, std::size_t index) const {
     default: return nullptr;
   }
 }
+
+bool ZamerHasPoint(const TZamer& z) {
+  return std::isfinite(z.R) && std::isfinite(z.X) && !IsEmptyValue(z.R) && !IsEmptyValue(z.X);
+}
+
+bool ZamerIsDrawn(const TZamer& z) { return z.Calculated && z.Shown && ZamerHasPoint(z); }

@@ -143,6 +143,12 @@ QString ZamerPageCaption(int kind);
 // an unknown kind.
 QString ZamerPrefix(int kind);
 
+// Whether the record has an impedance point: R and X finite and not empty.
+bool ZamerHasPoint(const TZamer& z);
+// Whether the point is drawn on the diagram, listed and checked: calculated,
+// shown, and with a point.
+bool ZamerIsDrawn(const TZamer& z);
+
 // The six lists and the list-wide settings.
 struct ZamerLists {
   // False while the lists do not exist (no input window yet, or freed).

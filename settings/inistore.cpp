@@ -3,14 +3,20 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QHash>
+#include <QLockFile>
 #include <QStringDecoder>
 #include <QStringList>
+#include <QTemporaryFile>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
-#include <QTemporaryFile>
+#include <ctime>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/messages.h"
+#include "core/safefile.h"
 
 namespace {
 
@@ -95,11 +101,8 @@ struct IniFile {
   QByteArray encode() const;
 };
 
-IniFile readFile(const QString& fileName) {
+IniFile parseFile(QByteArray data) {
   IniFile f;
-  QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly)) return f;
-  QByteArray data = file.readAll();
   if (data.startsWith("\xEF\xBB\xBF")) {
     f.bom = true;
     data.remove(0, 3);
@@ -177,28 +180,111 @@ bool parseInteger(const QString& text, int* out) {
   return true;
 }
 
+// What tells one state of the file on disk from another without reading it.
+struct FileId {
+  bool regular = false;  // false: missing, or not a file that can be read as one
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  long long mtimeSec = 0, mtimeNsec = 0, ctimeSec = 0, ctimeNsec = 0;
+  bool operator==(const FileId&) const = default;
+};
+
+FileId IdOf(const QString& fileName) {
+  FileId id;
+  struct stat st {};
+  if (::stat(QFile::encodeName(fileName).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return id;
+  id.regular = true;
+  id.dev = st.st_dev;
+  id.ino = st.st_ino;
+  id.size = st.st_size;
+  id.mtimeSec = st.st_mtim.tv_sec;
+  id.mtimeNsec = st.st_mtim.tv_nsec;
+  id.ctimeSec = st.st_ctim.tv_sec;
+  id.ctimeNsec = st.st_ctim.tv_nsec;
+  return id;
+}
+
+// A file's times have the resolution of the system's clock tick (of whole
+// seconds on some file systems), so a file changed again within the tick of
+// its last change keeps its identity. A decoded file is trusted by identity
+// alone only once it was seen this long after its last change; until then
+// each read compares the bytes.
+constexpr long long SettledNs = 100'000'000;
+constexpr long long SettledCoarseNs = 3'000'000'000;
+
+// True when `id` was last changed long enough before now.
+bool SettledNow(const FileId& id) {
+  timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const long long ago = (static_cast<long long>(now.tv_sec) - id.mtimeSec) * 1'000'000'000LL +
+                        (static_cast<long long>(now.tv_nsec) - id.mtimeNsec);
+  // A time without nanoseconds comes from a file system of whole seconds.
+  return ago >= (id.mtimeNsec == 0 ? SettledCoarseNs : SettledNs);
+}
+
+QString folded(const QString& name) { return name.trimmed().toCaseFolded(); }
+
 }  // namespace
+
+struct IniStore::Parsed {
+  FileId id;
+  bool settled = false;  // seen long enough after its last change
+  QByteArray bytes;      // the file as it was decoded
+  IniFile file;
+  // Folded section name -> folded key name -> value, the first occurrence in
+  // the file (sections of the same name count as one).
+  QHash<QString, QHash<QString, QString>> values;
+};
 
 IniStore::IniStore(QString fileName, Messages* messages)
     : file_(std::move(fileName)), messages_(messages) {}
 
-bool IniStore::lookup(const QString& section, const QString& key, QString* value) const {
-  const QStringList lines = readFile(file_).lines;
-  bool inSection = false;
-  for (const QString& line : lines) {
+const IniStore::Parsed& IniStore::current() const {
+  const FileId id = IdOf(file_);
+  if (parsed_ && parsed_->id == id && (!id.regular || parsed_->settled)) return *parsed_;
+  // The time is taken before the read: a change after it gives a later time.
+  const bool settled = SettledNow(id);
+  QByteArray data;
+  if (id.regular) {
+    QFile file(file_);
+    if (file.open(QIODevice::ReadOnly)) data = file.readAll();
+  }
+  if (parsed_ && parsed_->id == id && parsed_->bytes == data) {
+    parsed_->settled = settled;
+    return *parsed_;
+  }
+
+  auto p = std::make_shared<Parsed>();
+  p->id = id;
+  p->settled = settled;
+  p->bytes = data;
+  p->file = parseFile(std::move(data));
+  QHash<QString, QString>* section = nullptr;
+  for (const QString& line : p->file.lines) {
     const QString sec = sectionOf(line);
     if (!sec.isNull()) {
-      inSection = sameName(sec, section);
+      section = &p->values[folded(sec)];
       continue;
     }
-    if (!inSection) continue;
+    if (!section) continue;
     const int eq = line.indexOf(QChar('='));
     if (eq <= 0) continue;
-    if (!sameName(line.left(eq).trimmed(), key)) continue;
-    *value = line.mid(eq + 1).trimmed().left(MaxStringLength);
-    return true;
+    const QString key = folded(line.left(eq));
+    if (!section->contains(key)) section->insert(key, line.mid(eq + 1).trimmed().left(MaxStringLength));
   }
-  return false;
+  parsed_ = std::move(p);
+  return *parsed_;
+}
+
+bool IniStore::lookup(const QString& section, const QString& key, QString* value) const {
+  const Parsed& p = current();
+  const auto sec = p.values.constFind(folded(section));
+  if (sec == p.values.constEnd()) return false;
+  const auto it = sec->constFind(folded(key));
+  if (it == sec->constEnd()) return false;
+  *value = *it;
+  return true;
 }
 
 int IniStore::IniReadInteger(const QString& section, const QString& key, int def) const {
@@ -218,12 +304,31 @@ QString IniStore::IniReadString(const QString& section, const QString& key,
   return lookup(section, key, &text) ? text : def.left(MaxStringLength);
 }
 
-QString IniStore::WriteErrorText(const QString& fileName) {
-  return QStringLiteral("Ошибка записи в файл настроек\r") + fileName;
+QString IniStore::WriteErrorText(const QString& fileName, const QString& reason) {
+  QString text = QStringLiteral("Ошибка записи в файл настроек\r") + fileName;
+  if (!reason.isEmpty()) text += QChar('\r') + reason;
+  return text;
+}
+
+bool IniStore::fail(const QString& reason) {
+  if (messages_) messages_->error(WriteErrorText(QDir::toNativeSeparators(file_), reason));
+  return false;
 }
 
 bool IniStore::write(const QString& section, const QString& key, const QString& value) {
-  IniFile file = readFile(file_);
+  // Read, change and rename under the lock: another program writing the same
+  // file between the read and the rename would lose its key.
+  QLockFile lock(LockFileName(file_));
+  if (!lock.tryLock(lockWaitMs_)) {
+    if (lock.error() == QLockFile::LockFailedError)
+      return fail(QStringLiteral("файл занят другой копией программы"));
+    // The lock file cannot be made: nor can the file itself be written in
+    // that folder; the folder tells why.
+    const QByteArray folder = QFile::encodeName(QFileInfo(file_).absolutePath());
+    const int err = ::access(folder.constData(), W_OK) == 0 ? EIO : errno;
+    return fail(FileErrorReason(err));
+  }
+  IniFile file = current().file;
   QStringList& lines = file.lines;
   while (!lines.isEmpty() && lines.last().trimmed().isEmpty()) file.removeLast();
   // The value lives on one line: a line break would start a new key.
@@ -262,17 +367,11 @@ bool IniStore::write(const QString& section, const QString& key, const QString& 
     }
   }
 
-  // Write through a temporary file and rename, so a failure half-way never
-  // leaves a truncated settings file behind.
-  QSaveFile out(file_);
-  out.setDirectWriteFallback(true);
-  bool ok = out.open(QIODevice::WriteOnly);
-  if (ok) {
-    const QByteArray data = file.encode();
-    ok = out.write(data) == data.size() && out.commit();
-  }
-  if (!ok && messages_) messages_->error(WriteErrorText(QDir::toNativeSeparators(file_)));
-  return ok;
+  // Every write and the flush are checked before the rename, so a failure
+  // (a full disk) never leaves an emptied or truncated settings file behind.
+  QString reason;
+  if (!SafeWriteFile(file_, file.encode(), &reason, ops_)) return fail(reason);
+  return true;
 }
 
 bool IniStore::IniWriteInteger(const QString& section, const QString& key, int value) {
@@ -354,17 +453,13 @@ QString IniFileNameFor(const QString& programPath, const QString& userConfigDir)
   const QString base = info.completeBaseName().isEmpty() ? info.fileName() : info.completeBaseName();
   const QString iniName = base + QStringLiteral(".ini");
   const QString dir = info.absolutePath();
-  // Writable when an existing settings file can be opened for writing, or
-  // when a file can be created in the folder.
+  // The folder decides: where a file can be created beside the program (as
+  // every write does, through a temporary file), the settings live there,
+  // even when the existing file is read-only. Its writes then fail and are
+  // reported, instead of a second settings file appearing elsewhere.
   const QString beside = QDir(dir).filePath(iniName);
-  bool writable = false;
-  if (QFileInfo::exists(beside)) {
-    QFile f(beside);
-    writable = f.open(QIODevice::ReadWrite);
-  } else {
-    QTemporaryFile probe(QDir(dir).filePath(QStringLiteral(".probe-XXXXXX")));
-    writable = probe.open();
-  }
+  QTemporaryFile probe(QDir(dir).filePath(QStringLiteral(".probe-XXXXXX")));
+  const bool writable = probe.open();
   if (writable || userConfigDir.isEmpty()) return beside;
   QDir().mkpath(userConfigDir);
   return QDir(userConfigDir).filePath(iniName);

@@ -1,9 +1,16 @@
 #pragma once
 // The settings file: an INI file read and written key by key. Every call
-// opens the file, does its one access and closes it again; nothing is cached.
-// Section and key names compare without regard to case.
+// sees the file as it is on disk: a read looks at the file's identity (size,
+// modification and change times, inode) and decodes it again only when it
+// changed (shortly after a change, when its bytes changed). A write reads, changes
+// and renames the file under a lock file beside it, so two running programs
+// never lose each other's keys. Section and key names compare without
+// regard to case.
 
 #include <QString>
+#include <memory>
+
+#include "core/safefile.h"
 
 class Messages;
 
@@ -22,21 +29,37 @@ class IniStore {
   // The text after "=", at most 2047 characters; `def` when the key is absent.
   QString IniReadString(const QString& section, const QString& key, const QString& def) const;
 
-  // Each write returns false (after reporting the file's name) when the file
-  // could not be written; the caller goes on.
+  // Each write returns false (after reporting the file's name and the
+  // reason) when the file could not be written; the caller goes on. The old
+  // file then stays as it was.
   bool IniWriteInteger(const QString& section, const QString& key, int value);
   bool IniWriteBool(const QString& section, const QString& key, bool value);
   bool IniWriteString(const QString& section, const QString& key, const QString& value);
 
-  // Text of the error shown for a failed write.
-  static QString WriteErrorText(const QString& fileName);
+  // Text of the error shown for a failed write; the reason, when given, on
+  // a line of its own.
+  static QString WriteErrorText(const QString& fileName, const QString& reason = QString());
+
+  // How long a write waits for another program's lock on the file before it
+  // reports the file as busy. A lock whose owner has ended is taken over.
+  void setLockWaitMs(int ms) { lockWaitMs_ = ms; }
+  static QString LockFileName(const QString& fileName) { return fileName + QStringLiteral(".lock"); }
+  // The calls that put a write on the disk (the test seam of SafeWriteFile).
+  void setFileOps(SafeFileOps ops) { ops_ = std::move(ops); }
+
+  struct Parsed;  // the decoded file and the identity it was decoded from
 
  private:
+  const Parsed& current() const;
   bool lookup(const QString& section, const QString& key, QString* value) const;
   bool write(const QString& section, const QString& key, const QString& value);
+  bool fail(const QString& reason);
 
   QString file_;
   Messages* messages_;
+  int lockWaitMs_ = 10000;
+  SafeFileOps ops_;
+  mutable std::shared_ptr<Parsed> parsed_;
 };
 
 // A window's position and size.
@@ -86,5 +109,7 @@ void IniWriteFont(IniStore& ini, const QString& section, const QString& prefix, 
 
 // The settings file of a program at `programPath`: the same path with ".ini"
 // in place of its extension. When the program's folder cannot be written
-// (an installed program), the same file name in `userConfigDir`.
+// (an installed program), the same file name in `userConfigDir`. The folder
+// decides, not the file: a read-only file in a writable folder is still the
+// settings file (read, and its failed writes reported).
 QString IniFileNameFor(const QString& programPath, const QString& userConfigDir);

@@ -38,6 +38,7 @@ MsgButton QtMessages::show(MsgKind kind, const QString& text, int buttons) {
       {MsgOk, {QMessageBox::AcceptRole, QStringLiteral("OK")}},
       {MsgAll, {QMessageBox::YesRole, QStringLiteral("Все")}},
       {MsgCancel, {QMessageBox::RejectRole, QStringLiteral("Отмена")}},
+      {MsgDelete, {QMessageBox::DestructiveRole, QStringLiteral("Удалить")}},
   };
   std::vector<std::pair<QPushButton*, MsgButton>> made;
   for (const auto& [code, roleText] : order) {

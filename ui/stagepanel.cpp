@@ -25,7 +25,9 @@
 
 #include "core/messages.h"
 #include "core/numtext.h"
+#include "model/limits.h"
 #include "model/model.h"
+#include "model/stagerules.h"
 #include "diagram/colors.h"
 #include "diagram/styles.h"
 #include "edit/edit.h"
@@ -476,8 +478,20 @@ void StagePanel::BuildCommonPanel(QWidget* page) {
   const int yc = y2 + lblSgat->height() + 12;
   QLabel* lblComment =
       addLabel(page, QStringLiteral("LblComment"), QStringLiteral("Комментарий:"), 10, yc - 3);
-  addEdit(page, QStringLiteral("EdtComment"), QString(), lblComment->geometry().right() + 1 + 10,
-          yc, 255, KeyFilter::None, 228);
+  QLineEdit* comment = addEdit(page, QStringLiteral("EdtComment"), QString(),
+                               lblComment->geometry().right() + 1 + 10, yc, MaxStageCommentLength,
+                               KeyFilter::None, 228);
+  // The comment holds what a results file takes. What goes beyond (the end
+  // of a long paste, a key typed at the limit) is not taken, and the user is
+  // told so; the box opens after the edit has finished the input.
+  connect(
+      comment, &QLineEdit::inputRejected, this,
+      [this] {
+        messages_.warning(QStringLiteral("Комментарий ступени может быть не длиннее %1 символов: "
+                                         "лишнее не вошло.")
+                              .arg(MaxStageCommentLength));
+      },
+      Qt::QueuedConnection);
 
   DrawLineSample(ris, LineSolid, 1, 0);
   DrawLineSample(rassh, LineDash, 1, 0);
@@ -757,9 +771,7 @@ bool StagePanel::ParseFloat(const QString& label, const QString& text, float& va
 }
 
 bool StagePanel::CheckRange(const QString& label, double min, double max, float value) {
-  // The ends are compared as the single-precision values their texts read
-  // as: 0.01 typed is the float nearest 0.01, which lies below the double.
-  if (value >= static_cast<float>(min) && value <= static_cast<float>(max)) return true;
+  if (InStageRange(min, max, value)) return true;
   messages_.error(RangeText(label, min, max));
   return false;
 }
@@ -801,47 +813,19 @@ void StagePanel::focusBadValue(QLineEdit* edit) {
 
 bool StagePanel::checkOffsets(int kind, float a, float b, float base, int unit,
                               const QString& editA, const QString& editB) {
-  if (!checkOffsetValues(kind, a, b, base, unit)) {
-    // Both offsets given, or the first too large: the first; else the second.
-    const bool second = !(IsPresent(a) && IsPresent(b)) && checkOffsetFits(kind, a, base, unit);
-    focusBadValue(Edt(second ? editB : editA));
-    return false;
-  }
-  return true;
+  bool second = false;
+  const OffsetFault fault = CheckStageOffsets(kind, a, b, base, unit, &second);
+  if (fault == OffsetFault::None) return true;
+  messages_.error(OffsetFaultText(kind, fault) + QChar(13) + kRetype);
+  focusBadValue(Edt(second ? editB : editA));
+  return false;
 }
 
-bool StagePanel::checkOffsetFits(int kind, float v, float base, int unit) {
-  if (unit == SmeshOhm)
-    return kind == KindMicro ? !(v >= base && IsPresent(v)) : !(v >= base);
-  if (unit == SmeshPercent) return !(v >= 100);
-  return true;
-}
-
-bool StagePanel::checkOffsetValues(int kind, float a, float b, float base, int unit) {
-  if (IsPresent(a) && IsPresent(b)) {
-    messages_.error(kind == KindEllipse
-                        ? QStringLiteral("Не может быть одновременно смещение в 1 и 3 квадранты\rВводите внимательнее!")
-                        : QStringLiteral("Не может быть одновременно смещение в 12 и 34 квадранты\rВводите внимательнее!"));
-    return false;
-  }
-  if (unit == SmeshOhm) {
-    if (kind == KindMicro) {
-      if ((a >= base && IsPresent(a)) || (b >= base && IsPresent(b))) {
-        messages_.error(QStringLiteral("Смещение не может быть больше X\rВводите внимательнее!"));
-        return false;
-      }
-    } else if (a >= base || b >= base) {
-      messages_.error(QStringLiteral("Смещение не может быть больше Zуст\rВводите внимательнее!"));
-      return false;
-    }
-  } else if (unit == SmeshPercent) {
-    if (a >= 100 || b >= 100) {
-      messages_.error(
-          QStringLiteral("Не может быть смещение больше или равно 100%\rВводите внимательнее!"));
-      return false;
-    }
-  }
-  return true;
+bool StagePanel::readRule(const StageValueRule& rule, TBaseStupenData& stage) {
+  const auto S = [](const char* t) { return QString::fromUtf8(t); };
+  return readEdit(S(rule.edit), S(rule.label),
+                  rule.check == StageCheck::NonNegative ? Check::NonNegative : Check::Range,
+                  rule.min, rule.max, rule.blank, S(rule.blankText), rule.value(stage));
 }
 
 bool StagePanel::ReadPanel(std::size_t zashitaIndex) {
@@ -894,68 +878,22 @@ bool StagePanel::readInto(int kind, TBaseStupenData& stage, float& zFmch) {
     }
   }
 
-  const Check NN = Check::NonNegative, RG = Check::Range;
-  const QString zero = QStringLiteral("0"), one = QStringLiteral("1"), none;
-  auto S = [](const char* t) { return QString::fromUtf8(t); };
-
-  switch (kind) {
-    case KindEllipse: {
-      auto* e = dynamic_cast<TShablonEllipse*>(s);
-      if (!e) break;
-      e->Fmch = zFmch;
-      if (!readEdit(S("EdtZust"), S("Z уст., ОМ/Ф ="), NN, 0, 0, EmptyValue, none, e->Zust) ||
-          !readEdit(S("EdtSm1"), S("Смещение в 1 кв.="), NN, 0, 0, 0, zero, e->Sm1) ||
-          !readEdit(S("EdtSm3"), S("Смещение в 3 кв.="), NN, 0, 0, 0, zero, e->Sm3))
-        return false;
-      if (!checkOffsets(kind, e->Sm1, e->Sm3, e->Zust, model_.SmeshEllipse,
-                        S("EdtSm1"), S("EdtSm3"))) return false;
-      if (!readEdit(S("EdtKsg"), S("Kсж.эл. ="), RG, 0.01, 1, 1, one, e->Ksg)) return false;
-      break;
-    }
-    case KindPDE: {
-      auto* p = dynamic_cast<TShablonPDE*>(s);
-      if (!p) break;
-      p->Fmch = zFmch;
-      if (!readEdit(S("EdtZust"), S("Z уст., ОМ/Ф ="), NN, 0, 0, EmptyValue, none, p->Zust) ||
-          !readEdit(S("EdtSm12"), S("Смещение в 1,2 кв.="), NN, 0, 0, 0, zero, p->Sm12) ||
-          !readEdit(S("EdtSm34"), S("Смещение в 3,4 кв.="), NN, 0, 0, 0, zero, p->Sm34))
-        return false;
-      if (!checkOffsets(kind, p->Sm12, p->Sm34, p->Zust, model_.SmeshPDE,
-                        S("EdtSm12"), S("EdtSm34"))) return false;
-      if (!readEdit(S("Edtb1"), S("b1="), NN, 0, 0, EmptyValue, none, p->b1) ||
-          !readEdit(S("Edtb2"), S("b2="), NN, 0, 0, EmptyValue, none, p->b2) ||
-          !readEdit(S("Edtb3"), S("b3="), NN, 0, 0, EmptyValue, none, p->b3) ||
-          !readEdit(S("Edtb4"), S("b4="), NN, 0, 0, EmptyValue, none, p->b4) ||
-          !readEdit(S("EdtFb2b1"), S("Fb2b1, град. ="), RG, -89, 0, 0, zero, p->Fb2b1) ||
-          !readEdit(S("EdtFb3b4"), S("Fb3b4, град. ="), RG, -89, 0, 0, zero, p->Fb3b4))
-        return false;
-      break;
-    }
-    case KindMicro: {
-      auto* m = dynamic_cast<TShablonMicro*>(s);
-      if (!m) break;
-      m->Fmch = zFmch;
-      if (!readEdit(S("EdtX"), S("X, ОМ/Ф ="), NN, 0, 0, EmptyValue, none, m->X) ||
-          !readEdit(S("EdtR"), S("R, ОМ/Ф ="), NN, 0, 0, EmptyValue, none, m->R) ||
-          !readEdit(S("EdtRL"), S("Rн, ОМ/Ф ="), NN, 0, 0, 0, zero, m->RL) ||
-          !readEdit(S("EdtXsm12"), S("Хсм. в 1,2 кв., % ="), NN, 0, 0, EmptyValue, none, m->Xsm12) ||
-          !readEdit(S("EdtXsm34"), S("Хсм. в 3,4 кв., % ="), NN, 0, 0, EmptyValue, none, m->Xsm34))
-        return false;
-      if (!checkOffsets(kind, m->Xsm12, m->Xsm34, m->X, model_.SmeshMicro,
-                        S("EdtXsm12"), S("EdtXsm34"))) return false;
-      if (!readEdit(S("EdtF1"), S("F1, град. ="), RG, -70, 89, EmptyValue, none, m->F1) ||
-          !readEdit(S("EdtF2"), S("F2, град. ="), RG, 90, 179, EmptyValue, none, m->F2) ||
-          !readEdit(S("EdtF3"), S("F3, град. ="), RG, -45, 0, 0, zero, m->F3) ||
-          !readEdit(S("EdtF4"), S("F4, град. ="), RG, 0, 90, 0, zero, m->F4) ||
-          !readEdit(S("EdtFL"), S("Fн, град. ="), RG, 0, 90, 0, zero, m->FL))
-        return false;
-      break;
-    }
-    default: break;
+  // The template's values in the panel's order, its offset rule between.
+  if (const StageRules* rules = RulesOfKind(kind); rules && s->Kind() == kind) {
+    FmchRule().value(*s) = zFmch;
+    for (const StageValueRule& r : rules->before)
+      if (!readRule(r, *s)) return false;
+    const StageOffsetRule& o = rules->offsets;
+    const int unit = kind == KindEllipse ? model_.SmeshEllipse
+                     : kind == KindPDE   ? model_.SmeshPDE
+                                         : model_.SmeshMicro;
+    if (!checkOffsets(kind, o.a->value(*s), o.b->value(*s), o.base->value(*s), unit,
+                      QString::fromUtf8(o.a->edit), QString::fromUtf8(o.b->edit)))
+      return false;
+    for (const StageValueRule& r : rules->after)
+      if (!readRule(r, *s)) return false;
   }
-
-  if (!readEdit(S("EdtKsgat"), S("K чувств. (сжат.) ="), RG, 1, 5, 1, one, s->Ksgat) ||
-      !readEdit(S("EdtKrassh"), S("K отст. (расшир.) ="), RG, 1, 5, 1, one, s->Krassh))
-    return false;
+  for (const StageValueRule& r : CommonStageRules())
+    if (!readRule(r, *s)) return false;
   return true;
 }

@@ -50,7 +50,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
   product->adjustSize();
   product->move(kMargin + kIconSize + 16, kMargin);
 
-  auto* version = new QLabel(QStringLiteral("Версия 2.1"), panel_);
+  auto* version = new QLabel(QStringLiteral("Версия ") + ProgramVersion(), panel_);
   version->setObjectName(QStringLiteral("Version"));
   version->adjustSize();
   version->move(product->x(), product->geometry().bottom() + 4);

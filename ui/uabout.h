@@ -2,6 +2,10 @@
 // "О программе": the About box every main window opens modally.
 
 #include <QDialog>
+#include <QString>
+
+// The program's version, as the About box and "--version" show it.
+inline QString ProgramVersion() { return QStringLiteral("2.1"); }
 
 class QFrame;
 class QLabel;

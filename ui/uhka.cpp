@@ -21,6 +21,7 @@
 #include "core/messages.h"
 #include "edit/edit.h"
 #include "geometry/geometry.h"
+#include "model/limits.h"
 #include "model/model.h"
 #include "settings/inistore.h"
 #include "ui/dialogs.h"
@@ -361,6 +362,10 @@ void TFHk::runGeometry() {
 
 void TFHk::addShablon(int kind) {
   if (!readPanel()) return;
+  if (model_.ZashitaList.size() >= std::size_t(MaxProtections)) {
+    messages_.error(QStringLiteral("Характеристик может быть не больше %1.").arg(MaxProtections));
+    return;
+  }
   ClearPages();
   const QString name = ShablonZashitaName(kind);
   const std::size_t index = Edit::AddProtection(model_, name, QString::number(kind), NewShablon(kind));

@@ -15,6 +15,8 @@
 #include <limits>
 
 #include "core/messages.h"
+#include "check/proverkatext.h"
+#include "core/safefile.h"
 #include "model/model.h"
 #include "ui/dialogs.h"
 
@@ -24,37 +26,10 @@ const QColor kPassColor(0xd6, 0xf0, 0xd6);
 const QColor kFailColor(0xf6, 0xcc, 0xcc);
 const QColor kNotBuiltColor(0xe4, 0xe4, 0xe4);
 
-QString FixedHeader(int column) {
-  static const char* const names[kProverkaFixedColumns] = {"Список", "№", "Метка", "R, Ом",
-                                                           "X, Ом", "Z, Ом", "F, град."};
-  return QString::fromUtf8(names[column]);
-}
-
-// A CSV field: quoted when it holds the separator, a quote or a line break.
-QString CsvField(const QString& t) {
-  if (!t.contains(QLatin1Char(';')) && !t.contains(QLatin1Char('"')) && !t.contains(QLatin1Char('\n')))
-    return t;
-  QString q = t;
-  q.replace(QLatin1String("\""), QLatin1String("\"\""));
-  return QLatin1Char('"') + q + QLatin1Char('"');
-}
-
 QString TabField(QString t) {
   t.replace(QLatin1Char('\t'), QLatin1Char(' '));
   t.replace(QLatin1Char('\n'), QLatin1Char(' '));
   return t;
-}
-
-QString VerdictWord(CheckVerdict v, CheckRule rule) {
-  switch (v) {
-    case CheckVerdict::Pass:
-      return rule == CheckRule::Detune ? QStringLiteral("отстроена") : QStringLiteral("чувствительна");
-    case CheckVerdict::Fail:
-      return rule == CheckRule::Detune ? QStringLiteral("не отстроена")
-                                       : QStringLiteral("не чувствительна");
-    case CheckVerdict::NotBuilt:
-    default: return QStringLiteral("не построена");
-  }
 }
 
 }  // namespace
@@ -89,17 +64,7 @@ QVariant TProverkaModel::data(const QModelIndex& index, int role) const {
   const int col = index.column();
   const CheckPoint& p = res_.points[row];
   if (col < kProverkaFixedColumns) {
-    if (role == Qt::DisplayRole) {
-      switch (col) {
-        case 0: return CheckListTitle(p.kind, model_.FlagAT);
-        case 1: return QString::number(p.index + 1);
-        case 2: return p.comment.isEmpty() ? p.label : p.label + QStringLiteral(" ") + p.comment;
-        case 3: return CheckNumber(p.R);
-        case 4: return CheckNumber(p.X);
-        case 5: return CheckNumber(p.Z);
-        default: return CheckNumber(p.F);
-      }
-    }
+    if (role == Qt::DisplayRole) return CheckPointText(p, col, model_.FlagAT);
     if (role == SortRole) {
       switch (col) {
         case 0: return p.kind;
@@ -130,7 +95,7 @@ QVariant TProverkaModel::data(const QModelIndex& index, int role) const {
       if (c.verdict == CheckVerdict::NotBuilt)
         return res_.stages[s].built ? QStringLiteral("Проверяемая характеристика не построена")
                                     : QStringLiteral("Ступень не построена");
-      QString t = VerdictWord(c.verdict, p.rule) + QStringLiteral(", запас ") + CheckNumber(c.margin) +
+      QString t = CheckVerdictWord(c.verdict, p.rule) + QStringLiteral(", запас ") + CheckNumber(c.margin) +
                   QStringLiteral(" Ом");
       if (p.rho > 0) t += QStringLiteral(" (за вычетом окружности K зам. ") + CheckNumber(p.rho) + QStringLiteral(" Ом)");
       t += c.inMain ? QStringLiteral("; внутри основной характеристики")
@@ -143,7 +108,7 @@ QVariant TProverkaModel::data(const QModelIndex& index, int role) const {
 
 QVariant TProverkaModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal) return {};
-  if (section < kProverkaFixedColumns) return role == Qt::DisplayRole ? FixedHeader(section) : QVariant();
+  if (section < kProverkaFixedColumns) return role == Qt::DisplayRole ? CheckFixedHeader(section) : QVariant();
   const std::size_t s = std::size_t(section - kProverkaFixedColumns);
   if (s >= res_.stages.size()) return {};
   const CheckStage& st = res_.stages[s];
@@ -283,37 +248,12 @@ QString TProverkaPanel::TabText() const {
   return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
-QString TProverkaPanel::CsvText() const {
-  QStringList lines;
-  QStringList head;
-  for (int c = 0; c < kProverkaFixedColumns; ++c) head << CsvField(FixedHeader(c));
-  for (const CheckStage& st : result_.stages) {
-    const QString n = st.number + QStringLiteral(". ") + st.name;
-    head << CsvField(n + QStringLiteral(": вывод")) << CsvField(n + QStringLiteral(": запас, Ом"))
-         << CsvField(n + QStringLiteral(": запас, %"));
-  }
-  lines << head.join(QLatin1Char(';'));
-  for (int r : shownRows()) {
-    const CheckPoint& p = result_.points[std::size_t(r)];
-    QStringList f;
-    for (int c = 0; c < kProverkaFixedColumns; ++c)
-      f << CsvField(tableModel_->data(tableModel_->index(r, c)).toString());
-    for (std::size_t s = 0; s < result_.stages.size(); ++s) {
-      const CheckCell& cell = result_.Cell(std::size_t(r), s);
-      f << CsvField(VerdictWord(cell.verdict, p.rule)) << CheckNumber(cell.margin)
-        << CheckNumber(result_.MarginPct(std::size_t(r), s));
-    }
-    lines << f.join(QLatin1Char(';'));
-  }
-  return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
-}
+QString TProverkaPanel::CsvText() const { return CheckCsvText(result_, model_.FlagAT, shownRows()); }
 
 bool TProverkaPanel::WriteCsv(const QString& fileName) {
-  QFile f(fileName);
-  const QByteArray bytes = CsvText().toUtf8();
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() ||
-      !f.flush()) {
-    messages_.error(QStringLiteral("Не удалось записать файл ") + fileName);
+  QString reason;
+  if (!SafeWriteFile(fileName, CsvText().toUtf8(), &reason)) {
+    messages_.error(SaveFailureText(fileName, reason));
     return false;
   }
   return true;

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "check/proverka.h"
+#include "check/proverkatext.h"
 
 class Model;
 class Messages;
@@ -23,7 +24,7 @@ class QTableView;
 inline constexpr int kProverkaHelpContext = 109;
 
 // Columns before the stages: list, number, label, R, X, Z, F.
-inline constexpr int kProverkaFixedColumns = 7;
+inline constexpr int kProverkaFixedColumns = kCheckFixedColumns;
 
 class TProverkaModel : public QAbstractTableModel {
   Q_OBJECT

@@ -19,6 +19,7 @@
 #include <algorithm>
 
 #include "calc/impedance.h"
+#include "calc/modeledits.h"
 #include "edit/edit.h"
 #include "core/messages.h"
 #include "core/numtext.h"
@@ -108,24 +109,6 @@ QLabel* NewPicture(QWidget* parent, const char* name, int w, int h) {
   l->setObjectName(QLatin1String(name));
   l->setFixedSize(w, h);
   return l;
-}
-
-// The autotransformer parameters as the engineer typed them: the shortest
-// text that reads back to the very same float (empty for the empty value),
-// so that a value shown after a file is opened gives the same calculation.
-QString ParamText(float value) {
-  if (IsEmptyValue(value)) return QString();
-  // Plain decimals first (the edits take no exponent); the exponent form
-  // only for a value that needs it.
-  QString withExponent;
-  for (int digits = 1; digits <= 9; ++digits) {
-    const QString t = FormatGeneral(value, digits);
-    const ParsedFloat p = ParseFloatText(t);
-    if (p.status != ParseStatus::Ok || p.value != value) continue;
-    if (!t.contains(QLatin1Char('E'))) return t;
-    if (withExponent.isEmpty()) withExponent = t;
-  }
-  return withExponent.isEmpty() ? FormatGeneral(value, 9) : withExponent;
 }
 
 // Vertical centre of a row of height `rowHeight` starting at `top`.
@@ -606,8 +589,7 @@ void TFvvod::SetupElementPage() {
 void TFvvod::ShowKzamEdits() {
   for (int page = 0; page < PageCount; ++page) {
     const ZamerListParam& p = model_.Zameri.ZamerListParams[page];
-    // An empty Kzam is a coefficient of 1.
-    kzam_[page]->setText(IsEmptyValue(p.Kzam) ? QStringLiteral("1") : p.KzamText());
+    kzam_[page]->setText(KzamEditText(p));
   }
 }
 
@@ -664,7 +646,11 @@ void TFvvod::RunFirstShow() {
 
 // ---------------------------------------------------------------- refilling
 
-void TFvvod::ShowKsz() { edtKsz_->setText(FormatValue2(model_.Zameri.Ksz)); }
+void TFvvod::ShowKsz() {
+  // The shortest text that reads back as the stored coefficient, so that a
+  // calculation after an open gives what it gave before the save.
+  edtKsz_->setText(ParamText(model_.Zameri.Ksz));
+}
 
 void TFvvod::ClearSchemePicture() {
   // Nothing is left to clear: the one-time show, which every refresh that
@@ -738,20 +724,10 @@ void TFvvod::RefillAtgSettings() {
     z.FlagStorona = c->storona;
     check(z.FlagNagrVid == NagrVidUPQ ? rbPQU_ : rbIFU_);
     check(c->storona == StoronaHigh ? rbUv_ : c->storona == StoronaMedium ? rbUs_ : rbUobe_);
-    const QString xv = ParamText(z.Xv), xs = ParamText(z.Xs), kt = ParamText(z.KtEntered);
-    switch (c->edits) {
-      case EditsNone: break;
-      case EditsAll: ShowAtgParamEdits(); break;
-      case EditsXvKtHigh:
-        edtXv_->setText(xv);
-        if (z.FlagShZam == ShZamKtHigh) edtKt_->setText(kt);
-        break;
-      case EditsXsKtMedium:
-        edtXs_->setText(xs);
-        if (z.FlagShZam == ShZamKtMedium) edtKt_->setText(kt);
-        break;
-      case EditsKt: edtKt_->setText(kt); break;
-    }
+    // Every parameter edit gets its stored value, also one the scheme does
+    // not show: the calculation and the next save read the edits, and a
+    // hidden edit left blank would drop the value from the file.
+    ShowAtgParamEdits();
   } else {
     messages_.error(QStringLiteral("Неверное значение FlagSum"));
   }

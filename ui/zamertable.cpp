@@ -13,6 +13,7 @@
 #include "edit/edit.h"
 #include "diagram/colors.h"
 #include "diagram/styles.h"
+#include "model/limits.h"
 #include "ui/stagepanel.h"
 #include "ui/ugraphprim.h"
 
@@ -668,6 +669,11 @@ bool TZamerTable::CommitCell() {
   const int col = edit_.predCol, row = edit_.predRow;
   const QString text = CellText(col, row);
   if (col == ColCount() - 1) {
+    if (text.size() > MaxZamerCommentLength) {
+      rejected(TextTooLongText(QStringLiteral("Комментарий"), MaxZamerCommentLength) + kCR +
+               QStringLiteral("Восстановлено старое значение. Повторите ввод."));
+      return false;
+    }
     if (TZamer* z = tm_->Record(row)) {
       Edit::RecordPtr after = Edit::CloneRecord(page_, *z);
       after->Comment = text;

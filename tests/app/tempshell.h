@@ -20,6 +20,7 @@ struct TempShell {
 
   QString path(const QString& name) const { return dir.filePath(name); }
   QString ini() const { return dir.filePath(QStringLiteral("movarex.ini")); }
+  QString recoveryDir() const { return dir.filePath(QStringLiteral("recovery")); }
   // Puts a file of the built program (the help file, a template picture)
   // into the program folder, as an installation has it.
   bool copyRuntime(const char* name) const {
@@ -33,6 +34,7 @@ struct TempShell {
     o.iniFileName = ini();
     o.messages = &messages;
     o.dialogs = &dialogs;
+    o.recoveryDir = recoveryDir();
     shell = std::make_unique<TShell>(o);
     shell->Start();
   }

@@ -7,6 +7,9 @@
 #include <QtTest>
 
 #include "app/bmp16.h"
+#include "app/picture.h"
+
+#include <cerrno>
 
 namespace {
 
@@ -100,6 +103,39 @@ class TestBmp16 : public QObject {
     QVERIFY(!WriteBmp16(Pattern(2, 2), dir.filePath("no/such/folder/x.bmp")));
     QVERIFY(WriteBmp16(Pattern(2, 2), dir.filePath("ok.bmp")));
     QCOMPARE(QImage(dir.filePath("ok.bmp")).size(), QSize(2, 2));
+  }
+
+  void pictureOverAFullDisk_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("bmp") << "old.bmp";
+    QTest::newRow("png") << "old.PNG";
+  }
+
+  // A small picture reaches the disk only when it is flushed; a full disk
+  // found there keeps the old file and gives the reason.
+  void pictureOverAFullDisk() {
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    QString reason;
+    QVERIFY2(WritePicture(Pattern(3, 2), path, &reason), qPrintable(reason));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray oldBytes = f.readAll();
+    f.close();
+    QCOMPARE(QImage(path).size(), QSize(3, 2));
+    SafeFileOps ops;
+    ops.sync = [](int) {
+      errno = ENOSPC;
+      return -1;
+    };
+    QVERIFY(!WritePicture(Pattern(5, 5), path, &reason, ops));
+    QCOMPARE(reason, QStringLiteral("нет места на диске"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), oldBytes);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+    QCOMPARE(PictureWriteErrorText(path, reason),
+             QStringLiteral("Не удалось записать файл\r") + path + QStringLiteral("\rнет места на диске"));
   }
 };
 

@@ -4,8 +4,8 @@
 // saves that change nothing.
 
 #include <QDir>
+#include <cerrno>
 #include <QFile>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -276,10 +276,16 @@ void TestFileCommands::failedSaveChangesNothing() {
   const QByteArray oldBytes = ReadAll(old);
   QVERIFY(QDir(f.dir.path()).mkdir(QStringLiteral("другая")));
   if (writeFails)
-    f.files->SetWriteStep([](QSaveFile& file, const QByteArray& data) {
-      file.write(data.left(10));
-      return false;
-    });
+  {
+    // Every write is taken; the disk is found full only at the flush, as
+    // with a file smaller than a write buffer.
+    RezWriteStep step;
+    step.sync = [](int) {
+      errno = ENOSPC;
+      return -1;
+    };
+    f.files->SetWriteStep(step);
+  }
   if (saveAs) {
     target = f.path(target);
     f.dialogs.fileNames << target;
@@ -291,6 +297,7 @@ void TestFileCommands::failedSaveChangesNothing() {
   QCOMPARE(f.messages.count(), 1);
   QCOMPARE(f.messages.entries[0].kind, MsgKind::Error);
   QVERIFY(f.messages.entries[0].text.startsWith(QStringLiteral("Не удалось записать файл ") + target));
+  if (writeFails) QVERIFY(f.messages.entries[0].text.endsWith(QStringLiteral("\rнет места на диске")));
   QCOMPARE(ReadAll(old), oldBytes);
   QVERIFY(!QFileInfo::exists(f.path("другая/x.rez")));
   QCOMPARE(f.model.RezFileName, saveAs ? QString() : old);

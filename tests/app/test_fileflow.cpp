@@ -128,9 +128,10 @@ void TestFileFlow::atgFileFillsTheInputWindow_data() {
   QTest::addColumn<QStringList>("edits");  // Xв, Хс, Кт
   QTest::addColumn<QString>("column2");    // the first load row's cell text
   QTest::addColumn<int>("columnsAfterShow");
-  QTest::newRow("57") << 57 << QStringList{"RBPQU", "RBUs"} << QStringList{"", "", ""}
+  // Every parameter edit holds the stored value, also those the scheme hides.
+  QTest::newRow("57") << 57 << QStringList{"RBPQU", "RBUs"} << QStringList{"11", "22", "3"}
                       << QStringLiteral("110.50") << 11;
-  QTest::newRow("163") << 163 << QStringList{"RBIFU", "RBUobe"} << QStringList{"", "", "3"}
+  QTest::newRow("163") << 163 << QStringList{"RBIFU", "RBUobe"} << QStringList{"11", "22", "3"}
                        << QStringLiteral("220.00") << 14;
 }
 
@@ -224,7 +225,9 @@ void TestFileFlow::everySchemeComesBackThroughTheInputWindow_data() {
 
 // A load point of every scheme code, calculated and saved from the input
 // window, opened by a fresh program: the same model, the same window, and a
-// new calculation gives the very same impedance.
+// new calculation gives the very same impedance. Кт, Xв, Хс, К самоз. and
+// K зам. are saved as the file gave them, whether or not the scheme shows
+// their edits.
 void TestFileFlow::everySchemeComesBackThroughTheInputWindow() {
   QFETCH(int, flagSum);
   QFETCH(int, flagShZam);
@@ -238,7 +241,8 @@ void TestFileFlow::everySchemeComesBackThroughTheInputWindow() {
     z.FlagSum = std::uint8_t(flagSum);
     z.FlagShZam = std::uint8_t(flagShZam);
     z.FlagNagrVid = flagSum >= 100 ? NagrVidUIF : NagrVidUPQ;
-    z.Xv = 11.0f, z.Xs = 22.0f, z.KtEntered = 2.5f, z.Ksz = 1.5f;
+    z.Xv = 11.0f, z.Xs = 22.0f, z.KtEntered = 2.5f, z.Ksz = 1.234f;
+    z.ZamerListParams[KindKZ].SetKzamEntered(1.2345678f);  // as the program stores it
     TZamerNagrATG* r = z.ListNagrATG[0].get();
     r->U = 220.0f, r->Us = 110.0f, r->P = r->Ps = 50.0f, r->Q = r->Qs = 20.0f;
     r->I = 300.0f, r->Is = 600.0f, r->F = r->Fv = r->Fs = 30.0f;
@@ -251,6 +255,17 @@ void TestFileFlow::everySchemeComesBackThroughTheInputWindow() {
   a.dialogs.fileNames << a.path("out.rez");
   a.input()->MSaveAsClick();
   QTRY_COMPARE(a.shell->model().RezFileName, a.path("out.rez"));
+  {
+    // No stored coefficient is lost or rounded by a hidden or short edit.
+    RezData out;
+    QString error;
+    QVERIFY2(LoadRezData(a.path("out.rez"), out, error), qPrintable(error));
+    QCOMPARE(out.Zameri.KtEntered, 2.5f);
+    QCOMPARE(out.Zameri.Xv, 11.0f);
+    QCOMPARE(out.Zameri.Xs, 22.0f);
+    QCOMPARE(out.Zameri.Ksz, 1.234f);
+    QCOMPARE(out.Zameri.ZamerListParams[KindKZ].Kzam, 1.2345678f - 1.0f);
+  }
   const QStringList seen = InputSnapshot(a.input());
   const QByteArray saved = RezToJson(a.shell->model());
   const TZamerNagrATG& point = *a.shell->model().Zameri.ListNagrATG[0];

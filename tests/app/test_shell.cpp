@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "app/tempshell.h"
+#include "core/safefile.h"
 #include "settings/inistore.h"
 #include "ui/helpviewer.h"
 #include "ui/uhka.h"
@@ -168,7 +169,7 @@ class TestShell : public QObject {
     QVERIFY(f.messages.count() > 0);
     for (const auto& e : f.messages.entries) {
       QCOMPARE(e.kind, MsgKind::Error);
-      QCOMPARE(e.text, IniStore::WriteErrorText(f.ini()));
+      QCOMPARE(e.text, IniStore::WriteErrorText(f.ini(), FolderReason()));
       QVERIFY(e.text.contains(f.ini()));
     }
   }

@@ -1,6 +1,7 @@
 // The check of detuning and sensitivity over a small model worked by hand.
 
 #include <QtTest>
+#include <limits>
 
 #include <cmath>
 
@@ -37,7 +38,7 @@ struct CheckFixture {
     z.X = x;
     z.Z = std::hypot(r, x);
     z.Fz = float(std::atan2(x, r) * 180 / M_PI);
-    z.Shown = 1;
+    z.Calculated = z.Shown = 1;
     return z;
   }
 };
@@ -112,6 +113,9 @@ class TestProverka : public QObject {
     f.point(KindNagrVL, 0, 0, 12);            // н1 passes
     f.point(KindNagrVL, 2, 0, 10.5f);         // н3 fails
     f.point(KindNagrVL, 1, 0, 3).Shown = 0;   // н2 hidden
+    f.point(KindNagrVL, 3, 0, 3).Calculated = 0;                // н4 never calculated
+    f.point(KindNagrVL, 4, EmptyValue, 3);                      // н5 without R
+    f.point(KindNagrVL, 5, 0, std::numeric_limits<float>::infinity());  // н6 without a finite X
     f.point(KindNagrATG, 0, 0, 5);            // list of the other element
     f.point(KindCh, 0, 0, 5);                 // ч1 passes
     const CheckResult res = RunProverka(f.m);

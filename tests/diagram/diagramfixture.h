@@ -43,7 +43,7 @@ inline TZamer& ShowPoint(Model& m, int kind, std::size_t index, float r, float x
   z.R = r;
   z.X = x;
   z.Z = std::hypot(r, x);
-  z.Shown = 1;
+  z.Calculated = z.Shown = 1;
   return z;
 }
 

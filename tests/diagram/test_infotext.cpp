@@ -1,6 +1,7 @@
 // The information panel text, line by line.
 
 #include <QtTest>
+#include <limits>
 
 #include "core/messages.h"
 #include "diagram/infotext.h"
@@ -20,6 +21,8 @@ class TestInfoText : public QObject {
   void protectionsListing();
   void sectionsSwitchedOff();
   void notBuiltMarksAndSummary();
+  void onlyCalculatedPointsListed_data();
+  void onlyCalculatedPointsListed();
 };
 
 namespace {
@@ -37,6 +40,37 @@ DiagramSettings NoHki() {
 }
 
 }  // namespace
+
+void TestInfoText::onlyCalculatedPointsListed_data() {
+  QTest::addColumn<bool>("calculated");
+  QTest::addColumn<float>("r");
+  QTest::addColumn<float>("x");
+  QTest::addColumn<bool>("listed");
+  const float inf = std::numeric_limits<float>::infinity();
+  QTest::newRow("calculated") << true << 1.5f << 2.0f << true;
+  QTest::newRow("never calculated") << false << 1.5f << 2.0f << false;
+  QTest::newRow("no R") << true << EmptyValue << 2.0f << false;
+  QTest::newRow("no X") << true << 1.5f << EmptyValue << false;
+  QTest::newRow("X infinite") << true << 1.5f << inf << false;
+  QTest::newRow("R NaN") << true << std::numeric_limits<float>::quiet_NaN() << 2.0f << false;
+}
+
+// A point is listed only when it was calculated and has finite R and X; a
+// list with no such point has no section.
+void TestInfoText::onlyCalculatedPointsListed() {
+  QFETCH(bool, calculated);
+  QFETCH(float, r);
+  QFETCH(float, x);
+  QFETCH(bool, listed);
+  Model m;
+  m.FlagAT = FlagATVL;
+  fixture::ShowPoint(m, KindKZ, 0, 1, 1).Calculated = calculated;
+  m.Zameri.At(KindKZ, 0)->R = r;
+  m.Zameri.At(KindKZ, 0)->X = x;
+  const QStringList t = Text(m, NoHki());
+  QCOMPARE(t.join(QLatin1Char('|')).contains(QStringLiteral("з1.")), listed);
+  QCOMPARE(t.size() > 3, listed);
+}
 
 void TestInfoText::noElementChosen() {
   Model m;

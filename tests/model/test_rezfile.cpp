@@ -7,13 +7,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
 #include <cstring>
+#include <unistd.h>
 #include <limits>
 
 #include "model/rezfile.h"
+#include "model/rezcompare.h"
 
 namespace {
 
@@ -41,8 +43,8 @@ class Values {
 
 void FillStage(TBaseStupenData& s, Values& v) {
   s.Name = v.text("Ступень");
-  s.Napr = v.byte(1, 3);
-  s.Ksgat = v.next();
+  s.Napr = v.byte(1, s.Kind() == KindPDE ? 2 : 3);
+  s.Ksgat = 1.23456788f + float(v.byte(0, 9)) * 0.375f;  // within the panel's 1..5
   s.Krassh = EmptyValue;
   s.MainStyle = {v.byte(0, 4), v.byte(1, 9), -2147483640};
   s.RasshStyle = {v.byte(0, 4), v.byte(1, 9), 0x00FF8040};
@@ -50,24 +52,27 @@ void FillStage(TBaseStupenData& s, Values& v) {
   s.Comment = v.text("Комментарий");
 }
 
-// One protection per template, one of them with three stages.
+// One protection per template, one of them with three stages. The settings
+// are values the stage panel accepts in either offset unit (one offset of a
+// pair set, below its base and below 100), each needing many digits or
+// lying at an edge of its range.
 void FillProtections(Model& m, Values& v) {
   for (int kind = KindEllipse; kind <= KindMicro; ++kind) {
     auto stage = NewShablon(kind);
     FillStage(*stage, v);
     if (auto* e = dynamic_cast<TShablonEllipse*>(stage.get())) {
-      e->Fmch = v.next(), e->Zust = v.next(), e->Sm1 = v.next(), e->Sm3 = v.next(), e->Ksg = v.next();
+      e->Fmch = 76.5432129f, e->Zust = 123.456787f, e->Sm1 = 0, e->Sm3 = 1.0f / 3.0f, e->Ksg = 0.0100000007f;
     } else if (auto* p = dynamic_cast<TShablonPDE*>(stage.get())) {
-      p->Fmch = v.next(), p->Zust = v.next(), p->Sm12 = v.next(), p->Sm34 = v.next();
-      p->b1 = v.next(), p->b2 = EmptyValue, p->b3 = v.next(), p->b4 = v.next();
-      p->Fb2b1 = v.next(), p->Fb3b4 = v.next();
+      p->Fmch = 0, p->Zust = 16777216.0f, p->Sm12 = 7.0000005e-5f, p->Sm34 = 0;
+      p->b1 = 0.1f, p->b2 = EmptyValue, p->b3 = 1.17549435e-38f, p->b4 = 3.4028235e38f;
+      p->Fb2b1 = -88.9999924f, p->Fb3b4 = -7.038531e-26f;
     } else if (auto* mi = dynamic_cast<TShablonMicro*>(stage.get())) {
-      mi->Fmch = v.next(), mi->X = v.next(), mi->R = v.next(), mi->RL = v.next();
-      mi->F1 = v.next(), mi->F2 = v.next(), mi->F3 = v.next(), mi->F4 = v.next(), mi->FL = v.next();
-      mi->Xsm12 = v.next(), mi->Xsm34 = v.next();
+      mi->Fmch = 89.9999924f, mi->X = 9876.54297f, mi->R = 2.9999998e-5f, mi->RL = 0;
+      mi->F1 = -69.9999924f, mi->F2 = 178.999985f, mi->F3 = -44.9999962f, mi->F4 = 0.1f, mi->FL = 90;
+      mi->Xsm12 = EmptyValue, mi->Xsm34 = 12.3456793f;
     }
     m.AddZashita(v.text("Защита"), QString::number(kind), std::move(stage));
-    m.ZashitaList.back()->Fmch = v.next();
+    m.ZashitaList.back()->Fmch = 45.6789017f + float(kind);
   }
   TZashita& multi = *m.ZashitaList.front();
   for (int kind : {KindMicro, KindPDE}) {
@@ -135,134 +140,6 @@ void KeepAsSeed(const QString& fileName, const QString& seedName) {
   QFile::copy(fileName, target);
 }
 
-bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-#define COMPARE_REAL(a, b)                                                                   \
-  do {                                                                                        \
-    if (!SameBits((a), (b)))                                                                  \
-      QFAIL(qPrintable(QStringLiteral("%1: %2 != %3").arg(#a).arg(double(a), 0, 'g', 9).arg( \
-          double(b), 0, 'g', 9)));                                                           \
-  } while (0)
-
-void CompareStyle(const GraphPrimStyle& a, const GraphPrimStyle& b) {
-  QCOMPARE(a.VidStyle, b.VidStyle);
-  QCOMPARE(a.Size, b.Size);
-  QCOMPARE(a.Color, b.Color);
-}
-
-void CompareStages(const StupenEntry& ea, const StupenEntry& eb) {
-  QCOMPARE(ea.KindCode, eb.KindCode);
-  const TBaseStupenData& a = *ea.Stage;
-  const TBaseStupenData& b = *eb.Stage;
-  QCOMPARE(a.Kind(), b.Kind());
-  QCOMPARE(a.Name, b.Name);
-  QCOMPARE(a.Napr, b.Napr);
-  COMPARE_REAL(a.Ksgat, b.Ksgat);
-  COMPARE_REAL(a.Krassh, b.Krassh);
-  CompareStyle(a.MainStyle, b.MainStyle);
-  CompareStyle(a.RasshStyle, b.RasshStyle);
-  CompareStyle(a.SgatStyle, b.SgatStyle);
-  QCOMPARE(a.Comment, b.Comment);
-  if (auto* x = dynamic_cast<const TShablonEllipse*>(&a)) {
-    auto* y = dynamic_cast<const TShablonEllipse*>(&b);
-    COMPARE_REAL(x->Fmch, y->Fmch); COMPARE_REAL(x->Zust, y->Zust); COMPARE_REAL(x->Sm1, y->Sm1);
-    COMPARE_REAL(x->Sm3, y->Sm3); COMPARE_REAL(x->Ksg, y->Ksg);
-  } else if (auto* x = dynamic_cast<const TShablonPDE*>(&a)) {
-    auto* y = dynamic_cast<const TShablonPDE*>(&b);
-    COMPARE_REAL(x->Fmch, y->Fmch); COMPARE_REAL(x->Zust, y->Zust); COMPARE_REAL(x->Sm12, y->Sm12);
-    COMPARE_REAL(x->Sm34, y->Sm34); COMPARE_REAL(x->b1, y->b1); COMPARE_REAL(x->b2, y->b2);
-    COMPARE_REAL(x->b3, y->b3); COMPARE_REAL(x->b4, y->b4); COMPARE_REAL(x->Fb2b1, y->Fb2b1);
-    COMPARE_REAL(x->Fb3b4, y->Fb3b4);
-  } else if (auto* x = dynamic_cast<const TShablonMicro*>(&a)) {
-    auto* y = dynamic_cast<const TShablonMicro*>(&b);
-    COMPARE_REAL(x->Fmch, y->Fmch); COMPARE_REAL(x->X, y->X); COMPARE_REAL(x->R, y->R);
-    COMPARE_REAL(x->RL, y->RL); COMPARE_REAL(x->F1, y->F1); COMPARE_REAL(x->F2, y->F2);
-    COMPARE_REAL(x->F3, y->F3); COMPARE_REAL(x->F4, y->F4); COMPARE_REAL(x->FL, y->FL);
-    COMPARE_REAL(x->Xsm12, y->Xsm12); COMPARE_REAL(x->Xsm34, y->Xsm34);
-  }
-}
-
-template <class T>
-void CompareRecords(const T& a, const T& b) {
-  QCOMPARE(a.Priznak, b.Priznak);
-  QCOMPARE(a.PriznakText, b.PriznakText);
-  QCOMPARE(a.Enabled, b.Enabled);
-  QCOMPARE(a.Calculated, b.Calculated);
-  QCOMPARE(a.Shown, b.Shown);
-  COMPARE_REAL(a.U, b.U); COMPARE_REAL(a.I, b.I); COMPARE_REAL(a.F, b.F); COMPARE_REAL(a.R, b.R);
-  COMPARE_REAL(a.X, b.X); COMPARE_REAL(a.Z, b.Z); COMPARE_REAL(a.Fz, b.Fz);
-  QCOMPARE(a.MarkerKind, b.MarkerKind);
-  QCOMPARE(a.MarkerSize, b.MarkerSize);
-  QCOMPARE(a.MarkerColor, b.MarkerColor);
-  QCOMPARE(a.Comment, b.Comment);
-  if constexpr (std::is_base_of_v<TZamerNagrVL, T>) {
-    COMPARE_REAL(a.P, b.P); COMPARE_REAL(a.Q, b.Q);
-  }
-  if constexpr (std::is_same_v<T, TZamerNagrATG>) {
-    COMPARE_REAL(a.Us, b.Us); COMPARE_REAL(a.Ps, b.Ps); COMPARE_REAL(a.Qs, b.Qs);
-    COMPARE_REAL(a.Fv, b.Fv); COMPARE_REAL(a.Fs, b.Fs); COMPARE_REAL(a.Is, b.Is);
-  }
-  if constexpr (std::is_same_v<T, TZamerAhK>) COMPARE_REAL(a.T, b.T);
-}
-
-template <class T>
-bool CompareLists(const ZamerList<T>& a, const ZamerList<T>& b) {
-  if (a.size() != b.size()) {
-    qWarning("list sizes %zu != %zu", a.size(), b.size());
-    return false;
-  }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    CompareRecords(*a[i], *b[i]);
-    if (QTest::currentTestFailed()) return false;
-  }
-  return true;
-}
-
-// Everything a results file gives back; the outlines are derived and left out.
-void CompareModels(const Model& a, const Model& b) {
-  QCOMPARE(a.ZashitaList.size(), b.ZashitaList.size());
-  for (std::size_t i = 0; i < a.ZashitaList.size(); ++i) {
-    const TZashita& x = *a.ZashitaList[i];
-    const TZashita& y = *b.ZashitaList[i];
-    QCOMPARE(x.Name, y.Name);
-    COMPARE_REAL(x.Fmch, y.Fmch);
-    QCOMPARE(x.Stupeni.size(), y.Stupeni.size());
-    for (std::size_t j = 0; j < x.Stupeni.size(); ++j) {
-      CompareStages(x.Stupeni[j], y.Stupeni[j]);
-      if (QTest::currentTestFailed()) return;
-    }
-  }
-  QCOMPARE(a.FlagAT, b.FlagAT);
-  const ZamerLists& la = a.Zameri;
-  const ZamerLists& lb = b.Zameri;
-  QCOMPARE(la.Exist, lb.Exist);
-  QVERIFY(CompareLists(la.ListNagrATG, lb.ListNagrATG));
-  QVERIFY(CompareLists(la.ListNagrVL, lb.ListNagrVL));
-  QVERIFY(CompareLists(la.ListSZ, lb.ListSZ));
-  QVERIFY(CompareLists(la.ListKZ, lb.ListKZ));
-  QVERIFY(CompareLists(la.ListCh, lb.ListCh));
-  QVERIFY(CompareLists(la.ListAhK, lb.ListAhK));
-  for (int kind = 0; kind < ZamerKindCount; ++kind) {
-    const ZamerListParam& pa = la.ZamerListParams[std::size_t(kind)];
-    const ZamerListParam& pb = lb.ZamerListParams[std::size_t(kind)];
-    COMPARE_REAL(pa.Kzam, pb.Kzam);
-    QCOMPARE(pa.OkrStyle, pb.OkrStyle);
-    QCOMPARE(pa.OkrWidth, pb.OkrWidth);
-    QCOMPARE(pa.OkrColor, pb.OkrColor);
-  }
-  COMPARE_REAL(la.Ksz, lb.Ksz);
-  QCOMPARE(la.FlagNagrVid, lb.FlagNagrVid);
-  QCOMPARE(la.FlagNapr, lb.FlagNapr);
-  QCOMPARE(la.FlagStorona, lb.FlagStorona);
-  QCOMPARE(la.FlagTT, lb.FlagTT);
-  QCOMPARE(la.FlagTN, lb.FlagTN);
-  QCOMPARE(la.FlagSum, lb.FlagSum);
-  QCOMPARE(la.FlagShZam, lb.FlagShZam);
-  COMPARE_REAL(la.KtEntered, lb.KtEntered);
-  COMPARE_REAL(la.Xv, lb.Xv);
-  COMPARE_REAL(la.Xs, lb.Xs);
-}
-
 QByteArray ReadAll(const QString& fileName) {
   QFile f(fileName);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -303,6 +180,8 @@ QByteArray WithFirstValue(const QByteArray& text, const char* list, const char* 
 
 }  // namespace
 
+using rezcompare::CompareModels;
+
 class TestRezFile : public QObject {
   Q_OBJECT
  private Q_SLOTS:
@@ -323,6 +202,11 @@ class TestRezFile : public QObject {
   void failedSave_data();
   void failedSave();
   void saveReplacesTheOldFile();
+  void tooLargeIsRefusedUnread();
+  void savePastALimit_data();
+  void savePastALimit();
+  void shownWithoutPoint_data();
+  void shownWithoutPoint();
 
  private:
   QTemporaryDir dir_;
@@ -392,16 +276,17 @@ void TestRezFile::extremeRealsRoundTrip_data() {
 void TestRezFile::extremeRealsRoundTrip() {
   QFETCH(float, value);
   Model m;
-  auto e = NewShablon(KindEllipse);
-  static_cast<TShablonEllipse&>(*e).Zust = value;
-  static_cast<TShablonEllipse&>(*e).Sm1 = -value;
-  m.AddZashita(QStringLiteral("Э"), QStringLiteral("1"), std::move(e));
+  m.FlagAT = FlagATVL;
+  m.Zameri.CreateLists(FlagATVL);
+  TZamer& z = *m.Zameri.At(KindKZ, 0);
+  z.R = value;
+  z.X = -value;
   RezData data;
   QString fault;
   QVERIFY2(RezFromJson(RezToJson(m), data, fault), qPrintable(fault));
-  const auto& read = static_cast<const TShablonEllipse&>(*data.ZashitaList.at(0)->Stupeni.at(0).Stage);
-  COMPARE_REAL(read.Zust, value);
-  COMPARE_REAL(read.Sm1, -value);
+  const TZamer& read = *data.Zameri.At(KindKZ, 0);
+  COMPARE_REAL(read.R, value);
+  COMPARE_REAL(read.X, -value);
 }
 
 void TestRezFile::textsRoundTrip_data() {
@@ -597,9 +482,9 @@ void TestRezFile::refusal_data() {
                             << QStringLiteral("Comment: значение отсутствует");
   QTest::newRow("FlagShZam 3") << replaced("\"FlagShZam\": 2", "\"FlagShZam\": 3")
                                << QStringLiteral("FlagShZam: недопустимое значение 3");
-  QTest::newRow("текст 1001 символ")
-      << replaced("\"Comment\": \"", QByteArray("\"Comment\": \"" + QByteArray(1001, 'x') + "\", \"x\": \"").constData())
-      << QStringLiteral("текст длиннее 1000 символов");
+  QTest::newRow("комментарий ступени 256 символов")
+      << replaced("\"Comment\": \"", QByteArray("\"Comment\": \"" + QByteArray(256, 'x') + "\", \"x\": \"").constData())
+      << QStringLiteral("stages[0].Comment: текст длиннее 255 символов");
   {
     Model noStages;
     noStages.AddZashita(QStringLiteral("Э"), QStringLiteral("1"), NewShablon(KindEllipse));
@@ -612,13 +497,84 @@ void TestRezFile::refusal_data() {
     big.FlagAT = FlagATVL;
     big.Zameri.CreateLists(FlagATVL);
     while (big.Zameri.Count(KindSZ) < 1000) big.Zameri.AppendNew(KindSZ);
-    QTest::newRow("1000 замеров") << RezToJson(big) << QStringLiteral("lists.SZ.records: больше 999 элементов (1000)");
+    QTest::newRow("1000 замеров") << RezToJson(big) << QStringLiteral("measurements.lists.SZ.records: больше 999 элементов");
   }
   {
     Model noElement;
     noElement.Zameri.CreateLists(FlagATVL);
     QTest::newRow("замеры без элемента") << RezToJson(noElement) << QStringLiteral("FlagAT = 0");
   }
+
+  // Values the stage panel refuses to read back.
+  QTest::newRow("оба смещения") << replaced("\"Sm1\": 0,", "\"Sm1\": 1,")
+                                << QStringLiteral("stages[0].Sm1: Не может быть одновременно смещение в 1 и 3 квадранты");
+  QTest::newRow("K чувств. 0") << replaced("\"Ksgat\": ", "\"Ksgat\": 0, \"x\": ")
+                               << QStringLiteral("stages[0].Ksgat: величина \"K чувств. (сжат.) =\" может принимать "
+                                                 "значения в диапазоне 1..5");
+  QTest::newRow("K чувств. чуть больше 5 видна как 5") << replaced("\"Ksgat\": ", "\"Ksgat\": 5.0000005, \"x\": ")
+                                                    << QString();
+  QTest::newRow("отрицательное Z уст.") << replaced("\"Zust\": ", "\"Zust\": -1, \"x\": ")
+                                        << QStringLiteral("stages[0].Zust: величина \"Z уст., ОМ/Ф =\" не может быть "
+                                                          "отрицательной");
+  QTest::newRow("F м. ч. 95") << replaced("\"Fmch\": ", "\"Fmch\": 95, \"x\": ")
+                              << QStringLiteral("protections[0].Fmch: величина \"F м. ч., град. =\" может принимать "
+                                                "значения в диапазоне 0..90");
+  QTest::newRow("Fb2b1 -90") << replaced("\"Fb2b1\": ", "\"Fb2b1\": -90, \"x\": ")
+                             << QStringLiteral("Fb2b1: величина \"Fb2b1, град. =\" может принимать значения в "
+                                               "диапазоне -89..0");
+  {
+    Model pde;
+    pde.AddZashita(QStringLiteral("П"), QStringLiteral("2"), NewShablon(KindPDE));
+    pde.ZashitaList.front()->Stupeni.front().Stage->Napr = NaprNonDir;
+    QTest::newRow("ПДЭ ненаправленная") << RezToJson(pde) << QStringLiteral("stages[0].Napr: недопустимое значение 3");
+  }
+  {
+    Model ohm;  // offsets in ohms: Sm3 equal to Z уст. is too large
+    auto e = NewShablon(KindEllipse);
+    static_cast<TShablonEllipse&>(*e).Zust = 10.0f;
+    static_cast<TShablonEllipse&>(*e).Sm3 = 10.0f;
+    ohm.AddZashita(QStringLiteral("Э"), QStringLiteral("1"), std::move(e));
+    QTest::newRow("смещение равно Z уст.") << RezToJson(ohm)
+                                           << QStringLiteral("stages[0].Sm3: Смещение не может быть больше Zуст");
+  }
+  {
+    Model percent;
+    percent.SmeshPDE = SmeshPercent;
+    auto p = NewShablon(KindPDE);
+    static_cast<TShablonPDE&>(*p).Zust = 10.0f;
+    static_cast<TShablonPDE&>(*p).Sm12 = 100.0f;
+    percent.AddZashita(QStringLiteral("П"), QStringLiteral("2"), std::move(p));
+    QTest::newRow("смещение 100 %") << RezToJson(percent)
+                                    << QStringLiteral("stages[0].Sm12: Не может быть смещение больше или равно 100%");
+  }
+  // Number texts QJsonDocument takes but JSON does not.
+  for (const char* number : {"1.", ".5", "1.e5", "-.5", "01"})
+    QTest::newRow(number) << replaced("\"Ksz\": ", (QByteArray("\"Ksz\": ") + number + ", \"x\": ").constData())
+                          << QStringLiteral("measurements.Ksz: число записано не по правилам JSON: \"%1\"")
+                                 .arg(QLatin1String(number));
+  // Counts and sizes past the limits, refused before the document is built.
+  {
+    Model many;
+    many.AddZashita(QStringLiteral("Э"), QStringLiteral("1"), NewShablon(KindEllipse));
+    for (int i = 0; i < MaxStagesPerProtection; ++i)
+      many.ZashitaList.front()->Stupeni.push_back({QStringLiteral("1"), NewShablon(KindEllipse)});
+    QTest::newRow("11 ступеней") << RezToJson(many) << QStringLiteral("protections[0].stages: больше 10 элементов");
+    many.ZashitaList.front()->Stupeni.resize(1);
+    for (int i = 0; i < MaxProtections; ++i)
+      many.AddZashita(QStringLiteral("Э"), QStringLiteral("1"), NewShablon(KindEllipse));
+    QTest::newRow("256 характеристик") << RezToJson(many) << QStringLiteral("protections: больше 255 элементов");
+  }
+  QTest::newRow("длинный список") << replaced("\"Ksz\": ", ("\"Ksz\": 1, \"x\": [" + QByteArray("0,").repeated(100000) + "0], \"y\": ").constData())
+                                  << QStringLiteral("measurements.x: больше 999 элементов");
+  QTest::newRow("много полей") << replaced("\"Ksz\": ", ("\"Ksz\": 1, \"x\": {" + [] {
+    QByteArray t;
+    for (int i = 0; i < 200; ++i) t += "\"k" + QByteArray::number(i) + "\": 0, ";
+    return t;
+  }() + "\"z\": 0}, \"y\": ").constData()) << QStringLiteral("measurements.x: больше 100 полей");
+  QTest::newRow("вложенность") << replaced("\"Ksz\": ", ("\"Ksz\": 1, \"x\": " + QByteArray(20, '[') + QByteArray(20, ']') + ", \"y\": ").constData())
+                               << QStringLiteral("вложенность глубже 10");
+  QTest::newRow("длинный текст") << replaced("\"Comment\": \"", ("\"Comment\": \"" + QByteArray(7000, 'x') + "\", \"x\": \"").constData())
+                                 << QStringLiteral("stages[0].Comment: слишком длинный текст");
 }
 
 void TestRezFile::refusal() {
@@ -629,6 +585,10 @@ void TestRezFile::refusal() {
   KeepAsSeed(name, QStringLiteral("bad-%1.rez").arg(QString::fromUtf8(QTest::currentDataTag()).toUtf8().toHex()));
   RezData data;
   QString error;
+  if (fault.isEmpty()) {  // a row the panel takes: the file is read
+    QVERIFY2(LoadRezData(name, data, error), qPrintable(error));
+    return;
+  }
   QVERIFY(!LoadRezData(name, data, error));
   QVERIFY2(error.startsWith(QStringLiteral("Файл ") + name + QStringLiteral(" не является файлом результатов")),
            qPrintable(error));
@@ -655,40 +615,64 @@ void TestRezFile::notARegularFile() {
   QVERIFY2(error.contains(fault), qPrintable(error));
 }
 
+// How the disk fails in a save that cannot complete.
+enum class SaveFault { None, WriteFails, FlushFails };
+
 void TestRezFile::failedSave_data() {
   QTest::addColumn<QString>("name");
-  QTest::addColumn<bool>("injectFailure");
-  QTest::newRow("нет папки") << QStringLiteral("нет/такой/папки/x.rez") << false;
-  QTest::newRow("имя папки") << QStringLiteral("folder.rez") << false;
-  QTest::newRow("ошибка записи поверх файла") << QStringLiteral("old.rez") << true;
+  QTest::addColumn<int>("fault");
+  QTest::addColumn<QString>("reason");
+  QTest::newRow("нет папки") << QStringLiteral("нет/такой/папки/x.rez") << int(SaveFault::None)
+                             << QStringLiteral("папка не существует");
+  QTest::newRow("имя папки") << QStringLiteral("folder.rez") << int(SaveFault::None)
+                             << QStringLiteral("это папка");
+  QTest::newRow("ссылка на устройство") << QStringLiteral("device.rez") << int(SaveFault::None)
+                                        << QStringLiteral("это не обычный файл");
+  QTest::newRow("диск полон на середине записи") << QStringLiteral("old.rez") << int(SaveFault::WriteFails)
+                                                 << QStringLiteral("нет места на диске");
+  // A file smaller than a write buffer reaches the disk only when flushed:
+  // every write call succeeds and only the flush reports the full disk.
+  QTest::newRow("маленький файл, диск полон при сбросе") << QStringLiteral("old.rez") << int(SaveFault::FlushFails)
+                                                         << QStringLiteral("нет места на диске");
 }
 
-// A save that cannot complete reports the file and leaves the old file and
-// the folder as they were.
+// A save that cannot complete reports the file and the Russian reason and
+// leaves the old file, a device behind a link and the folder as they were.
 void TestRezFile::failedSave() {
   QFETCH(QString, name);
-  QFETCH(bool, injectFailure);
+  QFETCH(int, fault);
+  QFETCH(QString, reason);
   QTemporaryDir dir;
   QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.rez")));
   const QByteArray oldBytes = "{ \"old\": \"file\" }\n";
   WriteAll(dir.filePath(QStringLiteral("old.rez")), oldBytes);
-  const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+  if (!QFileInfo::exists(QStringLiteral("/dev/null"))) QSKIP("no /dev/null here");
+  QVERIFY(QFile::link(QStringLiteral("/dev/null"), dir.filePath(QStringLiteral("device.rez"))));
+  const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
 
   Model m;
   Values v;
   FillProtections(m, v);
   const QString fileName = dir.filePath(name);
-  // Half the data goes to the temporary file, then the write fails.
-  auto failingWrite = [](QSaveFile& file, const QByteArray& data) {
-    file.write(data.left(data.size() / 2));
-    return false;
-  };
+  RezWriteStep step;
+  if (SaveFault(fault) == SaveFault::WriteFails)
+    // Half the data goes to the temporary file, then the disk is full.
+    step.write = [calls = 0](int fd, const char* data, long long size) mutable -> long long {
+      if (calls++ == 0) return ::write(fd, data, static_cast<size_t>(size / 2));
+      errno = ENOSPC;
+      return -1;
+    };
+  if (SaveFault(fault) == SaveFault::FlushFails)
+    step.sync = [](int) {
+      errno = ENOSPC;
+      return -1;
+    };
   QString error;
-  QVERIFY(!SaveRezData(m, fileName, error, injectFailure ? RezWriteStep(failingWrite) : RezWriteStep()));
-  QVERIFY2(error.startsWith(QStringLiteral("Не удалось записать файл ") + fileName), qPrintable(error));
-  QVERIFY2(error.split(QChar(13)).value(1).size() > 0, qPrintable(error));  // the reason
+  QVERIFY(!SaveRezData(m, fileName, error, step));
+  QCOMPARE(error, QStringLiteral("Не удалось записать файл ") + fileName + QChar(13) + reason);
   QCOMPARE(ReadAll(dir.filePath(QStringLiteral("old.rez"))), oldBytes);
-  QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+  QVERIFY(QFileInfo(dir.filePath(QStringLiteral("device.rez"))).isSymLink());
+  QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System), before);
 }
 
 void TestRezFile::saveReplacesTheOldFile() {
@@ -701,6 +685,111 @@ void TestRezFile::saveReplacesTheOldFile() {
   QVERIFY2(LoadRezData(name, data, error), qPrintable(error));
   QVERIFY(data.ZashitaList.empty());
   QCOMPARE(data.FlagAT, std::uint8_t(FlagATNone));
+}
+
+// A file larger than any model can need is refused by its size alone.
+void TestRezFile::tooLargeIsRefusedUnread() {
+  const QString name = dir_.filePath(QStringLiteral("large.rez"));
+  {
+    QFile f(name);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QVERIFY(f.resize(MaxRezFileBytes + 1));  // a sparse file of zeros
+  }
+  RezData data;
+  QString error;
+  QVERIFY(!LoadRezData(name, data, error));
+  QVERIFY2(error.contains(QStringLiteral("файл больше %1 МБ").arg(MaxRezFileMegabytes)), qPrintable(error));
+  QFile::remove(name);
+  QString fault;
+  QVERIFY(!RezFromJson(QByteArray(MaxRezFileBytes + 1, ' '), data, fault));
+  QVERIFY2(fault.contains(QStringLiteral("МБ")), qPrintable(fault));
+}
+
+void TestRezFile::savePastALimit_data() {
+  QTest::addColumn<int>("what");
+  QTest::addColumn<QString>("limit");
+  QTest::newRow("256 характеристик") << 0 << QStringLiteral("Характеристик больше 255.");
+  QTest::newRow("11 ступеней") << 1 << QStringLiteral("Характеристика 1: ступеней больше 10.");
+  QTest::newRow("комментарий ступени") << 2
+                                       << QStringLiteral("Характеристика 1: комментарий ступени 1 длиннее 255 символов.");
+  QTest::newRow("комментарий замера") << 3
+                                      << QStringLiteral("Замеры \"Отстройка от замера\", замер 1: комментарий длиннее "
+                                                        "1000 символов.");
+  QTest::newRow("1000 замеров") << 4 << QStringLiteral("Замеры \"Чувствительность\": замеров больше 999.");
+  QTest::newRow("название") << 5 << QStringLiteral("Характеристика 1: название длиннее 255 символов.");
+}
+
+// A model past a limit is not written: the message names the limit, and the
+// old file stays.
+void TestRezFile::savePastALimit() {
+  QFETCH(int, what);
+  QFETCH(QString, limit);
+  Model m;
+  m.AddZashita(QStringLiteral("Э"), QStringLiteral("1"), NewShablon(KindEllipse));
+  m.FlagAT = FlagATVL;
+  m.Zameri.CreateLists(FlagATVL);
+  switch (what) {
+    case 0:
+      while (m.ZashitaList.size() <= std::size_t(MaxProtections))
+        m.AddZashita(QStringLiteral("Э"), QStringLiteral("1"), NewShablon(KindEllipse));
+      break;
+    case 1:
+      while (m.ZashitaList.front()->Stupeni.size() <= std::size_t(MaxStagesPerProtection))
+        m.ZashitaList.front()->Stupeni.push_back({QStringLiteral("1"), NewShablon(KindEllipse)});
+      break;
+    case 2: m.ZashitaList.front()->Stupeni.front().Stage->Comment = QString(256, QLatin1Char('c')); break;
+    case 3: m.Zameri.At(KindKZ, 0)->Comment = QString(1001, QLatin1Char('c')); break;
+    case 4:
+      while (m.Zameri.Count(KindCh) <= std::size_t(MaxRecordsPerList)) m.Zameri.AppendNew(KindCh);
+      break;
+    case 5: m.ZashitaList.front()->Name = QString(256, QLatin1Char('n')); break;
+  }
+  const QString name = dir_.filePath(QStringLiteral("limit.rez"));
+  WriteAll(name, "old");
+  QString error;
+  QVERIFY(!SaveRezData(m, name, error));
+  QVERIFY2(error.startsWith(QStringLiteral("Не удалось записать файл ") + name), qPrintable(error));
+  QVERIFY2(error.contains(limit), qPrintable(error));
+  QCOMPARE(ReadAll(name), QByteArray("old"));
+  // At the limit the model is written and read back.
+  switch (what) {
+    case 0: m.ZashitaList.pop_back(); break;
+    case 1: m.ZashitaList.front()->Stupeni.pop_back(); break;
+    case 2: m.ZashitaList.front()->Stupeni.front().Stage->Comment.chop(1); break;
+    case 3: m.Zameri.At(KindKZ, 0)->Comment.chop(1); break;
+    case 4: m.Zameri.RemoveLast(KindCh); break;
+    case 5: m.ZashitaList.front()->Name.chop(1); break;
+  }
+  QVERIFY2(SaveRezData(m, name, error), qPrintable(error));
+  RezData data;
+  QVERIFY2(LoadRezData(name, data, error), qPrintable(error));
+}
+
+void TestRezFile::shownWithoutPoint_data() {
+  QTest::addColumn<float>("r");
+  QTest::addColumn<float>("x");
+  QTest::addColumn<bool>("shown");
+  QTest::newRow("R и X") << 1.5f << -2.0f << true;
+  QTest::newRow("нет R") << EmptyValue << -2.0f << false;
+  QTest::newRow("нет X") << 1.5f << EmptyValue << false;
+  QTest::newRow("нет обоих") << EmptyValue << EmptyValue << false;
+}
+
+// A record said to be shown without its impedance is read as not shown.
+void TestRezFile::shownWithoutPoint() {
+  QFETCH(float, r);
+  QFETCH(float, x);
+  QFETCH(bool, shown);
+  Model m;
+  m.FlagAT = FlagATVL;
+  m.Zameri.CreateLists(FlagATVL);
+  TZamer& z = *m.Zameri.At(KindCh, 0);
+  z.R = r, z.X = x, z.Calculated = 1, z.Shown = 1;
+  RezData data;
+  QString fault;
+  QVERIFY2(RezFromJson(RezToJson(m), data, fault), qPrintable(fault));
+  QCOMPARE(bool(data.Zameri.At(KindCh, 0)->Shown), shown);
+  QCOMPARE(ZamerIsDrawn(*data.Zameri.At(KindCh, 0)), shown);
 }
 
 QTEST_GUILESS_MAIN(TestRezFile)

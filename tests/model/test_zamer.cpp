@@ -160,7 +160,8 @@ class TestZamer : public QObject {
     QTest::newRow("one stores zero") << 1.0f << 0.0f << "1";
     QTest::newRow("below one is empty") << 0.5f << EmptyValue << "";
     QTest::newRow("1.25") << 1.25f << 0.25f << "1.25";
-    QTest::newRow("five digits") << 2.123456f << 1.123456f << "2.1235";
+    QTest::newRow("as many digits as it needs") << 2.123456f << 1.123456f << "2.123456";
+    QTest::newRow("1.2345678") << 1.2345678f << 1.2345678f - 1.0f << "1.2345678";
   }
   void kzam() {
     QFETCH(float, entered);

@@ -1,10 +1,15 @@
 #include <QtTest>
 #include <climits>
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <unistd.h>
 
 #include "core/messages.h"
+#include "core/safefile.h"
 #include "settings/inistore.h"
 
 namespace {
@@ -103,6 +108,30 @@ class TestIniStore : public QObject {
     QCOMPARE(ini.IniReadInteger("S", "K", 0), 2);
   }
 
+  void changesOfTheSameSizeAreSeen_data() {
+    QTest::addColumn<int>("padding");  // bytes of comment lines before the section
+    QTest::newRow("маленький файл") << 0;
+    QTest::newRow("большой файл") << 3 * 1024 * 1024;
+  }
+
+  // A file decoded once is decoded again when it changes, even within the
+  // same tick of the clock, in place, with the same size.
+  void changesOfTheSameSizeAreSeen() {
+    QFETCH(int, padding);
+    QByteArray pad;
+    while (pad.size() < padding) pad += "; garbage garbage garbage garbage garbage\n";
+    writeFile(path(), pad + "[S]\nK=1\n");
+    const IniStore ini(path());
+    QCOMPARE(ini.IniReadInteger("S", "K", 0), 1);
+    QCOMPARE(ini.IniReadInteger("S", "K", 0), 1);
+    writeFile(path(), pad + "[S]\nK=2\n");
+    QCOMPARE(ini.IniReadInteger("S", "K", 0), 2);
+    QFile::remove(path());
+    QCOMPARE(ini.IniReadInteger("S", "K", 0), 0);
+    writeFile(path(), pad + "[S]\nK=3\n");
+    QCOMPARE(ini.IniReadInteger("S", "K", 0), 3);
+  }
+
   void strings() {
     IniStore ini(path());
     QVERIFY(ini.IniWriteString("FRis", "FontHkiRisName", QStringLiteral("DejaVu Sans")));
@@ -183,6 +212,92 @@ class TestIniStore : public QObject {
     IniWriteForm(ini, "FHk", "F", FormRect{1, 2, 3, 4});
     QCOMPARE(rec.count(), 2);
     QCOMPARE(ini.IniReadInteger("S", "K", 9), 9);
+  }
+
+  void failedWriteKeepsTheFile_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("нет папки") << "нет/movarex.ini" << QStringLiteral("папка не существует");
+    QTest::newRow("папка на месте файла") << "folder.ini" << QStringLiteral("это папка");
+    QTest::newRow("файл только для чтения") << "readonly.ini" << QStringLiteral("нет прав на запись");
+    // A settings file is far smaller than a write buffer: the full disk
+    // shows only when the data are flushed.
+    QTest::newRow("диск полон при сбросе") << "readonly.ini" << QStringLiteral("нет места на диске");
+  }
+
+  // A write that fails names the file and the reason and leaves the file as
+  // it was.
+  void failedWriteKeepsTheFile() {
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("folder.ini"));
+    const QString file = dir.filePath(name);
+    const QByteArray old = "[S]\r\nK=1\r\n";
+    writeFile(dir.filePath("readonly.ini"), old);
+    QVERIFY(QFile::setPermissions(dir.filePath("readonly.ini"), QFile::ReadOwner | QFile::ReadGroup));
+    const bool fullDisk = reason == QStringLiteral("нет места на диске");
+    if (fullDisk)
+      QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+    else if (name == "readonly.ini" && ::geteuid() == 0)
+      QSKIP("root writes a read-only file");
+    MessageRecorder rec;
+    IniStore ini(file, &rec);
+    if (fullDisk) {
+      SafeFileOps ops;
+      ops.sync = [](int) {
+        errno = ENOSPC;
+        return -1;
+      };
+      ini.setFileOps(ops);
+    }
+    QVERIFY(!ini.IniWriteInteger("S", "K", 2));
+    QCOMPARE(rec.texts(), QStringList{IniStore::WriteErrorText(file, reason)});
+    QCOMPARE(readFile(dir.filePath("readonly.ini")), old);
+    QCOMPARE(ini.IniReadInteger("S", "K", 9), name == "readonly.ini" ? 1 : 9);
+  }
+
+  // Two programs writing many keys at once, each key by its own write: no
+  // key of either is lost.
+  void twoProgramsLoseNoKey() {
+    writeFile(path(), "[Keys]\n");
+    QProcess a, b;
+    a.start(QStringLiteral(INISTORE_WRITER), {"write", path(), "a", "300"});
+    b.start(QStringLiteral(INISTORE_WRITER), {"write", path(), "b", "300"});
+    QVERIFY(a.waitForFinished(120000));
+    QVERIFY(b.waitForFinished(120000));
+    QCOMPARE(a.exitCode(), 0);
+    QCOMPARE(b.exitCode(), 0);
+    const IniStore ini(path());
+    int lost = 0;
+    for (int i = 0; i < 300; ++i) {
+      lost += ini.IniReadInteger("Keys", "a" + QString::number(i), -1) != i;
+      lost += ini.IniReadInteger("Keys", "b" + QString::number(i), -1) != i;
+    }
+    QCOMPARE(lost, 0);
+    QVERIFY(!QFile::exists(IniStore::LockFileName(path())));
+  }
+
+  // While another program holds the lock a write waits a bounded time and
+  // reports the file as busy; the lock of a program that was killed is
+  // taken over.
+  void lockOfAnotherProgram() {
+    QProcess holder;
+    holder.start(QStringLiteral(INISTORE_WRITER), {"hold", path()});
+    QVERIFY(holder.waitForReadyRead(30000));
+    QCOMPARE(holder.readAll(), QByteArray("locked\n"));
+    MessageRecorder rec;
+    IniStore ini(path(), &rec);
+    ini.setLockWaitMs(300);
+    QVERIFY(!ini.IniWriteInteger("S", "K", 1));
+    QCOMPARE(rec.texts(), QStringList{IniStore::WriteErrorText(path(), "файл занят другой копией программы")});
+    holder.kill();
+    QVERIFY(holder.waitForFinished(30000));
+    QVERIFY(QFile::exists(IniStore::LockFileName(path())));  // left behind
+    ini.setLockWaitMs(10000);
+    QVERIFY(ini.IniWriteInteger("S", "K", 1));
+    QCOMPARE(ini.IniReadInteger("S", "K", 0), 1);
+    QCOMPARE(rec.count(), 1);
   }
 
   void formRoundTrip() {
@@ -282,8 +397,30 @@ class TestIniStore : public QObject {
     const QString ro = QStringLiteral("/proc/movarex");
     QCOMPARE(IniFileNameFor(ro, cfg.path()), cfg.filePath("movarex.ini"));
   }
+
+  void theFolderDecides_data() {
+    QTest::addColumn<QString>("what");
+    QTest::newRow("файл только для чтения") << "readonly";
+    QTest::newRow("файл, который нельзя открыть для записи") << "folder";
+  }
+
+  // A settings file beside the program that cannot be written, in a folder
+  // that can, stays the settings file: no second one appears elsewhere.
+  void theFolderDecides() {
+    QFETCH(QString, what);
+    QTemporaryDir prog, cfg;
+    const QString beside = prog.filePath("movarex.ini");
+    if (what == "readonly") {
+      writeFile(beside, "[S]\nK=5\n");
+      QVERIFY(QFile::setPermissions(beside, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    } else {
+      QVERIFY(QDir(prog.path()).mkdir("movarex.ini"));
+    }
+    QCOMPARE(IniFileNameFor(prog.filePath("movarex"), cfg.filePath("movarex")), beside);
+    QVERIFY(!QFileInfo::exists(cfg.filePath("movarex")));
+  }
 };
 
 
-QTEST_APPLESS_MAIN(TestIniStore)
+QTEST_GUILESS_MAIN(TestIniStore)
 #include "test_inistore.moc"

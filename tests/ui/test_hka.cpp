@@ -13,6 +13,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "model/limits.h"
 #include "core/messages.h"
 #include "model/model.h"
 #include "settings/inistore.h"
@@ -104,6 +105,20 @@ class TestHka : public QObject {
     QVERIFY(f.fmch()->isVisible());
     QVERIFY(f.model.FlagModified);
     QCOMPARE(f.messages.count(), 0);
+  }
+
+  // The template commands stop at the count of characteristics a results
+  // file holds, with a message, and the model stays as it was.
+  void templatesStopAtTheLimit() {
+    Fixture f;
+    for (int i = 0; i < MaxProtections - 1; ++i)
+      f.model.AddZashita(QStringLiteral("Э"), QStringLiteral("1"), NewShablon(KindEllipse));
+    f.click("TBtnShPDE");  // the 255th
+    QCOMPARE(f.model.ZashitaList.size(), std::size_t(MaxProtections));
+    QCOMPARE(f.messages.count(), 0);
+    f.click("TBtnShEllipse");
+    QCOMPARE(f.model.ZashitaList.size(), std::size_t(MaxProtections));
+    QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Характеристик может быть не больше 255.")});
   }
 
   void removeRenumbers_data() {

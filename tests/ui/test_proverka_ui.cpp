@@ -65,7 +65,7 @@ struct Fixture {
     z.X = x;
     z.Z = std::hypot(r, x);
     z.Fz = float(std::atan2(x, r) * 180 / M_PI);
-    z.Shown = 1;
+    z.Calculated = z.Shown = 1;
   }
   std::unique_ptr<TFris> window() {
     return std::make_unique<TFris>(model, settings, *ini, messages, dialogs);
@@ -166,6 +166,8 @@ void TestProverkaUi::copyAndCsv() {
   QTest::mouseClick(panel->findChild<QPushButton*>("BtnExportCsv"), Qt::LeftButton);
   QCOMPARE(f.messages.count(), 1);
   QVERIFY(f.messages.texts()[0].startsWith(QStringLiteral("Не удалось записать файл ")));
+  QVERIFY2(f.messages.texts()[0].endsWith(QStringLiteral("\rпапка не существует")),
+           qPrintable(f.messages.texts()[0]));
 }
 
 void TestProverkaUi::selectionHighlights() {

@@ -23,7 +23,10 @@
 #include <memory>
 
 #include "core/messages.h"
+#include "model/limits.h"
 #include "model/model.h"
+#include "model/rezfile.h"
+#include "model/stagerules.h"
 #include "diagram/colors.h"
 #include "ui/dialogs.h"
 #include "ui/stagepanel.h"
@@ -99,6 +102,9 @@ class TestStagePanel : public QObject {
   void rejected();
   void rejectedStopsReading();
   void fillShowsRecord();
+  void fileStagesReadBack_data();
+  void commentPastTheLimit();
+  void fileStagesReadBack();
   void templatePicture();
   void sampleOpensStyleDialog();
   void styleDialogDefault();
@@ -498,6 +504,93 @@ void TestStagePanel::fillShowsRecord() {
   f.panel->HideFmch();
   QVERIFY(f.edtFmch->isHidden());
   QCOMPARE(f.edtFmch->text(), QString());
+}
+
+void TestStagePanel::fileStagesReadBack_data() {
+  QTest::addColumn<int>("kind");
+  QTest::addColumn<int>("unit");         // the template's offset unit
+  QTest::addColumn<QString>("settings");  // field=value; ...
+  const int ohm = SmeshOhm, pct = SmeshPercent;
+  QTest::newRow("K чувств. 5") << int(KindEllipse) << ohm << "Ksgat=5";
+  QTest::newRow("K чувств. шесть знаков до 5") << int(KindEllipse) << ohm << "Ksgat=5.0000005";
+  QTest::newRow("K чувств. 5.0001") << int(KindEllipse) << ohm << "Ksgat=5.0001";
+  QTest::newRow("K чувств. 0") << int(KindPDE) << ohm << "Ksgat=0";
+  QTest::newRow("K отст. чуть меньше 1") << int(KindMicro) << ohm << "Krassh=0.99999994";
+  QTest::newRow("Z уст. -0") << int(KindEllipse) << ohm << "Zust=-0";
+  QTest::newRow("Z уст. отрицательное") << int(KindPDE) << ohm << "Zust=-0.001";
+  QTest::newRow("Kсж 0.01") << int(KindEllipse) << ohm << "Ksg=0.01";
+  QTest::newRow("Kсж 0.0099") << int(KindEllipse) << ohm << "Ksg=0.0099";
+  QTest::newRow("Fb2b1 -89") << int(KindPDE) << ohm << "Fb2b1=-89";
+  QTest::newRow("Fb2b1 -89.001") << int(KindPDE) << ohm << "Fb2b1=-89.001";
+  QTest::newRow("F2 179") << int(KindMicro) << ohm << "F2=179";
+  QTest::newRow("F2 89.9") << int(KindMicro) << ohm << "F2=89.9";
+  QTest::newRow("F м. ч. 90") << int(KindMicro) << ohm << "Fmch=90";
+  QTest::newRow("F м. ч. 91") << int(KindMicro) << ohm << "Fmch=91";
+  QTest::newRow("оба смещения") << int(KindEllipse) << ohm << "Zust=10;Sm1=1;Sm3=2";
+  QTest::newRow("смещение равно Z уст.") << int(KindEllipse) << ohm << "Zust=10;Sm3=10";
+  QTest::newRow("смещение меньше Z уст.") << int(KindPDE) << ohm << "Zust=10;Sm34=9.99999";
+  QTest::newRow("Z уст. 0 и нулевые смещения") << int(KindPDE) << ohm << "Zust=0";
+  QTest::newRow("99.99 %") << int(KindPDE) << pct << "Zust=10;Sm12=99.99";
+  QTest::newRow("100 %") << int(KindPDE) << pct << "Zust=10;Sm12=100";
+  QTest::newRow("Хсм без X") << int(KindMicro) << ohm << "Xsm12=5";
+  QTest::newRow("Хсм не меньше X") << int(KindMicro) << ohm << "X=5;Xsm34=5";
+}
+
+// A stage the results file accepts is one the panel shows and reads back
+// without a message, and a stage the file refuses is one the panel refuses
+// too: the two apply the same rules.
+void TestStagePanel::fileStagesReadBack() {
+  QFETCH(int, kind);
+  QFETCH(int, unit);
+  QFETCH(QString, settings);
+  Model written;
+  written.SmeshEllipse = written.SmeshPDE = written.SmeshMicro = unit;
+  written.AddZashita(ShablonZashitaName(kind), QString::number(kind), NewShablon(kind));
+  TBaseStupenData& s = *written.ZashitaList[0]->Stupeni[0].Stage;
+  for (const QString& item : settings.split(QLatin1Char(';'))) {
+    const QString field = item.section(QLatin1Char('='), 0, 0);
+    const float value = item.section(QLatin1Char('='), 1).toFloat();
+    std::vector<const StageValueRule*> rules{&FmchRule()};
+    for (const auto* part : {&RulesOfKind(kind)->before, &RulesOfKind(kind)->after})
+      for (const StageValueRule& r : *part) rules.push_back(&r);
+    for (const StageValueRule& r : CommonStageRules()) rules.push_back(&r);
+    bool found = false;
+    for (const StageValueRule* r : rules)
+      if (field == QLatin1String(r->field)) r->value(s) = value, found = true;
+    QVERIFY2(found, qPrintable(field));
+    if (field == QLatin1String("Fmch")) written.ZashitaList[0]->Fmch = value;
+  }
+  RezData data;
+  QString fault;
+  const bool accepted = RezFromJson(RezToJson(written), data, fault);
+
+  Fixture f(kind);
+  f.model.SmeshEllipse = f.model.SmeshPDE = f.model.SmeshMicro = unit;
+  if (accepted) {
+    ApplyRezData(f.model, std::move(data));
+  } else {
+    f.model.ZashitaList.clear();
+    f.model.ZashitaList.push_back(std::move(written.ZashitaList[0]));
+  }
+  f.panel->FillPanel();
+  QCOMPARE(f.panel->ReadPanel(0), accepted);
+  QCOMPARE(f.messages.count(), accepted ? 0 : 1);
+}
+
+// A pasted comment longer than a results file takes is cut at the limit
+// with a message, not silently.
+void TestStagePanel::commentPastTheLimit() {
+  Fixture f(KindEllipse);
+  QLineEdit* e = f.edit(QStringLiteral("EdtComment"));
+  QApplication::clipboard()->setText(QString(MaxStageCommentLength + 45, QChar(0x0436)));
+  e->setFocus();
+  e->paste();
+  QCOMPARE(e->text().size(), MaxStageCommentLength);
+  QTRY_COMPARE(f.messages.count(), 1);
+  QVERIFY2(f.messages.texts().value(0).contains(QStringLiteral("не длиннее 255 символов")),
+           qPrintable(f.messages.texts().value(0)));
+  QVERIFY(f.panel->ReadPanel(0));
+  QCOMPARE(f.stage()->Comment.size(), MaxStageCommentLength);
 }
 
 void TestStagePanel::templatePicture() {

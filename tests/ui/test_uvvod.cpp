@@ -625,9 +625,13 @@ void TestUvvod::refillAtgSettings() {
   QCOMPARE(int(z.FlagNagrVid), flagSum >= 100 ? 100 : 0);
   QVERIFY(f.model.FlagModified);
   QCOMPARE(f.w->Table(KindNagrATG)->ColCount(), side == "RBUobe" ? 14 : 11);
-  QCOMPARE(f.edit("EdtKt")->text(), filled.contains("Kt") ? QStringLiteral("2") : QString());
-  QCOMPARE(f.edit("EdtXv")->text(), filled.contains("Xv") ? QStringLiteral("12.5") : QString());
-  QCOMPARE(f.edit("EdtXs")->text(), filled.contains("Xs") ? QStringLiteral("-3.25") : QString());
+  // Every edit holds its stored value, also those the scheme hides (the
+  // `filled` ones are those it shows): a hidden blank edit would be read back
+  // as no value and lose the parameter at the next save.
+  Q_UNUSED(filled);
+  QCOMPARE(f.edit("EdtKt")->text(), QStringLiteral("2"));
+  QCOMPARE(f.edit("EdtXv")->text(), QStringLiteral("12.5"));
+  QCOMPARE(f.edit("EdtXs")->text(), QStringLiteral("-3.25"));
   // The loaded configuration is fixed against stray clicks.
   QVERIFY(f.child<QPushButton>("SpBtnFix")->isChecked());
   QVERIFY(!f.child<QGroupBox>("GroupBox1")->isEnabled());

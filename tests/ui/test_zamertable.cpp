@@ -351,6 +351,27 @@ class TestZamerTable : public QObject {
     QCOMPARE(f.painted(10, 4), QString("точка 1, 5 кВ"));
   }
 
+  // A comment the results file could not hold is refused with a message
+  // naming the limit, and the record keeps its comment; one at the limit is
+  // stored.
+  void commentLimit_data() {
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("1000") << 1000 << true;
+    QTest::newRow("1001") << 1001 << false;
+  }
+  void commentLimit() {
+    QFETCH(int, length);
+    QFETCH(bool, stored);
+    Fixture f(KindCh);
+    f.rec(1)->Comment = "old";
+    const QString text(length, QChar(0x0436));
+    QCOMPARE(f.enter(10, 1, text), stored);
+    QCOMPARE(f.rec(1)->Comment, stored ? text : QString("old"));
+    QCOMPARE(f.messages.count(), stored ? 0 : 1);
+    if (!stored) QVERIFY2(f.messages.texts().value(0).contains("длиннее 1000 символов"), qPrintable(f.messages.texts().value(0)));
+  }
+
   void normalizeAngle_data() {
     QTest::addColumn<float>("in");
     QTest::addColumn<float>("out");
