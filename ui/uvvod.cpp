@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
@@ -220,9 +221,10 @@ void TFvvod::FormCreate() {
   // take non-negative numbers.
   z.Ksz = EmptyValue;
   for (int page = KindSZ; page < PageCount; ++page) layoutSmallStrip(page);
-  InstallKeyFilter(edtKsz_, KeyFilter::Unsigned, model_, 5);
+  InstallKeyFilter(edtKsz_, KeyFilter::Unsigned, model_, 5, pasteRefusal(edtKsz_, QStringLiteral("К самоз. =")));
   for (int page = KindSZ; page < PageCount; ++page)
-    InstallKeyFilter(kzam_[page], KeyFilter::Unsigned, model_, 5);
+    InstallKeyFilter(kzam_[page], KeyFilter::Unsigned, model_, 5,
+                     pasteRefusal(kzam_[page], QStringLiteral("K зам. =")));
 
   SetupElementPage();
   ShowKzamEdits();
@@ -559,14 +561,15 @@ void TFvvod::SetupElementPage() {
     edtKt_->clear();
     edtXv_->clear();
     edtXs_->clear();
-    InstallKeyFilter(edtKt_, KeyFilter::Unsigned, model_, 5);
-    InstallKeyFilter(edtXv_, KeyFilter::Signed, model_, 7);
-    InstallKeyFilter(edtXs_, KeyFilter::Signed, model_, 7);
+    InstallKeyFilter(edtKt_, KeyFilter::Unsigned, model_, 5, pasteRefusal(edtKt_, QStringLiteral("Кт =")));
+    InstallKeyFilter(edtXv_, KeyFilter::Signed, model_, 7, pasteRefusal(edtXv_, QStringLiteral("Xв =")));
+    InstallKeyFilter(edtXs_, KeyFilter::Signed, model_, 7, pasteRefusal(edtXs_, QStringLiteral("Хс =")));
     widenToCaption(btnShZam_);
     widenToCaption(spBtnFix_);
     placeBeside(lblKzam_[0], kzam_[0], 5);
     kzam_[0]->move(kzam_[0]->x(), lblKzam_[0]->y() + (lblKzam_[0]->height() - kzam_[0]->height()) / 2);
-    InstallKeyFilter(kzam_[0], KeyFilter::Unsigned, model_, 5);
+    InstallKeyFilter(kzam_[0], KeyFilter::Unsigned, model_, 5,
+                     pasteRefusal(kzam_[0], QStringLiteral("K зам. =")));
     placeBeside(lblOkr_[0], okr_[0], 5);
     okr_[0]->move(okr_[0]->x(), lblOkr_[0]->y() + (lblOkr_[0]->height() - kOkrHeight) / 2);
     switch (z.FlagShZam) {
@@ -579,7 +582,8 @@ void TFvvod::SetupElementPage() {
     pageControl_->setTabVisible(KindNagrATG, false);
     placeBeside(lblKzam_[1], kzam_[1], 5);
     kzam_[1]->move(kzam_[1]->x(), lblKzam_[1]->y() + (lblKzam_[1]->height() - kzam_[1]->height()) / 2);
-    InstallKeyFilter(kzam_[1], KeyFilter::Unsigned, model_, 5);
+    InstallKeyFilter(kzam_[1], KeyFilter::Unsigned, model_, 5,
+                     pasteRefusal(kzam_[1], QStringLiteral("K зам. =")));
     placeBeside(lblOkr_[1], okr_[1], 5);
     okr_[1]->move(okr_[1]->x(), lblOkr_[1]->y() + (lblOkr_[1]->height() - kOkrHeight) / 2);
     widenToCaption(spBtnFix_VL_);
@@ -796,6 +800,17 @@ void TFvvod::RefillCoefficients() {
 }
 
 // ---------------------------------------------------------------- calculation
+
+PasteRefusal TFvvod::pasteRefusal(QLineEdit* edit, const QString& label) {
+  QPointer<QLineEdit> guarded(edit);
+  return [this, guarded, label](PasteFault fault, const QString& text) {
+    messages_.error(PasteRefusalText(fault, label, text));
+    if (guarded) {
+      guarded->setFocus(Qt::OtherFocusReason);
+      guarded->selectAll();
+    }
+  };
+}
 
 void TFvvod::Calculate() {
   // The coefficients the calculation takes from the edits (Кт, Xв, Хс,

@@ -22,6 +22,7 @@
 #include <array>
 
 #include "calc/calcio.h"
+#include "ui/stagepanel.h"
 #include "ui/zamertable.h"
 
 class Model;
@@ -201,6 +202,9 @@ class TFvvod : public QMainWindow, public CalcEdits, public ResultCells {
   void drawCircleSample(int page);
   // A pending cell entry of the active page's table is stored.
   void commitPending();
+  // A paste refused by a coefficient edit: the message of its caption, the
+  // focus on it.
+  PasteRefusal pasteRefusal(QLineEdit* edit, const QString& label);
   // FlagSum from its four parts, and what follows it.
   void updateFlagSum();
   void atgSideChosen(int storona);

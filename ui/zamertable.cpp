@@ -230,6 +230,22 @@ void SetPriznakText(ZamerLists& lists, int kind, const QString& text) {
   }
 }
 
+QString CellFaultText(int col, int row, const QString& text, PasteFault fault) {
+  const QString cell = QStringLiteral("[ ") + QString::number(col) + QStringLiteral(" , ") +
+                       QString::number(row) + QStringLiteral(" ] !");
+  const QString restored = QStringLiteral("Восстановлено старое значение. Повторите ввод.");
+  switch (fault) {
+    case PasteFault::TooLarge:
+      return QStringLiteral("Слишком большое значение в ячейке ") + cell + kCR + text + kCR +
+             restored;
+    case PasteFault::Negative:
+      return QStringLiteral("Неверное значение в ячейке ") + cell + kCR + text + kCR +
+             QStringLiteral("Данное должно быть не отрицательным.") + kCR + restored;
+    default:
+      return QStringLiteral("Неверное значение в ячейке ") + cell + kCR + text + kCR + restored;
+  }
+}
+
 QString ZamerTableName(int page) {
   static const char* const names[] = {"StringGridNagATG", "StringGridNagVL", "StringGridSz",
                                       "StringGridKZ",     "StringGridCh",    "StringGridAhK"};
@@ -435,13 +451,19 @@ QWidget* TZamerCellDelegate::createEditor(QWidget* parent, const QStyleOptionVie
   editorRow_ = index.row() + 1;
   editorStart_ = index.data(Qt::EditRole).toString();
   // A quantity cell takes text as a number edit does: the shortcuts work,
-  // and pasted or dropped text passes the same filter as typed keys.
+  // typed keys pass the column's filter, and a pasted or dropped text is
+  // taken whole as a number of the column or refused with the message of a
+  // typed value.
   if (editorCol_ >= 2 && editorCol_ <= table_.ColCount() - 3) {
     const ColumnMap* map = table_.TableModel().Map();
     const ZamerColumn* q = map ? map->Quantity(editorCol_) : nullptr;
     const bool unsignedCell = q && q->rule == ColumnRule::NonNegative;
+    TZamerTable* table = &table_;
+    const int col = editorCol_, row = editorRow_;
     InstallKeyFilter(le, unsignedCell ? KeyFilter::Unsigned : KeyFilter::Signed,
-                     table_.AppModel());
+                     table_.AppModel(), 0, [table, col, row](PasteFault fault, const QString& text) {
+                       table->Msg().error(CellFaultText(col, row, text, fault));
+                     });
   }
   // The cell text follows the editor as it is typed, as the grid's cell
   // text does; leaving the cell compares it with the reference text.
@@ -683,26 +705,21 @@ bool TZamerTable::CommitCell() {
     viewport()->update();
     return true;
   }
-  const QString cell = QStringLiteral("[ ") + QString::number(col) + QStringLiteral(" , ") +
-                       QString::number(row) + QStringLiteral(" ] !");
-  const QString restored = QStringLiteral("Восстановлено старое значение. Повторите ввод.");
   float value = EmptyValue;
   if (!text.isEmpty()) {
     const ParsedFloat p = ParseFloatText(text);
     if (p.status == ParseStatus::NotANumber) {
-      rejected(QStringLiteral("Неверное значение в ячейке ") + cell + kCR + text + kCR + restored);
+      rejected(CellFaultText(col, row, text, PasteFault::NotANumber));
       return false;
     }
     if (p.status == ParseStatus::TooLarge) {
-      rejected(QStringLiteral("Слишком большое значение в ячейке ") + cell + kCR + text + kCR +
-               restored);
+      rejected(CellFaultText(col, row, text, PasteFault::TooLarge));
       return false;
     }
     value = p.value;
   }
   if (!StoreCellValue(value)) {
-    rejected(QStringLiteral("Неверное значение в ячейке ") + cell + kCR + text + kCR +
-             QStringLiteral("Данное должно быть не отрицательным.") + kCR + restored);
+    rejected(CellFaultText(col, row, text, PasteFault::Negative));
     return false;
   }
   viewport()->update();
@@ -830,7 +847,7 @@ void TZamerTable::keyPressEvent(QKeyEvent* event) {
   // The clipboard keys on a chosen cell act on the cell as they do in its
   // editor: Ctrl+C copies the cell text; Ctrl+V, Shift+Insert and Ctrl+X
   // open the editor with the text selected and let it paste or cut there,
-  // through the column's filter.
+  // a paste judged whole by the column's rule.
   const QModelIndex cur = currentIndex();
   const int col = cur.column();
   const bool textCell = cur.isValid() && state() != EditingState &&

@@ -20,6 +20,7 @@
 #include "diagram/risettings.h"
 #include "model/model.h"
 #include "ui/dialogs.h"
+#include "ui/stagepanel.h"
 
 class TZamerTable;
 
@@ -83,6 +84,10 @@ float* ZamerFieldPtr(TZamer& z, int page, ZamerField f);
 // digits, "." and Backspace pass, "-" only outside non-negative columns.
 // Returns the character to pass on, or a null QChar when it is dropped.
 QChar FilterCellKey(QChar key, ColumnRule rule);
+
+// The message of a value refused in cell (col, row): not a number, too
+// large, or negative in a column that takes no negative value.
+QString CellFaultText(int col, int row, const QString& text, PasteFault fault);
 
 // Gives every record of the kind's list whose Priznak is 1 the label `text`.
 void SetPriznakText(ZamerLists& lists, int kind, const QString& text);

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -31,6 +32,7 @@
 #include "ui/dialogs.h"
 #include "ui/atscheme.h"
 #include "ui/formgeometry.h"
+#include "ui/stagepanel.h"
 #include "ui/uhka.h"
 #include "ui/uris.h"
 #include "ui/zamertable.h"
@@ -134,6 +136,8 @@ class TestUvvod : public QObject {
   void circleSampleStyle();
   void coefficientEdits_data();
   void coefficientEdits();
+  void coefficientPaste_data();
+  void coefficientPaste();
   void kzamShownAndReadBack();
   void refillAtgSettings_data();
   void refillAtgSettings();
@@ -530,7 +534,7 @@ void TestUvvod::coefficientEdits_data() {
   QTest::addColumn<QString>("typed");
   QTest::addColumn<QString>("text");
   QTest::newRow("K зам. decimal comma") << "EdtKza" << "1,5" << "1.5";
-  QTest::newRow("K зам. Cyrillic б and ю") << "EdtKza" << "2б5ю" << "2.5.";
+  QTest::newRow("K зам. Cyrillic б and ю") << "EdtKza" << "2б5ю" << "2.5";
   QTest::newRow("K зам. takes no minus") << "EdtKza" << "-2" << "2";
   QTest::newRow("K зам. drops letters") << "EdtKza" << "1x2" << "12";
   QTest::newRow("K зам. five characters") << "EdtKza" << "1234567" << "12345";
@@ -538,6 +542,43 @@ void TestUvvod::coefficientEdits_data() {
   QTest::newRow("Xв is signed") << "EdtXv" << "-12.5" << "-12.5";
   QTest::newRow("Хс is signed") << "EdtXs" << "-0/7" << "-0.7";
   QTest::newRow("К самоз. takes no minus") << "EdtKsz" << "-1,2" << "1.2";
+  QTest::newRow("Хс takes one separator") << "EdtXs" << "1.2.3" << "1.23";
+  QTest::newRow("K зам. one separator, comma") << "EdtKza" << "1,2,5" << "1.25";
+}
+
+// A paste into a coefficient edit is a number as a whole, or it is refused
+// with the message of its caption and the edit keeps its text.
+void TestUvvod::coefficientPaste_data() {
+  QTest::addColumn<QString>("edit");
+  QTest::addColumn<QString>("clip");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("message");
+  QTest::newRow("Xв exponent") << "EdtXv" << "1.5e3" << "1.5e3" << "";
+  QTest::newRow("Хс decimal comma") << "EdtXs" << "-0,75\n" << "-0.75" << "";
+  QTest::newRow("К самоз. negative") << "EdtKsz" << "-40" << "7"
+                                     << StagePanel::NonNegativeText(QStringLiteral("К самоз. ="));
+  QTest::newRow("Кт with a unit") << "EdtKt" << "2 о.е." << "7"
+                                  << StagePanel::InvalidValueText(QStringLiteral("Кт ="),
+                                                                  QStringLiteral("2 о.е."));
+  QTest::newRow("K зам. too long") << "EdtKza" << "1.23456" << "7"
+                                   << StagePanel::InvalidValueText(QStringLiteral("K зам. ="),
+                                                                   QStringLiteral("1.23456"));
+}
+
+void TestUvvod::coefficientPaste() {
+  QFETCH(QString, edit);
+  QFETCH(QString, clip);
+  QFETCH(QString, text);
+  QFETCH(QString, message);
+  Window f(FlagATATG);
+  QLineEdit* e = f.edit(edit.toLatin1().constData());
+  QVERIFY(e);
+  e->setText(QStringLiteral("7"));
+  e->selectAll();
+  QApplication::clipboard()->setText(clip);
+  QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+  QCOMPARE(e->text(), text);
+  QCOMPARE(f.messages.texts(), message.isEmpty() ? QStringList() : QStringList{message});
 }
 
 void TestUvvod::coefficientEdits() {

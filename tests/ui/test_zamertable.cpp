@@ -606,22 +606,29 @@ class TestZamerTable : public QObject {
   }
 
   // The clipboard keys on a chosen cell, its editor not open: the paste
-  // replaces the cell text through the column's filter and is stored on
-  // leaving; Ctrl+C copies the cell text.
+  // replaces the cell text when it is a number of the column as a whole and
+  // is stored on leaving; anything else is refused with the message of a
+  // typed value; Ctrl+C copies the cell text.
   void clipboardOnChosenCell_data() {
     QTest::addColumn<int>("col");
     QTest::addColumn<bool>("shiftInsert");
     QTest::addColumn<QString>("clip");
     QTest::addColumn<QString>("cell");
-    QTest::newRow("Ctrl+V, non-negative column") << 3 << false << "-2,5x" << "2.5";
-    QTest::newRow("Shift+Insert, non-negative column") << 2 << true << "-7,25" << "7.25";
-    QTest::newRow("Ctrl+V, comment") << 10 << false << "a,b" << "a,b";
+    QTest::addColumn<QString>("message");
+    QTest::newRow("Ctrl+V, decimal comma") << 3 << false << "2,5" << "2.5" << "";
+    QTest::newRow("Ctrl+V, exponent") << 3 << false << "1.5e3" << "1.5e3" << "";
+    QTest::newRow("Ctrl+V, a unit") << 3 << false << "2,5x" << "9"
+                                    << CellFaultText(3, 2, "2,5x", PasteFault::NotANumber);
+    QTest::newRow("Shift+Insert, negative") << 2 << true << "-40" << "9"
+                                            << CellFaultText(2, 2, "-40", PasteFault::Negative);
+    QTest::newRow("Ctrl+V, comment") << 10 << false << "a,b" << "a,b" << "";
   }
   void clipboardOnChosenCell() {
     QFETCH(int, col);
     QFETCH(bool, shiftInsert);
     QFETCH(QString, clip);
     QFETCH(QString, cell);
+    QFETCH(QString, message);
     Fixture f(KindSZ);
     QVERIFY(f.activate());
     QVERIFY(f.enter(col, 2, "9"));
@@ -634,9 +641,10 @@ class TestZamerTable : public QObject {
     else
       QTest::keySequence(f.table, QKeySequence::Paste);
     QCOMPARE(f.table->CellText(col, 2), cell);
+    QCOMPARE(f.messages.texts(), message.isEmpty() ? QStringList() : QStringList{message});
     f.other->setFocus();
     QCOMPARE(f.table->CellText(col, 2), cell);
-    QVERIFY(f.model.FlagModified);
+    QCOMPARE(f.model.FlagModified, message.isEmpty());
 
     f.table->setFocus();
     f.table->SetCurrentCell(col, 2);
