@@ -18,7 +18,9 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <limits>
 
+#include "calc/atgcalc.h"
 #include "calc/impedance.h"
 #include "calc/modeledits.h"
 #include "edit/edit.h"
@@ -801,6 +803,48 @@ void TFvvod::RefillCoefficients() {
 
 // ---------------------------------------------------------------- calculation
 
+bool TFvvod::CheckCoefficients() {
+  // Each edit the calculation reads, on the page it is shown on; a blank
+  // edit is a coefficient not given.
+  auto bad = [&](QLineEdit* e, int page, const QString& label, double least) {
+    if (!e) return false;
+    const QString text = e->text();
+    if (text.trimmed().isEmpty()) return false;
+    const ParsedFloat p = ParseFloatText(text);
+    QString message;
+    if (p.status == ParseStatus::NotANumber)
+      message = StagePanel::InvalidValueText(label, text);
+    else if (p.status == ParseStatus::TooLarge)
+      message = StagePanel::TooLargeText(label, text);
+    else if (p.value < least)
+      message = QStringLiteral("Величина может принимать значения не меньше %1 \r")
+                    .arg(FormatGeneral(least, 6)) +
+                label + text + QStringLiteral("\rВводите внимательнее!");
+    if (message.isEmpty()) return false;
+    messages_.error(message);
+    if (pageControl_ && page >= 0) pageControl_->setCurrentIndex(page);
+    e->setFocus(Qt::OtherFocusReason);
+    e->selectAll();
+    return true;
+  };
+  const double any = -std::numeric_limits<double>::infinity();
+  const int loadKind = model_.FlagAT == FlagATATG ? KindNagrATG : KindNagrVL;
+  if (loadKind == KindNagrATG) {
+    bool known = true;
+    const AtgNeeds needs =
+        AtgNeededParams(model_.Zameri.FlagSum, model_.Zameri.FlagShZam, known);
+    if ((needs.kt && bad(edtKt_, KindNagrATG, QStringLiteral("Кт ="), 0)) ||
+        (needs.xv && bad(edtXv_, KindNagrATG, QStringLiteral("Xв ="), any)) ||
+        (needs.xs && bad(edtXs_, KindNagrATG, QStringLiteral("Хс ="), any)))
+      return false;
+  }
+  // K зам. widens the zone around a point: a coefficient below 1 would
+  // draw no circle.
+  for (int kind : {loadKind, int(KindSZ), int(KindKZ), int(KindCh), int(KindAhK)})
+    if (bad(kzam_[kind], kind, QStringLiteral("K зам. ="), 1)) return false;
+  return !bad(edtKsz_, KindSZ, QStringLiteral("К самоз. ="), 0);
+}
+
 PasteRefusal TFvvod::pasteRefusal(QLineEdit* edit, const QString& label) {
   QPointer<QLineEdit> guarded(edit);
   return [this, guarded, label](PasteFault fault, const QString& text) {
@@ -1010,11 +1054,13 @@ void TFvvod::closeEvent(QCloseEvent* event) {
 
 void TFvvod::MRasClick() {
   Edit::MarkModified(model_);
+  if (!CheckCoefficients()) return;
   Calculate();
 }
 
 void TFvvod::MHkiClick() {
   Edit::MarkModified(model_);
+  if (!CheckCoefficients()) return;
   Calculate();
   model_.LastForm = 1;
   close();
@@ -1022,6 +1068,7 @@ void TFvvod::MHkiClick() {
 
 void TFvvod::MRisClick() {
   Edit::MarkModified(model_);
+  if (!CheckCoefficients()) return;
   Calculate();
   model_.LastForm = 3;
   close();

@@ -112,6 +112,9 @@ class TFvvod : public QMainWindow, public CalcEdits, public ResultCells {
 
   // The impedance calculation with this window's edits and cells.
   void Calculate();
+  // The coefficient edits the calculation reads: a text that is no number,
+  // or K зам. below 1, is named in a message and gets the focus; false then.
+  bool CheckCoefficients();
 
   // CalcEdits.
   QString KzamText(int kind) const override;

@@ -139,6 +139,8 @@ class TestUvvod : public QObject {
   void coefficientPaste_data();
   void coefficientPaste();
   void kzamShownAndReadBack();
+  void coefficientCheckedAtCalculation_data();
+  void coefficientCheckedAtCalculation();
   void refillAtgSettings_data();
   void refillAtgSettings();
   void refillLineSettings();
@@ -593,6 +595,44 @@ void TestUvvod::coefficientEdits() {
   TypeText(e, typed);
   QCOMPARE(e->text(), text);
   QVERIFY(f.model.FlagModified);
+}
+
+// "Расчет" with a coefficient edit that cannot be read, or K зам. below 1:
+// a message names it, the focus is on it, and nothing is calculated.
+void TestUvvod::coefficientCheckedAtCalculation_data() {
+  QTest::addColumn<int>("page");     // the K зам. edit of this page, or -1
+  QTest::addColumn<QString>("edit");  // else the edit of this name
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("message");
+  const QString again = QStringLiteral("\rВводите внимательнее!");
+  QTest::newRow("K зам. below 1") << int(KindKZ) << "" << "0.5"
+                                  << QStringLiteral("Величина может принимать значения не меньше 1 "
+                                                    "\rK зам. =0.5") + again;
+  QTest::newRow("K зам. no number") << int(KindSZ) << "" << "."
+                                    << StagePanel::InvalidValueText(QStringLiteral("K зам. ="), ".");
+  QTest::newRow("К самоз. no number") << -1 << "EdtKsz" << "."
+                                      << StagePanel::InvalidValueText(QStringLiteral("К самоз. ="), ".");
+  QTest::newRow("K зам. of 1 is good") << int(KindKZ) << "" << "1" << "";
+}
+
+void TestUvvod::coefficientCheckedAtCalculation() {
+  QFETCH(int, page);
+  QFETCH(QString, edit);
+  QFETCH(QString, text);
+  QFETCH(QString, message);
+  Window f(FlagATVL);
+  f.w->show();
+  QVERIFY(QTest::qWaitForWindowExposed(f.w.get()));
+  QLineEdit* e = page >= 0 ? f.w->KzamEdit(page) : f.edit(edit.toLatin1().constData());
+  QVERIFY(e);
+  e->setText(text);
+  f.w->PageControl()->setCurrentIndex(KindNagrVL);
+  f.messages.clear();
+  f.w->Action(QStringLiteral("MRas"))->trigger();
+  QCOMPARE(f.messages.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+  if (message.isEmpty()) return;
+  QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(e));
+  QCOMPARE(f.w->PageControl()->currentIndex(), page >= 0 ? page : int(KindSZ));
 }
 
 void TestUvvod::kzamShownAndReadBack() {
