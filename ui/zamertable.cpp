@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QTimer>
+#include <QToolTip>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -438,7 +441,27 @@ void TZamerCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
   }
   if (text.isEmpty()) return;
   p->setPen(textColor);
-  p->drawText(r.adjusted(4, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+  // A text wider than its column ends in "…" (its tooltip shows it whole);
+  // the quantity columns grow to their widest number, so a number is never
+  // shown cut.
+  const QRect area = r.adjusted(4, 2, 0, 0);
+  const QString shown = p->fontMetrics().elidedText(text, Qt::ElideRight, area.width());
+  p->drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shown);
+}
+
+bool TZamerCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                   const QStyleOptionViewItem& option, const QModelIndex& index) {
+  if (!event || event->type() != QEvent::ToolTip || !index.isValid())
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+  const QString text = table_.TableModel().PaintedText(index.column(), index.row() + 1);
+  const int room = option.rect.width() - 4;
+  if (!text.isEmpty() && table_.fontMetrics().horizontalAdvance(text) > room) {
+    QToolTip::showText(event->globalPos(), text, view, option.rect);
+    return true;
+  }
+  QToolTip::hideText();
+  event->ignore();
+  return true;
 }
 
 QWidget* TZamerCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
@@ -584,6 +607,32 @@ TZamerTable::TZamerTable(int page, Model& model, const DiagramSettings& settings
   setWordWrap(false);
   setFocusPolicy(Qt::StrongFocus);
   connect(qApp, &QApplication::focusChanged, this, &TZamerTable::focusChanged);
+  // What the cells paint changed: the quantity columns are fitted once the
+  // event loop turns, however many cells changed.
+  connect(tm_, &QAbstractItemModel::dataChanged, this, [this] { scheduleFit(); });
+  connect(tm_, &QAbstractItemModel::rowsInserted, this, [this] { scheduleFit(); });
+}
+
+void TZamerTable::scheduleFit() {
+  if (fitPending_) return;
+  fitPending_ = true;
+  QTimer::singleShot(0, this, [this] { FitColumns(); });
+}
+
+void TZamerTable::FitColumns() {
+  fitPending_ = false;
+  const QFontMetrics fm = fontMetrics();
+  const int n = ColCount();
+  for (int c = 2; c <= n - 3; ++c) {
+    int widest = 0;
+    for (int row = 1; row < RowCount(); ++row) {
+      const QString t = tm_->PaintedText(c, row);
+      if (!t.isEmpty()) widest = std::max(widest, fm.horizontalAdvance(t));
+    }
+    // The text starts 4 pixels in; a few more keep it off the grid line.
+    const int need = widest + 4 + 4;
+    if (widest > 0 && columnWidth(c) < need) setColumnWidth(c, need);
+  }
 }
 
 TZamerTable::~TZamerTable() {
@@ -612,6 +661,7 @@ void TZamerTable::SetCellText(int col, int row, const QString& text) {
   if (QLineEdit* le = delegate_->Editor();
       le && delegate_->EditorCol() == col && delegate_->EditorRow() == row && le->text() != text)
     le->setText(text);
+  scheduleFit();
   viewport()->update();
 }
 
@@ -645,6 +695,7 @@ void TZamerTable::SetColumnWidths() {
     w = std::max(w, headerFm.horizontalAdvance(header) + 12);
     setColumnWidth(c, w);
   }
+  FitColumns();
 }
 
 bool TZamerTable::selectable(int col, int row) const {

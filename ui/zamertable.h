@@ -157,6 +157,9 @@ class TZamerCellDelegate : public QStyledItemDelegate {
   void setEditorData(QWidget* editor, const QModelIndex& index) const override;
   void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
   void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
+  // The tooltip of a cell whose text is wider than its column: the text whole.
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override;
 
   // The open editor and its grid cell, if any.
   QLineEdit* Editor() const { return editor_; }
@@ -204,6 +207,9 @@ class TZamerTable : public QTableView {
   // Column widths from the width u of "M" in the table's font: 3u, 5u, 7u per
   // quantity, 4u "Вид", 10u "Комментарий".
   void SetColumnWidths();
+  // Widens every quantity column that is narrower than its widest painted
+  // number (never narrows one); run after the records change.
+  void FitColumns();
   // Makes (col, row) the current cell when it can be selected, as a
   // selection does: a changed reference (of whichever table) is committed
   // first, then the reference becomes (col, row) of this table.
@@ -275,6 +281,7 @@ class TZamerTable : public QTableView {
   void rejected(const QString& text);
   void recomputeFlagSum();
   QString cellTextForCommit(int col, int row) const;
+  void scheduleFit();
 
   int page_;
   Model& model_;
@@ -288,6 +295,7 @@ class TZamerTable : public QTableView {
   bool inside_ = false;  // the focus is in the table or its editor
   bool committing_ = false;
   bool pressOnCurrent_ = false;  // the left button went down on the current cell
+  bool fitPending_ = false;      // FitColumns is posted
 };
 
 // The object names of the six tables, by page.

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QToolTip>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -811,6 +812,45 @@ class TestZamerTable : public QObject {
         const QString label = PriznakLabel(page, p, form);
         QVERIFY2(f.table->columnWidth(1) >= fm.horizontalAdvance(label) + 4, qPrintable(label));
       }
+  }
+
+  // Six-digit results and long inputs fit their columns after the records
+  // change; a comment wider than its column shows whole in its tooltip.
+  void numbersFit_data() {
+    QTest::addColumn<int>("col");
+    QTest::addColumn<float>("value");
+    QTest::newRow("R six digits negative") << 5 << -137852.0f;
+    QTest::newRow("X six digits negative") << 6 << -999999.0f;
+  }
+  void numbersFit() {
+    QFETCH(int, col);
+    QFETCH(float, value);
+    Fixture f(KindKZ);
+    QVERIFY(f.activate());
+    float* field = FieldByName(f.rec(2), KindKZ, col == 5 ? "R" : "X");
+    *field = value;
+    f.table->Repaint();
+    QCoreApplication::processEvents();
+    const QString shown = f.painted(col, 2);
+    QVERIFY(!shown.isEmpty());
+    QVERIFY2(f.table->columnWidth(col) >= f.table->fontMetrics().horizontalAdvance(shown) + 4,
+             qPrintable(shown));
+    if (const QByteArray dir = qgetenv("MOVAREX_SHOTS_DIR"); !dir.isEmpty())
+      f.host.grab().save(QString::fromLocal8Bit(dir) + "/table_fit_" + QString::number(col) + ".png");
+  }
+  void longCommentTooltip() {
+    Fixture f(KindKZ);
+    QVERIFY(f.activate());
+    const QString comment = QString(80, QChar('x')) + QStringLiteral(" конец");
+    f.rec(1)->Comment = comment;
+    f.table->Repaint();
+    QCoreApplication::processEvents();
+    const QRect r = f.table->visualRect(f.table->model()->index(0, 10));
+    QVERIFY(f.table->fontMetrics().horizontalAdvance(comment) > r.width());
+    QHelpEvent help(QEvent::ToolTip, r.center(), f.table->viewport()->mapToGlobal(r.center()));
+    QCoreApplication::sendEvent(f.table->viewport(), &help);
+    QTRY_COMPARE(QToolTip::text(), comment);
+    QToolTip::hideText();
   }
 
   // The current cell survives the switch from 14 to 11 columns: column 9
