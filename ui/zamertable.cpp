@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <array>
 #include <cmath>
 
 #include "diagram/canvas.h"
@@ -247,6 +248,66 @@ QString CellFaultText(int col, int row, const QString& text, PasteFault fault) {
     default:
       return QStringLiteral("Неверное значение в ячейке ") + cell + kCR + text + kCR + restored;
   }
+}
+
+std::vector<QStringList> SplitCellBlock(const QString& text) {
+  std::vector<QStringList> rows;
+  QString t = text;
+  if (t.endsWith(QLatin1String("\r\n"))) t.chop(2);
+  else if (t.endsWith(QChar('\n')) || t.endsWith(QChar('\r'))) t.chop(1);
+  if (t.isEmpty()) return rows;
+  // A cell that starts with a double quote runs to the closing one and may
+  // hold tabs, line ends and doubled quotes; elsewhere a quote is a quote.
+  QStringList cells;
+  QString cell;
+  bool quoted = false, atStart = true;
+  const qsizetype n = t.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar c = t[i];
+    if (quoted) {
+      if (c == QChar('"')) {
+        if (i + 1 < n && t[i + 1] == QChar('"')) {
+          cell += c;
+          ++i;
+        } else {
+          quoted = false;
+        }
+      } else {
+        cell += c;
+      }
+      continue;
+    }
+    if (atStart && c == QChar('"')) {
+      quoted = true;
+      atStart = false;
+      continue;
+    }
+    atStart = false;
+    if (c == QChar('\t')) {
+      cells << cell;
+      cell.clear();
+      atStart = true;
+    } else if (c == QChar('\n') || c == QChar('\r')) {
+      if (c == QChar('\r') && i + 1 < n && t[i + 1] == QChar('\n')) ++i;
+      cells << cell;
+      cell.clear();
+      rows.push_back(std::move(cells));
+      cells = QStringList();
+      atStart = true;
+    } else {
+      cell += c;
+    }
+  }
+  cells << cell;
+  rows.push_back(std::move(cells));
+  return rows;
+}
+
+bool IsCellBlock(const QString& text) {
+  QString t = text;
+  if (t.endsWith(QLatin1String("\r\n"))) t.chop(2);
+  else if (t.endsWith(QChar('\n'))) t.chop(1);
+  return t.contains(QChar('\t')) || t.contains(QChar('\n'));
 }
 
 QString ZamerTableName(int page) {
@@ -623,11 +684,26 @@ void TZamerTable::FitColumns() {
   fitPending_ = false;
   const QFontMetrics fm = fontMetrics();
   const int n = ColCount();
+  // Number texts are ASCII: the sum of the advances of their characters
+  // (never less than the shaped width, as kerning only narrows) is taken
+  // from a table instead of shaping thousands of texts.
+  std::array<int, 128> advance;
+  advance.fill(-1);
+  auto width = [&](const QString& t) {
+    int w = 0;
+    for (const QChar ch : t) {
+      const char16_t u = ch.unicode();
+      if (u >= 128) return fm.horizontalAdvance(t);
+      if (advance[u] < 0) advance[u] = fm.horizontalAdvance(ch);
+      w += advance[u];
+    }
+    return w;
+  };
   for (int c = 2; c <= n - 3; ++c) {
     int widest = 0;
     for (int row = 1; row < RowCount(); ++row) {
       const QString t = tm_->PaintedText(c, row);
-      if (!t.isEmpty()) widest = std::max(widest, fm.horizontalAdvance(t));
+      if (!t.isEmpty()) widest = std::max(widest, width(t));
     }
     // The text starts 4 pixels in; a few more keep it off the grid line.
     const int need = widest + 4 + 4;
@@ -818,6 +894,107 @@ bool TZamerTable::StoreCellValue(float value) {
   return true;
 }
 
+bool TZamerTable::PasteBlock(const QString& text) {
+  const int startCol = CurrentCol(), startRow = CurrentRow();
+  if (!selectable(startCol, startRow) || page_ < 0 || page_ >= ZamerKindCount) return false;
+  if (edit_.predTable && !edit_.predTable->CommitPending()) return false;
+  const std::vector<QStringList> block = SplitCellBlock(text);
+  if (block.empty()) return false;
+  const int n = ColCount();
+  const ColumnMap* map = tm_->Map();
+  if (!map) return false;
+  // The columns an entry can be made in, from the current one rightwards.
+  std::vector<int> cols;
+  for (int c = startCol; c < n; ++c)
+    if (selectable(c, startRow) && !(page_ == KindNagrATG && n == 11 && c == 9)) cols.push_back(c);
+  std::size_t width = 0;
+  for (const QStringList& r : block) width = std::max(width, static_cast<std::size_t>(r.size()));
+  if (width > cols.size()) {
+    messages_.error(QStringLiteral("Вставляемый блок не помещается в таблицу: в нём %1 столбцов, "
+                                   "а от ячейки [ %2 , %3 ] вправо их %4.")
+                        .arg(width)
+                        .arg(startCol)
+                        .arg(startRow)
+                        .arg(cols.size()));
+    return false;
+  }
+  const std::size_t first = static_cast<std::size_t>(startRow - 1);
+  const std::size_t need = first + block.size();
+  if (need > static_cast<std::size_t>(MaxRecordsPerList)) {
+    messages_.error(QStringLiteral("Вставка не выполнена: ") +
+                    TooManyText(QStringLiteral("Замеров в списке стало бы"), MaxRecordsPerList));
+    return false;
+  }
+
+  // Every value is judged before anything changes.
+  struct Value {
+    int col;
+    float number = EmptyValue;
+    QString comment;
+  };
+  std::vector<std::vector<Value>> values(block.size());
+  for (std::size_t i = 0; i < block.size(); ++i) {
+    const int row = startRow + static_cast<int>(i);
+    for (int j = 0; j < block[i].size(); ++j) {
+      const int col = cols[static_cast<std::size_t>(j)];
+      const QString& cell = block[i][j];
+      Value v{col};
+      if (col == n - 1) {
+        if (cell.size() > MaxZamerCommentLength) {
+          messages_.error(QStringLiteral("Вставка не выполнена: ячейка [ %1 , %2 ]. ").arg(col).arg(row) +
+                          TextTooLongText(QStringLiteral("Комментарий"), MaxZamerCommentLength));
+          return false;
+        }
+        v.comment = cell;
+      } else {
+        const ZamerColumn* q = map->Quantity(col);
+        if (!q) return false;
+        const QString number = NormalizePastedNumber(cell);
+        if (!number.isEmpty()) {
+          const PastedNumber judged = JudgePastedNumber(
+              number, q->rule == ColumnRule::NonNegative ? KeyFilter::Unsigned : KeyFilter::Signed);
+          if (judged.fault != PasteFault::None) {
+            messages_.error(CellFaultText(col, row, cell.trimmed(), judged.fault));
+            return false;
+          }
+          v.number = ParseFloatText(number).value;
+          if (q->rule == ColumnRule::Angle) NormalizeAngle(v.number);
+        }
+      }
+      values[i].push_back(std::move(v));
+    }
+  }
+
+  {
+    Edit::Group group(model_, QStringLiteral("вставка блока"));
+    if (need > model_.Zameri.Count(page_)) Edit::SetRecordCount(model_, page_, need);
+    std::vector<Edit::RecordChange> changes;
+    changes.reserve(block.size());
+    for (std::size_t i = 0; i < block.size(); ++i) {
+      TZamer* z = model_.Zameri.At(page_, first + i);
+      if (!z) continue;
+      Edit::RecordPtr after = Edit::CloneRecord(page_, *z);
+      for (const Value& v : values[i]) {
+        if (v.col == n - 1) {
+          after->Comment = v.comment;
+        } else if (float* f = ZamerFieldPtr(*after, page_, map->Quantity(v.col)->field)) {
+          *f = v.number;
+        }
+      }
+      changes.push_back({first + i, std::move(after)});
+    }
+    Edit::SetRecords(model_, page_, std::move(changes), QStringLiteral("вставка блока"));
+  }
+  SetRowCount(0);
+  // The pasted cells show the records: no text of theirs is an entry.
+  for (std::size_t i = 0; i < block.size(); ++i)
+    for (const Value& v : values[i])
+      tm_->SetCellTextQuiet(v.col, startRow + static_cast<int>(i), QString());
+  if (edit_.predTable == this) edit_.predText = CellText(edit_.predCol, edit_.predRow);
+  Repaint();
+  return true;
+}
+
 bool TZamerTable::CommitPending() {
   if (edit_.predTable != this) return true;
   // The message box of a rejected entry takes the focus out of the table;
@@ -910,6 +1087,15 @@ void TZamerTable::keyPressEvent(QKeyEvent* event) {
     QApplication::clipboard()->setText(CellText(col, cur.row() + 1));
     event->accept();
     return;
+  }
+  if (textCell && paste) {
+    // A block of cells from a spreadsheet fills the table from here.
+    const QString clip = QApplication::clipboard()->text();
+    if (IsCellBlock(clip)) {
+      PasteBlock(clip);
+      event->accept();
+      return;
+    }
   }
   if (textCell && (paste || event->matches(QKeySequence::Cut))) {
     edit(cur, EditKeyPressed, nullptr);

@@ -89,6 +89,13 @@ QChar FilterCellKey(QChar key, ColumnRule rule);
 // large, or negative in a column that takes no negative value.
 QString CellFaultText(int col, int row, const QString& text, PasteFault fault);
 
+// A block of cells as spreadsheets put it on the clipboard: rows by line
+// ends (CRLF or LF; one at the end is no row of its own), cells by tabs, a
+// cell in double quotes unquoted. Empty for an empty text.
+std::vector<QStringList> SplitCellBlock(const QString& text);
+// True when `text` holds more than one cell (a tab or an inner line end).
+bool IsCellBlock(const QString& text);
+
 // Gives every record of the kind's list whose Priznak is 1 the label `text`.
 void SetPriznakText(ZamerLists& lists, int kind, const QString& text);
 
@@ -227,6 +234,15 @@ class TZamerTable : public QTableView {
   // Writes `value` into the field predCol selects in record predRow - 1;
   // false when the column takes no negative value and the value is one.
   bool StoreCellValue(float value);
+
+  // Pastes a block of cells at the current cell, to the right and down
+  // over the columns an entry can be made in ("Вид" is passed over), each
+  // value by its column's rule; rows are added to the list as the block
+  // needs, up to the list's limit. One undo step. A value the column
+  // refuses, a block too wide or too long refuses the whole paste with one
+  // message, and nothing changes. False then (or when there is no current
+  // cell).
+  bool PasteBlock(const QString& text);
 
   // Autotransformer layout changes; the record fields are not touched.
   // To both sides: texts cleared, 14 columns, FlagSum recomputed, widths.

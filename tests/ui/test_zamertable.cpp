@@ -8,11 +8,13 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QToolTip>
+#include <QUndoStack>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
 #include <memory>
 
+#include "edit/edit.h"
 #include "ui/ugraphprim.h"
 #include "ui/zamertable.h"
 
@@ -851,6 +853,89 @@ class TestZamerTable : public QObject {
     QCoreApplication::sendEvent(f.table->viewport(), &help);
     QTRY_COMPARE(QToolTip::text(), comment);
     QToolTip::hideText();
+  }
+
+  // A block from a spreadsheet pasted at the current cell: to the right
+  // (over "Вид") and down, rows added as needed, each value by its column's
+  // rule, one undo step; one bad value refuses it all with one message.
+  void blockPaste_data() {
+    QTest::addColumn<int>("col");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("padTo");  // records before the paste, 0 as made
+    QTest::addColumn<QString>("clip");
+    QTest::addColumn<QStringList>("expect");  // "row field value" after the paste
+    QTest::addColumn<int>("count");           // records after the paste
+    QTest::addColumn<QString>("message");
+    QTest::newRow("LF, decimal comma")
+        << 2 << 1 << 0 << "1,5\t2\n3\t4,25\n" << QStringList{"1 U 1.5", "1 I 2", "2 U 3", "2 I 4.25"}
+        << 10 << "";
+    QTest::newRow("CRLF, point, over Вид into the comment")
+        << 8 << 2 << 0 << QStringLiteral("45\tпервый\r\n-30.5\t\"a\tb\"\r\n")
+        << QStringList{"2 Fz 45", "2 C первый", "3 Fz -30.5", "3 C a\tb"} << 10 << "";
+    QTest::newRow("exponent, angle brought into range, blank cell empties")
+        << 4 << 1 << 0 << "1.5e2\t\n190\t-2E1\n" << QStringList{"1 F 150", "1 R e", "2 F -170", "2 R -20"}
+        << 10 << "";
+    QTest::newRow("rows added") << 5 << 9 << 0 << "1\n2\n3\n4"
+                                << QStringList{"9 R 1", "12 R 4"} << 12 << "";
+    QTest::newRow("up to the limit") << 2 << 998 << 998 << "1\n2" << QStringList{"999 U 2"} << 999
+                                     << "";
+    QTest::newRow("bad value names its cell")
+        << 2 << 1 << 0 << "1\t2\n3\tx\n" << QStringList{"1 U e", "2 U e"} << 10
+        << CellFaultText(3, 2, "x", PasteFault::NotANumber);
+    QTest::newRow("negative in a non-negative column")
+        << 6 << 3 << 0 << "-1\t-5\n" << QStringList{"3 X e"} << 10
+        << CellFaultText(7, 3, "-5", PasteFault::Negative);
+    QTest::newRow("too wide") << 8 << 1 << 0 << "1\tx\ty\n" << QStringList{"1 Fz e"} << 10
+                              << QStringLiteral("Вставляемый блок не помещается в таблицу: в нём 3 "
+                                                "столбцов, а от ячейки [ 8 , 1 ] вправо их 2.");
+    QTest::newRow("past the limit") << 2 << 998 << 998 << "1\n2\n3" << QStringList{"998 U e"}
+                                    << 998
+                                    << QStringLiteral("Вставка не выполнена: Замеров в списке стало "
+                                                      "бы больше 999.");
+  }
+  void blockPaste() {
+    QFETCH(int, col);
+    QFETCH(int, row);
+    QFETCH(int, padTo);
+    QFETCH(QString, clip);
+    QFETCH(QStringList, expect);
+    QFETCH(int, count);
+    QFETCH(QString, message);
+    Fixture f(KindKZ);
+    QVERIFY(f.activate());
+    if (padTo > 0) {
+      Edit::SetRecordCount(f.model, KindKZ, std::size_t(padTo));
+      f.table->SetRowCount(0);
+    }
+    const int steps = Edit::Of(f.model).Stack().count();
+    const std::size_t before = f.model.Zameri.Count(KindKZ);
+    f.table->setFocus();
+    f.table->SetCurrentCell(col, row);
+    QApplication::clipboard()->setText(clip);
+    QTest::keySequence(f.table, QKeySequence::Paste);
+    QCOMPARE(f.messages.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(int(f.model.Zameri.Count(KindKZ)), count);
+    QCOMPARE(f.table->RowCount(), count + 1);
+    for (const QString& e : expect) {
+      const QStringList p = e.split(' ');
+      TZamer* z = f.rec(p[0].toInt());
+      QVERIFY2(z, qPrintable(e));
+      if (p[1] == "C") {
+        QCOMPARE(z->Comment, e.section(' ', 2));
+      } else if (p[2] == "e") {
+        QVERIFY2(IsEmptyValue(*FieldByName(z, KindKZ, p[1])), qPrintable(e));
+      } else {
+        QCOMPARE(*FieldByName(z, KindKZ, p[1]), p[2].toFloat());
+      }
+    }
+    QCOMPARE(Edit::Of(f.model).Stack().count(), steps + (message.isEmpty() ? 1 : 0));
+    if (!message.isEmpty()) return;
+    // One undo gives the list back as it was.
+    Edit::Of(f.model).Undo();
+    QCOMPARE(f.model.Zameri.Count(KindKZ), before);
+    const QStringList first = expect.front().split(' ');
+    if (first[1] != "C" && std::size_t(first[0].toInt()) <= before)
+      QVERIFY(IsEmptyValue(*FieldByName(f.rec(first[0].toInt()), KindKZ, first[1])));
   }
 
   // The current cell survives the switch from 14 to 11 columns: column 9
