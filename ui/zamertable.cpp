@@ -655,7 +655,9 @@ TZamerTable::TZamerTable(int page, Model& model, const DiagramSettings& settings
   horizontalHeader()->setHighlightSections(false);
   horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  setSelectionMode(QAbstractItemView::SingleSelection);
+  // Shift with the arrows or a click, and Ctrl+A, select a block to copy
+  // or rows to delete; the current cell follows the select-cell rule.
+  setSelectionMode(QAbstractItemView::ContiguousSelection);
   setSelectionBehavior(QAbstractItemView::SelectItems);
   // A click on the current cell opens its editor at once (mouseReleaseEvent)
   // instead of after the double-click interval: while the view waits for
@@ -898,8 +900,7 @@ bool TZamerTable::PasteBlock(const QString& text) {
   const int startCol = CurrentCol(), startRow = CurrentRow();
   if (!selectable(startCol, startRow) || page_ < 0 || page_ >= ZamerKindCount) return false;
   if (edit_.predTable && !edit_.predTable->CommitPending()) return false;
-  const std::vector<QStringList> block = SplitCellBlock(text);
-  if (block.empty()) return false;
+  std::vector<QStringList> block = SplitCellBlock(text);
   const int n = ColCount();
   const ColumnMap* map = tm_->Map();
   if (!map) return false;
@@ -907,6 +908,15 @@ bool TZamerTable::PasteBlock(const QString& text) {
   std::vector<int> cols;
   for (int c = startCol; c < n; ++c)
     if (selectable(c, startRow) && !(page_ == KindNagrATG && n == 11 && c == 9)) cols.push_back(c);
+  // A block copied from a table with its header row: the captions of the
+  // columns it goes into are no values.
+  if (!block.empty() && static_cast<std::size_t>(block.front().size()) <= cols.size()) {
+    bool header = true;
+    for (int j = 0; j < block.front().size() && header; ++j)
+      header = block.front()[j] == tm_->PaintedText(cols[static_cast<std::size_t>(j)], 0);
+    if (header) block.erase(block.begin());
+  }
+  if (block.empty()) return false;
   std::size_t width = 0;
   for (const QStringList& r : block) width = std::max(width, static_cast<std::size_t>(r.size()));
   if (width > cols.size()) {
@@ -993,6 +1003,43 @@ bool TZamerTable::PasteBlock(const QString& text) {
   if (edit_.predTable == this) edit_.predText = CellText(edit_.predCol, edit_.predRow);
   Repaint();
   return true;
+}
+
+QString TZamerTable::SelectionText() const {
+  QModelIndexList picked = selectionModel() ? selectionModel()->selectedIndexes() : QModelIndexList();
+  if (picked.isEmpty() && currentIndex().isValid()) picked << currentIndex();
+  if (picked.isEmpty()) return QString();
+  int c0 = ColCount(), c1 = -1, r0 = RowCount(), r1 = -1;
+  for (const QModelIndex& i : picked) {
+    c0 = std::min(c0, i.column());
+    c1 = std::max(c1, i.column());
+    r0 = std::min(r0, i.row() + 1);
+    r1 = std::max(r1, i.row() + 1);
+  }
+  // The columns an entry can be made in, as a paste fills them.
+  const int n = ColCount();
+  std::vector<int> cols;
+  for (int c = c0; c <= c1; ++c)
+    if (selectable(c, r0) && !(page_ == KindNagrATG && n == 11 && c == 9)) cols.push_back(c);
+  auto cellText = [](QString t) {
+    if (t.contains(QChar('\t')) || t.contains(QChar('\n')) || t.contains(QChar('\r')) ||
+        t.startsWith(QChar('"'))) {
+      t.replace(QLatin1String("\""), QLatin1String("\"\""));
+      t = QChar('"') + t + QChar('"');
+    }
+    return t;
+  };
+  QString out;
+  auto line = [&](int row) {
+    for (std::size_t j = 0; j < cols.size(); ++j) {
+      if (j > 0) out += QChar('\t');
+      out += cellText(tm_->PaintedText(cols[j], row));
+    }
+    out += QChar('\n');
+  };
+  line(0);
+  for (int row = r0; row <= r1; ++row) line(row);
+  return out;
 }
 
 bool TZamerTable::CommitPending() {
@@ -1084,7 +1131,12 @@ void TZamerTable::keyPressEvent(QKeyEvent* event) {
   const bool paste = event->matches(QKeySequence::Paste) ||
                      (event->key() == Qt::Key_Insert && event->modifiers() == Qt::ShiftModifier);
   if (textCell && event->matches(QKeySequence::Copy)) {
-    QApplication::clipboard()->setText(CellText(col, cur.row() + 1));
+    // Several cells (Ctrl+A: the whole table) go out as a block with the
+    // header row, the numbers as the table shows them.
+    if (selectionModel()->selectedIndexes().size() > 1)
+      QApplication::clipboard()->setText(SelectionText());
+    else
+      QApplication::clipboard()->setText(CellText(col, cur.row() + 1));
     event->accept();
     return;
   }

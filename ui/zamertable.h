@@ -243,6 +243,12 @@ class TZamerTable : public QTableView {
   // message, and nothing changes. False then (or when there is no current
   // cell).
   bool PasteBlock(const QString& text);
+  // The selected cells (the current one when none is) as a block of the
+  // same form with the header row first: the entry columns between the
+  // first and the last selected one, the numbers as painted, a cell
+  // holding a tab, a line end or a leading quote in double quotes. A paste
+  // of it skips the header row again.
+  QString SelectionText() const;
 
   // Autotransformer layout changes; the record fields are not touched.
   // To both sides: texts cleared, 14 columns, FlagSum recomputed, widths.

@@ -938,6 +938,40 @@ class TestZamerTable : public QObject {
       QVERIFY(IsEmptyValue(*FieldByName(f.rec(first[0].toInt()), KindKZ, first[1])));
   }
 
+  // Ctrl+A and Ctrl+C: the whole table as a tab-separated block with the
+  // header row, the numbers as shown; a copied block pasted elsewhere gives
+  // the same values (its header row skipped).
+  void copyBlock() {
+    Fixture f(KindKZ);
+    QVERIFY(f.activate());
+    f.rec(1)->U = 110.0f;
+    f.rec(1)->R = -137852.0f;
+    f.rec(1)->Comment = QStringLiteral("a\tb");
+    f.rec(2)->I = 0.25f;
+    f.table->Repaint();
+    f.table->setFocus();
+    f.table->SetCurrentCell(2, 1);
+    QTest::keySequence(f.table, QKeySequence::SelectAll);
+    QApplication::clipboard()->clear();
+    QTest::keySequence(f.table, QKeySequence::Copy);
+    const QStringList lines = QApplication::clipboard()->text().split('\n');
+    QCOMPARE(lines.size(), 1 + 10 + 1);  // header, ten rows, the final line end
+    QCOMPARE(lines[0], QStringLiteral("Uр,кВ\tIр,кА\tFр,град\tRзам,Ом\tXзам,Ом\tZзам,Ом\tFзам,"
+                                      "град\tКомментарий"));
+    QCOMPARE(lines[1], QStringLiteral("110.00\t\t\t-137852.00\t\t\t\t\"a\tb\""));
+    QCOMPARE(lines[2], QStringLiteral("\t0.25\t\t\t\t\t\t"));
+
+    // The block pasted at row 5 gives the same records there.
+    f.table->SetCurrentCell(2, 5);
+    QTest::keySequence(f.table, QKeySequence::Paste);
+    QCOMPARE(f.messages.texts(), QStringList());
+    QCOMPARE(int(f.model.Zameri.Count(KindKZ)), 14);
+    QCOMPARE(f.rec(5)->U, 110.0f);
+    QCOMPARE(f.rec(5)->R, -137852.0f);
+    QCOMPARE(f.rec(5)->Comment, QStringLiteral("a\tb"));
+    QCOMPARE(f.rec(6)->I, 0.25f);
+  }
+
   // The current cell survives the switch from 14 to 11 columns: column 9
   // goes to 6, a column the narrow layout lacks to its comment column.
   void currentCellAfterShrink_data() {
