@@ -2,14 +2,17 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QTimer>
 #include <QToolTip>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -1042,6 +1045,91 @@ QString TZamerTable::SelectionText() const {
   return out;
 }
 
+bool TZamerTable::InsertRowAbove() {
+  const int row = CurrentRow();
+  if (row < 1 || row >= RowCount()) return false;
+  if (edit_.predTable && !edit_.predTable->CommitPending()) return false;
+  if (model_.Zameri.Count(page_) >= static_cast<std::size_t>(MaxRecordsPerList)) {
+    messages_.error(QStringLiteral("Строка не вставлена: ") +
+                    TooManyText(QStringLiteral("Замеров в списке стало бы"), MaxRecordsPerList));
+    return false;
+  }
+  const int col = CurrentCol();
+  if (!Edit::InsertRecord(model_, page_, static_cast<std::size_t>(row - 1))) return false;
+  rowsChanged(col, row);
+  return true;
+}
+
+bool TZamerTable::DeleteSelectedRows() {
+  QModelIndexList picked = selectionModel()->selectedIndexes();
+  if (picked.isEmpty() && currentIndex().isValid()) picked << currentIndex();
+  std::vector<std::size_t> rows;
+  for (const QModelIndex& i : picked) rows.push_back(static_cast<std::size_t>(i.row()));
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  if (rows.empty()) return false;
+  if (edit_.predTable && !edit_.predTable->CommitPending()) return false;
+  if (rows.size() >= model_.Zameri.Count(page_)) {
+    messages_.error(QStringLiteral("Строки не удалены: в списке должен остаться хотя бы один замер."));
+    return false;
+  }
+  const int col = CurrentCol();
+  const int first = static_cast<int>(rows.front()) + 1;
+  if (!Edit::RemoveRecords(model_, page_, std::move(rows))) return false;
+  rowsChanged(col, first);
+  return true;
+}
+
+void TZamerTable::rowsChanged(int col, int row) {
+  // The rows follow the list; the cell texts of the old places are of no
+  // record any more.
+  SetRowCount(0);
+  ClearCellTexts();
+  row = std::min(row, RowCount() - 1);
+  if (selectable(col, row)) {
+    selectionModel()->setCurrentIndex(tm_->index(row - 1, col), QItemSelectionModel::ClearAndSelect);
+    edit_.predTable = this;
+    edit_.predCol = col;
+    edit_.predRow = row;
+    edit_.predText = CellText(col, row);
+  }
+  Repaint();
+}
+
+void TZamerTable::contextMenuEvent(QContextMenuEvent* event) {
+  const QModelIndex idx = indexAt(event->pos());
+  if (idx.isValid() && idx != currentIndex() && selectable(idx.column(), idx.row() + 1) &&
+      !selectionModel()->isSelected(idx))
+    SetCurrentCell(idx.column(), idx.row() + 1);
+  QMenu menu(this);
+  menu.setObjectName(QStringLiteral("TableContextMenu"));
+  QAction* insert = menu.addAction(QStringLiteral("Вставить строку выше"));
+  insert->setObjectName(QStringLiteral("InsertRow"));
+  insert->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Plus));
+  QAction* remove = menu.addAction(QStringLiteral("Удалить строки"));
+  remove->setObjectName(QStringLiteral("DeleteRows"));
+  remove->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
+  menu.addSeparator();
+  QAction* copy = menu.addAction(QStringLiteral("Копировать"));
+  copy->setShortcut(QKeySequence::Copy);
+  QAction* paste = menu.addAction(QStringLiteral("Вставить"));
+  paste->setShortcut(QKeySequence::Paste);
+  connect(insert, &QAction::triggered, this, [this] { InsertRowAbove(); });
+  connect(remove, &QAction::triggered, this, [this] { DeleteSelectedRows(); });
+  connect(copy, &QAction::triggered, this, [this] {
+    QApplication::clipboard()->setText(selectionModel()->selectedIndexes().size() > 1
+                                           ? SelectionText()
+                                           : CellText(CurrentCol(), CurrentRow()));
+  });
+  connect(paste, &QAction::triggered, this, [this] {
+    const QString clip = QApplication::clipboard()->text();
+    if (IsCellBlock(clip)) PasteBlock(clip);
+    else PasteBlock(clip + QChar('\n'));
+  });
+  menu.exec(event->globalPos());
+  event->accept();
+}
+
 bool TZamerTable::CommitPending() {
   if (edit_.predTable != this) return true;
   // The message box of a rejected entry takes the focus out of the table;
@@ -1157,6 +1245,22 @@ void TZamerTable::keyPressEvent(QKeyEvent* event) {
     }
     event->accept();
     return;
+  }
+  // Rows as spreadsheets take them: Ctrl++ (also Ctrl+= and the keypad's
+  // plus) puts a row in above the current one, Ctrl+- takes the selected
+  // rows out.
+  if (state() != EditingState && (event->modifiers() & Qt::ControlModifier) &&
+      !(event->modifiers() & Qt::AltModifier)) {
+    if (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Equal) {
+      InsertRowAbove();
+      event->accept();
+      return;
+    }
+    if (event->key() == Qt::Key_Minus) {
+      DeleteSelectedRows();
+      event->accept();
+      return;
+    }
   }
   const QString t = event->text();
   if (t.size() == 1 && t[0].isPrint() && !(event->modifiers() & Qt::ControlModifier)) {

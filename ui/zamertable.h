@@ -249,6 +249,13 @@ class TZamerTable : public QTableView {
   // holding a tab, a line end or a leading quote in double quotes. A paste
   // of it skips the header row again.
   QString SelectionText() const;
+  // A new row above the current one (Ctrl++ and the context menu), and the
+  // rows of the selected cells taken out (Ctrl+- and the context menu); each
+  // one undo step, the rows numbered on as before. A list at its limit, or
+  // a deletion of every row, is refused with a message. False when nothing
+  // changed.
+  bool InsertRowAbove();
+  bool DeleteSelectedRows();
 
   // Autotransformer layout changes; the record fields are not touched.
   // To both sides: texts cleared, 14 columns, FlagSum recomputed, widths.
@@ -294,6 +301,7 @@ class TZamerTable : public QTableView {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
  private:
@@ -304,6 +312,9 @@ class TZamerTable : public QTableView {
   void recomputeFlagSum();
   QString cellTextForCommit(int col, int row) const;
   void scheduleFit();
+  // After rows were put in or taken out: the grid follows, the current cell
+  // goes to (col, row) or the last row.
+  void rowsChanged(int col, int row);
 
   int page_;
   Model& model_;

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "edit/edit.h"
+#include "model/limits.h"
 #include "ui/ugraphprim.h"
 #include "ui/zamertable.h"
 
@@ -970,6 +971,61 @@ class TestZamerTable : public QObject {
     QCOMPARE(f.rec(5)->R, -137852.0f);
     QCOMPARE(f.rec(5)->Comment, QStringLiteral("a\tb"));
     QCOMPARE(f.rec(6)->I, 0.25f);
+  }
+
+  // Ctrl++ puts a row in above the current one, Ctrl+- takes the selected
+  // rows out; each is one undo step, and the numbers follow the rows.
+  void insertAndDeleteRows() {
+    Fixture f(KindKZ);
+    QVERIFY(f.activate());
+    auto values = [&] {
+      QList<float> l;
+      for (std::size_t i = 0; i < f.model.Zameri.Count(KindKZ); ++i)
+        l << (IsEmptyValue(f.model.Zameri.At(KindKZ, i)->U) ? 0.0f : f.model.Zameri.At(KindKZ, i)->U);
+      return l;
+    };
+    for (int row = 1; row <= 10; ++row) f.rec(row)->U = float(row);
+    QUndoStack& stack = Edit::Of(f.model).Stack();
+    f.table->setFocus();
+    f.table->SetCurrentCell(3, 3);
+    QTest::keyClick(f.table, Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(values(), (QList<float>{1, 2, 0, 3, 4, 5, 6, 7, 8, 9, 10}));
+    QCOMPARE(f.table->RowCount(), 12);
+    QCOMPARE(f.painted(0, 11), QStringLiteral("11"));
+    QCOMPARE(f.table->CurrentRow(), 3);
+    QCOMPARE(stack.count(), 1);
+
+    // Rows 2 to 4 selected (a click, then Shift with a click).
+    QTest::mouseClick(f.table->viewport(), Qt::LeftButton, {}, f.cellCentre(3, 2));
+    QTest::mouseClick(f.table->viewport(), Qt::LeftButton, Qt::ShiftModifier, f.cellCentre(4, 4));
+    QTest::keyClick(f.table, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(values(), (QList<float>{1, 4, 5, 6, 7, 8, 9, 10}));
+    QCOMPARE(f.table->RowCount(), 9);
+    QCOMPARE(stack.count(), 2);
+    Edit::Of(f.model).Undo();
+    QCOMPARE(values(), (QList<float>{1, 2, 0, 3, 4, 5, 6, 7, 8, 9, 10}));
+    Edit::Of(f.model).Undo();
+    QCOMPARE(values(), (QList<float>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    Edit::Of(f.model).Redo();
+    Edit::Of(f.model).Redo();
+    QCOMPARE(values(), (QList<float>{1, 4, 5, 6, 7, 8, 9, 10}));
+    QCOMPARE(f.messages.count(), 0);
+
+    // Every row selected: refused, nothing changes.
+    f.table->SetRowCount(0);
+    f.table->SetCurrentCell(2, 1);
+    QTest::keySequence(f.table, QKeySequence::SelectAll);
+    QTest::keyClick(f.table, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(f.messages.count(), 1);
+    QCOMPARE(values().size(), 8);
+    // A list at its limit takes no new row.
+    f.messages.clear();
+    Edit::SetRecordCount(f.model, KindKZ, std::size_t(MaxRecordsPerList));
+    f.table->SetRowCount(0);
+    f.table->SetCurrentCell(2, 1);
+    QTest::keyClick(f.table, Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(f.messages.count(), 1);
+    QCOMPARE(int(f.model.Zameri.Count(KindKZ)), MaxRecordsPerList);
   }
 
   // The current cell survives the switch from 14 to 11 columns: column 9
