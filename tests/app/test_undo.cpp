@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QUndoStack>
 #include <QtTest>
+#include <random>
 
 #include "app/tempshell.h"
 #include "edit/edit.h"
@@ -234,6 +235,63 @@ class TestUndo : public QObject {
     Act(in, "MUndo")->trigger();
     QCOMPARE(m.Zameri.FlagTN, std::uint8_t(TNHighBus));
     QCOMPARE(scheme->Picture(), before);
+  }
+
+  // A random run through the windows (templates added and unloaded, panel
+  // values typed and read back, table entries, strip choices, the scheme)
+  // undone from the menu to the start and redone to the end: the results
+  // file is the same at both ends, and the windows show it again.
+  void randomRunThroughTheWindows() {
+    Fixture f;
+    Model& m = f.shell->model();
+    auto* in = qobject_cast<TFvvod*>(f.input(FlagATATG));
+    in->show();
+    for (const char* fix : {"SpBtnFix", "SpBtnFix_VL"})
+      if (auto* b = in->findChild<QAbstractButton*>(fix); b && b->isChecked()) b->click();
+    const QByteArray first = RezToJson(m);
+    std::mt19937 rng(4242);
+    auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    const char* templates[] = {"TBtnShEllipse", "TBtnShPDE", "TBtnShMicro"};
+    const char* radios[] = {"RBUv", "RBUs", "RBPQU", "RBIFU"};
+    for (int i = 0; i < 150; ++i) {
+      switch (pick(7)) {
+        case 0: Click(&f.hka(), templates[pick(3)]); break;
+        case 1:
+          if (f.combo()->count() > 1) Click(&f.hka(), "TBtnVigr");
+          break;
+        case 2:
+          if (QLineEdit* e = f.hka().Panel().Edt("EdtKrassh")) {
+            e->setText(QString::number(1 + pick(4)));
+            Q_EMIT e->textEdited(e->text());
+            f.hka().ReadPanelBack();
+          }
+          break;
+        case 3:
+          if (f.combo()->count() > 0) f.combo()->setCurrentIndex(pick(f.combo()->count()));
+          break;
+        case 4: {
+          TZamerTable* t = in->Table(KindCh);
+          const int row = 1 + pick(5);
+          t->SetCurrentCell(2, row);
+          t->model()->setData(t->model()->index(row - 1, 2), QString::number(pick(100)), Qt::EditRole);
+          t->CommitPending();
+          break;
+        }
+        case 5:
+          if (auto* rb = in->findChild<QRadioButton*>(radios[pick(4)]); rb && rb->isEnabled())
+            rb->click();
+          break;
+        case 6: in->ImageMouseUp(90, pick(2) ? 183 : 17); break;
+      }
+    }
+    const QByteArray last = RezToJson(m);
+    QVERIFY(last != first);
+    while (f.stack().canUndo()) Act(in, "MUndo")->trigger();
+    QCOMPARE(RezToJson(m), first);
+    QCOMPARE(f.combo()->count(), 0);
+    while (f.stack().canRedo()) Act(&f.hka(), "MRedo")->trigger();
+    QCOMPARE(RezToJson(m), last);
+    QCOMPARE(f.combo()->count(), int(m.ZashitaList.size()));
   }
 
   // Every combo box, radio button, check box and edit of every main window
