@@ -96,7 +96,7 @@ void FillPoints(Model& model) {
       z.X = float(rad * std::sin(a));
       z.Z = std::hypot(z.R, z.X);
       z.Fz = float(a * 180 / 3.141592653589793);
-      z.Shown = 1;
+      z.Calculated = z.Shown = 1;
     }
   }
 }

@@ -739,7 +739,7 @@ void LayoutProverkaFailing(PageBuilder& b, const CheckResult& res) {
       const std::size_t r = rows[k];
       const CheckPoint& p = res.points[r];
       t.row({res.stages[s].number, p.label, FormatValue2(float(p.R)), FormatValue2(float(p.X)),
-             CheckCellText(res.Cell(r, s), res.MarginPct(r, s), p.rule)});
+             CheckCellText(res.Cell(r, s), res.Coef(r, s), p.rule)});
     }
     if (rows.size() > shown)
       t.row({res.stages[s].number, QString(), QString(), QString(),
@@ -751,9 +751,11 @@ void LayoutProverkaFailing(PageBuilder& b, const CheckResult& res) {
 
 // A cell of the whole matrix, short so that a million of them stay
 // printable: the margin in ohms; a failing cell is marked "!" (and shaded).
-// The percentages are in the table of failing cells.
+// A cell not assigned to its stage is a dash; the coefficients are in the
+// table of failing cells.
 QString MatrixCellText(const CheckCell& c) {
   if (c.verdict == CheckVerdict::NotBuilt) return QStringLiteral("не постр.");
+  if (c.verdict == CheckVerdict::NotAssigned) return QStringLiteral("—");
   const QString m = CheckNumber(c.margin);
   return c.verdict == CheckVerdict::Fail ? QStringLiteral("! ") + m : m;
 }
@@ -765,8 +767,9 @@ void LayoutProverkaAll(PageBuilder& b, const CheckResult& res) {
   b.skip(2 * b.metrics().mm);
   const QString legend = QStringLiteral(
       "Все ячейки проверки. В ячейке — запас, Ом (положительный — проверка пройдена); "
-      "не прошедшие проверку ячейки отмечены \"!\" и затенены (их запасы в процентах — в "
-      "таблице выше), \"не постр.\" — характеристика не построена.");
+      "не прошедшие проверку ячейки отмечены \"!\" и затенены (их коэффициенты — в "
+      "таблице выше), \"не постр.\" — характеристика не построена, \"—\" — ступень для "
+      "замера не проверяется.");
   if (!b.fits(b.textHeight(legend, PageBuilder::TextFont()) +
               6 * b.metrics().lineHeight(PageBuilder::SmallCellFont())))
     b.newPage(kProverkaTitle + QStringLiteral(" (продолжение)"));

@@ -35,7 +35,8 @@ bool SameBase(const TZamer& a, const TZamer& b) {
          a.Calculated == b.Calculated && a.Shown == b.Shown && SameBits(a.U, b.U) &&
          SameBits(a.I, b.I) && SameBits(a.F, b.F) && SameBits(a.R, b.R) && SameBits(a.X, b.X) &&
          SameBits(a.Z, b.Z) && SameBits(a.Fz, b.Fz) && a.MarkerKind == b.MarkerKind &&
-         a.MarkerSize == b.MarkerSize && a.MarkerColor == b.MarkerColor && a.Comment == b.Comment;
+         a.MarkerSize == b.MarkerSize && a.MarkerColor == b.MarkerColor && a.Comment == b.Comment &&
+         a.CheckAll == b.CheckAll && a.CheckStages == b.CheckStages;
 }
 
 bool SameStyle(const GraphPrimStyle& a, const GraphPrimStyle& b) {
@@ -119,10 +120,14 @@ class ProtectionCommand : public Command {
       m.ZashitaList.insert(m.ZashitaList.begin() + static_cast<std::ptrdiff_t>(index_),
                            std::move(held_));
       m.CurZashita = adding_ ? index_ : curBefore_;
+      // The points' chosen check stages as they were before the removal.
+      m.RestoreStageRefs(refs_);
     } else {
       if (index_ >= m.ZashitaList.size()) return;
       held_ = std::move(m.ZashitaList[index_]);
       m.ZashitaList.erase(m.ZashitaList.begin() + static_cast<std::ptrdiff_t>(index_));
+      refs_ = m.SaveStageRefs();
+      m.DropProtectionRefs(index_);
       if (adding_) {
         m.CurZashita = curBefore_;
       } else if (m.ZashitaList.empty()) {
@@ -139,6 +144,7 @@ class ProtectionCommand : public Command {
   std::size_t index_;
   std::unique_ptr<TZashita> held_;
   std::size_t curBefore_;
+  std::vector<Model::StageRefs> refs_;  // the points' check stages before the removal
 };
 
 struct StageChange {
@@ -484,7 +490,10 @@ Editor::Editor(Model& model) : model_(model), stack_(new QUndoStack(this)) {
 }
 
 Editor::~Editor() {
-  // The commands go before the model's data they refer to.
+  // The commands go before the model's data they refer to; the model is
+  // going, so nothing is announced to those who follow it.
+  blockSignals(true);
+  stack_->blockSignals(true);
   stack_->clear();
 }
 
@@ -532,6 +541,7 @@ void Editor::Mark() {
   if (following_) return;
   marked_ = true;
   follow();
+  Q_EMIT edited();
 }
 
 void Editor::MarkSaved() {
@@ -562,6 +572,7 @@ void Editor::Notify(Changes what, bool replay, Detail detail) {
   Q_EMIT changed(what, replay);
   detail_ = {};
   if (outer) following_ = false;
+  if (outer) Q_EMIT edited();
 }
 
 void Editor::follow() {

@@ -68,4 +68,16 @@ class Model {
   bool RemoveZashita(std::size_t index);
   // The current protection, or null when there is none.
   TZashita* Current() const;
+
+  // The stages chosen for the check of the points that do not take every
+  // stage: what removing a protection changes and what its undo puts back.
+  struct StageRefs {
+    int kind = 0;
+    std::size_t index = 0;
+    std::vector<StageRef> refs;
+  };
+  std::vector<StageRefs> SaveStageRefs() const;
+  void RestoreStageRefs(const std::vector<StageRefs>& saved);
+  // The points' references to protection `index` go, those after it move up.
+  void DropProtectionRefs(std::size_t index);
 };

@@ -76,6 +76,8 @@ class TRisImage : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override {
+    // A redraw still waiting (a grab right after a change) is done first.
+    owner_->drawPending();
     QPainter p(this);
     p.drawImage(0, 0, owner_->image_);
     owner_->paintHighlight(p);
@@ -395,9 +397,33 @@ void TFris::followEdit(unsigned what) {
 void TFris::Redraw() {
   st_.PanelWidth = panelRis_->width();
   st_.PanelHeight = panelRis_->height();
-  RenderDiagram(image_, st_, model_, settings_, &messages_);
+  // The centre the drawing will take, for whatever reads the state first.
+  if (st_.MaxOm > 0) CalcCenter(st_);
+  drawPending_ = true;
+  if (!drawPosted_) {
+    drawPosted_ = true;
+    QMetaObject::invokeMethod(this, [this] {
+      drawPosted_ = false;
+      drawPending();
+    }, Qt::QueuedConnection);
+  }
   imageRis_->update();
   showZoom();
+}
+
+void TFris::drawPending() {
+  if (!drawPending_) return;
+  drawPending_ = false;
+  st_.PanelWidth = panelRis_->width();
+  st_.PanelHeight = panelRis_->height();
+  RenderDiagram(image_, st_, model_, settings_, &messages_);
+  ++drawCount_;
+  imageRis_->update();
+}
+
+const QImage& TFris::Image() {
+  drawPending();
+  return image_;
 }
 
 void TFris::showZoom() { status_[1]->setText(st_.ZoomText); }

@@ -369,19 +369,21 @@ void TestPrintJob::checkPrintedByItself_data() {
   QTest::addColumn<bool>("everyCell");
   QTest::addColumn<QStringList>("present");
   QTest::addColumn<QStringList>("absent");
-  // By hand: the circle about (0, 5) of radius 5. The load point (30, 5)
-  // lies 25 ohms outside it, 82.20 % of its |Z| = 30.4138; the detuning
-  // point (4, 6) lies 5 − √17 = 0.8769 inside (12.16 % of √52), the swing
-  // point (−3, 2) 5 − √18 = 0.7574 inside (21.01 % of √13). The PDE stage
-  // of the default settings lies clear of all three.
+  // By hand: the circle about (0, 5) of radius 5 reaches 10·sin φ along
+  // the ray at φ, so K отс. = |Z| / (10·sin φ) = |Z|² / (10·X). The load
+  // point (30, 5) lies 25 ohms outside it, K отс. = 925 / 50 = 18.5; the
+  // detuning point (4, 6) lies 5 − √17 = 0.8769 inside, K отс. = 52 / 60 =
+  // 0.8667; the swing point (−3, 2) 5 − √18 = 0.7574 inside, K отс. =
+  // 13 / 20 = 0.65; K отст. is empty and stands for 1. The PDE stage of the
+  // default settings lies clear of all three.
   const QStringList summaries = {"Итоги по ступеням", "Итоги по спискам",
                                  "1 ДЗ-1 не отстроена, не прошли: 2 из 3 —",
                                  "2 ДЗ-2 отстроена, проверено: 3 —",
                                  "Отстройка от замера 1 2 1"};
   const QStringList failing = {"Ячейки, не прошедшие проверку",
-                               "1 з2 4.00 6.00 не отстр. -0.88 Ом (-12.16 %)",
-                               "1 а1 -3.00 2.00 не отстр. -0.76 Ом (-21.01 %)"};
-  const QStringList passing = {"отстр. 25.00 Ом (82.20 %)"};
+                               "1 з2 4.00 6.00 не отстр. -0.88 Ом; K отс. 0.87 (треб. 1.00)",
+                               "1 а1 -3.00 2.00 не отстр. -0.76 Ом; K отс. 0.65 (треб. 1.00)"};
+  const QStringList passing = {"отстр. 25.00 Ом; K отс. 18.50 (треб. 1.00)"};
   QTest::newRow("with everything") << "" << false << summaries + failing
                                    << passing + QStringList{"Все ячейки проверки"};
   QTest::newRow("alone") << "GRisoonok,TText" << false << summaries + failing << passing;

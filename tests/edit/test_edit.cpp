@@ -255,19 +255,32 @@ class TestEdit : public QObject {
   }
 
   // A removed protection is held by its command and handed back on undo:
-  // the same object, at its place, CurZashita as before.
+  // the same object, at its place, CurZashita as before; the points checked
+  // against chosen stages lose and get back their references to it, and
+  // those to the protections after it follow their place.
   void removedProtectionComesBack() {
     Model m;
     for (int k : {1, 2, 3}) m.AddZashita(ShablonZashitaName(k), QString::number(k), NewShablon(k));
+    m.Zameri.CreateLists(FlagATVL);
+    m.Zameri.AppendNew(KindKZ);
+    TZamer& z = *m.Zameri.At(KindKZ, 0);
+    z.CheckAll = false;
+    const std::vector<StageRef> chosen = {{0, 0}, {1, 0}, {2, 0}};
+    z.CheckStages = chosen;
     m.CurZashita = 1;
     TZashita* middle = m.ZashitaList[1].get();
     QVERIFY(Edit::RemoveProtection(m, 1));
     QCOMPARE(Edit::Of(m).Stack().undoText(), QStringLiteral("удаление характеристики 2"));
     QCOMPARE(m.ZashitaList.size(), std::size_t(2));
     QCOMPARE(m.CurZashita, std::size_t(1));
+    QVERIFY((z.CheckStages == std::vector<StageRef>{{0, 0}, {1, 0}}));
     Edit::Of(m).Stack().undo();
     QCOMPARE(m.ZashitaList[1].get(), middle);
     QCOMPARE(m.CurZashita, std::size_t(1));
+    QVERIFY(z.CheckStages == chosen);
+    Edit::Of(m).Stack().redo();
+    QVERIFY((z.CheckStages == std::vector<StageRef>{{0, 0}, {1, 0}}));
+    Edit::Of(m).Stack().undo();
     QVERIFY(!Edit::RemoveProtection(m, 3));  // no such protection: no step
     QCOMPARE(Edit::Of(m).Stack().count(), 1);
   }
