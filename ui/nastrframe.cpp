@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -67,6 +68,25 @@ FontSpec FontSpecFromQFont(const QFont& font, const FontSpec& keep) {
   f.Style = (font.bold() ? FontBold : 0) | (font.italic() ? FontItalic : 0) |
             (font.underline() ? FontUnderline : 0) | (font.strikeOut() ? FontStrikeOut : 0);
   return f;
+}
+
+QColor TSampleLabel::ContrastTo(const QColor& background) {
+  // Relative luminance by the Rec. 709 weights.
+  const double y = 0.2126 * background.redF() + 0.7152 * background.greenF() +
+                   0.0722 * background.blueF();
+  return y > 0.5 ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+void TSampleLabel::paintEvent(QPaintEvent* e) {
+  QLabel::paintEvent(e);
+  QPainter p(this);
+  const QColor fill = palette().color(QPalette::Window);
+  // Outside the dialog's text colour, inside the contrast to the sample.
+  p.setPen(QPen(palette().color(QPalette::Dark), 1));
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(rect().adjusted(0, 0, -1, -1));
+  p.setPen(QPen(ContrastTo(fill), 1));
+  p.drawRect(rect().adjusted(1, 1, -2, -2));
 }
 
 TNastrDialog::TNastrDialog(IniStore& ini, const QString& formSection, const FormRect& def,
@@ -190,6 +210,10 @@ void TNastrDialog::finishFrame() {
   setFixedSize(std::max(r.Width, need.width()),
                std::min(std::max(r.Height, need.height()),
                         std::max(100, scr.height() - FrameHeight(*this))));
+}
+
+bool TNastrDialog::mustWriteAll() const {
+  return rememberedAtOpen_ && result() == QDialog::Accepted;
 }
 
 void TNastrDialog::writeForm() {
