@@ -171,16 +171,6 @@ void TNastrDialog::defaultFlags() {
     flagBoxes_[i]->setChecked(kDrawFlagBoxes[i].Flag != &DrawFlags::ZamerVektor);
 }
 
-namespace {
-
-// What the window manager adds to a window's height (8 pixels without one).
-int FrameHeight(const QWidget& w) {
-  const QMargins m = ExpectedFrameMargins(w);
-  return std::max(8, m.top() + m.bottom());
-}
-
-}  // namespace
-
 void TNastrDialog::finishFrame() {
   // Three buttons of one width, 40 apart; wider when "По умолчанию" needs it.
   int bw = 90;
@@ -200,16 +190,11 @@ void TNastrDialog::finishFrame() {
   lay->addLayout(buttons);
   lay->addWidget(chRemember_);
 
-  // The stored place, fitted to the screen; never smaller than the pages
-  // need, never taller than the screen less the window manager's title bar
-  // and border (8 pixels without one). The border is fixed.
-  const FormRect r = ReadFittedForm(ini_, formSection_, def_);
-  const QSize need = sizeHint();
-  const QSize scr = ScreenSize();
-  move(r.Left, r.Top);
-  setFixedSize(std::max(r.Width, need.width()),
-               std::min(std::max(r.Height, need.height()),
-                        std::max(100, scr.height() - FrameHeight(*this))));
+  // The stored frame, fitted to the screen; never smaller than the pages
+  // need nor than the caption, never taller than the screen less the window
+  // manager's title bar and border. The border is fixed.
+  MakeFixedDialog(*this);
+  PlaceFixedDialog(*this, ini_, formSection_, def_, sizeHint());
 }
 
 bool TNastrDialog::mustWriteAll() const {
@@ -217,5 +202,5 @@ bool TNastrDialog::mustWriteAll() const {
 }
 
 void TNastrDialog::writeForm() {
-  IniWriteForm(ini_, formSection_, QStringLiteral("F"), FormRectOf(*this));
+  IniWriteForm(ini_, formSection_, QStringLiteral("F"), FrameRectOf(*this));
 }

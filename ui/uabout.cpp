@@ -1,3 +1,4 @@
+#include "ui/formgeometry.h"
 #include "ui/uabout.h"
 
 #include <QFontMetrics>
@@ -86,6 +87,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
   ok_->move(static_cast<int>(std::lround((dialogWidth - ok_->width()) / 2.0)), okTop);
   connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
 
+  MakeFixedDialog(*this);
   setFixedSize(dialogWidth, okTop + ok_->height() + 12);
   // Centred on the screen.
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {

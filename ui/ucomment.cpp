@@ -3,10 +3,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "ui/formgeometry.h"
+
 TFComment::TFComment(QString& globalComment, QWidget* parent)
     : QDialog(parent), comment_(globalComment) {
   setObjectName(QStringLiteral("FComment"));
   setWindowTitle(QStringLiteral("Вводите комментарий"));
+  MakeFixedDialog(*this);
   setFixedSize(668, 97);
   edit_ = new QLineEdit(this);
   edit_->setObjectName(QStringLiteral("EditComment"));

@@ -1,3 +1,4 @@
+#include "ui/formgeometry.h"
 #include "ui/ugraphprim.h"
 
 #include <QApplication>
@@ -175,7 +176,8 @@ void TFGraphPrim::FormCreate() {
   }
   int width = std::max(bx - 24 + 20, std::max(imgSample_->geometry().right() + 1 + 20,
                                               sbtnColor_->geometry().right() + 1 + 20));
-  setFixedSize(width, by + btnYes_->sizeHint().height() + 12);
+  MakeFixedDialog(*this);
+  setFixedSize(std::max(width, CaptionMinWidth(*this)), by + btnYes_->sizeHint().height() + 12);
 
   connect(list_, &QListWidget::currentRowChanged, this, &TFGraphPrim::listChanged);
   connect(spnWidth_->findChild<QLineEdit*>(), &QLineEdit::textChanged, this,

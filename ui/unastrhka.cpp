@@ -122,10 +122,8 @@ void TFNastrHka::FormCreate() {
 
   // Geometry, fitted to the screen; never smaller than the controls need.
   // The border is fixed: the user moves the dialog but does not size it.
-  const FormRect r = ReadFittedForm(ini_, kFormSection, FormRect{180, 80, 390, 495});
-  const QSize need = sizeHint();
-  move(r.Left, r.Top);
-  setFixedSize(std::max(r.Width, need.width()), std::max(r.Height, need.height()));
+  MakeFixedDialog(*this);
+  PlaceFixedDialog(*this, ini_, kFormSection, FormRect{180, 80, 390, 495}, sizeHint());
 
   old_[0] = model_.SmeshEllipse;
   old_[1] = model_.SmeshPDE;
@@ -165,7 +163,7 @@ void TFNastrHka::BitBtnYesClick() {
 }
 
 void TFNastrHka::FormDestroy() {
-  IniWriteForm(ini_, kFormSection, QStringLiteral("F"), FormRectOf(*this));
+  IniWriteForm(ini_, kFormSection, QStringLiteral("F"), FrameRectOf(*this));
   ini_.IniWriteBool(kSection, QStringLiteral("Remember"), model_.NastrHkaRemember);
   if (model_.NastrHkaRemember) {
     ini_.IniWriteInteger(kSection, QStringLiteral("SmeshEllipse"), model_.SmeshEllipse);

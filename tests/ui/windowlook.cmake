@@ -1,0 +1,1 @@
+movarex_test(test_windowlook SOURCES test_windowlook.cpp LIBS ui app)
