@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "settings/inistore.h"
+#include "ui/accelerators.h"
 #include "ui/formgeometry.h"
 
 const std::array<DrawFlagBox, kDrawFlagCount> kDrawFlagBoxes{{
@@ -172,6 +173,7 @@ void TNastrDialog::defaultFlags() {
 }
 
 void TNastrDialog::finishFrame() {
+  AssignDialogAccelerators(this);
   // Three buttons of one width, 40 apart; wider when "По умолчанию" needs it.
   int bw = 90;
   const int captionW = QFontMetrics(btnDefault_->font()).horizontalAdvance(btnDefault_->text());

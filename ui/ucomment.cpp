@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "ui/accelerators.h"
 #include "ui/formgeometry.h"
 
 TFComment::TFComment(QString& globalComment, QWidget* parent)
@@ -26,6 +27,7 @@ TFComment::TFComment(QString& globalComment, QWidget* parent)
   edit_->setText(comment_);
   connect(ok_, &QPushButton::clicked, this, &TFComment::BitBtnOKClick);
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+  AssignDialogAccelerators(this);
 }
 
 void TFComment::showEvent(QShowEvent* event) {

@@ -1,4 +1,3 @@
-#include "ui/formgeometry.h"
 #include "ui/ugraphprim.h"
 
 #include <QApplication>
@@ -19,6 +18,8 @@
 #include "diagram/canvas.h"
 #include "diagram/colors.h"
 #include "diagram/styles.h"
+#include "ui/accelerators.h"
+#include "ui/formgeometry.h"
 #include "ui/dialogs.h"
 
 namespace {
@@ -143,6 +144,10 @@ void TFGraphPrim::FormCreate() {
                                               : QStringLiteral("Вид окружности замера"));
     sampleWidth = 199;
   }
+
+  lblWidth_->setBuddy(spnWidth_);
+  lblColor_->setBuddy(sbtnColor_);
+  AssignDialogAccelerators(this);
 
   // Layout: the list on the left, size and colour to its right, the sample
   // below them, the buttons in a row at the bottom.

@@ -14,6 +14,7 @@
 #include "model/model.h"
 #include "model/smesh_convert.h"
 #include "settings/inistore.h"
+#include "ui/accelerators.h"
 #include "ui/formgeometry.h"
 #include "ui/stagepanel.h"
 
@@ -122,6 +123,7 @@ void TFNastrHka::FormCreate() {
 
   // Geometry, fitted to the screen; never smaller than the controls need.
   // The border is fixed: the user moves the dialog but does not size it.
+  AssignDialogAccelerators(this);
   MakeFixedDialog(*this);
   PlaceFixedDialog(*this, ini_, kFormSection, FormRect{180, 80, 390, 495}, sizeHint());
 

@@ -8,6 +8,7 @@
 
 #include "core/messages.h"
 #include "model/model.h"
+#include "ui/accelerators.h"
 #include "ui/formgeometry.h"
 #include "ui/zamertable.h"
 
@@ -29,6 +30,8 @@ TFNz::TFNz(int pageIndex, Model& model, TZamerTable* table, Messages& messages, 
   btnCancel_->setObjectName(QStringLiteral("BitBtnCancel"));
   connect(btnYes_, &QPushButton::clicked, this, &TFNz::BitBtnYesClick);
   connect(btnCancel_, &QPushButton::clicked, this, &QDialog::reject);
+  lblNz_->setBuddy(edtNz_);
+  AssignDialogAccelerators(this);
   layoutControls();
 
   if (page_ < 0 || page_ >= ZamerKindCount || !table_)

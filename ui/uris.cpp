@@ -30,6 +30,7 @@
 #include "diagram/infotext.h"
 #include "diagram/notbuilt.h"
 #include "geometry/outline.h"
+#include "ui/accelerators.h"
 #include "ui/uproverka.h"
 #include "diagram/render.h"
 #include "model/model.h"
@@ -108,6 +109,7 @@ TFris::TFris(Model& model, DiagramSettings& settings, IniStore& ini, Messages& m
   setObjectName(QStringLiteral("FRis"));
   setProperty("helpContext", HelpContext());
   FormCreate();
+  FinishWindowCommands(this);
 }
 
 TFris::~TFris() {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "model/model.h"
+#include "ui/accelerators.h"
 #include "ui/formgeometry.h"
 
 namespace {
@@ -46,6 +47,7 @@ TFvibor::TFvibor(Model& model, QWidget* parent) : QDialog(parent), model_(model)
   btnAT_->setDefault(true);
   connect(btnAT_, &QPushButton::clicked, this, &TFvibor::BitBtnATClick);
   connect(btnVL_, &QPushButton::clicked, this, &TFvibor::BitBtnVLClick);
+  AssignDialogAccelerators(this);
 }
 
 void TFvibor::choose(int flagAT) {

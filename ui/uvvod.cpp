@@ -27,6 +27,7 @@
 #include "diagram/styles.h"
 #include "model/model.h"
 #include "settings/inistore.h"
+#include "ui/accelerators.h"
 #include "ui/dialogs.h"
 #include "ui/formgeometry.h"
 #include "ui/stagepanel.h"
@@ -129,6 +130,7 @@ TFvvod::TFvvod(Model& model, const DiagramSettings& settings, IniStore& ini, Mes
   setProperty("helpContext", HelpContext());
   setWindowIcon(MakeToolIcon(ToolIcon::Program));
   FormCreate();
+  FinishWindowCommands(this);
 }
 
 TFvvod::~TFvvod() {

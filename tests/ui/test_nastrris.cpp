@@ -242,8 +242,8 @@ void TestNastrRis::frame() {
   QVERIFY(dlg->width() >= 527);
   // The print captions differ from the screen ones.
   const bool print = dialog == "print";
-  QCOMPARE(child(dlg.get(), "ChBoxAxis")->text(), QString(print ? "Печатать" : "Отображать"));
-  QCOMPARE(child(dlg.get(), "ChBoxKzam")->text(), QString(print ? "Окружность" : "Окружности"));
+  QCOMPARE(child(dlg.get(), "ChBoxAxis")->text().remove('&'), QString(print ? "Печатать" : "Отображать"));
+  QCOMPARE(child(dlg.get(), "ChBoxKzam")->text().remove('&'), QString(print ? "Окружность" : "Окружности"));
 }
 
 void TestNastrRis::samplesCommittedOnlyByYes() {

@@ -2,20 +2,33 @@
 // fixed dialogs without a maximise button and wide enough for their
 // captions, the stored frame placed on the screen.
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QTest>
 #include <functional>
 #include <memory>
 
+#include "app/shell.h"
 #include "core/messages.h"
 #include "diagram/risettings.h"
 #include "model/model.h"
 #include "settings/inistore.h"
+#include "ui/accelerators.h"
 #include "ui/desktoplook.h"
 #include "ui/dialogs.h"
 #include "ui/formgeometry.h"
 #include "ui/uabout.h"
+#include "ui/uhka.h"
 #include "ui/ucomment.h"
 #include "ui/ugraphprim.h"
 #include "ui/unastrhka.h"
@@ -69,6 +82,12 @@ class TestWindowLook : public QObject {
   void fixedDialog();
   void storedFrameKeptOnTheScreen_data();
   void storedFrameKeptOnTheScreen();
+  void acceleratorChoice_data();
+  void acceleratorChoice();
+  void mainWindowMenus();
+  void altLetterOpensFile();
+  void dialogAccelerators_data();
+  void dialogAccelerators();
 };
 
 void TestWindowLook::fixedDialog_data() {
@@ -136,6 +155,172 @@ void TestWindowLook::storedFrameKeptOnTheScreen() {
   QCOMPARE(back.Top, written.Top);
   QCOMPARE(back.Width, written.Width);
   QCOMPARE(back.Height, written.Height);
+}
+
+namespace {
+
+bool HasLetter(const QString& s) {
+  for (QChar c : s)
+    if (c.isLetterOrNumber()) return true;
+  return false;
+}
+
+// Every caption in `captions` (named by `where`) has an accelerator, each
+// letter once.
+void CheckUnique(const QStringList& captions, const QString& where) {
+  QHash<QChar, QString> seen;
+  for (const QString& c : captions) {
+    if (!HasLetter(c)) continue;
+    const QChar a = AcceleratorOf(c);
+    QVERIFY2(!a.isNull(), qPrintable(where + ": no accelerator on " + c));
+    QVERIFY2(!seen.contains(a),
+             qPrintable(where + ": " + c + " and " + seen.value(a) + " share " + QString(a)));
+    seen.insert(a, c);
+  }
+}
+
+void CheckMenu(QMenu* menu, const QString& where) {
+  QVERIFY2(!menu->menuAction()->statusTip().isEmpty(), qPrintable(where + ": no status tip"));
+  QStringList captions;
+  for (QAction* a : menu->actions()) {
+    if (a->isSeparator() || !a->isVisible()) continue;
+    captions << a->text();
+    QVERIFY2(!a->statusTip().isEmpty(), qPrintable(where + " / " + a->text() + ": no status tip"));
+    if (a->menu()) CheckMenu(a->menu(), where + " / " + a->text());
+  }
+  CheckUnique(captions, where);
+}
+
+struct ShellFixture {
+  QTemporaryDir dir;
+  MessageRecorder messages;
+  ScriptedDialogs dialogs;
+  std::unique_ptr<TShell> shell;
+  ShellFixture() {
+    ShellOptions o;
+    o.progDir = dir.path();
+    o.iniFileName = dir.filePath("movarex.ini");
+    o.messages = &messages;
+    o.dialogs = &dialogs;
+    shell = std::make_unique<TShell>(o);
+    shell->Start();
+    shell->ShowForm(MainForm::Diagram);
+    shell->ShowForm(MainForm::Input);
+  }
+  QList<QMainWindow*> windows() {
+    return {&shell->hka(), qobject_cast<QMainWindow*>(shell->DiagramWindow()),
+            qobject_cast<QMainWindow*>(shell->InputWindow())};
+  }
+};
+
+}  // namespace
+
+void TestWindowLook::acceleratorChoice_data() {
+  QTest::addColumn<QStringList>("captions");
+  QTest::addColumn<QStringList>("marked");
+  QTest::newRow("first letters") << QStringList{"Файл", "Правка", "Вид"}
+                                 << QStringList{"&Файл", "&Правка", "&Вид"};
+  QTest::newRow("a later word") << QStringList{"Сохранить", "Сохранить как..."}
+                                << QStringList{"&Сохранить", "Сохранить &как..."};
+  // The second needs the first's letter: the first moves on.
+  QTest::newRow("moved aside") << QStringList{"Аб", "А"} << QStringList{"А&б", "&А"};
+  QTest::newRow("a mark kept") << QStringList{"Вид", "В&ыход"} << QStringList{"&Вид", "В&ыход"};
+  QTest::newRow("no letter left") << QStringList{"Да", "Да", "Да"}
+                                  << QStringList{"&Да", "Д&а", "Да"};
+  QTest::newRow("no letters at all") << QStringList{"...", "1:1"} << QStringList{"...", "&1:1"};
+  QTest::newRow("a literal ampersand") << QStringList{"R && X"} << QStringList{"&R && X"};
+  QTest::newRow("case does not matter") << QStringList{"вид", "Вектор"}
+                                        << QStringList{"&вид", "В&ектор"};
+}
+
+void TestWindowLook::acceleratorChoice() {
+  QFETCH(QStringList, captions);
+  QFETCH(QStringList, marked);
+  QCOMPARE(WithAccelerators(captions), marked);
+}
+
+void TestWindowLook::mainWindowMenus() {
+  ShellFixture f;
+  for (QMainWindow* w : f.windows()) {
+    QVERIFY(w);
+    QVERIFY(!w->windowIcon().isNull());
+    QStringList titles;
+    for (QAction* a : w->menuBar()->actions()) {
+      titles << a->text();
+      QVERIFY2(!a->statusTip().isEmpty(), qPrintable(w->objectName() + ": " + a->text()));
+      if (a->menu()) CheckMenu(a->menu(), w->objectName() + " / " + a->text());
+    }
+    CheckUnique(titles, w->objectName());
+    // The spec's captions stay, apart from the mark.
+    QCOMPARE(QString(titles.value(0)).remove('&'), QStringLiteral("Файл"));
+    QCOMPARE(titles.value(0), QStringLiteral("&Файл"));
+    for (QToolBar* tb : w->findChildren<QToolBar*>())
+      for (QAction* a : tb->actions()) {
+        if (a->isSeparator()) continue;
+        QVERIFY2(!a->statusTip().isEmpty(), qPrintable(a->objectName()));
+      }
+  }
+}
+
+void TestWindowLook::altLetterOpensFile() {
+  ShellFixture f;
+  QMainWindow* w = &f.shell->hka();
+  w->show();
+  w->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(w));
+  QMenu* file = w->menuBar()->actions().value(0)->menu();
+  QVERIFY(file);
+  QCOMPARE(QKeySequence::mnemonic(file->title()), QKeySequence(Qt::ALT | Qt::Key(0x0424)));
+  QTest::sendKeyEvent(QTest::Press, w, Qt::Key(0x0424), QStringLiteral("ф"), Qt::AltModifier);
+  QTest::sendKeyEvent(QTest::Release, w, Qt::Key(0x0424), QStringLiteral("ф"), Qt::AltModifier);
+  QTRY_VERIFY(file->isVisible());
+  file->close();
+}
+
+void TestWindowLook::dialogAccelerators_data() {
+  QTest::addColumn<QString>("dialog");
+  for (const char* d : kDialogs) QTest::newRow(d) << d;
+}
+
+void TestWindowLook::dialogAccelerators() {
+  QFETCH(QString, dialog);
+  DialogFixture f;
+  auto dlg = f.make(dialog);
+  // The controls outside the tab pages, and those of each page.
+  // The items of a radio group within their group, its title on the page.
+  QStringList outside;
+  QHash<QWidget*, QStringList> pages;
+  QHash<QWidget*, QStringList> groups;
+  for (QWidget* w : dlg->findChildren<QWidget*>()) {
+    QString text;
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+      text = b->text();
+    else if (auto* l = qobject_cast<QLabel*>(w); l && l->buddy())
+      text = l->text();
+    else if (auto* g = qobject_cast<QGroupBox*>(w); g && !g->findChildren<QRadioButton*>().isEmpty())
+      text = g->title();
+    else
+      continue;
+    if (text.isEmpty()) continue;
+    if (qobject_cast<QRadioButton*>(w) && qobject_cast<QGroupBox*>(w->parentWidget())) {
+      groups[w->parentWidget()] << text;
+      continue;
+    }
+    QWidget* page = nullptr;
+    for (QWidget* p = w; p && p != dlg.get(); p = p->parentWidget())
+      if (qobject_cast<QStackedWidget*>(p->parentWidget()) &&
+          qobject_cast<QTabWidget*>(p->parentWidget()->parentWidget()))
+        page = p;
+    (page ? pages[page] : outside) << text;
+  }
+  QVERIFY(!outside.isEmpty());
+  CheckUnique(outside, dialog);
+  for (auto it = pages.cbegin(); it != pages.cend(); ++it)
+    CheckUnique(outside + it.value(), dialog + " / " + it.key()->objectName());
+  for (auto it = groups.cbegin(); it != groups.cend(); ++it)
+    CheckUnique(it.value(), dialog + " / " + it.key()->objectName());
+  if (dialog == "ris") QCOMPARE(pages.size(), 3);
+  if (dialog == "units") QCOMPARE(groups.size(), 4);
 }
 
 QTEST_MAIN(TestWindowLook)
