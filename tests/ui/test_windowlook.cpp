@@ -13,6 +13,8 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QLineEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QTest>
 #include <functional>
@@ -27,6 +29,7 @@
 #include "ui/desktoplook.h"
 #include "ui/dialogs.h"
 #include "ui/formgeometry.h"
+#include "ui/stagepanel.h"
 #include "ui/uabout.h"
 #include "ui/uhka.h"
 #include "ui/ucomment.h"
@@ -88,6 +91,8 @@ class TestWindowLook : public QObject {
   void altLetterOpensFile();
   void dialogAccelerators_data();
   void dialogAccelerators();
+  void lineSampleFromTheKeyboard_data();
+  void lineSampleFromTheKeyboard();
 };
 
 void TestWindowLook::fixedDialog_data() {
@@ -321,6 +326,55 @@ void TestWindowLook::dialogAccelerators() {
     CheckUnique(it.value(), dialog + " / " + it.key()->objectName());
   if (dialog == "ris") QCOMPARE(pages.size(), 3);
   if (dialog == "units") QCOMPARE(groups.size(), 4);
+}
+
+void TestWindowLook::lineSampleFromTheKeyboard_data() {
+  QTest::addColumn<int>("tabs");  // Tab presses from the last edit
+  QTest::addColumn<int>("key");
+  QTest::addColumn<QString>("sample");
+  QTest::newRow("stage, Enter") << 1 << int(Qt::Key_Return) << "ImgRis";
+  QTest::newRow("extended, keypad Enter") << 2 << int(Qt::Key_Enter) << "ImgRisRassh";
+  QTest::newRow("compressed, Space") << 3 << int(Qt::Key_Space) << "ImgRisSgat";
+}
+
+void TestWindowLook::lineSampleFromTheKeyboard() {
+  QFETCH(int, tabs);
+  QFETCH(int, key);
+  QFETCH(QString, sample);
+  Model model;
+  MessageRecorder messages;
+  ScriptedDialogs dialogs;
+  model.AddZashita(ShablonZashitaName(KindEllipse), "1", NewShablon(KindEllipse));
+  QWidget window;
+  auto* lblFmch = new QLabel(QStringLiteral("F м.ч., град. ="), &window);
+  auto* edtFmch = new QLineEdit(&window);
+  auto* page = new QWidget(&window);
+  page->setGeometry(0, 30, 800, 330);
+  window.resize(800, 360);
+  StagePanel panel(model, messages, dialogs);
+  panel.AttachFmch(lblFmch, edtFmch);
+  panel.Build(KindEllipse, page);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  QVERIFY(QTest::qWaitForWindowActive(&window));
+  page->findChild<QLineEdit*>("EdtKsgat")->setFocus();
+  for (int i = 0; i < tabs; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QLabel* img = panel.Img(sample);
+  QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(img));
+  // The focused sample is framed.
+  QVERIFY(img->frameShape() != QFrame::NoFrame);
+  QString title;
+  QTimer::singleShot(0, [&] {
+    QWidget* d = QApplication::activeModalWidget();
+    QVERIFY(d);
+    title = d->windowTitle();
+    d->close();
+  });
+  QTest::keyClick(img, Qt::Key(key));
+  QCOMPARE(title, QStringLiteral("Вид характеристики"));
+  // Another key does not open it.
+  QTest::keyClick(img, Qt::Key_A);
+  QVERIFY(!QApplication::activeModalWidget());
 }
 
 QTEST_MAIN(TestWindowLook)
