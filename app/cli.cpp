@@ -227,7 +227,7 @@ QString CheckReport(const QString& fileName, const Model& model, const CheckResu
   QStringList head;
   for (int c = 0; c < kCheckFixedColumns; ++c) head << CheckFixedHeader(c);
   head << QStringLiteral("Ступень") << QStringLiteral("Вывод") << QStringLiteral("Запас, Ом")
-       << QStringLiteral("Запас, %");
+       << QStringLiteral("K отс. / K ч. (треб.)");
   for (int c = 0; c < kColumns; ++c) width[std::size_t(c)] = int(head[c].size());
   auto widen = [&width](int c, const QString& t) {
     width[std::size_t(c)] = std::max(width[std::size_t(c)], int(t.size()));
@@ -259,12 +259,18 @@ QString CheckReport(const QString& fileName, const Model& model, const CheckResu
   std::vector<std::array<QString, 2>> cellTexts(rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const Row& r = rows[i];
-    cellTexts[i] = {CheckNumber(res.cells[r.stage * np + r.point].margin),
-                    CheckNumber(res.MarginPct(r.point, r.stage))};
+    // The coefficient along the ray through the point, with the value the
+    // stage requires.
+    const CheckCoef k = res.Coef(r.point, r.stage);
+    QString coef;
+    if (k.known)
+      coef = k.reach > 0 ? CheckNumber(k.value) + QStringLiteral(" (") + CheckNumber(k.required) + QLatin1Char(')')
+                         : QStringLiteral("не охватывает");
+    cellTexts[i] = {CheckNumber(res.cells[r.stage * np + r.point].margin), coef};
     for (int k = 0; k < 2; ++k) widen(kCheckFixedColumns + 2 + k, cellTexts[i][std::size_t(k)]);
     widen(kCheckFixedColumns + 1, failWord[res.points[r.point].rule == CheckRule::Detune ? 0 : 1]);
   }
-  static constexpr bool right[kColumns] = {false, true, false, true, true, true, true, false, false, true, true};
+  static constexpr bool right[kColumns] = {false, true, false, true, true, true, true, false, false, true, false};
   out += QStringLiteral("Нарушения: %1\n").arg(rows.size());
   out.reserve(out.size() + qsizetype(rows.size() + 2) *
                                (std::accumulate(width.begin(), width.end(), 0) + 2 * kColumns + 2));
@@ -313,15 +319,17 @@ int RunCheck(const QStringList& files, const QString& csvName, const RunSettings
       std::vector<int> rows(res.points.size());
       for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = int(i);
       QString block = CheckCsvText(res, model.FlagAT, rows);
-      // Several files: each table under a line naming its file.
-      if (files.size() > 1) block = QStringLiteral("Файл;") + name + QLatin1Char('\n') + block;
+      // Several files: each table under a line naming its file, the
+      // byte-order mark once at the start of the file.
+      if (block.startsWith(QChar(0xFEFF))) block.remove(0, 1);
+      if (files.size() > 1) block = QStringLiteral("Файл;") + name + QStringLiteral("\r\n") + block;
       csvBlocks << block;
     }
   }
   // Written whole through a temporary file, or not at all, as the panel's
   // export writes it.
   QString reason;
-  if (!csvName.isEmpty() && !SafeWriteFile(csvName, csvBlocks.join(QLatin1Char('\n')).toUtf8(), &reason)) {
+  if (!csvName.isEmpty() && !SafeWriteFile(csvName, (QChar(0xFEFF) + csvBlocks.join(QStringLiteral("\r\n"))).toUtf8(), &reason)) {
     Err(SaveFailureText(csvName, reason));
     status = CliError;
   }
@@ -333,28 +341,12 @@ int RunCheck(const QStringList& files, const QString& csvName, const RunSettings
 bool WritePdf(const QString& rezName, const QString& pdfName, const RunSettings& rs, Messages& msg) {
   Model model;
   if (!OpenAndCalculate(rezName, rs, model, msg)) return false;
-  // The printer writes a file of its own: it goes into a temporary folder
-  // and is copied into place whole.
-  QTemporaryDir tmp;
-  if (!tmp.isValid()) {
-    Err(TPrintFlow::PdfFailedText(pdfName));
-    return false;
-  }
-  const QString tmpName = tmp.filePath(QStringLiteral("out.pdf"));
   QtDialogs dialogs;  // never shown: the flow's PDF needs no dialog
   TPrintFlow flow(model, rs.diagram, msg, dialogs);
-  if (!flow.WritePdf(PrintFromDiagram, tmpName, pdfName)) return false;
-  QFile f(tmpName);
-  QString reason;
-  if (!f.open(QIODevice::ReadOnly)) {
-    Err(TPrintFlow::PdfFailedText(pdfName));
-    return false;
-  }
-  if (!SafeWriteFile(pdfName, f.readAll(), &reason)) {
-    Err(SaveFailureText(pdfName, reason));
-    return false;
-  }
-  return true;
+  QString error;
+  if (flow.WritePdf(PrintFromDiagram, pdfName, error)) return true;
+  Err(error);
+  return false;
 }
 
 bool WritePng(const QString& rezName, const QString& pngName, QSize size, const RunSettings& rs,

@@ -6,6 +6,7 @@
 
 #include "app/picture.h"
 #include "core/messages.h"
+#include "edit/edit.h"
 #include "ui/dialogs.h"
 
 TFileCommands::TFileCommands(Model& model, Messages& messages, Dialogs& dialogs, FileWindows windows)
@@ -64,8 +65,9 @@ bool TFileCommands::Open(FileCaller caller, const QString& fileName) {
       if (windows_.diagramOpened) windows_.diagramOpened();
       break;
   }
-  // Rebuilding the windows marks the work as changed; it is the file's.
-  model_.FlagModified = false;
+  // The work is the file's: nothing to undo, nothing unsaved (rebuilding the
+  // windows marked it as changed).
+  Edit::Reset(model_);
   if (windows_.updateCaptions) windows_.updateCaptions();
   return true;
 }
@@ -184,7 +186,7 @@ bool TFileCommands::SaveRezFile(const QString& fileName) {
     return false;
   }
   model_.RezFileName = fileName;
-  model_.FlagModified = false;
+  Edit::MarkSaved(model_);
   if (windows_.updateCaptions) windows_.updateCaptions();
   return true;
 }

@@ -7,6 +7,7 @@
 
 #include "core/safefile.h"
 
+class QIODevice;
 class QWidget;
 class Dialogs;
 class Messages;
@@ -36,6 +37,11 @@ bool WritePicture(const QImage& image, const QString& fileName, QString* reason 
 
 // The client area of `window`: a main window without its menu bar.
 QImage GrabClientArea(QWidget* window);
+
+// `image` as a PNG file of the same pixels, written to `device` or to the
+// file; false when it could not be written.
+bool WritePng(const QImage& image, QIODevice& device);
+bool WritePng(const QImage& image, const QString& fileName);
 
 // Runs the picture dialog; stops when it is cancelled or gives an empty name.
 // Asks before replacing an existing file (only "Yes" goes on), then writes

@@ -1,5 +1,7 @@
 #include "app/recovery.h"
 
+#include "core/safefile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
@@ -9,7 +11,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <algorithm>
@@ -52,28 +53,6 @@ QString DefaultRecoveryDir() {
     base = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
                .filePath(QStringLiteral("movarex"));
   return QDir(base).filePath(QStringLiteral("recovery"));
-}
-
-bool WriteFileAtomically(const QString& fileName, const QByteArray& data, QString& reason) {
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly)) {
-    reason = file.errorString();
-    return false;
-  }
-  // A small file stays in Qt's buffer until the flush, and commit() does not
-  // report a failed flush: the flush is checked here.
-  if (file.write(data) != data.size() || !file.flush()) {
-    reason = file.errorString();
-    if (reason.isEmpty()) reason = QStringLiteral("Ошибка записи.");
-    file.cancelWriting();
-    return false;
-  }
-  if (!file.commit()) {
-    reason = file.errorString();
-    if (reason.isEmpty()) reason = QStringLiteral("Ошибка записи.");
-    return false;
-  }
-  return true;
 }
 
 QByteArray RecoveryToJson(const QString& recoveryOf, const QDateTime& savedAt,
@@ -138,7 +117,7 @@ bool LoadRecoveryFile(const QString& fileName, RecoveryContent& out, QString& er
     return false;
   };
   QFile file(fileName);
-  if (!QFileInfo(fileName).isFile()) return failure(QStringLiteral("это не обычный файл"));
+  if (!QFileInfo(fileName).isFile()) return failure(NotRegularFileReason());
   if (!file.open(QIODevice::ReadOnly)) return failure(file.errorString());
   if (file.size() > MaxRecoverySize) return failure(QStringLiteral("файл слишком велик"));
   QString fault;
@@ -184,7 +163,7 @@ bool RecoveryKeeper::write(QString& error) {
   // left over; without it the work is still worth writing.
   if (!lock_) lock_ = TryLock(fileName_);
   QString reason;
-  if (!WriteFileAtomically(fileName_, RecoveryToJson(model_.RezFileName, now, RezToJson(model_)), reason))
+  if (!SafeWriteFile(fileName_, RecoveryToJson(model_.RezFileName, now, RezToJson(model_)), &reason))
     return failure(reason);
   lastWrite_ = now;
   return true;

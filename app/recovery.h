@@ -36,12 +36,6 @@ inline constexpr int RecoveryIntervalSeconds = 60;
 // The folder of the recovery files: "recovery" in the user's data folder.
 QString DefaultRecoveryDir();
 
-// Writes `data` to `fileName` atomically: a temporary file beside it,
-// renamed over it only when every byte was written and flushed to the file.
-// On failure returns false with `reason` set (in Russian); an old file
-// stays as it was.
-bool WriteFileAtomically(const QString& fileName, const QByteArray& data, QString& reason);
-
 // The wrapper document around the results document `document`.
 QByteArray RecoveryToJson(const QString& recoveryOf, const QDateTime& savedAt,
                           const QByteArray& document);

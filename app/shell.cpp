@@ -17,6 +17,7 @@
 #include "app/picture.h"
 #include "app/printflow.h"
 #include "app/recovery.h"
+#include "edit/edit.h"
 #include "diagram/printjob.h"
 #include "core/messages.h"
 #include "diagram/colors.h"
@@ -79,7 +80,7 @@ TShell::TShell(const ShellOptions& options, QObject* parent) : QObject(parent) {
 
   ReadStartSettings();
   UseDotDecimalSeparator();
-  model_.FlagModified = false;
+  Edit::Reset(model_);
   model_.Zameri.ResetListParams();
   model_.FlagAT = FlagATNone;
   model_.FreeZashitaList();
@@ -422,7 +423,9 @@ void TShell::OpenRecovered(RecoveryContent&& content) {
   model_.RezFileName = content.recoveryOf;
   hka_->RefillHkiWindow();
   files_->RefreshAfterOpen(FileCaller::Hki, old);
-  model_.FlagModified = true;
+  // A history that starts here, with the work unsaved.
+  Edit::Reset(model_);
+  Edit::MarkModified(model_);
   hka_->UpdateCaption();
   if (InputRefresh* in = InputRefreshOfWindow()) in->UpdateCaption();
 }

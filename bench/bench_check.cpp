@@ -1,6 +1,6 @@
 // The full check of detuning and sensitivity over the largest model: 255
 // stages of every template, the five lists in use with 999 points each and
-// K зам. circles on. Goal: at most 30 ms, so that the check window can
+// K зам. circles on. Goal: at most 15 ms (10 ms the wider one), so that the check window can
 // follow every recalculation at once.
 #include <benchmark/benchmark.h>
 

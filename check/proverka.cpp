@@ -1,5 +1,6 @@
 #include "check/proverka.h"
 
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -43,30 +44,75 @@ QString CheckNumber(double v) {
   return t;
 }
 
+namespace {
+
+QString SummaryText(int tested, int failed, int noCopy, int noStage, const QString& met,
+                    const QString& notMet, const QString& copyMissing) {
+  if (tested == 0 && noCopy == 0 && noStage == 0) return QString();
+  if (failed == 0 && noCopy == 0 && noStage == 0) return met;
+  QStringList why;
+  if (noCopy > 0) why << copyMissing;
+  if (noStage > 0) why << QStringLiteral("ступень не построена");
+  return why.isEmpty() ? notMet : notMet + QStringLiteral(": ") + why.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
 QString CheckSummary::DetuneText() const {
-  if (detuneTested == 0) return QString();
-  return detuneFailed == 0 ? QStringLiteral("отстроена") : QStringLiteral("не отстроена");
+  return SummaryText(detuneTested, detuneFailed, detuneNoCopy, detuneNoStage, QStringLiteral("отстроена"),
+                     QStringLiteral("не отстроена"),
+                     QStringLiteral("расширенная характеристика не построена"));
 }
 
 QString CheckSummary::SensText() const {
-  if (sensTested == 0) return QString();
-  return sensFailed == 0 ? QStringLiteral("чувствительна") : QStringLiteral("не чувствительна");
+  return SummaryText(sensTested, sensFailed, sensNoCopy, sensNoStage, QStringLiteral("чувствительна"),
+                     QStringLiteral("не чувствительна"), QStringLiteral("сжатая характеристика не построена"));
 }
 
-double CheckResult::MarginPct(std::size_t point, std::size_t stage) const {
-  const double z = points[point].Z;
-  const double m = Cell(point, stage).margin;
-  return z > 0 ? m / z * 100.0 : std::numeric_limits<double>::quiet_NaN();
+QString CheckShortVerdict(bool pass, CheckRule rule) {
+  return rule == CheckRule::Detune ? (pass ? QStringLiteral("отстр.") : QStringLiteral("не отстр."))
+                                   : (pass ? QStringLiteral("чувств.") : QStringLiteral("не чувств."));
 }
 
-QString CheckCellText(const CheckCell& c, double pct, CheckRule rule) {
+QString CheckCoefText(const CheckCoef& k, CheckRule rule) {
+  if (!k.known) return QString();
+  if (!(k.reach > 0)) return QStringLiteral("не охватывает");
+  return (rule == CheckRule::Detune ? QStringLiteral("K отс. ") : QStringLiteral("K ч. ")) + CheckNumber(k.value) +
+         QStringLiteral(" (треб. ") + CheckNumber(k.required) + QLatin1Char(')');
+}
+
+QString CheckCellText(const CheckCell& c, const CheckCoef& k, CheckRule rule) {
   if (c.verdict == CheckVerdict::NotBuilt) return QStringLiteral("не построена");
+  if (c.verdict == CheckVerdict::NotAssigned) return QStringLiteral("не проверяется");
   const bool pass = c.verdict == CheckVerdict::Pass;
-  QString t = rule == CheckRule::Detune ? (pass ? QStringLiteral("отстр.") : QStringLiteral("не отстр."))
-                                        : (pass ? QStringLiteral("чувств.") : QStringLiteral("не чувств."));
-  t += QLatin1Char(' ') + CheckNumber(c.margin) + QStringLiteral(" Ом");
-  if (std::isfinite(pct)) t += QStringLiteral(" (") + CheckNumber(pct) + QStringLiteral(" %)");
+  QString t = CheckShortVerdict(pass, rule) + QLatin1Char(' ') + CheckNumber(c.margin) + QStringLiteral(" Ом");
+  const QString coef = CheckCoefText(k, rule);
+  if (!coef.isEmpty()) t += QStringLiteral("; ") + coef;
+  if (k.known && k.pass != pass)
+    t += QStringLiteral("; по коэффициенту ") + CheckShortVerdict(k.pass, rule);
   return t;
+}
+
+CheckCoef CheckResult::Coef(std::size_t point, std::size_t stage) const {
+  CheckCoef k;
+  const CheckStage& st = stages[stage];
+  const CheckPoint& p = points[point];
+  const bool detune = p.rule == CheckRule::Detune;
+  k.required = detune ? st.rasshCoef : st.sgatCoef;
+  if (!st.built || !(p.Z > 0)) return k;
+  k.known = true;
+  k.reach = st.main.RayReach({p.R, p.X});
+  if (!(k.reach > 0)) {
+    // The ray misses the zone: nothing to detune from, nothing covered.
+    k.pass = detune;
+    return k;
+  }
+  k.value = detune ? p.Z / k.reach : k.reach / p.Z;
+  // A coefficient within rounding of the required one is on the boundary.
+  const double gap = k.value - k.required;
+  const bool equal = std::fabs(gap) <= 1e-9 * k.required;
+  k.pass = detune ? (!equal && gap > 0) : (equal || gap > 0);
+  return k;
 }
 
 CheckResult RunProverka(const Model& model) {
@@ -93,6 +139,8 @@ void RunProverka(const Model& model, CheckResult& res) {
       if (!st->Name.isEmpty()) cs.name += QStringLiteral(", ") + st->Name;
       const StageOutline m = BuildStageOutline(*st, kind, StageCopy::Main);
       cs.built = m.shape != OutlineShape::None;
+      cs.rasshCoef = st->RasshCoef();
+      cs.sgatCoef = st->SgatCoef();
       if (cs.built) {
         cs.main = PreparedOutline(m);
         cs.rassh = PreparedOutline(BuildStageOutline(*st, kind, StageCopy::Rassh));
@@ -126,6 +174,8 @@ void RunProverka(const Model& model, CheckResult& res) {
         p.F = r->Fz;
         p.rho = circle ? double(par.Kzam * std::hypot(r->R, r->X)) : 0.0;
         p.rule = RuleOf(kind);
+        p.checkAll = r->CheckAll;
+        if (!r->CheckAll) p.checkStages = r->CheckStages;
         res.points.push_back(std::move(p));
       }
     }
@@ -133,15 +183,20 @@ void RunProverka(const Model& model, CheckResult& res) {
 
   const std::size_t ns = res.stages.size(), np = res.points.size();
   res.cells.resize(np * ns);
+  res.cellPos.resize(np);
   res.perStage.assign(ns, CheckSummary{});
   res.perList.assign(ZamerKindCount, CheckSummary{});
   // The points by columns, those to be detuned and the sensitivity points
-  // apart, so that each outline takes all its points in one run.
+  // apart, so that each outline takes all its points in one run, and the
+  // cells of a stage are written in that order.
   struct Group {
     std::vector<std::size_t> idx;
     std::vector<double> r, x, rho, tol, dist;
-    std::vector<unsigned char> inMain;
     std::vector<int> perKind;  // points of each list in the group
+    std::size_t first = 0;     // place of its first cell within a stage
+    bool restricted = false;   // some point is meant for some stages only
+    std::vector<unsigned char> assigned;  // of the stage at hand, when restricted
+    std::vector<int> assignedPerKind;
   };
   Group grp[2];
   std::vector<int> pointFails;
@@ -156,30 +211,61 @@ void RunProverka(const Model& model, CheckResult& res) {
     // A margin at the rounding level of the point is the boundary.
     g.tol.push_back(1e-9 * std::max(1.0, p.Z));
     ++g.perKind[std::size_t(p.kind)];
+    if (!p.checkAll) g.restricted = true;
   }
+  grp[1].first = grp[0].idx.size();
   for (Group& g : grp) {
     g.dist.resize(g.idx.size());
-    g.inMain.resize(g.idx.size());
+    for (std::size_t j = 0; j < g.idx.size(); ++j) res.cellPos[g.idx[j]] = std::uint32_t(g.first + j);
   }
   pointFails.assign(np, 0);
   constexpr double nan = std::numeric_limits<double>::quiet_NaN();
   for (std::size_t s = 0; s < ns; ++s) {
     const CheckStage& cs = res.stages[s];
-    CheckCell* row = res.cells.data() + s * np;
     for (int gi = 0; gi < 2; ++gi) {
       Group& g = grp[gi];
       const std::size_t n = g.idx.size();
       if (n == 0) continue;
+      CheckCell* row = res.cells.data() + s * np + g.first;
       const bool detune = gi == 0;
+      // Points meant for other stages only: their cells are marked and left
+      // out of every count.
+      const std::vector<int>* perKind = &g.perKind;
+      int count = int(n);
+      if (g.restricted) {
+        g.assigned.resize(n);
+        g.assignedPerKind.assign(ZamerKindCount, 0);
+        count = 0;
+        for (std::size_t j = 0; j < n; ++j) {
+          const CheckPoint& p = res.points[g.idx[j]];
+          const bool a = p.Assigned(cs.zashita, cs.stage);
+          g.assigned[j] = a ? 1 : 0;
+          if (a) {
+            ++g.assignedPerKind[std::size_t(p.kind)];
+            ++count;
+          }
+        }
+        perKind = &g.assignedPerKind;
+      }
+      auto markUnassigned = [&] {
+        if (!g.restricted) return;
+        for (std::size_t j = 0; j < n; ++j)
+          if (!g.assigned[j]) row[j] = CheckCell{nan, CheckVerdict::NotAssigned};
+      };
       const PreparedOutline& o = detune ? cs.rassh : cs.sgat;
       const bool tested = cs.built && !o.Empty();
-      if (cs.built)
-        cs.main.ContainsMany(g.r.data(), g.x.data(), n, g.inMain.data());
-      else
-        std::fill(g.inMain.begin(), g.inMain.end(), 0);
       if (!tested) {
-        for (std::size_t j = 0; j < n; ++j)
-          row[g.idx[j]] = CheckCell{nan, CheckVerdict::NotBuilt, g.inMain[j] != 0};
+        std::fill(row, row + n, CheckCell{nan, CheckVerdict::NotBuilt});
+        markUnassigned();
+        // Not checked is not met: the summaries say so, with the reason.
+        CheckSummary& st = res.perStage[s];
+        (detune ? (cs.built ? st.detuneNoCopy : st.detuneNoStage)
+                : (cs.built ? st.sensNoCopy : st.sensNoStage)) += count;
+        for (std::size_t k = 0; k < ZamerKindCount; ++k) {
+          CheckSummary& l = res.perList[k];
+          (detune ? (cs.built ? l.detuneNoCopy : l.detuneNoStage)
+                  : (cs.built ? l.sensNoCopy : l.sensNoStage)) += (*perKind)[k];
+        }
         continue;
       }
       o.SignedDistances(g.r.data(), g.x.data(), n, g.dist.data());
@@ -192,20 +278,27 @@ void RunProverka(const Model& model, CheckResult& res) {
         double margin = side * g.dist[j] - g.rho[j];
         if (std::fabs(margin) <= g.tol[j]) margin = 0;
         const bool pass = detune ? margin > 0 : margin >= 0;
-        const std::size_t i = g.idx[j];
-        row[i] = CheckCell{margin, pass ? CheckVerdict::Pass : CheckVerdict::Fail, g.inMain[j] != 0};
-        failed += pass ? 0 : 1;
-        pointFails[i] += pass ? 0 : 1;
+        row[j] = CheckCell{margin, pass ? CheckVerdict::Pass : CheckVerdict::Fail};
+        const int fail = pass || (g.restricted && !g.assigned[j]) ? 0 : 1;
+        failed += fail;
+        pointFails[g.idx[j]] += fail;
       }
+      markUnassigned();
       CheckSummary& st = res.perStage[s];
-      (detune ? st.detuneTested : st.sensTested) += int(n);
+      (detune ? st.detuneTested : st.sensTested) += count;
       (detune ? st.detuneFailed : st.sensFailed) += failed;
       for (std::size_t k = 0; k < ZamerKindCount; ++k)
-        (detune ? res.perList[k].detuneTested : res.perList[k].sensTested) += g.perKind[k];
+        (detune ? res.perList[k].detuneTested : res.perList[k].sensTested) += (*perKind)[k];
     }
   }
   for (std::size_t i = 0; i < np; ++i) {
     CheckSummary& l = res.perList[std::size_t(res.points[i].kind)];
     (res.points[i].rule == CheckRule::Detune ? l.detuneFailed : l.sensFailed) += pointFails[i];
   }
+}
+
+bool CheckResult::InMain(std::size_t point, std::size_t stage) const {
+  const CheckStage& st = stages[stage];
+  const CheckPoint& p = points[point];
+  return st.built && st.main.Contains({p.R, p.X});
 }

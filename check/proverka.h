@@ -1,14 +1,15 @@
 #pragma once
 // The check of detuning and sensitivity: every shown point of every list in
-// use against every stage, with its verdict and its margin.
+// use against every stage it is meant for (all by default), with its
+// verdict and its margin.
 //
 // A load, self-start, detuning or swing point passes when it lies outside
 // the stage's extended outline (and so does its whole K зам. circle, where
 // the list has one); a sensitivity point passes when it lies inside the
 // compressed outline (with its whole circle). The margin is the signed
 // distance in ohms from the point to that outline's boundary, positive on the
-// passing side, less the circle's radius, and that as a percentage of the
-// point's |Z|. The outlines are those the diagram draws (one outline
+// passing side, less the circle's radius; beside it the coefficient of the
+// setting rules (CheckCoef). The outlines are those the diagram draws (one outline
 // routine); stages and copies that are not built are listed as such.
 //
 // The boundary belongs to the zone: a point on the extended outline is not
@@ -17,13 +18,17 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <cstdint>
 #include <vector>
 
 #include "geometry/distance.h"
+#include "model/zamer.h"
 
 class Model;
 
-enum class CheckVerdict : std::uint8_t { Pass, Fail, NotBuilt };
+// NotAssigned: the point is not meant for the stage (it is checked against
+// other stages only); such a cell counts nowhere.
+enum class CheckVerdict : std::uint8_t { Pass, Fail, NotBuilt, NotAssigned };
 
 // What a list's points must do.
 enum class CheckRule : std::uint8_t { Detune, Sensitive };
@@ -36,6 +41,7 @@ struct CheckStage {
   bool built = false;       // the stage's outline was built
   bool rasshBuilt = false;  // its extended copy
   bool sgatBuilt = false;   // its compressed copy
+  double rasshCoef = 1, sgatCoef = 1;  // K отст., K чувств. (1 when empty)
   PreparedOutline main, rassh, sgat;
 };
 
@@ -47,37 +53,71 @@ struct CheckPoint {
   double R = 0, X = 0, Z = 0, F = 0;
   double rho = 0;  // radius of the K зам. circle, 0 without one
   CheckRule rule = CheckRule::Detune;
+  bool checkAll = true;              // checked against every stage
+  std::vector<StageRef> checkStages;  // otherwise against these
+  bool Assigned(std::size_t zashita, std::size_t stage) const {
+    if (checkAll) return true;
+    for (const StageRef& r : checkStages)
+      if (r.zashita == zashita && r.stage == stage) return true;
+    return false;
+  }
 };
 
 struct CheckCell {
   double margin = 0;       // ohms, positive on the passing side; NaN when not built
   CheckVerdict verdict = CheckVerdict::NotBuilt;
-  bool inMain = false;     // inside the main outline (for information)
 };
 
-// Totals of one stage, or of one list over all stages.
+// The coefficient a setting rule is written in, measured along the ray from
+// the origin through the point: K отс. = |Z| / Z ср.(φ) for a point to be
+// detuned, K ч. = Z ср.(φ) / |Z| for a sensitivity point, where Z ср.(φ) is
+// the reach of the stage's main outline at the point's angle. It needs the
+// stage's K отст. (K чувств.), the required value. A verdict by it can
+// differ from the cell's (the point and its K зам. circle against the drawn
+// copy): the copies are not a scaling about the origin, and the circle.
+struct CheckCoef {
+  bool known = false;    // the stage is built and the point is not the origin
+  double reach = 0;      // Z ср.(φ), ohms; 0 when the ray misses the zone
+  double value = 0;      // K отс. or K ч.; meaningful when known and reach > 0
+  double required = 1;   // K отст. or K чувств. of the stage (1 when empty)
+  bool pass = false;     // K отс. > required (the boundary is not detuned), K ч. ≥ required
+};
+
+// Totals of one stage, or of one list over all stages. A cell that cannot
+// be checked (its stage or the copy its rule needs is not built) counts as
+// not met, with the reason.
 struct CheckSummary {
   int detuneTested = 0, detuneFailed = 0;
   int sensTested = 0, sensFailed = 0;
-  // "отстроена" / "не отстроена", "чувствительна" / "не чувствительна";
-  // empty when nothing of that rule was tested.
+  int detuneNoCopy = 0, detuneNoStage = 0;  // cells not checked: no extended copy, no stage
+  int sensNoCopy = 0, sensNoStage = 0;      // no compressed copy, no stage
+  // "отстроена" / "не отстроена", "чувствительна" / "не чувствительна",
+  // the latter followed by what was not built ("не чувствительна: сжатая
+  // характеристика не построена"); empty when the rule has no cells.
   QString DetuneText() const;
   QString SensText() const;
+  bool DetuneMet() const { return detuneFailed == 0 && detuneNoCopy == 0 && detuneNoStage == 0; }
+  bool SensMet() const { return sensFailed == 0 && sensNoCopy == 0 && sensNoStage == 0; }
 };
 
 struct CheckResult {
   std::vector<CheckStage> stages;
   std::vector<CheckPoint> points;
-  std::vector<CheckCell> cells;  // stage by stage: stage × point
+  // Stage by stage; within a stage the points to be detuned first, then the
+  // sensitivity points, each in list order (the order the check runs them).
+  std::vector<CheckCell> cells;
+  std::vector<std::uint32_t> cellPos;  // a point's place within a stage's cells
   std::vector<CheckSummary> perStage;
   std::vector<CheckSummary> perList;  // indexed by ZamerKind
 
   const CheckCell& Cell(std::size_t point, std::size_t stage) const {
-    return cells[stage * points.size() + point];
+    return cells[stage * points.size() + cellPos[point]];
   }
-  // The margin as a percentage of the point's |Z|; NaN when |Z| is 0 or the
-  // cell was not tested.
-  double MarginPct(std::size_t point, std::size_t stage) const;
+  // Whether the point lies inside the stage's main outline (for
+  // information; worked out when asked, not by the check).
+  bool InMain(std::size_t point, std::size_t stage) const;
+  // The cell's coefficient (worked out when asked).
+  CheckCoef Coef(std::size_t point, std::size_t stage) const;
 };
 
 // Runs the check over the model as it is (outlines built, points computed).
@@ -91,8 +131,17 @@ CheckRule RuleOf(int kind);
 // The title of a list as the source-data listing names it ("Отстройка от
 // самозапуска" ...); `flagAT` chooses the load list's name.
 QString CheckListTitle(int kind, std::uint8_t flagAT);
-// The text of a cell: the verdict word and the margin in ohms and percent
-// (`pct`, left out when NaN), "не построена" for a stage or copy not built.
-QString CheckCellText(const CheckCell& c, double pct, CheckRule rule);
+// The text of a cell: the verdict word and the margin in ohms, then the
+// coefficient and the required value ("отстр. 1.00 Ом; K отс. 1.09 (треб.
+// 1.20)", "не охватывает" when the ray misses the zone), and where the
+// coefficient's verdict differs, that one too; "не построена" for a stage or
+// copy not built, "не проверяется" for a stage the point is not meant for.
+QString CheckCellText(const CheckCell& c, const CheckCoef& k, CheckRule rule);
+// The coefficient part alone: "K отс. 1.09 (треб. 1.20)", "не охватывает"
+// or empty when not known.
+QString CheckCoefText(const CheckCoef& k, CheckRule rule);
+// The short verdict word of a cell's rule: "отстр.", "не отстр.", "чувств.",
+// "не чувств.".
+QString CheckShortVerdict(bool pass, CheckRule rule);
 // A number of the check in the form of the results: fixed, 2 decimals.
 QString CheckNumber(double v);

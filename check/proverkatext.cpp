@@ -4,13 +4,23 @@
 
 namespace {
 
-// A CSV field: quoted when it holds the separator, a quote or a line break.
+// A CSV field: quoted when it holds the separator, a quote or a line break
+// (CR or LF), its quotes doubled.
 QString CsvField(const QString& t) {
-  if (!t.contains(QLatin1Char(';')) && !t.contains(QLatin1Char('"')) && !t.contains(QLatin1Char('\n')))
+  if (!t.contains(QLatin1Char(';')) && !t.contains(QLatin1Char('"')) && !t.contains(QLatin1Char('\n')) &&
+      !t.contains(QLatin1Char('\r')))
     return t;
   QString q = t;
   q.replace(QLatin1String("\""), QLatin1String("\"\""));
   return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+// A number of the CSV: the check's form with the decimal comma that
+// spreadsheets set up for Russian read as a number.
+QString CsvNumber(double v) {
+  QString t = CheckNumber(v);
+  t.replace(QLatin1Char('.'), QLatin1Char(','));
+  return t;
 }
 
 }  // namespace
@@ -41,31 +51,48 @@ QString CheckVerdictWord(CheckVerdict v, CheckRule rule) {
     case CheckVerdict::Fail:
       return rule == CheckRule::Detune ? QStringLiteral("не отстроена")
                                        : QStringLiteral("не чувствительна");
+    case CheckVerdict::NotAssigned: return QStringLiteral("не проверяется");
     case CheckVerdict::NotBuilt:
     default: return QStringLiteral("не построена");
   }
 }
 
 QString CheckCsvText(const CheckResult& result, std::uint8_t flagAT, const std::vector<int>& rows) {
-  QStringList lines;
+  // The byte-order mark first, so that spreadsheets read the file as UTF-8;
+  // rows end in CR LF. The comment has a column of its own.
+  QString out(QChar(0xFEFF));
   QStringList head;
-  for (int c = 0; c < kCheckFixedColumns; ++c) head << CsvField(CheckFixedHeader(c));
+  head << CsvField(CheckFixedHeader(0)) << CsvField(CheckFixedHeader(1)) << CsvField(CheckFixedHeader(2))
+       << CsvField(QStringLiteral("Комментарий"));
+  for (int c = 3; c < kCheckFixedColumns; ++c) head << CsvField(CheckFixedHeader(c));
   for (const CheckStage& st : result.stages) {
     const QString n = st.number + QStringLiteral(". ") + st.name;
     head << CsvField(n + QStringLiteral(": вывод")) << CsvField(n + QStringLiteral(": запас, Ом"))
-         << CsvField(n + QStringLiteral(": запас, %"));
+         << CsvField(n + QStringLiteral(": K отс. = |Z| / Z ср.(φ) или K ч. = Z ср.(φ) / |Z|"))
+         << CsvField(n + QStringLiteral(": требуется (K отст. или K чувств.)"))
+         << CsvField(n + QStringLiteral(": вывод по коэффициенту"));
   }
-  lines << head.join(QLatin1Char(';'));
+  out += head.join(QLatin1Char(';')) + QStringLiteral("\r\n");
   for (int r : rows) {
     const CheckPoint& p = result.points[std::size_t(r)];
     QStringList f;
-    for (int c = 0; c < kCheckFixedColumns; ++c) f << CsvField(CheckPointText(p, c, flagAT));
+    f << CsvField(CheckListTitle(p.kind, flagAT)) << QString::number(p.index + 1) << CsvField(p.label)
+      << CsvField(p.comment) << CsvNumber(p.R) << CsvNumber(p.X) << CsvNumber(p.Z) << CsvNumber(p.F);
     for (std::size_t s = 0; s < result.stages.size(); ++s) {
       const CheckCell& cell = result.Cell(std::size_t(r), s);
-      f << CsvField(CheckVerdictWord(cell.verdict, p.rule)) << CheckNumber(cell.margin)
-        << CheckNumber(result.MarginPct(std::size_t(r), s));
+      f << CsvField(CheckVerdictWord(cell.verdict, p.rule)) << CsvNumber(cell.margin);
+      if (cell.verdict == CheckVerdict::NotAssigned) {
+        f << QString() << QString() << QString();
+        continue;
+      }
+      const CheckCoef k = result.Coef(std::size_t(r), s);
+      if (!k.known)
+        f << QString() << CsvNumber(k.required) << QString();
+      else
+        f << (k.reach > 0 ? CsvNumber(k.value) : QStringLiteral("не охватывает")) << CsvNumber(k.required)
+          << CheckVerdictWord(k.pass ? CheckVerdict::Pass : CheckVerdict::Fail, p.rule);
     }
-    lines << f.join(QLatin1Char(';'));
+    out += f.join(QLatin1Char(';')) + QStringLiteral("\r\n");
   }
-  return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+  return out;
 }

@@ -13,8 +13,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <numbers>
+#include <unordered_map>
 #include <vector>
 
 #include "diagram/clip.h"
@@ -37,6 +39,8 @@ Qt::PenStyle QtPenStyle(std::uint8_t code) {
 // Dash patterns of the thin pens on an image, in pixels (on, off, ...).
 struct DashPattern {
   std::array<bool, 24> on{};
+  // From each place, the pixels to the end of its dash or gap.
+  std::array<int, 24> left{};
   int length = 1;
 };
 
@@ -49,6 +53,9 @@ DashPattern MakePattern(std::initializer_list<int> runs) {
     on = !on;
   }
   p.length = pos;
+  for (int i = pos; i-- > 0;)
+    p.left[std::size_t(i)] =
+        i + 1 < pos && p.on[std::size_t(i + 1)] == p.on[std::size_t(i)] ? p.left[std::size_t(i + 1)] + 1 : 1;
   return p;
 }
 
@@ -119,6 +126,140 @@ std::vector<QPointF> LargeEllipsePath(double cx, double cy, double rx, double ry
 
 }  // namespace
 
+// The outline runs of the upper-left quarter of the ellipse that fills a
+// box of w × h pixels at the image's corner: on row i, pixels a[i]..e[i].
+struct OvalRuns {
+  std::vector<int> a, e;
+};
+
+const OvalRuns& SmallOvalRuns(int w, int h) {
+  // Kept per thread for the program's run: a drawing has a few sizes of
+  // circles and markers, met again at every redraw.
+  thread_local std::unordered_map<quint64, OvalRuns> cache;
+  const quint64 key = (quint64(quint32(w)) << 32) | quint32(h);
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  if (cache.size() > 1024) cache.clear();
+  const double cx = (w - 1) / 2.0, cy = (h - 1) / 2.0, rx = w / 2.0, ry = h / 2.0;
+  const int mid = (w - 1) / 2, n = (h - 1) / 2 + 1;
+  OvalRuns runs;
+  runs.a.resize(std::size_t(n));
+  runs.e.resize(std::size_t(n));
+  for (int i = 0; i < n; ++i) {
+    const double d = (double(i) - cy) / ry;
+    const double half = rx * std::sqrt(std::max(0.0, 1.0 - d * d));
+    runs.a[std::size_t(i)] = int(CeilD(cx - half - 1e-9));
+    runs.e[std::size_t(i)] =
+        i == 0 ? mid : std::min(mid, std::max(runs.a[std::size_t(i)], runs.a[std::size_t(i) - 1] - 1));
+  }
+  return cache.emplace(key, std::move(runs)).first->second;
+}
+
+// The rows of the filled ellipse of a box of w × h pixels at the image's
+// corner: on row i, pixels x0[i]..x1[i] (none when x1[i] < x0[i]).
+struct OvalFill {
+  std::vector<int> x0, x1;
+};
+
+const OvalFill& SmallOvalFill(int w, int h) {
+  thread_local std::unordered_map<quint64, OvalFill> cache;
+  const quint64 key = (quint64(quint32(w)) << 32) | quint32(h);
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  if (cache.size() > 1024) cache.clear();
+  const double cx = (w - 1) / 2.0, cy = (h - 1) / 2.0, rx = w / 2.0, ry = h / 2.0;
+  OvalFill f;
+  f.x0.assign(std::size_t(std::max(h, 0)), 0);
+  f.x1.assign(std::size_t(std::max(h, 0)), -1);
+  for (int i = 0; i < h; ++i) {
+    double half = rx;
+    if (ry > 0) {
+      const double d = (double(i) - cy) / ry;
+      if (d * d > 1.0) continue;
+      half = rx * std::sqrt(1.0 - d * d);
+    }
+    const double x0 = CeilD(cx - half - 1e-9), x1 = FloorD(cx + half + 1e-9);
+    if (x0 > x1) continue;
+    f.x0[std::size_t(i)] = int(x0);
+    f.x1[std::size_t(i)] = int(x1);
+  }
+  return cache.emplace(key, std::move(f)).first->second;
+}
+
+// The outline pixels of the ellipse that fills a box of w × h pixels at the
+// image's corner (w, h ≥ 2), as runs of rows: with a dash pattern, the
+// dashes of the walk counter-clockwise from the top that starts at `phase`
+// of the pattern, and the phase it ends at.
+struct OvalStroke {
+  struct Span {
+    int y, x, len;
+  };
+  std::vector<Span> spans;
+  int phase = 0;
+};
+
+const OvalStroke& SmallOvalStroke(int w, int h, const DashPattern* dash, int phase) {
+  thread_local std::unordered_map<quint64, OvalStroke> cache;
+  int style = 0;
+  for (std::uint8_t code = 1; code < 5; ++code)
+    if (dash == &PatternFor(code)) style = code;
+  const quint64 key = (quint64(quint32(w)) << 36) | (quint64(quint32(h)) << 12) |
+                      (quint64(style) << 8) | quint64(quint32(phase) & 0xFF);
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  if (cache.size() > 512) cache.clear();
+  const OvalRuns& runs = SmallOvalRuns(w, h);
+  const int n = int(runs.a.size());
+  const int* a = runs.a.data();
+  const int* e = runs.e.data();
+  // Mirror sums x' = x2 − x, y' = y2 − y; an even sum has a middle column
+  // (row) that is its own mirror.
+  const int x2 = w - 1, y2 = h - 1, m = (w - 1) / 2, ym = (h - 1) / 2;
+  const bool midCol = x2 % 2 == 0, midRow = y2 % 2 == 0;
+  OvalStroke f;
+  auto add = [&](int y, int x0, int x1) {
+    if (x0 <= x1) f.spans.push_back({y, x0, x1 - x0 + 1});
+  };
+  if (!dash) {
+    for (int i = 0; i < n; ++i) {
+      const int re = midCol ? std::min(e[i], m - 1) : e[i];
+      for (int y : {i, midRow && i == ym ? -1 : y2 - i}) {
+        if (y < 0) continue;
+        add(y, a[i], e[i]);
+        add(y, x2 - re, x2 - a[i]);
+      }
+    }
+    return cache.emplace(key, std::move(f)).first->second;
+  }
+  const bool* on = dash->on.data();
+  const int* left = dash->left.data();
+  const int len = dash->length;
+  int k = phase;
+  // The pattern a dash or a gap at a time.
+  auto walk = [&](int y, int x0, int x1, bool leftward) {
+    int count = x1 - x0 + 1;
+    int x = leftward ? x1 : x0;
+    while (count > 0) {
+      const int step = std::min(left[k], count);
+      if (on[k]) f.spans.push_back({y, leftward ? x - step + 1 : x, step});
+      x += leftward ? -step : step;
+      count -= step;
+      k += step;
+      if (k == len) k = 0;
+    }
+  };
+  // Upper left, top to middle; lower left, middle to bottom; lower right,
+  // bottom to middle; upper right, middle to top.
+  for (int i = 0; i < n; ++i) walk(i, a[i], e[i], true);
+  for (int i = n; i-- > 0;)
+    if (!(midRow && i == ym)) walk(y2 - i, a[i], e[i], false);
+  for (int i = 0; i < n; ++i)
+    if (!(midRow && i == ym)) walk(y2 - i, x2 - (midCol ? std::min(e[i], m - 1) : e[i]), x2 - a[i], false);
+  for (int i = n; i-- > 0;) walk(i, x2 - (midCol ? std::min(e[i], m - 1) : e[i]), x2 - a[i], true);
+  f.phase = k;
+  return cache.emplace(key, std::move(f)).first->second;
+}
+
 // Writes thin lines and simple fills straight into the pixels of a 32-bit
 // image. Lines are drawn from their first point up to, not including, their
 // last point; a dash pattern runs on along the segments of one figure.
@@ -163,8 +304,12 @@ struct PainterCanvas::Direct {
     if (n == 0) return;
     if (unsigned(a.x()) < unsigned(w) && unsigned(b.x()) < unsigned(w) &&
         unsigned(a.y()) < unsigned(h) && unsigned(b.y()) < unsigned(h)) {
-      run(a, dx, dy, 0, n - 1);
-      dashPos += n;
+      if (notXor) {
+        run(a, dx, dy, 0, n - 1);
+        dashPos += n;
+      } else {
+        runInside(a, dx, dy, n);
+      }
       return;
     }
     // Steps whose pixel may lie on the image (one pixel of margin).
@@ -177,6 +322,99 @@ struct PainterCanvas::Direct {
     run(a, dx, dy, std::max(0, int(std::floor(t0 * n)) - 1),
         std::min(n - 1, int(std::ceil(t1 * n)) + 1));
     dashPos += n;
+  }
+
+  // The n steps from a along (dx, dy), all of them on the image, in copy
+  // mode: the steps of run() without its divisions and clipping, a dash
+  // pattern taken a dash or a gap at a time.
+  void runInside(QPoint a, int dx, int dy, int n) {
+    const int adx = std::abs(dx), ady = std::abs(dy);
+    const bool xMajor = adx >= ady;
+    const int major = xMajor ? adx : ady;
+    const int minor = xMajor ? ady : adx;
+    const int sMaj = (xMajor ? dx : dy) < 0 ? -1 : 1;
+    const int sMin = (xMajor ? dy : dx) < 0 ? -1 : 1;
+    const qsizetype stride = bpl / 4;
+    const qsizetype dMaj = xMajor ? sMaj : sMaj * stride;
+    const qsizetype dMin = xMajor ? sMin * stride : sMin;
+    const int inc = 2 * minor, two = 2 * major;
+    int rem = major;
+    quint32* p = row(a.y()) + a.x();
+    const quint32 c = penRgb;
+    // One step along the major axis, and along the minor one when the
+    // error term carries over.
+    auto stepped = [&](int count, bool store) {
+      for (int k = 0; k < count; ++k) {
+        if (store) *p = c;
+        p += dMaj;
+        rem += inc;
+        const int carry = -int(rem >= two);
+        p += dMin & qsizetype(carry);
+        rem -= two & carry;
+      }
+    };
+    if (!dash) {
+      dashPos += n;
+      if (minor == 0 && dMaj == 1) {
+        std::fill_n(p, n, c);
+        return;
+      }
+      if (minor > 0 && two / inc >= 2) {
+        // A shallow line in runs between the steps along the minor axis.
+        // Once the error term has carried, it lies below inc, and a run is
+        // S or S + 1 steps, S = two / inc: S + 1 when the S-th step leaves
+        // it short of a carry.
+        const int S = two / inc;
+        int k = 0;
+        while (k < n) {
+          *p = c;
+          p += dMaj;
+          rem += inc;
+          ++k;
+          if (rem >= two) {
+            rem -= two;
+            p += dMin;
+            break;
+          }
+        }
+        while (k < n) {
+          const int run = rem + S * inc >= two ? S : S + 1;
+          const int m = std::min(run, n - k);
+          if (dMaj == 1) {
+            std::fill_n(p, m, c);
+          } else if (dMaj == -1) {
+            std::fill_n(p - (m - 1), m, c);
+          } else {
+            quint32* q = p;
+            for (int j = 0; j < m; ++j, q += dMaj) *q = c;
+          }
+          p += dMaj * m;
+          rem += inc * m;
+          k += m;
+          if (m == run) {
+            rem -= two;
+            p += dMin;
+          }
+        }
+        return;
+      }
+      stepped(n, true);
+      return;
+    }
+    // The phase is kept within the pattern from one segment to the next,
+    // so that no division is needed here.
+    int q = dashPos < dash->length ? dashPos : dashPos % dash->length;
+    for (int k = 0; k < n;) {
+      const int m = std::min(dash->left[std::size_t(q)], n - k);
+      if (dash->on[std::size_t(q)])
+        stepped(m, true);
+      else
+        stepped(m, false);
+      k += m;
+      q += m;
+      if (q == dash->length) q = 0;
+    }
+    dashPos = q;
   }
 
   // Steps k0..k1 of the steps from a along (dx, dy).
@@ -291,6 +529,14 @@ struct PainterCanvas::Direct {
 
   // Filled ellipse of the device box l..r-1, t..b-1.
   void fillEllipse(double l, double t, double r, double b, quint32 c) const {
+    if (l >= 0 && t >= 0 && r <= w && b <= h && b - t <= 2 * kSmallRows) {
+      // A small figure wholly on the image: its rows kept by size.
+      const OvalFill& f = SmallOvalFill(int(r - l), int(b - t));
+      const int sl = int(l), st = int(t);
+      for (std::size_t i = 0; i < f.x0.size(); ++i)
+        if (f.x0[i] <= f.x1[i]) span(st + int(i), sl + f.x0[i], sl + f.x1[i], c);
+      return;
+    }
     const Oval o(l, t, r, b);
     const double y0 = std::max(o.top, 0.0), y1 = std::min(o.bottom, double(h - 1));
     for (double y = y0; y <= y1; ++y) {
@@ -343,50 +589,14 @@ struct PainterCanvas::Direct {
     // A small figure wholly on the image (markers, most circles): the rows
     // straight through the pixels, without clipping.
     if (!notXor && l >= 0 && t >= 0 && r <= w && b <= h && yMid - top < kSmallRows) {
-      int a[kSmallRows], e[kSmallRows];
-      const int n = int(yMid - top + 1);
-      for (int i = 0; i < n; ++i) {
-        a[i] = int(leftEnd(top + i));
-        e[i] = i == 0 ? int(mid) : std::min(int(mid), std::max(a[i], a[i - 1] - 1));
-      }
-      const int x2 = int(X2), y2 = int(Y2), y0 = int(top), ym = int(yMid), m = int(mid);
+      // The pixels depend on the box's size, the pattern and its phase
+      // only: kept as runs from the box at the image's corner, and written
+      // shifted to this one.
+      const OvalStroke& f = SmallOvalStroke(int(r - l), int(b - t), dash, dash ? dashPos % dash->length : 0);
+      const int sl = int(l), st = int(t);
       const quint32 c = penRgb;
-      if (!dash) {
-        for (int i = 0; i < n; ++i) {
-          const int y = y0 + i, re = midCol ? std::min(e[i], m - 1) : e[i];
-          for (quint32* q : {row(y), midRow && y == ym ? nullptr : row(y2 - y)}) {
-            if (!q) continue;
-            for (int x = a[i]; x <= e[i]; ++x) q[x] = c;
-            for (int x = x2 - re; x <= x2 - a[i]; ++x) q[x] = c;
-          }
-        }
-        return;
-      }
-      const bool* on = dash->on.data();
-      const int len = dash->length;
-      int k = dashPos % len;
-      auto walk = [&](int y, int x0, int x1, bool leftward) {
-        if (x0 > x1) return;
-        quint32* q = row(y);
-        if (leftward) {
-          for (int x = x1; x >= x0; --x) {
-            if (on[k]) q[x] = c;
-            if (++k == len) k = 0;
-          }
-        } else {
-          for (int x = x0; x <= x1; ++x) {
-            if (on[k]) q[x] = c;
-            if (++k == len) k = 0;
-          }
-        }
-      };
-      for (int i = 0; i < n; ++i) walk(y0 + i, a[i], e[i], true);
-      for (int i = n; i-- > 0;)
-        if (!(midRow && y0 + i == ym)) walk(y2 - y0 - i, a[i], e[i], false);
-      for (int i = 0; i < n; ++i)
-        if (!(midRow && y0 + i == ym)) walk(y2 - y0 - i, x2 - (midCol ? std::min(e[i], m - 1) : e[i]), x2 - a[i], false);
-      for (int i = n; i-- > 0;) walk(y0 + i, x2 - (midCol ? std::min(e[i], m - 1) : e[i]), x2 - a[i], true);
-      dashPos = k;
+      for (const OvalStroke::Span& u : f.spans) std::fill_n(row(st + u.y) + sl + u.x, u.len, c);
+      if (dash) dashPos = f.phase;
       return;
     }
     // Upper rows whose pixels, or whose mirrors', can be on the image; a
@@ -489,7 +699,22 @@ struct PainterCanvas::Direct {
   std::vector<Run> runs_;
 };
 
-namespace {
+// A text drawn on an opaque box, as the pixels it leaves: the box with
+// the glyphs blended over the box colour, ready to be copied by rows, and
+// the glyph pixels beyond the box, blended over the image in glyph order
+// when drawn. Positions are from the box's top-left pixel; the glyphs
+// keep their place to the pixel's quarter at every whole-pixel shift.
+struct LabelPixels {
+  quint32 box = 0, ink = 0;  // the colours it was made with
+  qreal width = 0;           // advance of the text
+  int boxW = 0, boxH = 0, baseline = 0;
+  std::vector<quint32> pixels;  // boxW × boxH
+  struct Beyond {
+    int dx, dy;
+    quint32 alpha;
+  };
+  std::vector<Beyond> beyond;
+};
 
 // One font at one pixel size: its raw font, the glyph and advance of every
 // character met so far, and the coverage of each glyph at each quarter-pixel
@@ -507,6 +732,9 @@ struct FaceCache {
     int left = 0, top = 0;
   };
   QHash<quint64, Mask> masks;
+
+  QHash<QString, LabelPixels> labels;
+  std::size_t labelPixels = 0;  // held by `labels`, bounded
 
   // The glyph placed `quarter` quarters of a pixel (0 to 3) right of a
   // whole pixel, drawn once by the painter itself, so that its coverage is
@@ -554,6 +782,8 @@ struct FaceCache {
     return *masks.insert(key, std::move(m));
   }
 };
+
+namespace {
 
 std::shared_ptr<FaceCache> FaceFor(const QFont& px) {
   auto fresh = [&] {
@@ -626,8 +856,8 @@ PainterCanvas::~PainterCanvas() {
   delete glyphs_;
 }
 
-bool PainterCanvas::glyphs(const QString& text, qreal* width) {
-  if (!direct_ || !integral_) return false;
+FaceCache* PainterCanvas::face() {
+  if (!direct_ || !integral_) return nullptr;
   if (!glyphs_) {
     glyphs_ = new Glyphs;
     const QFont& f = font_.Font;
@@ -640,8 +870,12 @@ bool PainterCanvas::glyphs(const QString& text, qreal* width) {
       glyphs_->face = FaceFor(px);
     }
   }
+  return glyphs_->face && glyphs_->face->usable ? glyphs_->face.get() : nullptr;
+}
+
+bool PainterCanvas::glyphs(const QString& text, qreal* width) {
+  if (!face()) return false;
   Glyphs& g = *glyphs_;
-  if (!g.face || !g.face->usable) return false;
   FaceCache& face = *g.face;
   g.indexes.resize(text.size());
   g.positions.resize(text.size());
@@ -764,7 +998,11 @@ void PainterCanvas::SetFont(const CanvasFont& font) {
 }
 
 const QFontMetricsF& PainterCanvas::metrics() {
-  if (!metrics_) metrics_ = new QFontMetricsF(font_.Font, painter_.device());
+  if (!metrics_) {
+    metrics_ = new QFontMetricsF(font_.Font, painter_.device());
+    metricsHeight_ = metrics_->height();
+    metricsAscent_ = metrics_->ascent();
+  }
   return *metrics_;
 }
 
@@ -962,11 +1200,24 @@ void PainterCanvas::TextOut(QPoint p, const QString& text) {
   const QFontMetricsF& fm = metrics();
   const QPointF d = ToDevice(p);
   qreal width = 0;
-  const bool runs = glyphs(text, &width);
+  // A label drawn before: its pixels straight away.
+  const bool kept = direct_ && integral_ && !brush_.Hollow && keptLabel(d, text);
+  const bool runs = kept || glyphs(text, &width);
   if (!runs) width = fm.horizontalAdvance(text);
   // Text is not subject to the pen's raster operation.
   const bool xorMode = pen_.Mode == PenMode::NotXor;
   if (xorMode) painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  if (runs && direct_ && integral_ && !brush_.Hollow) {
+    if (!kept) label(d, text, width);
+    if (!textPen_ || textPenColor_ != font_.Color) {
+      painter_.setPen(ToQColor(font_.Color));
+      textPen_ = true;
+      textPenColor_ = font_.Color;
+    }
+    penDirty_ = true;
+    if (xorMode) applyMode();
+    return;
+  }
   if (!brush_.Hollow) {
     const QRectF box(d, QSizeF(width, fm.height()));
     if (direct_ && integral_) {
@@ -1026,12 +1277,111 @@ void PainterCanvas::TextOut(QPoint p, const QString& text) {
   if (xorMode) applyMode();
 }
 
+bool PainterCanvas::keptLabel(QPointF d, const QString& text) {
+  FaceCache* f = face();
+  if (!f) return false;
+  auto it = f->labels.constFind(text);
+  if (it == f->labels.constEnd()) return false;
+  const int x1 = qRound(d.x()), y1 = qRound(d.y());
+  const int x2 = qRound(d.x() + it->width), y2 = qRound(d.y() + metricsHeight_);
+  const int by = qRound(d.y() + metricsAscent_);
+  if (it->box != direct_->brushRgb || it->ink != Rgb(font_.Color) || it->boxW != x2 - x1 ||
+      it->boxH != y2 - y1 || it->baseline != by - y1)
+    return false;
+  blit(*it, x1, y1);
+  return true;
+}
+
+void PainterCanvas::label(QPointF d, const QString& text, qreal width) {
+  // The painter's own rule for an aliased fill: the edges rounded to whole
+  // pixels, the right and bottom ones left out.
+  const int x1 = qRound(d.x()), y1 = qRound(d.y());
+  const int x2 = qRound(d.x() + width), y2 = qRound(d.y() + metricsHeight_);
+  const int by = qRound(d.y() + metricsAscent_);
+  const quint32 box = direct_->brushRgb, ink = Rgb(font_.Color);
+  FaceCache& face = *glyphs_->face;
+  auto it = face.labels.find(text);
+  if (it == face.labels.end() || it->box != box || it->ink != ink || it->boxW != x2 - x1 ||
+      it->boxH != y2 - y1 || it->baseline != by - y1 || it->width != width) {
+    // A few full-HD frames of labels at most.
+    if (face.labelPixels > 4'000'000) {
+      face.labels.clear();
+      face.labelPixels = 0;
+    }
+    LabelPixels l;
+    l.box = box;
+    l.ink = ink;
+    l.width = width;
+    l.boxW = std::max(0, x2 - x1);
+    l.boxH = std::max(0, y2 - y1);
+    l.baseline = by - y1;
+    l.pixels.assign(std::size_t(l.boxW) * std::size_t(l.boxH), box);
+    for (qsizetype i = 0; i < glyphs_->indexes.size(); ++i) {
+      // The glyph's place as drawn at the box's corner (x1, y1).
+      const double px = d.x() + glyphs_->positions[i].x();
+      const double whole = std::floor(px);
+      const int quarter = std::min(int((px - whole) * 4), 3);
+      const FaceCache::Mask& m = face.mask(glyphs_->indexes[i], quarter);
+      const int gx = int(whole) + m.left - x1, gy = l.baseline + m.top;
+      for (int y = 0; y < m.height; ++y) {
+        const uchar* a = m.coverage.data() + std::ptrdiff_t(y) * m.width;
+        const int ry = gy + y;
+        for (int x = 0; x < m.width; ++x) {
+          const quint32 al = a[x];
+          if (al == 0) continue;
+          const int rx = gx + x;
+          if (rx >= 0 && rx < l.boxW && ry >= 0 && ry < l.boxH) {
+            quint32& p = l.pixels[std::size_t(ry) * std::size_t(l.boxW) + std::size_t(rx)];
+            p = al == 255 ? ink : Blend255(ink, al, p);
+          } else {
+            l.beyond.push_back({rx, ry, al});
+          }
+        }
+      }
+    }
+    face.labelPixels += l.pixels.size() + l.beyond.size();
+    it = face.labels.insert(text, std::move(l));
+  }
+  blit(*it, x1, y1);
+}
+
+void PainterCanvas::blit(const LabelPixels& l, int x1, int y1) {
+  const quint32 ink = l.ink;
+  Direct& dr = *direct_;
+  // The box, clipped to the image, row by row.
+  const int cx0 = std::max(x1, 0), cx1 = std::min(x1 + l.boxW, dr.w);
+  const int cy0 = std::max(y1, 0), cy1 = std::min(y1 + l.boxH, dr.h);
+  if (cx0 < cx1) {
+    // Rows of a few dozen pixels: copied four at a time in place rather
+    // than by a library call per row.
+    const int n = cx1 - cx0;
+    for (int y = cy0; y < cy1; ++y) {
+      quint32* d = dr.row(y) + cx0;
+      const quint32* s = l.pixels.data() + std::size_t(y - y1) * std::size_t(l.boxW) + std::size_t(cx0 - x1);
+      int i = 0;
+      for (; i + 4 <= n; i += 4) std::memcpy(d + i, s + i, 4 * sizeof(quint32));
+      for (; i < n; ++i) d[i] = s[i];
+    }
+  }
+  for (const LabelPixels::Beyond& b : l.beyond) {
+    const int x = x1 + b.dx, y = y1 + b.dy;
+    if (unsigned(x) >= unsigned(dr.w) || unsigned(y) >= unsigned(dr.h)) continue;
+    quint32& p = dr.row(y)[x];
+    p = b.alpha == 255 ? ink : Blend255(ink, b.alpha, p);
+  }
+}
+
 int PainterCanvas::TextWidth(const QString& text) {
+  if (FaceCache* f = face()) {
+    auto it = f->labels.constFind(text);
+    if (it != f->labels.constEnd()) return int(std::lround(it->width));
+  }
   qreal width = 0;
   if (glyphs(text, &width)) return int(std::lround(width));
   return int(std::lround(metrics().horizontalAdvance(text) / scale_));
 }
 
 int PainterCanvas::TextHeight(const QString&) {
-  return int(std::lround(metrics().height() / scale_));
+  metrics();
+  return int(std::lround(metricsHeight_ / scale_));
 }

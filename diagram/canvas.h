@@ -14,6 +14,8 @@ class QPainter;
 class QPaintDevice;
 class QFontMetricsF;
 class QRawFont;
+struct FaceCache;
+struct LabelPixels;
 
 enum class CanvasTarget { Screen, Printer };
 enum class PenMode { Copy, NotXor };
@@ -127,6 +129,17 @@ class PainterCanvas : public Canvas {
   // Glyphs and their advances for a text in the raw font of an image; false
   // when the text needs the full layout (missing glyphs, decorated fonts).
   bool glyphs(const QString& text, qreal* width);
+  // The face of the current font on an image with the screen mapping, or
+  // null when text goes through the painter.
+  FaceCache* face();
+  // The text of glyphs() on the opaque box of the brush with its corner at
+  // device point d, from the pixels kept of its last drawing (made now when
+  // there are none).
+  void label(QPointF d, const QString& text, qreal width);
+  // The same from the pixels kept alone; false (and nothing drawn) when
+  // none were kept for these colours and metrics.
+  bool keptLabel(QPointF d, const QString& text);
+  void blit(const LabelPixels& l, int x1, int y1);
 
   QPainter& painter_;
   CanvasTarget target_;
@@ -143,6 +156,7 @@ class PainterCanvas : public Canvas {
   bool brushDirty_ = true;
   Direct* direct_ = nullptr;
   QFontMetricsF* metrics_ = nullptr;
+  double metricsHeight_ = 0, metricsAscent_ = 0;  // of metrics_, kept
   struct Glyphs;
   Glyphs* glyphs_ = nullptr;
 };

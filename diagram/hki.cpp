@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "diagram/styles.h"
@@ -55,6 +57,36 @@ QPointF MapF(const RisContext& ctx, const RPoint& p) {
   return ctx.ToPointF(float(p.r), float(p.x));
 }
 
+// SampleEllipse of the outline, kept per thread for the shapes and zooms
+// drawn lately: a redraw samples the same ellipses again, and the points
+// are a function of these numbers alone.
+const std::vector<RPoint>& Samples(const StageOutline& o, double unitsPerOhm) {
+  struct Key {
+    double r, x, a, b, angle, units;
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const {
+      std::size_t h = 0;
+      for (double v : {k.r, k.x, k.a, k.b, k.angle, k.units})
+        h = h * 1000003u ^ std::hash<double>()(v);
+      return h;
+    }
+  };
+  thread_local std::unordered_map<Key, std::vector<RPoint>, KeyHash> cache;
+  thread_local std::size_t points = 0;  // held by the cache, bounded
+  const Key key{o.centre.r, o.centre.x, o.semiMajor, o.semiMinor, o.angleDeg, unitsPerOhm};
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  std::vector<RPoint> samples = SampleEllipse(o, unitsPerOhm);
+  if (points + samples.size() > 1'000'000) {
+    cache.clear();
+    points = 0;
+  }
+  points += samples.size();
+  return cache.emplace(key, std::move(samples)).first->second;
+}
+
 // Units of the target per ohm at the current zoom.
 double UnitsPerOhm(const RisContext& ctx) {
   if (ctx.maxOm == 0) return 0;
@@ -94,7 +126,7 @@ void DrawEllipse(const HkiDraw& d, const TShablonEllipse& st, const StageOutline
     return;
   }
   // Sampled finely enough that no chord leaves the curve by half a unit.
-  const std::vector<RPoint> samples = SampleEllipse(o, UnitsPerOhm(ctx));
+  const std::vector<RPoint>& samples = Samples(o, UnitsPerOhm(ctx));
   std::vector<QPointF> pts;
   pts.reserve(samples.size());
   for (const RPoint& p : samples) pts.push_back(MapF(ctx, p));

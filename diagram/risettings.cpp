@@ -48,7 +48,7 @@ const std::array<std::pair<const char*, RisMember>, 7> kInfoKeys{{
 }};
 
 using PrintMember = bool NastrPrintSettings::*;
-const std::array<std::pair<const char*, PrintMember>, 9> kTableKeys{{
+const std::array<std::pair<const char*, PrintMember>, 10> kTableKeys{{
     {"TText", &NastrPrintSettings::TText},
     {"THki", &NastrPrintSettings::THki},
     {"TZameri", &NastrPrintSettings::TZameri},
@@ -58,6 +58,7 @@ const std::array<std::pair<const char*, PrintMember>, 9> kTableKeys{{
     {"TZCh", &NastrPrintSettings::TZCh},
     {"TZAhK", &NastrPrintSettings::TZAhK},
     {"TProverka", &NastrPrintSettings::TProverka},
+    {"TProverkaAll", &NastrPrintSettings::TProverkaAll},
 }};
 
 using FontMember = FontSpec DiagramSettings::*;

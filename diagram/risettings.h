@@ -65,9 +65,11 @@ struct NastrPrintSettings {
   bool TZKZ = true;
   bool TZCh = true;
   bool TZAhK = true;
-  // The table of the check of detuning and sensitivity, after the
-  // measurement tables.
+  // The check of detuning and sensitivity, after the measurement tables:
+  // its summaries per stage and per list and the cells that fail; with
+  // "TProverkaAll" every cell of every stage.
   bool TProverka = true;
+  bool TProverkaAll = false;
   bool operator==(const NastrPrintSettings&) const = default;
 };
 

@@ -235,7 +235,7 @@ void CalcMaxOm(DiagramState& st, const Model& model) {
     for (const StupenEntry& e : zash->Stupeni) {
       const TBaseStupenData* st0 = e.Stage.get();
       if (!st0 || !st0->Valid) continue;
-      const double k = st0->Krassh;
+      const double k = st0->RasshCoef();
       switch (KindFromCode(e.KindCode)) {
         case KindEllipse: {
           const auto* s = static_cast<const TShablonEllipse*>(st0);

@@ -1,6 +1,7 @@
 #include "diagram/zameri.h"
 
 #include <cmath>
+#include <vector>
 
 #include "diagram/styles.h"
 #include "model/model.h"
@@ -8,6 +9,31 @@
 namespace {
 
 constexpr float kKzamSet = 1.2e-4f;
+
+// The label of point i: the prefix and, when numbered, i + 1. Made once per
+// prefix and kept (per thread): every redraw labels the same points again.
+const QString& PointLabel(const QString& prefix, bool numbered, std::size_t i) {
+  struct Texts {
+    QString prefix;
+    bool numbered;
+    std::vector<QString> texts;
+  };
+  thread_local std::vector<Texts> cache;
+  Texts* e = nullptr;
+  for (Texts& t : cache)
+    if (t.numbered == numbered && t.prefix == prefix) e = &t;
+  if (!e) {
+    if (cache.size() > 16) cache.clear();
+    cache.push_back({prefix, numbered, {}});
+    e = &cache.back();
+  }
+  while (e->texts.size() <= i) {
+    QString t = prefix;
+    if (numbered) t += QString::number(e->texts.size() + 1);
+    e->texts.push_back(std::move(t));
+  }
+  return e->texts[i];
+}
 
 }  // namespace
 
@@ -61,8 +87,7 @@ void RisZameri(const RisContext& ctx, const Model& model, const DiagramSettings&
       }
       RisMarker(c, z->MarkerKind, z->MarkerSize, p, z->MarkerColor, ctx.messages);
       if (labels) {
-        QString t = prefix;
-        if (f.ZamerNumber) t += QString::number(i + 1);
+        const QString& t = PointLabel(prefix, f.ZamerNumber, i);
         if (!t.isEmpty()) {
           const int r = ctx.printer ? z->MarkerSize * 10 : z->MarkerSize;
           c.TextOut(QPoint(p.x() + r + gap, p.y() + c.TextHeight(t) / 2), t);

@@ -4,57 +4,149 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <utility>
+
+namespace {
+
+// Four points at a time in GCC's vector types: every operation is the
+// scalar one lane by lane (IEEE, no fused multiply-add), a mask selects.
+// The helpers are always inlined, so that passing the vectors by value
+// crosses no call boundary (the warning on their ABI, given where the
+// baseline clone is emitted, does not apply).
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef double V4 __attribute__((vector_size(32)));
+typedef long long M4 __attribute__((vector_size(32)));
+
+// What the distance to an ellipse needs of a number and of a mask, for one
+// point (double, bool) and for four (V4, M4), so that one routine serves both.
+[[gnu::always_inline]] inline double Sel(bool m, double a, double b) { return m ? a : b; }
+[[gnu::always_inline]] inline V4 Sel(M4 m, V4 a, V4 b) { return m ? a : b; }
+[[gnu::always_inline]] inline bool Any(bool m) { return m; }
+[[gnu::always_inline]] inline bool Any(M4 m) { return (m[0] | m[1] | m[2] | m[3]) != 0; }
+[[gnu::always_inline]] inline bool Not(bool m) { return !m; }
+[[gnu::always_inline]] inline M4 Not(M4 m) { return ~m; }
+[[gnu::always_inline]] inline double Sqrt(double q) { return __builtin_sqrt(q); }
+[[gnu::always_inline]] inline V4 Sqrt(V4 q) {
+  V4 r;
+  for (int l = 0; l < 4; ++l) r[l] = __builtin_sqrt(q[l]);
+  return r;
+}
+[[gnu::always_inline]] inline double Abs(double q) { return __builtin_fabs(q); }
+[[gnu::always_inline]] inline V4 Abs(V4 q) { return q < 0 ? -q : q; }
+
+// Distance from (u, v), u, v ≥ 0, to the ellipse u²/a² + v²/b² = 1 with
+// a > b > 0.
+//
+// The nearest point is (a²u / (w + d), b²v / w) with d = a² − b², where w
+// (the Lagrange multiplier shifted by b²) is the root of
+//   G(w) = (p / (w + d))² + (q / w)² − 1,  p = a·u, q = b·v,
+// on w > 0 (for v > 0). G is strictly decreasing and convex there, and the
+// root lies in [max(q, p − d, |(p, q)| − d), min(b², |(p, q)|)] inside the curve and in
+// [max(q, p − d, |(p, q)| − d, b²), |(p, q)|] outside it (G ≥ 0 at the left
+// end, ≤ 0 at the right). Each round takes a
+// Newton step from the left end (the tangent of a convex decreasing G stays
+// below it, so the step lands left of the root) and a secant step between
+// the ends (the chord stays above, so it lands right of the root); every
+// candidate is kept on the side its computed G says, and when the two steps
+// have not halved the bracket it is halved as well. The bracket thus shrinks
+// at least by half each round, and the search ends when no double lies
+// strictly between its ends (or G is exactly 0): converged to rounding, with
+// no count of steps. The axes have closed forms.
+template <class T, class M>
+[[gnu::always_inline]] inline T EllipseDistance(double a, double b, T u, T v) {
+  const double b2 = b * b, d = (a - b) * (a + b);
+  const T p = a * u, q = b * v;
+  const T z0 = u / a, z1 = v / b;
+  const T g = z0 * z0 + z1 * z1 - 1;
+  const M outside = g > 0;
+  const T zero = u * 0;
+  // G at w, and 1 / (w + d), 1 / w for its slope.
+  struct Value {
+    T g, id, iw;
+  };
+  auto G = [&](T w) {
+    const T id = 1 / (w + d), iw = 1 / w;
+    const T e = p * id, f = q * iw;
+    return Value{e * e + f * f - 1, id, iw};
+  };
+  // Each term alone is at most 1 at the root, so w ≥ q and w ≥ p − d; and
+  // w ≤ w + d gives w ≥ |(p, q)| − d, w + d ≥ w gives w ≤ |(p, q)|.
+  const T pq = Sqrt(p * p + q * q);
+  T lo = Sel(outside, Sel(q < b2, zero + b2, q), q);
+  lo = Sel(lo < p - d, p - d, lo);
+  lo = Sel(lo < pq - d, pq - d, lo);
+  T hi = Sel(outside | (pq < b2), pq, zero + b2);
+  // Lanes on an axis or on the curve take their closed forms; their
+  // bracket is not used (and may hold a division by zero).
+  M live = (u > 0) & (v > 0) & (g != 0);
+  lo = Sel(live, lo, zero + 1);
+  hi = Sel(live, hi, zero + 1);
+  Value vlo = G(lo);
+  T ghi = G(hi).g;
+  // One candidate c: the end on the side of its G moves to it.
+  auto take = [&](T c, M on) {
+    const Value vc = G(c);
+    const M left = on & (vc.g > 0), right = on & (vc.g < 0), root = on & (vc.g == 0);
+    lo = Sel(left | root, c, lo);
+    vlo.g = Sel(left | root, vc.g, vlo.g);
+    vlo.id = Sel(left | root, vc.id, vlo.id);
+    vlo.iw = Sel(left | root, vc.iw, vlo.iw);
+    hi = Sel(right | root, c, hi);
+    ghi = Sel(right | root, vc.g, ghi);
+    // A G that cannot be evaluated would never move an end.
+    live = live & Not(on & (vc.g != vc.g));
+  };
+  for (;;) {
+    const T mid = lo + (hi - lo) * 0.5;
+    live = live & (lo < mid) & (mid < hi);
+    if (!Any(live)) break;
+    const T width = hi - lo;
+    // A step that would land on an end (or beyond it) is moved in by a
+    // small part of the bracket, so that it still tells on which side the
+    // root lies; the end it missed then comes within that part.
+    auto inside = [&](T c) {
+      const T band = (hi - lo) * 0x1p-24;
+      const T l = lo + band, h = hi - band;
+      return Sel(c < l, l, Sel(c > h, h, c));
+    };
+    const T e = p * vlo.id, f = q * vlo.iw;
+    const T slope = -2 * (e * e * vlo.id + f * f * vlo.iw);
+    T c = lo - vlo.g / slope;
+    take(Sel((lo < c) & (c < hi), inside(c), mid), live);
+    const T mid2 = lo + (hi - lo) * 0.5;
+    M on = live & (lo < mid2) & (mid2 < hi);
+    if (!Any(on)) continue;
+    c = lo + (hi - lo) * (vlo.g / (vlo.g - ghi));
+    take(Sel((lo < c) & (c < hi), inside(c), mid2), on);
+    const T mid3 = lo + (hi - lo) * 0.5;
+    on = live & (hi - lo > width * 0.5) & (lo < mid3) & (mid3 < hi);
+    if (Any(on)) take(mid3, on);
+  }
+  const T glo = vlo.g;
+  // Of the two ends, the one nearer the root by G.
+  const T w = Sel(Abs(ghi) < Abs(glo), hi, lo);
+  const T ex = u / (w + d), ey = v / w;
+  T dist = Abs(b2 - w) * Sqrt(ex * ex + ey * ey);
+  // On the major axis: off the axis while a·u < d (the centres of
+  // curvature of the end lie beyond), otherwise the end itself.
+  const T k = p / d;
+  const T sx = u * (b2 / d), sy = b * Sqrt(1 - k * k);
+  const T onMajor = Sel(p < d, Sqrt(sx * sx + sy * sy), Abs(u - a));
+  dist = Sel(v == 0, onMajor, dist);
+  // On the minor axis the minor end is nearest (a > b).
+  dist = Sel(u == 0, Abs(v - b), dist);
+  return Sel(g == 0, zero, dist);
+}
+
+}  // namespace
 
 double DistanceToEllipse(double a, double b, double u, double v) {
   if (a == b) return std::fabs(std::sqrt(u * u + v * v) - a);
-  // By symmetry in the first quadrant. The nearest point (a·cos t, b·sin t)
-  // is first found by stepping along the local circle of curvature (each
-  // step lands on the curve and converges from any start without failing),
-  // then polished by Newton's steps on the normal condition, each kept only
-  // while it brings the point nearer.
-  const double px = std::fabs(u), py = std::fabs(v);
-  const double ab = a * a - b * b;
-  double tx = std::numbers::sqrt2 / 2, ty = tx;
-  for (int i = 0; i < 2; ++i) {
-    const double x = a * tx, y = b * ty;
-    const double ex = ab * tx * tx * tx / a, ey = -ab * ty * ty * ty / b;
-    const double rx = x - ex, ry = y - ey, qx = px - ex, qy = py - ey;
-    const double r = std::sqrt(rx * rx + ry * ry), q = std::sqrt(qx * qx + qy * qy);
-    if (q == 0) break;
-    tx = std::clamp((qx * r / q + ex) / a, 0.0, 1.0);
-    ty = std::clamp((qy * r / q + ey) / b, 0.0, 1.0);
-    const double t = std::sqrt(tx * tx + ty * ty);
-    tx /= t;
-    ty /= t;
+  if (a < b) {
+    std::swap(a, b);
+    std::swap(u, v);
   }
-  auto dist2 = [&](double c, double s) {
-    const double dx = a * c - px, dy = b * s - py;
-    return dx * dx + dy * dy;
-  };
-  double c = tx, sn = ty;
-  double best = dist2(c, sn);
-  for (int i = 0; i < 6; ++i) {
-    const double g = -ab * sn * c + a * px * sn - b * py * c;
-    const double dg = -ab * (c * c - sn * sn) + a * px * c + b * py * sn;
-    if (dg == 0) break;
-    // Turn (cos, sin) by d = −g/dg, with cos d and sin d to fourth order
-    // (the steps left after the curvature steps are small).
-    const double d = -g / dg;
-    const double cd = 1 - d * d / 2, sd = d - d * d * d / 6;
-    const double nc = std::clamp(c * cd - sn * sd, 0.0, 1.0);
-    const double ns = std::clamp(sn * cd + c * sd, 0.0, 1.0);
-    const double e = dist2(nc, ns);
-    if (!(e <= best)) break;
-    best = e;
-    c = nc;
-    sn = ns;
-    // The next step would be of the order d², below the rounding of t.
-    if (std::fabs(d) < 1e-8) break;
-  }
-  // Back onto the unit circle, so that the point lies on the ellipse.
-  const double len = std::sqrt(c * c + sn * sn);
-  best = dist2(c / len, sn / len);
-  return std::sqrt(best);
+  return EllipseDistance<double, bool>(a, b, std::fabs(u), std::fabs(v));
 }
 
 PreparedOutline::PreparedOutline(const StageOutline& o) : shape_(o.shape) {
@@ -232,90 +324,25 @@ void NearestAndParity(const EdgeColumns& e, const double* r, const double* x, st
   }
 }
 
-// Four points at a time in GCC's vector types: every operation is the
-// scalar one lane by lane (IEEE, no fused multiply-add), a mask selects.
-// The helpers are always inlined, so that passing the vectors by value
-// crosses no call boundary (the warning on their ABI, given where the
-// baseline clone is emitted, does not apply).
-#pragma GCC diagnostic ignored "-Wpsabi"
-typedef double V4 __attribute__((vector_size(32)));
-typedef long long M4 __attribute__((vector_size(32)));
-
-[[gnu::always_inline]] inline V4 Sqrt4(V4 q) {
-  V4 r;
-  for (int l = 0; l < 4; ++l) r[l] = __builtin_sqrt(q[l]);
-  return r;
-}
-// std::clamp(q, 0, 1): q < 0 gives 0, 1 < q gives 1, otherwise q.
-[[gnu::always_inline]] inline V4 Clamp4(V4 q) {
-  const V4 zero = {0, 0, 0, 0}, one = {1, 1, 1, 1};
-  return q < zero ? zero : (one < q ? one : q);
-}
-
-// DistanceToEllipse for the points (u[i], v[i]) of one block, into out[]:
-// the same steps in the same order, so the same bits, but every point takes
-// all of them and a point whose search has ended keeps its values.
+// DistanceToEllipse for the points (u[i], v[i]) of one block, into out[],
+// four at a time: the same routine on lanes, so the same bits.
 MOVAREX_POINT_LOOPS
 void EllipseDistances(double a, double b, const double* u, const double* v, std::size_t n, double* out) {
   if (a == b) {
     for (std::size_t i = 0; i < n; ++i) out[i] = std::fabs(std::sqrt(u[i] * u[i] + v[i] * v[i]) - a);
     return;
   }
-  const double ab = a * a - b * b;
-  const V4 zero = {0, 0, 0, 0};
+  const bool swap = a < b;
+  if (swap) std::swap(a, b);
   for (std::size_t i0 = 0; i0 < n; i0 += 4) {
-    V4 px = zero, py = zero;
-    M4 lanes = {0, 0, 0, 0};  // the lanes that hold a point
+    V4 px = {0, 0, 0, 0}, py = px;
     const std::size_t m = std::min<std::size_t>(4, n - i0);
     for (std::size_t l = 0; l < m; ++l) {
-      px[l] = __builtin_fabs(u[i0 + l]);
-      py[l] = __builtin_fabs(v[i0 + l]);
-      lanes[l] = -1;
+      px[l] = __builtin_fabs(swap ? v[i0 + l] : u[i0 + l]);
+      py[l] = __builtin_fabs(swap ? u[i0 + l] : v[i0 + l]);
     }
-    const double h = std::numbers::sqrt2 / 2;
-    V4 tx = {h, h, h, h}, ty = tx;
-    M4 live = {-1, -1, -1, -1};
-    for (int k = 0; k < 2; ++k) {
-      const V4 x = a * tx, y = b * ty;
-      const V4 ex = ab * tx * tx * tx / a, ey = -ab * ty * ty * ty / b;
-      const V4 rx = x - ex, ry = y - ey, qx = px - ex, qy = py - ey;
-      const V4 r = Sqrt4(rx * rx + ry * ry), q = Sqrt4(qx * qx + qy * qy);
-      live = live & (q != zero);
-      V4 nx = Clamp4((qx * r / q + ex) / a);
-      V4 ny = Clamp4((qy * r / q + ey) / b);
-      const V4 t = Sqrt4(nx * nx + ny * ny);
-      nx /= t;
-      ny /= t;
-      tx = live ? nx : tx;
-      ty = live ? ny : ty;
-    }
-    V4 c = tx, sn = ty;
-    const V4 dx0 = a * c - px, dy0 = b * sn - py;
-    V4 best = dx0 * dx0 + dy0 * dy0;
-    live = lanes;
-    const V4 tiny = {1e-8, 1e-8, 1e-8, 1e-8};
-    for (int k = 0; k < 6; ++k) {
-      const V4 g = -ab * sn * c + a * px * sn - b * py * c;
-      const V4 dg = -ab * (c * c - sn * sn) + a * px * c + b * py * sn;
-      live = live & (dg != zero);
-      const V4 d = -g / dg;
-      const V4 cd = 1 - d * d / 2, sd = d - d * d * d / 6;
-      const V4 nc = Clamp4(c * cd - sn * sd);
-      const V4 ns = Clamp4(sn * cd + c * sd);
-      const V4 ex = a * nc - px, ey = b * ns - py;
-      const V4 e = ex * ex + ey * ey;
-      live = live & (e <= best);
-      best = live ? e : best;
-      c = live ? nc : c;
-      sn = live ? ns : sn;
-      const V4 ad = d < zero ? -d : d;
-      live = live & ~(ad < tiny);
-      // Once every point's search has ended the steps left change nothing.
-      if ((live[0] | live[1] | live[2] | live[3]) == 0) break;
-    }
-    const V4 len = Sqrt4(c * c + sn * sn);
-    const V4 fx = a * (c / len) - px, fy = b * (sn / len) - py;
-    const V4 dist = Sqrt4(fx * fx + fy * fy);
+    // Empty lanes hold the centre, which ends at once.
+    const V4 dist = EllipseDistance<V4, M4>(a, b, px, py);
     for (std::size_t l = 0; l < m; ++l) out[i0 + l] = dist[l];
   }
 }
@@ -386,6 +413,54 @@ void PreparedOutline::SignedDistances(const double* r, const double* x, std::siz
     // A point on an edge counts as inside.
     SignFromParity(par, m, d2);
   }
+}
+
+double PreparedOutline::RayReach(const RPoint& dir) const {
+  const double len = std::hypot(dir.r, dir.x);
+  if (!(len > 0)) return 0;
+  const double er = dir.r / len, ex = dir.x / len;  // unit direction
+  if (shape_ == OutlineShape::Ellipse) {
+    // The ray s·e in the ellipse's frame: (u0 + s·eu, v0 + s·ev), with
+    // (u/a)² + (v/b)² = 1 a quadratic in s; the larger root when real and
+    // not behind the origin.
+    const double u0 = -(cos_ * cr_ + sin_ * cx_), v0 = -(-sin_ * cr_ + cos_ * cx_);
+    const double eu = cos_ * er + sin_ * ex, ev = -sin_ * er + cos_ * ex;
+    const double A = (eu / a_) * (eu / a_) + (ev / b_) * (ev / b_);
+    const double B = 2 * (u0 * eu / (a_ * a_) + v0 * ev / (b_ * b_));
+    const double C = (u0 / a_) * (u0 / a_) + (v0 / b_) * (v0 / b_) - 1;
+    const double disc = B * B - 4 * A * C;
+    if (disc < 0) return 0;
+    // The larger root without cancellation: for B < 0 it is (−B + √disc) / 2A,
+    // otherwise 2C / (−B − √disc) (0 / 0 cannot arise: C = 0 and B ≥ 0 put
+    // the origin on the curve with the zone behind it, the root 0).
+    const double sq = std::sqrt(disc);
+    const double s = B < 0 ? (-B + sq) / (2 * A) : (B + sq == 0 ? 0.0 : -2 * C / (B + sq));
+    return s > 0 ? s : 0;
+  }
+  if (shape_ != OutlineShape::Polygon) return 0;
+  // Each edge a + t·d, t in [0, 1], against the ray s·e, s ≥ 0. A ray
+  // through a vertex or along an edge (the boundary belongs to the zone)
+  // must not slip between two edges by rounding: t is let past its ends by
+  // a rounding margin, and an edge within rounding of the ray's line counts
+  // as lying on it, both its ends then taken.
+  constexpr double tiny = 1e-12;
+  double best = 0;
+  for (const Edge& e : edges_) {
+    const double dl = std::hypot(e.dr, e.dx), al = std::hypot(e.r, e.x);
+    if (dl == 0) continue;
+    const double den = er * e.dx - ex * e.dr;  // e × d
+    const double ae = e.r * ex - e.x * er;      // a × e: a's distance from the line
+    if (std::fabs(ae) <= tiny * std::max(al, dl) && std::fabs(den) <= tiny * dl) {
+      for (double s : {e.r * er + e.x * ex, (e.r + e.dr) * er + (e.x + e.dx) * ex}) best = std::max(best, s);
+      continue;
+    }
+    if (den == 0) continue;
+    const double t = ae / den;
+    if (t < -tiny || t > 1 + tiny) continue;
+    const double s = (e.r * e.dx - e.x * e.dr) / den;  // (a × d) / (e × d)
+    best = std::max(best, s);
+  }
+  return best;
 }
 
 bool OutlineContains(const StageOutline& o, const RPoint& p) { return PreparedOutline(o).Contains(p); }

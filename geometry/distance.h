@@ -23,6 +23,12 @@ class PreparedOutline {
   void SignedDistances(const double* r, const double* x, std::size_t n, double* out) const;
   // Containment of n points into out[] (1 inside, 0 outside).
   void ContainsMany(const double* r, const double* x, std::size_t n, unsigned char* out) const;
+  // The reach of the zone along the ray from the origin through dir (not
+  // the origin itself): the farthest distance from the origin of a point of
+  // that ray inside the zone or on its boundary, in ohms; 0 when the ray
+  // misses the zone (and for an empty outline). Exact intersections of the
+  // ray with the edges, or with the ellipse in closed form.
+  double RayReach(const RPoint& dir) const;
 
  private:
   // Distance to the boundary and whether p is inside (or on it).

@@ -29,7 +29,6 @@ QPointF Meet(QPointF p, double a, QPointF q, double b) {
 
 // K отст. and K чувств. are 1 when left empty; a coefficient that was never
 // entered must not scale (or divide) an outline.
-double Coef(float k) { return k > kEps ? double(k) : 1.0; }
 
 // ---------------------------------------------------------------- ellipse
 
@@ -400,8 +399,8 @@ bool PDECore(TShablonPDE& s, int smeshPDE, int smeshPDEb) {
     s.Valid = 0;
     return false;
   }
-  const double Ko = Coef(s.Krassh);
-  const double Ks = Coef(s.Ksgat);
+  const double Ko = s.RasshCoef();
+  const double Ks = s.SgatCoef();
   PDECopy& m = s.Main;
   PDECopy& e = s.Rassh;
   PDECopy& c = s.Sgat;
@@ -490,8 +489,8 @@ bool MicroCore(TShablonMicro& s, int smeshMicro) {
     s.Valid = 0;
     return false;
   }
-  const double Ko = Coef(s.Krassh);
-  const double Ks = Coef(s.Ksgat);
+  const double Ko = s.RasshCoef();
+  const double Ks = s.SgatCoef();
   s.RasshX = float(Ko * s.X);
   s.RasshR = float(Ko * s.R);
   s.RasshRL = float(Ko * s.RL);

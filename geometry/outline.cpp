@@ -160,8 +160,8 @@ std::vector<RPoint> Distinct(const std::vector<RPoint>& poly, double tol) {
 
 double EllipseCopyScale(const TBaseStupenData& stage, StageCopy copy) {
   switch (copy) {
-    case StageCopy::Rassh: return double(stage.Krassh);
-    case StageCopy::Sgat: return double(1.0f / stage.Ksgat);
+    case StageCopy::Rassh: return stage.RasshCoef();
+    case StageCopy::Sgat: return double(1.0f / float(stage.SgatCoef()));
     case StageCopy::Main:
     default: return 1.0;
   }

@@ -12,7 +12,6 @@ namespace {
 constexpr double kEps = kGeomEps;
 constexpr double kDeg = std::numbers::pi / 180.0;
 
-double Coef(float k) { return k > kEps ? double(k) : 1.0; }
 
 // Interior on the right of the directed line a → b.
 HalfPlane RightOf(const RPoint& a, const RPoint& b) {
@@ -51,7 +50,7 @@ ReferenceZone EllipseZone(const TShablonEllipse& s, StageCopy copy) {
 
 ReferenceZone PDEZone(const TShablonPDE& s, StageCopy copy, const OutlineUnits& u) {
   const double F = s.Fmch, Z = s.Zust;
-  const double Ko = Coef(s.Krassh), Ks = Coef(s.Ksgat);
+  const double Ko = s.RasshCoef(), Ks = s.SgatCoef();
   const double k = CopyFactor(copy, Ko, Ks);
   const bool vert = 90.0 - F < kEps;
   const RPoint tip{vert ? 0.0 : k * Z * std::cos(F * kDeg), k * Z * std::sin(F * kDeg)};
@@ -90,7 +89,7 @@ ReferenceZone PDEZone(const TShablonPDE& s, StageCopy copy, const OutlineUnits& 
 
 ReferenceZone MicroZone(const TShablonMicro& s, StageCopy copy, const OutlineUnits& u) {
   const double F = s.Fmch;
-  const double Ko = Coef(s.Krassh), Ks = Coef(s.Ksgat);
+  const double Ko = s.RasshCoef(), Ks = s.SgatCoef();
   const double k = CopyFactor(copy, Ko, Ks);
   const double X = k * s.X, R = k * s.R, Rn = k * s.RL;
   const bool vertF = std::fabs(90.0 - F) < kEps;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "model/zamer.h"
 #include "model/zashita.h"
@@ -14,6 +15,13 @@ enum SmeshUnit : int { SmeshPercent = 0, SmeshOhm = 1, SmeshFraction = 2 };
 
 // Elements a measurement set is made for.
 enum FlagATCode : std::uint8_t { FlagATNone = 0, FlagATATG = 1, FlagATVL = 2 };
+
+// What the edit layer keeps inside the model it edits (its command stack);
+// the model owns it, so it lives exactly as long as the model.
+class ModelEditSlot {
+ public:
+  virtual ~ModelEditSlot() = default;
+};
 
 class Model {
  public:
@@ -45,6 +53,10 @@ class Model {
   QString ProgDir;
   QString IniFileName;
 
+  // The edit layer of this model; made by the first edit. Declared last so
+  // that it goes first, while the data its commands own still exists.
+  std::unique_ptr<ModelEditSlot> EditSlot;
+
   // Creates a protection named `name` holding `stage` under `kindCode`,
   // appends it and makes it current. Returns its 0-based index.
   std::size_t AddZashita(const QString& name, const QString& kindCode,
@@ -56,4 +68,16 @@ class Model {
   bool RemoveZashita(std::size_t index);
   // The current protection, or null when there is none.
   TZashita* Current() const;
+
+  // The stages chosen for the check of the points that do not take every
+  // stage: what removing a protection changes and what its undo puts back.
+  struct StageRefs {
+    int kind = 0;
+    std::size_t index = 0;
+    std::vector<StageRef> refs;
+  };
+  std::vector<StageRefs> SaveStageRefs() const;
+  void RestoreStageRefs(const std::vector<StageRefs>& saved);
+  // The points' references to protection `index` go, those after it move up.
+  void DropProtectionRefs(std::size_t index);
 };

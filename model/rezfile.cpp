@@ -442,10 +442,16 @@ class TextScan {
     QByteArray key;  // the key this container is the value of
   };
 
-  // The limit of elements of a list by its key.
-  static int ListLimit(const QByteArray& key) {
+  // The limit of elements of the innermost list by its key ("stages" of a
+  // point in "checkStages" are pairs of a protection and a stage).
+  int ListLimit() const {
+    const QByteArray& key = levels_.back().key;
+    const std::size_t n = levels_.size();
     if (key == "protections") return MaxProtections;
-    if (key == "stages") return MaxStagesPerProtection;
+    if (key == "checkStages") return ZamerKindCount * MaxRecordsPerList;
+    if (key == "stages")
+      return n >= 3 && levels_[n - 3].key == "checkStages" ? MaxProtections * MaxStagesPerProtection
+                                                           : MaxStagesPerProtection;
     return MaxRecordsPerList;
   }
 
@@ -454,8 +460,8 @@ class TextScan {
     if (levels_.empty()) return;
     Level& l = levels_.back();
     ++l.count;
-    if (l.object ? l.count > MaxMembers : l.count > ListLimit(l.key)) {
-      const int limit = l.object ? MaxMembers : ListLimit(l.key);
+    if (l.object ? l.count > MaxMembers : l.count > ListLimit()) {
+      const int limit = l.object ? MaxMembers : ListLimit();
       fault_ = path(true) + (l.object ? QStringLiteral("больше %1 полей").arg(limit)
                                       : QStringLiteral("больше %1 элементов").arg(limit));
     }
@@ -1089,6 +1095,88 @@ QString RezFileTooLargeText() {
       .arg(MaxRezFileMegabytes);
 }
 
+// ------------------------------------------------------ check stages
+// The stages each point is checked against, where that is not every stage:
+//   "checkStages": [ { "list": "NagrVL", "record": 3, "stages": [[1, 2], ...] } ]
+// with 1-based record, protection and stage numbers. Written only then, and
+// the document is then of version 2; a document without such a point stays
+// of version 1, byte for byte.
+
+bool AnyCheckStages(const ZamerLists& l) {
+  for (int kind = 0; kind < ZamerKindCount; ++kind)
+    for (std::size_t i = 0; i < l.Count(kind); ++i)
+      if (const TZamer* z = l.At(kind, i); z && !z->CheckAll) return true;
+  return false;
+}
+
+void WriteCheckStages(JsonWriter& w, const ZamerLists& l) {
+  w.key("checkStages").beginArray();
+  for (int kind = 0; kind < ZamerKindCount; ++kind)
+    for (std::size_t i = 0; i < l.Count(kind); ++i) {
+      const TZamer* z = l.At(kind, i);
+      if (!z || z->CheckAll) continue;
+      w.beginObject(true);
+      w.key("list").plainText(ListKeys[kind]);
+      w.key("record").integer(qint64(i) + 1);
+      w.key("stages").beginArray(true);
+      for (const StageRef& r : z->CheckStages) {
+        w.beginArray(true);
+        w.integer(qint64(r.zashita) + 1);
+        w.integer(qint64(r.stage) + 1);
+        w.endArray();
+      }
+      w.endArray();
+      w.endObject();
+    }
+  w.endArray();
+}
+
+bool ReadCheckStages(Reader& r, const QJsonObject& root, const ZashitaListType& zl, ZamerLists& l) {
+  if (!root.contains(QLatin1String("checkStages"))) return true;
+  QJsonArray items;
+  if (!r.array(root, "checkStages", items, ZamerKindCount * MaxRecordsPerList)) return false;
+  const Reader::Scope s = r.key("checkStages");
+  for (int n = 0; n < items.size(); ++n) {
+    const Reader::Scope si = r.index(n);
+    if (!items[n].isObject()) {
+      r.fail(QStringLiteral("ожидается объект"));
+      return false;
+    }
+    const QJsonObject o = items[n].toObject();
+    QString list;
+    if (!r.text(o, "list", list, 20)) return false;
+    int kind = -1;
+    for (int k = 0; k < ZamerKindCount; ++k)
+      if (list == QLatin1String(ListKeys[k])) kind = k;
+    qint64 record = 0;
+    if (kind < 0) {
+      r.fail(QStringLiteral("неизвестный список \"%1\"").arg(list));
+      return false;
+    }
+    if (!r.integer(o, "record", 1, qint64(l.Count(kind)), record)) return false;
+    QJsonArray stages;
+    if (!r.array(o, "stages", stages, MaxProtections * MaxStagesPerProtection)) return false;
+    const Reader::Scope ss = r.key("stages");
+    std::vector<StageRef> refs;
+    for (int k = 0; k < stages.size(); ++k) {
+      const Reader::Scope sk = r.index(k);
+      const QJsonArray pair = stages[k].toArray();
+      qint64 zi = 0, st = 0;
+      if (!stages[k].isArray() || pair.size() != 2) {
+        r.fail(QStringLiteral("ожидается пара номеров защиты и ступени"));
+        return false;
+      }
+      if (!r.integer(pair[0], 1, qint64(zl.size()), zi)) return false;
+      if (!r.integer(pair[1], 1, qint64(zl[std::size_t(zi - 1)]->Stupeni.size()), st)) return false;
+      refs.push_back(StageRef{std::uint16_t(zi - 1), std::uint16_t(st - 1)});
+    }
+    TZamer* z = l.At(kind, std::size_t(record - 1));
+    z->CheckAll = false;
+    z->CheckStages = std::move(refs);
+  }
+  return true;
+}
+
 QString FileFault(const QString& fileName, const QString& what) {
   return MsgLines({QStringLiteral("Файл ") + fileName +
                        QStringLiteral(" не является файлом результатов или поврежден:"),
@@ -1101,7 +1189,8 @@ QByteArray RezToJson(const Model& model) {
   JsonWriter w;
   w.beginObject();
   w.key("format").text(FormatName);
-  w.key("version").integer(RezFileVersion);
+  const bool checkStages = AnyCheckStages(model.Zameri);
+  w.key("version").integer(checkStages ? 2 : 1);
   w.key("offsetUnits").beginObject(true);
   w.key("SmeshEllipse").integer(model.SmeshEllipse);
   w.key("SmeshPDE").integer(model.SmeshPDE);
@@ -1122,6 +1211,7 @@ QByteArray RezToJson(const Model& model) {
   w.endArray();
   w.key("FlagAT").integer(model.FlagAT);
   WriteMeasurements(w, model.Zameri);
+  if (checkStages) WriteCheckStages(w, model.Zameri);
   w.endObject();
   return w.take();
 }
@@ -1182,6 +1272,7 @@ bool RezFromJson(const QByteArray& text, RezData& out, QString& fault) {
   if (!r.failed()) ReadProtections(r, root, out, out.ZashitaList);
   if (!r.failed()) r.code(root, "FlagAT", {FlagATNone, FlagATATG, FlagATVL}, out.FlagAT);
   if (!r.failed()) ReadMeasurements(r, root, out.FlagAT, out.Zameri);
+  if (!r.failed() && version.toDouble() >= 2) ReadCheckStages(r, root, out.ZashitaList, out.Zameri);
   if (r.failed()) {
     fault = r.fault();
     return false;
@@ -1226,8 +1317,7 @@ bool LoadRezData(const QString& fileName, RezData& out, QString& error) {
   // check and may never end: reading /dev/zero would eat all memory.
   const QFileInfo info(fileName);
   if (info.exists() && !info.isFile()) {
-    error = FileFault(fileName, info.isDir() ? QStringLiteral("это папка")
-                                             : QStringLiteral("это не обычный файл"));
+    error = FileFault(fileName, info.isDir() ? FolderReason() : NotRegularFileReason());
     return false;
   }
   QFile file(fileName);

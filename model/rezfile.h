@@ -12,7 +12,9 @@
 //     "measurements": { "FlagShZam", "FlagSum", "FlagNagrVid", "FlagNapr",
 //         "Ksz", "Kt", "Xv", "Xs", "ZamerListParams": [6 objects],
 //         "lists": { "NagrATG", "NagrVL", "SZ", "KZ", "Ch", "AhK":
-//             { "fields": [column names], "records": [[values of a record]] } } } }
+//             { "fields": [column names], "records": [[values of a record]] } } },
+//     "checkStages": [ { "list", "record", "stages": [[protection, stage]] } ] }
+//   (version 2 only, see WriteCheckStages)
 //
 // A list is a table: its "fields" name the record fields once, and each
 // record is a row of values in that order (the reader goes by the names, so
@@ -42,7 +44,9 @@
 #include "model/limits.h"
 #include "model/model.h"
 
-inline constexpr int RezFileVersion = 1;
+// The newest version read; a document is written as version 1 unless some
+// point is checked against chosen stages only ("checkStages", version 2).
+inline constexpr int RezFileVersion = 2;
 
 // Everything a results file gives back.
 struct RezData {

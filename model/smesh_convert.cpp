@@ -89,6 +89,5 @@ bool ConvertSmesh(Model& model, int newEllipse, int newPDE, int newPDEb, int new
       }
     }
   }
-  model.FlagModified = true;
   return true;
 }

@@ -14,5 +14,5 @@
 //   only when present; a conversion to or from ohms without a present Zust
 //   makes the value empty (percent <-> fractions needs no base).
 // Returns false, touching nothing else, when all four settings are unchanged;
-// otherwise sets FlagModified and returns true.
+// otherwise returns true. The edit layer makes it an undoable edit.
 bool ConvertSmesh(Model& model, int newEllipse, int newPDE, int newPDEb, int newMicro);

@@ -46,6 +46,13 @@ enum ShZamCode : std::uint8_t { ShZamKtMedium = 1, ShZamKtHigh = 2 };
 
 // Base record of every kind. Plain data: the classes have no virtual
 // operations; each list owns records of its own class.
+// A stage of the check: protection and stage, 0-based.
+struct StageRef {
+  std::uint16_t zashita = 0;
+  std::uint16_t stage = 0;
+  friend bool operator==(const StageRef&, const StageRef&) = default;
+};
+
 class TZamer {
  public:
   TZamer() = default;
@@ -67,6 +74,16 @@ class TZamer {
   std::uint8_t MarkerSize = 3;
   std::int32_t MarkerColor = 0;  // 0x00BBGGRR
   QString Comment;
+  // The stages the check judges the point against: every stage (CheckAll,
+  // the default) or those listed.
+  bool CheckAll = true;
+  std::vector<StageRef> CheckStages;
+  bool ChecksStage(std::size_t zashita, std::size_t stage) const {
+    if (CheckAll) return true;
+    for (const StageRef& r : CheckStages)
+      if (r.zashita == zashita && r.stage == stage) return true;
+    return false;
+  }
 };
 
 class TZamerSZ : public TZamer {

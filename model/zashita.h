@@ -36,6 +36,11 @@ class TBaseStupenData {
   std::uint8_t Napr = NaprForward;
   float Ksgat = EmptyValue;   // K чувств. (сжат.), divisor of the compressed outline
   float Krassh = EmptyValue;  // K отст. (расшир.), multiplier of the extended outline
+  // The coefficients as the copies and the check use them: the value, or
+  // 1 when it is empty (or not positive), for every template alike.
+  double RasshCoef() const { return CoefOrOne(Krassh); }
+  double SgatCoef() const { return CoefOrOne(Ksgat); }
+  static double CoefOrOne(float k) { return IsPresent(k) ? double(k) : 1.0; }
   std::uint8_t Valid = 1;     // set by the construction
   // Whether the extended and the compressed copy could be drawn: a copy
   // whose edges have crossed has no zone, while the main outline and the

@@ -10,7 +10,8 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${MOVAREX_BUILD_DIR:-$here/build}"
 
 packages=(g++ cmake ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev
-          libbenchmark-dev fonts-dejavu-core poppler-utils qt6-translations-l10n)
+          libbenchmark-dev fonts-dejavu-core poppler-utils qt6-translations-l10n
+          desktop-file-utils)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -24,13 +24,14 @@ cmake -S "$here" -B "$build" -G Ninja \
   -DCMAKE_SHARED_LINKER_FLAGS="$flags" \
   -DMOVAREX_TESTS=ON -DMOVAREX_BENCH=OFF
 
-# The test programs, plus the files some of them read beside the program.
-mapfile -t tests < <(cd "$build" && ctest -N | sed -n 's/^ *Test *#[0-9]*: *//p')
-if [ "${#tests[@]}" -eq 0 ]; then
+# Everything but the benchmarks: the test programs, the program itself
+# (the command-line tests and the install test run it) and the files read
+# beside it.
+if ! (cd "$build" && ctest -N | grep -q '^ *Test *#'); then
   echo "ci_sanitize: no tests found" >&2
   exit 1
 fi
-cmake --build "$build" --parallel "$jobs" --target "${tests[@]}" movarex_pictures movarex_help
+cmake --build "$build" --parallel "$jobs"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:exitcode=86:strict_string_checks=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:exitcode=87"

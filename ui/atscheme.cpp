@@ -8,6 +8,7 @@
 #include <array>
 
 #include "core/messages.h"
+#include "edit/edit.h"
 #include "core/numtext.h"
 #include "diagram/canvas.h"
 #include "diagram/colors.h"
@@ -242,7 +243,7 @@ void TAtScheme::EraseTT(int y) {
 }
 
 void TAtScheme::ToggleNapr(int y) {
-  model_.FlagModified = true;
+  const Edit::ListSettings before = Edit::ListSettings::Of(model_.Zameri);
   paint([this, y](Canvas& c) {
     const int a = Half(c.TextWidth(kTT));
     c.SetPen(Pen(ColorWhite, 1));
@@ -252,6 +253,8 @@ void TAtScheme::ToggleNapr(int y) {
     napr = napr == NaprIntoElement ? NaprIntoNetwork : NaprIntoElement;
     arrow(c, y);
   });
+  Edit::CommitListSettings(model_, before, Edit::Change::Scheme,
+                           QStringLiteral("смена направления"));
 }
 
 // ---------------------------------------------------------------- flags
@@ -311,6 +314,7 @@ TAtScheme::Click TAtScheme::MouseUp(int x, int y, bool fixed) {
   if (fixed) return Click::Fixed;
   if (host_.FocusPage) host_.FocusPage();
   ZamerLists& z = model_.Zameri;
+  const Edit::ListSettings before = Edit::ListSettings::Of(z);
   Click done = Click::None;
   auto toTN = [&](int flagTN) {
     if (z.FlagTN == flagTN) return;
@@ -337,7 +341,9 @@ TAtScheme::Click TAtScheme::MouseUp(int x, int y, bool fixed) {
   }
   if (done != Click::None) {
     CheckObeStorony();
-    model_.FlagModified = true;
+    Edit::CommitListSettings(model_, before, Edit::Change::Scheme,
+                             done == Click::MoveTT ? QStringLiteral("перенос ТТ")
+                                                   : QStringLiteral("перенос ТН"));
   }
   return done;
 }

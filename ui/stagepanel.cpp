@@ -30,6 +30,7 @@
 #include "model/stagerules.h"
 #include "diagram/colors.h"
 #include "diagram/styles.h"
+#include "edit/edit.h"
 #include "ui/dialogs.h"
 #include "ui/ugraphprim.h"
 
@@ -46,7 +47,7 @@ class KeyFilterObject : public QObject {
   KeyFilterObject(QLineEdit* edit, KeyFilter filter, Model& model, int maxLength)
       : QObject(edit), edit_(edit), filter_(filter), model_(model), maxLength_(maxLength) {
     // Cut, undo, redo and deleting change the value as typing does.
-    connect(edit, &QLineEdit::textEdited, this, [this] { model_.FlagModified = true; });
+    connect(edit, &QLineEdit::textEdited, this, [this] { Edit::MarkModified(model_); });
   }
 
   KeyFilter filter() const { return filter_; }
@@ -92,7 +93,7 @@ class KeyFilterObject : public QObject {
       case Qt::Key_Escape:
         return false;
       case Qt::Key_Backspace:
-        model_.FlagModified = true;
+        Edit::MarkModified(model_);
         return false;
       default:
         break;
@@ -118,7 +119,7 @@ class KeyFilterObject : public QObject {
       QCoreApplication::sendEvent(edit_, &point);
       return true;
     }
-    model_.FlagModified = true;
+    Edit::MarkModified(model_);
     return room() <= 0;  // full: the character is not inserted
   }
 
@@ -164,7 +165,7 @@ class KeyFilterObject : public QObject {
     if (edit_->isReadOnly()) return;
     QString text = FilterNumberText(raw, filter_);
     if (text.isEmpty()) return;
-    model_.FlagModified = true;
+    Edit::MarkModified(model_);
     const int n = room();
     if (n <= 0) return;
     text.truncate(n);
@@ -308,6 +309,8 @@ QLineEdit* StagePanel::addEdit(QWidget* page, const QString& name, const QString
   e->setText(text);
   e->setGeometry(left, top, width, e->sizeHint().height());
   InstallKeyFilter(e, filter, model_, maxLength);
+  // Every edit of the panel, the comment too, is unsaved work as it is typed.
+  connect(e, &QLineEdit::textEdited, this, [this] { Edit::MarkModified(model_); });
   e->show();
   edtList_.emplace_back(name, e);
   return e;
@@ -321,6 +324,8 @@ QComboBox* StagePanel::addNapr(QWidget* page, int items) {
   c->addItem(QStringLiteral("назад"));
   if (items > 2) c->addItem(QStringLiteral("ненапр."));
   c->setCurrentIndex(0);
+  // A direction chosen is unsaved work until the read-back stores it.
+  connect(c, &QComboBox::activated, this, [this] { Edit::MarkModified(model_); });
   c->setGeometry(lbl->width() + 20, 5, 87, c->sizeHint().height());
   c->show();
   cboxList_.emplace_back(QStringLiteral("CBoxNapr"), c);
@@ -334,6 +339,7 @@ void StagePanel::Build(int kind, QWidget* page) {
     case KindMicro: BuildMicroPanel(page); break;
     default: break;
   }
+  filled_ = shownState();
 }
 
 void StagePanel::BuildEllipsePanel(QWidget* page) {
@@ -656,7 +662,22 @@ void StagePanel::HideFmch() {
 
 // ---------------------------------------------------------------- fill
 
+QStringList StagePanel::shownState() const {
+  QStringList state;
+  if (edtFmch_) state << edtFmch_->text();
+  for (const auto& [name, e] : edtList_)
+    if (e) state << e->text();
+  for (const auto& [name, c] : cboxList_)
+    if (c) state << QString::number(c->currentIndex());
+  return state;
+}
+
 void StagePanel::FillPanel() {
+  fillPanel();
+  filled_ = shownState();
+}
+
+void StagePanel::fillPanel() {
   TZashita* z = model_.Current();
   if (!z || z->Stupeni.empty() || !IsBuilt()) return;
   TBaseStupenData* s = z->Stupeni.front().Stage.get();
@@ -748,6 +769,7 @@ void StagePanel::FollowUnits(const TBaseStupenData& stage, bool ellipse, bool pd
     set("EdtXsm12", blankOr(m->Xsm12));
     set("EdtXsm34", blankOr(m->Xsm34));
   }
+  filled_ = shownState();
 }
 
 // ---------------------------------------------------------------- read back
@@ -846,9 +868,28 @@ bool StagePanel::ReadPanel(std::size_t zashitaIndex) {
   const int tab = activeTab_ ? activeTab_() : 0;
   if (tab < 0 || static_cast<std::size_t>(tab) >= z.Stupeni.size()) return true;
   StupenEntry& entry = z.Stupeni[static_cast<std::size_t>(tab)];
-  TBaseStupenData* s = entry.Stage.get();
-  if (!s) return true;
-  const int kind = KindFromCode(entry.KindCode);
+  if (!entry.Stage) return true;
+  // The panel is read into a copy of the stage, which then becomes one undo
+  // step; values read before a rejected one are stored as well.
+  const std::unique_ptr<TBaseStupenData> copy = Edit::CloneStage(*entry.Stage);
+  if (!copy) return true;
+  float fmch = z.Fmch;
+  // Taken before the read-back, which writes the defaults into blank edits.
+  const bool changed = shownState() != filled_;
+  const bool ok = readInto(KindFromCode(entry.KindCode), *copy, fmch);
+  // What the engineer changed since the panel was filled is an undo step; a
+  // panel showing what it was filled with only settles blank edits on their
+  // defaults, which is no change of the work.
+  if (changed)
+    Edit::SetStageSettings(model_, zashitaIndex, static_cast<std::size_t>(tab), *copy, fmch);
+  else
+    Edit::SettleStage(model_, zashitaIndex, static_cast<std::size_t>(tab), *copy, fmch);
+  if (ok) filled_ = shownState();
+  return ok;
+}
+
+bool StagePanel::readInto(int kind, TBaseStupenData& stage, float& zFmch) {
+  TBaseStupenData* s = &stage;
 
   if (QLineEdit* e = Edt(QStringLiteral("EdtComment"))) s->Comment = e->text();
   if (QComboBox* c = CBox(QStringLiteral("CBoxNapr")))
@@ -858,7 +899,7 @@ bool StagePanel::ReadPanel(std::size_t zashitaIndex) {
   if (edtFmch_) {
     const QString text = edtFmch_->text();
     if (text.trimmed().isEmpty()) {
-      z.Fmch = EmptyValue;
+      zFmch = EmptyValue;
     } else {
       const QString label = QStringLiteral("F м. ч., град. =");
       float v = 0;
@@ -866,13 +907,13 @@ bool StagePanel::ReadPanel(std::size_t zashitaIndex) {
         focusBadValue(edtFmch_);
         return false;
       }
-      z.Fmch = v;
+      zFmch = v;
     }
   }
 
   // The template's values in the panel's order, its offset rule between.
   if (const StageRules* rules = RulesOfKind(kind); rules && s->Kind() == kind) {
-    FmchRule().value(*s) = z.Fmch;
+    FmchRule().value(*s) = zFmch;
     for (const StageValueRule& r : rules->before)
       if (!readRule(r, *s)) return false;
     const StageOffsetRule& o = rules->offsets;

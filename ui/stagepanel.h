@@ -23,6 +23,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -176,6 +177,8 @@ class StagePanel : public QObject {
                      int maxLength, KeyFilter filter, int width = 57);
   QComboBox* addNapr(QWidget* page, int items);
   void BuildCommonPanel(QWidget* page);
+  void fillPanel();
+  QStringList shownState() const;
   void LoadTemplatePicture(const QString& fileName);
   // Puts the template picture right of the line samples and, with a wide
   // font, right of the value columns too, so it covers no control.
@@ -185,6 +188,8 @@ class StagePanel : public QObject {
   // One edit of the read-back: parses and checks into `field`; a blank edit
   // stores `blank` and, when `blankText` is not empty, gets that text.
   enum class Check { None, NonNegative, Range };
+  // The body of the read-back, into `stage` and the protection's F м.ч.
+  bool readInto(int kind, TBaseStupenData& stage, float& zFmch);
   bool readEdit(const QString& edit, const QString& label, Check check, double min, double max,
                 float blank, const QString& blankText, float& field);
   // The offset rules; on a rejected pair the offending edit gets the focus.
@@ -203,6 +208,10 @@ class StagePanel : public QObject {
   QColor background_{Qt::white};
   QColor sampleBackground_{Qt::white};
   int kind_ = 0;
+  // The texts of the edits and the choices of the combo boxes as the panel
+  // was built, filled or read back last; a read-back of a panel that still
+  // shows them changes nothing the engineer did.
+  QStringList filled_;
   QPointer<QWidget> page_;
   Registry<QLabel> lblList_;
   Registry<QLineEdit> edtList_;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/messages.h"
+#include "edit/edit.h"
 #include "model/model.h"
 #include "diagram/canvas.h"
 #include "diagram/colors.h"
@@ -290,40 +291,52 @@ void TFGraphPrim::SBtnColorClick() {
 }
 
 bool TFGraphPrim::store(bool all) {
+  // Each store is one undo step; "Да" and "Для всех" of the markers and the
+  // stage lines count as a change even when nothing differs.
   if (flag_ == 0) {
     const auto recs = pageRecords(model_.Zameri, page_);
-    auto put = [this](TZamer* z) {
+    std::vector<Edit::RecordChange> changes;
+    auto put = [&](std::size_t i) {
+      Edit::RecordPtr z = Edit::CloneRecord(page_, *recs[i]);
       z->MarkerKind = work_.VidStyle;
       z->MarkerSize = work_.Size;
       z->MarkerColor = work_.Color;
+      changes.push_back({i, std::move(z)});
     };
     if (all) {
-      for (TZamer* z : recs) put(z);
+      for (std::size_t i = 0; i < recs.size(); ++i) put(i);
     } else if (index_ >= 0 && static_cast<std::size_t>(index_) < recs.size()) {
-      put(recs[static_cast<std::size_t>(index_)]);
+      put(static_cast<std::size_t>(index_));
     }
-    model_.FlagModified = true;
+    if (!Edit::SetRecords(model_, page_, std::move(changes), QStringLiteral("вид маркера")))
+      Edit::MarkModified(model_);
     return true;
   }
   if (flag_ >= 10 && flag_ <= 12) {
     TZashita* z = model_.Current();
-    auto put = [this](TBaseStupenData& s) {
-      GraphPrimStyle& target = flag_ == 10 ? s.MainStyle : flag_ == 11 ? s.RasshStyle : s.SgatStyle;
+    bool changed = false;
+    auto put = [&](std::size_t i) {
+      const TBaseStupenData* now = z->Stupeni[i].Stage.get();
+      if (!now) return;
+      std::unique_ptr<TBaseStupenData> s = Edit::CloneStage(*now);
+      GraphPrimStyle& target = flag_ == 10 ? s->MainStyle : flag_ == 11 ? s->RasshStyle : s->SgatStyle;
       target = work_;
+      changed |= Edit::SetStageSettings(model_, model_.CurZashita, i, *s, z->Fmch);
     };
     if (z) {
+      const Edit::Group group(model_, QStringLiteral("вид линии характеристики"));
       if (all) {
-        for (auto& e : z->Stupeni)
-          if (e.Stage) put(*e.Stage);
+        for (std::size_t i = 0; i < z->Stupeni.size(); ++i) put(i);
       } else if (index_ >= 0 && static_cast<std::size_t>(index_) < z->Stupeni.size()) {
-        put(*z->Stupeni[static_cast<std::size_t>(index_)].Stage);
+        put(static_cast<std::size_t>(index_));
       }
     }
-    model_.FlagModified = true;
+    if (!changed) Edit::MarkModified(model_);
     return true;
   }
   if (flag_ >= 20 && flag_ <= 25) {
-    auto& params = model_.Zameri.ZamerListParams;
+    Edit::ListSettings after = Edit::ListSettings::Of(model_.Zameri);
+    auto& params = after.Params;
     auto put = [this](ZamerListParam& p) {
       p.OkrStyle = work_.VidStyle;
       p.OkrWidth = work_.Size;
@@ -334,6 +347,9 @@ bool TFGraphPrim::store(bool all) {
     } else if (page_ >= 0 && static_cast<std::size_t>(page_) < params.size()) {
       put(params[static_cast<std::size_t>(page_)]);
     }
+    if (!Edit::SetListSettings(model_, after, Edit::Change::Coefficients,
+                               QStringLiteral("вид окружности")))
+      Edit::MarkModified(model_);
     return true;
   }
   messages_.error(QStringLiteral("Неизвестное значение FlagGraphPrim!"));

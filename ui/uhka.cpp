@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -18,6 +19,7 @@
 #include <algorithm>
 
 #include "core/messages.h"
+#include "edit/edit.h"
 #include "geometry/geometry.h"
 #include "model/limits.h"
 #include "model/model.h"
@@ -66,6 +68,14 @@ TFHk::TFHk(Model& model, IniStore& ini, Messages& messages, Dialogs& dialogs, QW
   setObjectName(QStringLiteral("FHk"));
   setWindowIcon(MakeToolIcon(ToolIcon::Program));
   setHelpContext(101);
+  connect(&Edit::Of(model_), &Edit::Editor::changed, this,
+          [this](Edit::Changes what, bool replay) {
+            if (replay && (what & (Edit::Change::Protections | Edit::Change::Stages |
+                                   Edit::Change::Units)))
+              followEdit();
+          });
+  // Typed settings are stored before an undo or a redo runs.
+  connect(&Edit::Of(model_), &Edit::Editor::aboutToStep, this, [this] { readPanel(); });
 
   // Controls: the top panel with the tool bar and the choice of the
   // characteristic, and the page control below it.
@@ -137,13 +147,17 @@ TFHk::~TFHk() {
   ini_.IniWriteBool(kSection, QStringLiteral("ToolBar"), mToolBar_->isChecked());
 }
 
+QString TFHk::UnloadQuestionText(std::size_t index) {
+  return QStringLiteral("Выгрузить характеристику %1?").arg(index + 1);
+}
+
 QString TFHk::UnsavedQuestionText() {
   return QStringLiteral("Вы не сохранили результаты работы!") + QChar(13) +
          QStringLiteral("Сохранить?");
 }
 
 void TFHk::UpdateCaption() {
-  setWindowTitle(QStringLiteral("Выбор характеристик ") + model_.RezFileName);
+  setWindowTitle(QStringLiteral("Выбор характеристик ") + model_.RezFileName + QStringLiteral("[*]"));
 }
 
 void TFHk::SetDiagramBackground(std::function<QColor()> background) {
@@ -181,6 +195,7 @@ void TFHk::buildMenu() {
     shablon->addAction(mShMicro_);
     file->addSeparator();
   });
+  AddEditMenu(this, bar, model_);
   bar->addAction(mZam_);
   bar->addAction(mRis_);
   QMenu* vid = bar->addMenu(QStringLiteral("Вид"));
@@ -296,6 +311,11 @@ void TFHk::ClearPages() {
 }
 
 void TFHk::CreatePages() {
+  buildPages();
+  Edit::MarkModified(model_);
+}
+
+void TFHk::buildPages() {
   const int index = cboxVibHki_->currentIndex();
   if (index >= 0 && static_cast<std::size_t>(index) < model_.ZashitaList.size()) {
     const TZashita& z = *model_.ZashitaList[static_cast<std::size_t>(index)];
@@ -312,7 +332,6 @@ void TFHk::CreatePages() {
     }
   }
   if (pageControlHka_->count() > 1) pageControlHka_->setCurrentIndex(0);
-  model_.FlagModified = true;
 }
 
 QWidget* TFHk::PanelPage() const {
@@ -351,7 +370,7 @@ void TFHk::addShablon(int kind) {
   }
   ClearPages();
   const QString name = ShablonZashitaName(kind);
-  const std::size_t index = model_.AddZashita(name, QString::number(kind), NewShablon(kind));
+  const std::size_t index = Edit::AddProtection(model_, name, QString::number(kind), NewShablon(kind));
   cboxVibHki_->addItem(ZashitaItemText(index, name));
   cboxVibHki_->setCurrentIndex(static_cast<int>(index));
   CreatePages();
@@ -393,11 +412,10 @@ void TFHk::CBoxVibHkiChange(int index) {
 
 void TFHk::MVigrClick() {
   if (model_.ZashitaList.empty()) return;
-  // Removing the last protection rebuilds no tabs, so it is marked here.
-  model_.FlagModified = true;
-  ClearPages();
   const std::size_t removed = model_.CurZashita;
-  model_.RemoveZashita(removed);
+  if (messages_.confirm(UnloadQuestionText(removed), MsgYes | MsgNo) != MsgYes) return;
+  ClearPages();
+  Edit::RemoveProtection(model_, removed);
   cboxVibHki_->removeItem(static_cast<int>(removed));
   if (!model_.ZashitaList.empty()) {
     for (std::size_t i = 0; i < model_.ZashitaList.size(); ++i)
@@ -449,6 +467,30 @@ void TFHk::MSaveClick() {
 void TFHk::MSaveAsClick() {
   if (!readPanel()) return;
   Q_EMIT saveAsRequested();
+}
+
+void TFHk::followEdit() {
+  // The tabs, the list and the panel are made again for the protection
+  // CurZashita, showing what the model holds now; typed text not read back
+  // yet gives way to it.
+  const int tab = pageControlHka_->currentIndex();
+  ClearPages();
+  const QSignalBlocker block(cboxVibHki_);
+  cboxVibHki_->clear();
+  if (model_.ZashitaList.empty()) {
+    setHelpContext(101);
+    panel_.HideFmch();
+    return;
+  }
+  for (std::size_t i = 0; i < model_.ZashitaList.size(); ++i)
+    cboxVibHki_->addItem(ZashitaItemText(i, model_.ZashitaList[i]->Name));
+  cboxVibHki_->setCurrentIndex(static_cast<int>(model_.CurZashita));
+  buildPages();
+  if (tab > 0 && tab < pageControlHka_->count()) pageControlHka_->setCurrentIndex(tab);
+  panel_.ShowFmch();
+  const TZashita& z = *model_.ZashitaList[model_.CurZashita];
+  buildPanelFor(z.Stupeni.empty() ? 0 : KindFromCode(z.Stupeni.front().KindCode));
+  panel_.FillPanel();
 }
 
 void TFHk::RefillHkiWindow() {

@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QMainWindow>
+#include <cstddef>
 #include <functional>
 
 #include "ui/stagepanel.h"
@@ -63,6 +64,9 @@ class TFHk : public QMainWindow {
 
   // Question asked on closing with unsaved work.
   static QString UnsavedQuestionText();
+  // Question asked before "Выгрузить характеристику" removes protection
+  // `index` (0-based).
+  static QString UnloadQuestionText(std::size_t index);
 
   // Reads the settings panel back; false (the message shown) on bad input.
   bool ReadPanelBack() { return readPanel(); }
@@ -120,6 +124,11 @@ class TFHk : public QMainWindow {
 
  private:
   void setHelpContext(int context);
+  // The tabs of the protection chosen in the combo box, without the mark
+  // CreatePages makes.
+  void buildPages();
+  // Shows the model again after an undo or a redo.
+  void followEdit();
   void panelMoved();
   void addShablon(int kind);
   void buildPanelFor(int kind);

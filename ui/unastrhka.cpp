@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "edit/edit.h"
 #include "core/messages.h"
 #include "model/model.h"
 #include "model/smesh_convert.h"
@@ -152,13 +153,12 @@ void TFNastrHka::BitBtnYesClick() {
   auto pick = [](const TRadioGroup* g, int old) { return g->ItemIndex() >= 0 ? g->ItemIndex() : old; };
   const int now[4] = {pick(rgEllipse_, model_.SmeshEllipse), pick(rgPDE_, model_.SmeshPDE),
                       pick(rgPDEb_, model_.SmeshPDEb), pick(rgMicro_, model_.SmeshMicro)};
-  if (ConvertSmesh(model_, now[0], now[1], now[2], now[3])) {
+  if (Edit::ConvertOffsets(model_, now[0], now[1], now[2], now[3])) {
     if (panel_) {
       if (const TBaseStupenData* s = panel_->ActiveStage())
         panel_->FollowUnits(*s, now[0] != old_[0], now[1] != old_[1], now[2] != old_[2],
                             now[3] != old_[3]);
     }
-    model_.FlagModified = true;
     Q_EMIT unitsChanged();
   }
   accept();

@@ -68,6 +68,8 @@ void TFNastrPrint::FormCreate() {
   loadFlags(p.G);
   for (int i = 0; i < 8; ++i) chTables_[i]->setChecked(p.*kTableBoxes[i].Flag);
   chProverka_->setChecked(p.TProverka);
+  chProverkaAll_->setChecked(p.TProverkaAll);
+  chProverkaAll_->setEnabled(p.TProverka);
   chRemember_->setChecked(p.Remember);
   rememberedAtOpen_ = p.Remember;
 }
@@ -92,6 +94,16 @@ QWidget* TFNastrPrint::buildTablesPage() {
   lay->addLayout(row);
   chProverka_ = addBox(page, lay, QStringLiteral("ChBoxTxtProverka"),
                        QStringLiteral("Проверка отстройки и чувствительности"));
+  // Under the check: every cell instead of the failing ones, which can run
+  // to thousands of sheets.
+  auto* all = new QHBoxLayout;
+  all->addSpacing(20);
+  lay->addLayout(all);
+  chProverkaAll_ = new QCheckBox(QStringLiteral("Все ячейки проверки"), page);
+  chProverkaAll_->setObjectName(QStringLiteral("ChBoxTxtProverkaAll"));
+  all->addWidget(chProverkaAll_);
+  all->addStretch(1);
+  connect(chProverka_, &QCheckBox::toggled, chProverkaAll_, &QWidget::setEnabled);
   lay->addStretch(1);
   return page;
 }
@@ -102,6 +114,7 @@ void TFNastrPrint::BitBtnYesClick() {
   storeFlags(p.G);
   for (int i = 0; i < 8; ++i) p.*kTableBoxes[i].Flag = chTables_[i]->isChecked();
   p.TProverka = chProverka_->isChecked();
+  p.TProverkaAll = chProverkaAll_->isChecked();
   p.Remember = chRemember_->isChecked();
   accept();
 }
@@ -111,5 +124,6 @@ void TFNastrPrint::BitBtnDefaultClick() {
   defaultFlags();
   for (QCheckBox* b : chTables_) b->setChecked(true);
   chProverka_->setChecked(true);
+  chProverkaAll_->setChecked(false);
   chRemember_->setChecked(false);
 }

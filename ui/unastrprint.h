@@ -6,8 +6,8 @@
 //   dlg.exec();   // QDialog::Accepted after "Да"
 //
 // "Да" commits every check box and closes; "Отмена" and Escape close without
-// committing. "По умолчанию" checks every box except "Вектора" and
-// "Запоминать настройки". When the dialog goes, its position and "Remember"
+// committing. "По умолчанию" checks every box except "Вектора", "Все ячейки
+// проверки" and "Запоминать настройки". When the dialog goes, its position and "Remember"
 // are written, and every print key when "Remember" is set.
 
 #include <array>
@@ -33,5 +33,6 @@ class TFNastrPrint : public TNastrDialog {
   QCheckBox* chRisoonok_ = nullptr;
   // "Текст", "Характеристики", "Замеры", then the five kinds.
   std::array<QCheckBox*, 8> chTables_{};
-  QCheckBox* chProverka_ = nullptr;  // "TProverka"
+  QCheckBox* chProverka_ = nullptr;     // "TProverka"
+  QCheckBox* chProverkaAll_ = nullptr;  // "TProverkaAll"
 };

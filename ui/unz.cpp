@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "edit/edit.h"
 #include "core/messages.h"
 #include "model/model.h"
 #include "ui/accelerators.h"
@@ -74,7 +75,7 @@ bool TFNz::eventFilter(QObject* watched, QEvent* event) {
     if (backspace || (t.size() == 1 && t[0].isPrint())) {
       const bool digit = t.size() == 1 && t[0] >= QLatin1Char('0') && t[0] <= QLatin1Char('9');
       if (!digit && !backspace) return true;
-      model_.FlagModified = true;
+      Edit::MarkModified(model_);
     }
   }
   return QDialog::eventFilter(watched, event);
@@ -98,13 +99,10 @@ void TFNz::BitBtnYesClick() {
     accept();
     return;
   }
-  ZamerLists& lists = model_.Zameri;
   if (table_->RowCount() != n + 1) {
     // The table's rows stand for the records; counting from the list keeps
     // both the same even when they had drifted apart.
-    int m = static_cast<int>(lists.Count(page_)) - n;
-    for (; m > 0; --m) lists.RemoveLast(page_);
-    for (; m < 0; ++m) lists.AppendNew(page_);
+    Edit::SetRecordCount(model_, page_, static_cast<std::size_t>(n));
     table_->SetRowCount(n + 1);
     table_->Repaint();
   }

@@ -1,20 +1,30 @@
 #include "ui/uproverka.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QListWidget>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QColor>
 #include <QFile>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <set>
 
 #include "core/messages.h"
+#include "edit/edit.h"
 #include "check/proverkatext.h"
 #include "core/safefile.h"
 #include "model/model.h"
@@ -25,10 +35,15 @@ namespace {
 const QColor kPassColor(0xd6, 0xf0, 0xd6);
 const QColor kFailColor(0xf6, 0xcc, 0xcc);
 const QColor kNotBuiltColor(0xe4, 0xe4, 0xe4);
+const QColor kNotAssignedColor(0xf4, 0xf4, 0xf4);
 
+// A field of the tab-separated copy: tabs and line breaks become spaces, a
+// CR LF pair one space.
 QString TabField(QString t) {
+  t.replace(QLatin1String("\r\n"), QLatin1String(" "));
   t.replace(QLatin1Char('\t'), QLatin1Char(' '));
   t.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  t.replace(QLatin1Char('\r'), QLatin1Char(' '));
   return t;
 }
 
@@ -83,23 +98,51 @@ QVariant TProverkaModel::data(const QModelIndex& index, int role) const {
   const std::size_t s = std::size_t(col - kProverkaFixedColumns);
   const CheckCell& c = res_.Cell(row, s);
   switch (role) {
-    case Qt::DisplayRole: return CheckCellText(c, res_.MarginPct(row, s), p.rule);
+    case Qt::DisplayRole:
+      return CheckCellText(c, c.verdict == CheckVerdict::NotAssigned ? CheckCoef{} : res_.Coef(row, s), p.rule);
     case SortRole:
-      // Worst first when sorted ascending; cells not tested last.
-      return c.verdict == CheckVerdict::NotBuilt ? std::numeric_limits<double>::max() : c.margin;
+      // Worst first when sorted ascending; cells not tested sort last either
+      // way (see TProverkaFilter::lessThan).
+      return c.verdict == CheckVerdict::NotBuilt || c.verdict == CheckVerdict::NotAssigned ? QVariant()
+                                                                                          : QVariant(c.margin);
     case Qt::BackgroundRole:
-      return c.verdict == CheckVerdict::Pass   ? kPassColor
-             : c.verdict == CheckVerdict::Fail ? kFailColor
-                                               : kNotBuiltColor;
+      return c.verdict == CheckVerdict::Pass          ? kPassColor
+             : c.verdict == CheckVerdict::Fail        ? kFailColor
+             : c.verdict == CheckVerdict::NotAssigned ? kNotAssignedColor
+                                                      : kNotBuiltColor;
     case Qt::ToolTipRole: {
+      if (c.verdict == CheckVerdict::NotAssigned)
+        return QStringLiteral("Точка не проверяется по этой ступени (\"Проверять по ступеням...\")");
       if (c.verdict == CheckVerdict::NotBuilt)
         return res_.stages[s].built ? QStringLiteral("Проверяемая характеристика не построена")
                                     : QStringLiteral("Ступень не построена");
-      QString t = CheckVerdictWord(c.verdict, p.rule) + QStringLiteral(", запас ") + CheckNumber(c.margin) +
-                  QStringLiteral(" Ом");
+      const bool detune = p.rule == CheckRule::Detune;
+      QString t = CheckVerdictWord(c.verdict, p.rule) + QStringLiteral(" по ") +
+                  (detune ? QStringLiteral("расширенной") : QStringLiteral("сжатой")) +
+                  QStringLiteral(" характеристике, запас до неё ") + CheckNumber(c.margin) + QStringLiteral(" Ом");
       if (p.rho > 0) t += QStringLiteral(" (за вычетом окружности K зам. ") + CheckNumber(p.rho) + QStringLiteral(" Ом)");
-      t += c.inMain ? QStringLiteral("; внутри основной характеристики")
-                    : QStringLiteral("; вне основной характеристики");
+      const CheckCoef k = res_.Coef(row, s);
+      if (k.known) {
+        t += QLatin1Char('\n');
+        if (!(k.reach > 0))
+          t += QStringLiteral("Луч из начала координат под углом точки не пересекает основную характеристику");
+        else if (detune)
+          t += QStringLiteral("K отс. = |Z| / Z ср.(φ) = ") + CheckNumber(p.Z) + QStringLiteral(" / ") +
+               CheckNumber(k.reach) + QStringLiteral(" = ") + CheckNumber(k.value) +
+               QStringLiteral(", требуется больше K отст. ступени ") + CheckNumber(k.required);
+        else
+          t += QStringLiteral("K ч. = Z ср.(φ) / |Z| = ") + CheckNumber(k.reach) + QStringLiteral(" / ") +
+               CheckNumber(p.Z) + QStringLiteral(" = ") + CheckNumber(k.value) +
+               QStringLiteral(", требуется не меньше K чувств. ступени ") + CheckNumber(k.required);
+        if (k.reach > 0)
+          t += QStringLiteral("\nZ ср.(φ): наибольшее |Z| основной характеристики на луче под углом точки");
+        if (k.pass != (c.verdict == CheckVerdict::Pass))
+          t += QStringLiteral("\nПо коэффициенту ") + CheckVerdictWord(k.pass ? CheckVerdict::Pass : CheckVerdict::Fail, p.rule) +
+               QStringLiteral(": характеристики ступени подобны не относительно начала координат") +
+               (p.rho > 0 ? QStringLiteral(" или мешает окружность K зам.") : QString());
+      }
+      t += res_.InMain(row, s) ? QStringLiteral("\nВнутри основной характеристики")
+                               : QStringLiteral("\nВне основной характеристики");
       return t;
     }
     default: return {};
@@ -114,12 +157,18 @@ QVariant TProverkaModel::headerData(int section, Qt::Orientation orientation, in
   const CheckStage& st = res_.stages[s];
   if (role == Qt::DisplayRole) return st.number + QStringLiteral(". ") + st.name;
   if (role == Qt::ToolTipRole) {
-    if (!st.built) return QStringLiteral("Ступень не построена");
     QStringList parts;
     const CheckSummary& sum = res_.perStage[s];
     if (!sum.DetuneText().isEmpty()) parts << sum.DetuneText();
     if (!sum.SensText().isEmpty()) parts << sum.SensText();
-    return parts.join(QStringLiteral(", "));
+    if (!st.built && parts.isEmpty()) parts << QStringLiteral("не построена");
+    return parts.join(QStringLiteral(", ")) +
+           QStringLiteral("\nВ ячейке: вывод и запас в омах до расширенной (для отстройки) или сжатой (для "
+                          "чувствительности) характеристики за вычетом окружности K зам.; затем K отс. = "
+                          "|Z| / Z ср.(φ) или K ч. = Z ср.(φ) / |Z|, где Z ср.(φ) — наибольшее |Z| основной "
+                          "характеристики на луче под углом точки, и в скобках требуемое значение (K отст. = ") +
+           CheckNumber(st.rasshCoef) + QStringLiteral(", K чувств. = ") + CheckNumber(st.sgatCoef) +
+           QStringLiteral(")");
   }
   return {};
 }
@@ -131,6 +180,22 @@ void TProverkaFilter::SetViolationsOnly(bool on) {
   invalidateRowsFilter();
 }
 
+bool TProverkaFilter::lessThan(const QModelIndex& left, const QModelIndex& right) const {
+  const QVariant a = left.data(TProverkaModel::SortRole), b = right.data(TProverkaModel::SortRole);
+  const bool ascending = sortOrder() == Qt::AscendingOrder;
+  // A descending sort asks lessThan(right, left): a cell with no value is
+  // "less" then, so that it comes last in both directions.
+  if (a.isValid() != b.isValid()) return ascending ? !b.isValid() : !a.isValid();
+  if (a.isValid()) {
+    const QPartialOrdering o = QVariant::compare(a, b);
+    if (o == QPartialOrdering::Less) return true;
+    if (o == QPartialOrdering::Greater) return false;
+  }
+  // Ties in list and number order, whatever the direction (the source rows
+  // are in that order).
+  return ascending ? left.row() < right.row() : left.row() > right.row();
+}
+
 bool TProverkaFilter::filterAcceptsRow(int row, const QModelIndex&) const {
   if (!violationsOnly_) return true;
   const auto* m = static_cast<const TProverkaModel*>(sourceModel());
@@ -139,7 +204,7 @@ bool TProverkaFilter::filterAcceptsRow(int row, const QModelIndex&) const {
 
 // ------------------------------------------------------------------ panel
 
-TProverkaPanel::TProverkaPanel(const Model& model, Messages& messages, Dialogs& dialogs,
+TProverkaPanel::TProverkaPanel(Model& model, Messages& messages, Dialogs& dialogs,
                                QWidget* parent)
     : QWidget(parent), model_(model), messages_(messages), dialogs_(dialogs) {
   setObjectName(QStringLiteral("PanelProverka"));
@@ -175,7 +240,12 @@ TProverkaPanel::TProverkaPanel(const Model& model, Messages& messages, Dialogs& 
   table_->setModel(filter_);
   table_->setSortingEnabled(true);
   table_->sortByColumn(-1, Qt::AscendingOrder);
-  table_->setSelectionMode(QAbstractItemView::SingleSelection);
+  table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  table_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  auto* assign = new QAction(QStringLiteral("Проверять по ступеням..."), table_);
+  assign->setObjectName(QStringLiteral("MAssignStages"));
+  table_->addAction(assign);
+  connect(assign, &QAction::triggered, this, &TProverkaPanel::AssignStagesClick);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->verticalHeader()->setVisible(false);
   table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
@@ -189,12 +259,38 @@ TProverkaPanel::TProverkaPanel(const Model& model, Messages& messages, Dialogs& 
           [this](const QModelIndex& cur, const QModelIndex&) { currentChanged(cur); });
 }
 
+// The table goes before the result it shows: QWidget's destructor, which
+// deletes the children, runs after the members are gone, and a table being
+// hidden there still asks its model for headers.
+TProverkaPanel::~TProverkaPanel() { delete table_; }
+
 void TProverkaPanel::Refresh() {
   RunProverka(model_, result_);
+  const int columns = tableModel_->columnCount();
   tableModel_->Reset();
-  table_->resizeColumnsToContents();
+  // The widths are fitted when the columns are new, not on every run (the
+  // user's widths stay, and fitting over every cell of a large model takes
+  // seconds).
+  if (columns != fittedColumns_) fitColumns();
   showSummary();
   Q_EMIT cellSelected(-1, -1);
+}
+
+void TProverkaPanel::fitColumns() {
+  // The fixed columns over the rows in view; a stage column from its
+  // header and the widest text a cell can have, measured once.
+  QHeaderView* head = table_->horizontalHeader();
+  head->setResizeContentsPrecision(0);
+  for (int c = 0; c < kProverkaFixedColumns; ++c) table_->resizeColumnToContents(c);
+  const QFontMetrics cellFm(table_->font()), headFm(head->font());
+  const int pad = 2 * table_->style()->pixelMetric(QStyle::PM_HeaderMargin) + 8;
+  const int cellWidth = cellFm.horizontalAdvance(QStringLiteral("не чувств. -0000.00 Ом; K отс. 00.00 (треб. 0.00)")) + pad;
+  const int limit = 3 * cellWidth;
+  for (int c = kProverkaFixedColumns; c < tableModel_->columnCount(); ++c) {
+    const QString t = tableModel_->headerData(c, Qt::Horizontal).toString();
+    head->resizeSection(c, std::min(limit, std::max(cellWidth, headFm.horizontalAdvance(t) + pad)));
+  }
+  fittedColumns_ = tableModel_->columnCount();
 }
 
 void TProverkaPanel::showSummary() {
@@ -203,9 +299,9 @@ void TProverkaPanel::showSummary() {
     const CheckStage& st = result_.stages[s];
     const CheckSummary& sum = result_.perStage[s];
     QStringList words;
-    if (!st.built) words << QStringLiteral("не построена");
     if (!sum.DetuneText().isEmpty()) words << sum.DetuneText();
     if (!sum.SensText().isEmpty()) words << sum.SensText();
+    if (!st.built && words.isEmpty()) words << QStringLiteral("не построена");
     if (!words.isEmpty()) parts << st.number + QStringLiteral(": ") + words.join(QStringLiteral(", "));
   }
   for (int kind = 0; kind < ZamerKindCount; ++kind) {
@@ -266,4 +362,76 @@ void TProverkaPanel::ExportCsvClick() {
                                                QStringLiteral("Таблица CSV (*.csv)"), QString(),
                                                QStringLiteral("csv"));
   if (!name.isEmpty()) WriteCsv(name);
+}
+
+std::vector<int> TProverkaPanel::SelectedPoints() const {
+  std::set<int> rows;
+  for (const QModelIndex& i : table_->selectionModel()->selectedIndexes()) rows.insert(filter_->mapToSource(i).row());
+  if (rows.empty() && table_->currentIndex().isValid()) rows.insert(filter_->mapToSource(table_->currentIndex()).row());
+  return {rows.begin(), rows.end()};
+}
+
+void TProverkaPanel::AssignStages(const std::vector<int>& points, const std::vector<Qt::CheckState>& states) {
+  const std::size_t ns = result_.stages.size();
+  std::array<std::vector<Edit::RecordChange>, ZamerKindCount> changes;
+  for (int pi : points) {
+    if (pi < 0 || std::size_t(pi) >= result_.points.size()) continue;
+    const CheckPoint& p = result_.points[std::size_t(pi)];
+    TZamer* z = model_.Zameri.At(p.kind, p.index);
+    if (!z) continue;
+    std::vector<StageRef> chosen;
+    for (std::size_t s = 0; s < ns && s < states.size(); ++s) {
+      const CheckStage& st = result_.stages[s];
+      const bool on = states[s] == Qt::Checked ||
+                      (states[s] == Qt::PartiallyChecked && z->ChecksStage(st.zashita, st.stage));
+      if (on) chosen.push_back(StageRef{std::uint16_t(st.zashita), std::uint16_t(st.stage)});
+    }
+    const bool all = chosen.size() == ns;
+    if (all) chosen.clear();
+    if (all == z->CheckAll && chosen == z->CheckStages) continue;
+    Edit::RecordPtr after = Edit::CloneRecord(p.kind, *z);
+    after->CheckAll = all;
+    after->CheckStages = std::move(chosen);
+    changes[std::size_t(p.kind)].push_back({p.index, std::move(after)});
+  }
+  // One undo step for the points of every list.
+  Edit::Group step(model_, QStringLiteral("выбор ступеней проверки"));
+  for (int kind = 0; kind < ZamerKindCount; ++kind)
+    if (!changes[std::size_t(kind)].empty())
+      Edit::SetRecords(model_, kind, std::move(changes[std::size_t(kind)]),
+                       QStringLiteral("выбор ступеней проверки"));
+  Refresh();
+}
+
+void TProverkaPanel::AssignStagesClick() {
+  const std::vector<int> points = SelectedPoints();
+  if (points.empty() || result_.stages.empty()) return;
+  QDialog dlg(this);
+  dlg.setObjectName(QStringLiteral("DlgAssignStages"));
+  dlg.setWindowTitle(QStringLiteral("Проверять по ступеням"));
+  auto* lay = new QVBoxLayout(&dlg);
+  lay->addWidget(new QLabel(points.size() == 1 ? QStringLiteral("Ступени, по которым проверяется точка:")
+                                               : QStringLiteral("Ступени, по которым проверяются точки (%1):")
+                                                     .arg(points.size()),
+                            &dlg));
+  auto* list = new QListWidget(&dlg);
+  list->setObjectName(QStringLiteral("ListStages"));
+  for (const CheckStage& st : result_.stages) {
+    int on = 0;
+    for (int pi : points)
+      if (result_.points[std::size_t(pi)].Assigned(st.zashita, st.stage)) ++on;
+    auto* item = new QListWidgetItem(st.number + QStringLiteral(". ") + st.name, list);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+    item->setCheckState(on == 0 ? Qt::Unchecked : on == int(points.size()) ? Qt::Checked : Qt::PartiallyChecked);
+  }
+  lay->addWidget(list, 1);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+  buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
+  connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+  lay->addWidget(buttons);
+  if (dlg.exec() != QDialog::Accepted) return;
+  std::vector<Qt::CheckState> states;
+  for (int i = 0; i < list->count(); ++i) states.push_back(list->item(i)->checkState());
+  AssignStages(points, states);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The panel "Проверка отстройки и чувствительности" of the diagram window:
 // a table of every shown point (rows) against every stage (columns), each
-// cell the verdict with its margin, coloured pass or fail; sorting by any
+// cell the verdict with its margin and the coefficient of the setting rules,
+// coloured pass or fail; sorting by any
 // column, a filter "Только нарушения", copy as tab-separated text and export
 // to CSV. Selecting a cell tells the window which point and stage to
 // highlight on the diagram.
@@ -57,6 +58,9 @@ class TProverkaFilter : public QSortFilterProxyModel {
 
  protected:
   bool filterAcceptsRow(int row, const QModelIndex& parent) const override;
+  // By the column's sort value; cells with none (not built) last in both
+  // directions; ties in list and number order.
+  bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 
  private:
   bool violationsOnly_ = false;
@@ -65,7 +69,8 @@ class TProverkaFilter : public QSortFilterProxyModel {
 class TProverkaPanel : public QWidget {
   Q_OBJECT
  public:
-  TProverkaPanel(const Model& model, Messages& messages, Dialogs& dialogs, QWidget* parent = nullptr);
+  TProverkaPanel(Model& model, Messages& messages, Dialogs& dialogs, QWidget* parent = nullptr);
+  ~TProverkaPanel() override;
 
   // Runs the check over the model again and refills the table.
   void Refresh();
@@ -73,16 +78,32 @@ class TProverkaPanel : public QWidget {
   QTableView* Table() const { return table_; }
 
   // The rows shown (filtered and sorted) with a header row: tab-separated
-  // cell texts (for the clipboard), or the CSV form (";" separated, "."
-  // decimals; per stage its verdict, margin in ohms and in percent).
+  // cell texts (for the clipboard; line breaks inside a cell become spaces),
+  // or the CSV form for spreadsheets set up for Russian: a byte-order mark,
+  // ";" separated, "," decimals, CR LF rows, the comment in a column of its
+  // own, fields with ";", quotes or line breaks quoted; per stage its
+  // verdict, margin in ohms and in percent.
   QString TabText() const;
   QString CsvText() const;
   // Writes CsvText() as UTF-8; reports a failure through Messages.
   bool WriteCsv(const QString& fileName);
 
+  // The points of the selected rows (indexes into Result().points); the
+  // current row when nothing is selected.
+  std::vector<int> SelectedPoints() const;
+  // Sets the stages the points are checked against: for each stage of
+  // Result().stages, Qt::Checked adds it to every point, Qt::Unchecked takes
+  // it off, Qt::PartiallyChecked leaves each point as it is. A point left
+  // with every stage is checked against all (also those added later). Marks
+  // the model modified and runs the check again.
+  void AssignStages(const std::vector<int>& points, const std::vector<Qt::CheckState>& states);
+
  public Q_SLOTS:
   void CopyClick();
   void ExportCsvClick();
+  // "Проверять по ступеням...": the stages of the selected points, chosen
+  // with check boxes.
+  void AssignStagesClick();
 
  Q_SIGNALS:
   // The selected cell: point and stage indexes into Result(), −1 for none
@@ -93,10 +114,11 @@ class TProverkaPanel : public QWidget {
  private:
   void currentChanged(const QModelIndex& current);
   void showSummary();
+  void fitColumns();
   // Source rows in the order shown.
   std::vector<int> shownRows() const;
 
-  const Model& model_;
+  Model& model_;
   Messages& messages_;
   Dialogs& dialogs_;
   CheckResult result_;
@@ -105,4 +127,5 @@ class TProverkaPanel : public QWidget {
   QTableView* table_ = nullptr;
   QCheckBox* violations_ = nullptr;
   QLabel* summary_ = nullptr;
+  int fittedColumns_ = -1;  // column count the widths were fitted for
 };

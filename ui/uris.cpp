@@ -17,6 +17,7 @@
 #include <QStatusBar>
 #include <QDockWidget>
 #include <QPen>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -26,6 +27,8 @@
 
 #include "core/messages.h"
 #include "core/numtext.h"
+#include "edit/edit.h"
+#include "geometry/geometry.h"
 #include "diagram/colors.h"
 #include "diagram/infotext.h"
 #include "diagram/notbuilt.h"
@@ -78,6 +81,8 @@ class TRisImage : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override {
+    // A redraw still waiting (a grab right after a change) is done first.
+    owner_->drawPending();
     QPainter p(this);
     p.drawImage(0, 0, owner_->image_);
     owner_->paintHighlight(p);
@@ -109,6 +114,18 @@ TFris::TFris(Model& model, DiagramSettings& settings, IniStore& ini, Messages& m
   setObjectName(QStringLiteral("FRis"));
   setProperty("helpContext", HelpContext());
   FormCreate();
+  // The diagram, its listing and the check panel follow once per turn of
+  // the event loop, however many edits came in it (an edit and its undo,
+  // a group).
+  connect(&Edit::Of(model_), &Edit::Editor::changed, this, [this](Edit::Changes what, bool) {
+    const bool scheduled = pendingEdits_ != 0;
+    pendingEdits_ |= static_cast<unsigned>(what.toInt());
+    if (!scheduled) QTimer::singleShot(0, this, [this] {
+      const unsigned what = pendingEdits_;
+      pendingEdits_ = 0;
+      followEdit(what);
+    });
+  });
   FinishWindowCommands(this);
 }
 
@@ -157,6 +174,7 @@ void TFris::buildMenuAndToolBar() {
   QMenuBar* bar = menuBar();
   bar->setObjectName(QStringLiteral("MainMenu"));
   AddFileMenu(bar, fc);
+  AddEditMenu(this, bar, model_);
   bar->addAction(mZam);
   bar->addAction(mHki);
   QMenu* scale = bar->addMenu(QStringLiteral("Масштаб"));
@@ -358,7 +376,7 @@ void TFris::showEvent(QShowEvent* event) {
 }
 
 void TFris::FormShow() {
-  setWindowTitle(QStringLiteral("Диаграмма ") + model_.RezFileName);
+  setWindowTitle(QStringLiteral("Диаграмма ") + model_.RezFileName + QStringLiteral("[*]"));
   ResetMasshtab(st_);
   applyScrollBars();
   fillMemo();
@@ -377,12 +395,47 @@ void TFris::fillMemo() {
   notBuilt_->setVisible(nb.count > 0);
 }
 
+void TFris::followEdit(unsigned what) {
+  // Hidden, the window shows the model afresh when it is shown next.
+  if (!isVisible()) return;
+  const Edit::Changes changes(static_cast<Edit::Changes::Int>(what));
+  if (changes & (Edit::Change::Protections | Edit::Change::Stages | Edit::Change::Units))
+    CalcHkiGeometry(model_, messages_);
+  fillMemo();
+  if (!dockProverka_->isHidden()) proverka_->Refresh();
+  Redraw();
+}
+
 void TFris::Redraw() {
   st_.PanelWidth = panelRis_->width();
   st_.PanelHeight = panelRis_->height();
-  RenderDiagram(image_, st_, model_, settings_, &messages_);
+  // The centre the drawing will take, for whatever reads the state first.
+  if (st_.MaxOm > 0) CalcCenter(st_);
+  drawPending_ = true;
+  if (!drawPosted_) {
+    drawPosted_ = true;
+    QMetaObject::invokeMethod(this, [this] {
+      drawPosted_ = false;
+      drawPending();
+    }, Qt::QueuedConnection);
+  }
   imageRis_->update();
   showZoom();
+}
+
+void TFris::drawPending() {
+  if (!drawPending_) return;
+  drawPending_ = false;
+  st_.PanelWidth = panelRis_->width();
+  st_.PanelHeight = panelRis_->height();
+  RenderDiagram(image_, st_, model_, settings_, &messages_);
+  ++drawCount_;
+  imageRis_->update();
+}
+
+const QImage& TFris::Image() {
+  drawPending();
+  return image_;
 }
 
 void TFris::showZoom() { status_[1]->setText(st_.ZoomText); }
@@ -602,7 +655,7 @@ void TFris::paintHighlight(QPainter& p) {
   p.restore();
 }
 
-void TFris::FileSaved() { setWindowTitle(QStringLiteral("Диаграмма ") + model_.RezFileName); }
+void TFris::FileSaved() { setWindowTitle(QStringLiteral("Диаграмма ") + model_.RezFileName + QStringLiteral("[*]")); }
 
 void TFris::MNastrRisClick() {
   const DiagramSettings before = settings_;

@@ -50,7 +50,6 @@ class TFris : public QMainWindow {
   // The scale state (zoom, scroll, extent, comment); print and picture export
   // read it.
   DiagramState& State() { return st_; }
-  const QImage& Image() const { return image_; }
   QLabel* StatusPanel(int index) const;  // 0 cursor position, 1 zoom
   QAction* Action(const QString& name) const;  // "MOpen", "MM11", "MPanelId" ...
   // The panel of the check of detuning and sensitivity.
@@ -58,8 +57,14 @@ class TFris : public QMainWindow {
 
   // Every showing: caption, 1:1, the text, the extent, the drawing.
   void FormShow();
-  // Redraws the screen image from the model.
+  // Asks for the screen image to be drawn again from the model: once, when
+  // the events in hand are done (or before the image is painted or read),
+  // however many changes ask for it meanwhile.
   void Redraw();
+  // The image with every redraw asked for done.
+  const QImage& Image();
+  // How many times the image has been drawn since the window was made.
+  int DrawCount() const { return drawCount_; }
 
  public Q_SLOTS:
   // "1:1", "Мельче", "Крупнее".
@@ -117,6 +122,10 @@ class TFris : public QMainWindow {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  // The model changed (an edit, its undo or its redo): drawn again.
+  void followEdit(unsigned what);
+  // Changes announced since the last follow (Edit::Changes bits).
+  unsigned pendingEdits_ = 0;
   friend class TRisPanel;
   friend class TRisImage;
   void FormCreate();
@@ -151,6 +160,10 @@ class TFris : public QMainWindow {
   DiagramState st_;
   QImage image_;
   bool updating_ = false;
+  int drawCount_ = 0;
+  bool drawPending_ = false;   // a redraw asked for and not done
+  bool drawPosted_ = false;    // the call that does it is on its way
+  void drawPending();
   // Wheel turns not yet a whole notch (high-resolution wheels and pads).
   int wheelZoom_ = 0;
   int wheelHor_ = 0;

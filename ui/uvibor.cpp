@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "edit/edit.h"
 #include "model/model.h"
 #include "ui/accelerators.h"
 #include "ui/formgeometry.h"
@@ -51,7 +52,7 @@ TFvibor::TFvibor(Model& model, QWidget* parent) : QDialog(parent), model_(model)
 }
 
 void TFvibor::choose(int flagAT) {
-  model_.FlagAT = static_cast<std::uint8_t>(flagAT);
+  Edit::ElementChosen(model_, static_cast<std::uint8_t>(flagAT));
   accept();
 }
 

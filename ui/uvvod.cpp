@@ -20,6 +20,7 @@
 
 #include "calc/impedance.h"
 #include "calc/modeledits.h"
+#include "edit/edit.h"
 #include "core/messages.h"
 #include "core/numtext.h"
 #include "diagram/colors.h"
@@ -131,6 +132,46 @@ TFvvod::TFvvod(Model& model, const DiagramSettings& settings, IniStore& ini, Mes
   setWindowIcon(MakeToolIcon(ToolIcon::Program));
   FormCreate();
   FinishWindowCommands(this);
+  connect(&Edit::Of(model_), &Edit::Editor::changed, this,
+          [this](Edit::Changes what, bool replay) {
+            if (replay) followEdit(static_cast<unsigned>(what.toInt()));
+          });
+  // A pending table entry is stored before an undo or a redo runs.
+  connect(&Edit::Of(model_), &Edit::Editor::aboutToStep, this, [this] { commitPending(); });
+}
+
+void TFvvod::followEdit(unsigned what) {
+  // After an undo or a redo the tables, the strips and the scheme show the
+  // model again; an entry being typed gives way to it.
+  if (!model_.Zameri.Exist) return;
+  const Edit::Changes changes(static_cast<Edit::Changes::Int>(what));
+  const Edit::Detail& detail = Edit::Of(model_).LastDetail();
+  if (changes == Edit::Changes(Edit::Change::Lists) && detail.kind >= 0 && detail.kind < PageCount &&
+      !detail.records.empty()) {
+    // Some records of one list: their rows only.
+    for (std::size_t i : detail.records) refillRecordTexts(detail.kind, i);
+    tables_[detail.kind]->viewport()->update();
+    return;
+  }
+  if (changes & Edit::Change::Scheme) {
+    if (model_.FlagAT == FlagATATG) {
+      TZamerTable* t = tables_[KindNagrATG];
+      const bool both = model_.Zameri.FlagStorona == StoronaBoth;
+      if (both && t->ColCount() != 14) t->ToBothSides();
+      else if (!both && t->ColCount() == 14) t->ShrinkAtgTable();
+      RefillAtgSettings();
+      // The whole scheme picture: the marks, the arrow and what they allow.
+      image_->FirstShow();
+    } else {
+      RefillLineSettings();
+    }
+  }
+  if (changes & Edit::Change::Coefficients) {
+    RefillCoefficients();
+    ShowKsz();
+  }
+  RefillCellTexts();
+  for (TZamerTable* t : tables_) t->Repaint();
 }
 
 TFvvod::~TFvvod() {
@@ -213,6 +254,7 @@ void TFvvod::buildMenuAndToolBar() {
   QMenuBar* bar = menuBar();
   bar->setObjectName(QStringLiteral("MainMenu1"));
   AddFileMenu(bar, fc);
+  AddEditMenu(this, bar, model_);
   bar->addAction(mHki);
   bar->addAction(mRas);
   bar->addAction(mRis);
@@ -497,7 +539,7 @@ QLabel* TFvvod::CircleSample(int page) const {
 }
 
 void TFvvod::UpdateCaption() {
-  setWindowTitle(QStringLiteral("Ввод исходных данных ") + model_.RezFileName);
+  setWindowTitle(QStringLiteral("Ввод исходных данных ") + model_.RezFileName + QStringLiteral("[*]"));
 }
 
 void TFvvod::CreateInitialLists() { model_.Zameri.CreateLists(model_.FlagAT); }
@@ -730,19 +772,24 @@ void TFvvod::RefillCellTexts() {
     syncRows(page);
     const ColumnMap* map = ColumnMapFor(page, z.FlagNagrVid, z.FlagSum);
     if (!map) continue;  // an autotransformer code outside the layouts
-    const int cols = std::min(map->columns, t->ColCount());
     const std::size_t count = z.Count(page);
-    for (std::size_t i = 0; i < count; ++i) {
-      TZamer* r = z.At(page, i);
-      const int row = static_cast<int>(i) + 1;
-      if (row >= t->RowCount()) break;
-      for (int col = 2; col < cols - 2; ++col)
-        if (const ZamerColumn* q = map->Quantity(col))
-          if (const float* v = ZamerFieldPtr(*r, page, q->field))
-            t->SetCellText(col, row, FormatCellValue(*v));
-      t->SetCellText(cols - 1, row, r->Comment);
-    }
+    for (std::size_t i = 0; i < count; ++i) refillRecordTexts(page, i);
   }
+}
+
+void TFvvod::refillRecordTexts(int page, std::size_t index) {
+  const ZamerLists& z = model_.Zameri;
+  TZamerTable* t = tables_[page];
+  const ColumnMap* map = ColumnMapFor(page, z.FlagNagrVid, z.FlagSum);
+  TZamer* r = z.At(page, index);
+  const int row = static_cast<int>(index) + 1;
+  if (!map || !r || row >= t->RowCount()) return;
+  const int cols = std::min(map->columns, t->ColCount());
+  for (int col = 2; col < cols - 2; ++col)
+    if (const ZamerColumn* q = map->Quantity(col))
+      if (const float* v = ZamerFieldPtr(*r, page, q->field))
+        t->SetCellText(col, row, FormatCellValue(*v));
+  t->SetCellText(cols - 1, row, r->Comment);
 }
 
 void TFvvod::RefillCoefficients() {
@@ -752,7 +799,15 @@ void TFvvod::RefillCoefficients() {
 
 // ---------------------------------------------------------------- calculation
 
-void TFvvod::Calculate() { CalculateAll(model_, *this, *this, messages_); }
+void TFvvod::Calculate() {
+  // The coefficients the calculation takes from the edits (Кт, Xв, Хс,
+  // К самоз., K зам.) become an undo step; the results it writes into the
+  // records are derived from them and the records, and are no step.
+  const Edit::ListSettings before = Edit::ListSettings::Of(model_.Zameri);
+  CalculateAll(model_, *this, *this, messages_);
+  Edit::CommitListSettings(model_, before, Edit::Change::Coefficients,
+                           QStringLiteral("ввод коэффициентов"), false);
+}
 
 QString TFvvod::KzamText(int kind) const {
   return kind >= 0 && kind < PageCount ? kzam_[kind]->text() : QString();
@@ -794,9 +849,15 @@ void TFvvod::updateFlagSum() {
 }
 
 void TFvvod::atgSideChosen(int storona) {
-  model_.FlagModified = true;
   ZamerLists& z = model_.Zameri;
+  const Edit::ListSettings before = Edit::ListSettings::Of(z);
   z.FlagStorona = static_cast<std::uint8_t>(storona);
+  // The table follows at once; the step is made when FlagSum is composed.
+  struct Commit {
+    Model& m;
+    const Edit::ListSettings& b;
+    ~Commit() { Edit::CommitListSettings(m, b, Edit::Change::Scheme, QStringLiteral("выбор стороны нагрузки")); }
+  } commit{model_, before};
   TZamerTable* t = tables_[KindNagrATG];
   if (storona == StoronaBoth) {
     t->ToBothSides();
@@ -814,8 +875,12 @@ void TFvvod::RBUsClick() { atgSideChosen(StoronaMedium); }
 void TFvvod::RBUobeClick() { atgSideChosen(StoronaBoth); }
 
 void TFvvod::atgFormChosen(int nagrVid) {
-  model_.FlagModified = true;
-  model_.Zameri.FlagNagrVid = static_cast<std::uint8_t>(nagrVid);
+  Edit::ListSettings after = Edit::ListSettings::Of(model_.Zameri);
+  after.FlagNagrVid = static_cast<std::uint8_t>(nagrVid);
+  after.FlagSum = static_cast<std::uint8_t>(after.FlagNagrVid + after.FlagStorona + after.FlagTT + after.FlagTN);
+  if (!Edit::SetListSettings(model_, after, Edit::Change::Scheme | Edit::Change::Lists,
+                             QStringLiteral("выбор вида нагрузки")))
+    Edit::MarkModified(model_);
   tables_[KindNagrATG]->LoadFormChanged();
   updateFlagSum();
 }
@@ -824,8 +889,11 @@ void TFvvod::RBPQUClick() { atgFormChosen(NagrVidUPQ); }
 void TFvvod::RBIFUClick() { atgFormChosen(NagrVidUIF); }
 
 void TFvvod::lineFormChosen(int nagrVid) {
-  model_.FlagModified = true;
-  model_.Zameri.FlagNagrVid = static_cast<std::uint8_t>(nagrVid);
+  Edit::ListSettings after = Edit::ListSettings::Of(model_.Zameri);
+  after.FlagNagrVid = static_cast<std::uint8_t>(nagrVid);
+  if (!Edit::SetListSettings(model_, after, Edit::Change::Scheme | Edit::Change::Lists,
+                             QStringLiteral("выбор вида нагрузки")))
+    Edit::MarkModified(model_);
   tables_[KindNagrVL]->LoadFormChanged();
   tables_[KindNagrVL]->Repaint();
 }
@@ -833,15 +901,17 @@ void TFvvod::lineFormChosen(int nagrVid) {
 void TFvvod::RBPQU_VLClick() { lineFormChosen(NagrVidUPQ); }
 void TFvvod::RBIFU_VLClick() { lineFormChosen(NagrVidUIF); }
 
-void TFvvod::RBinVLClick() {
-  model_.FlagModified = true;
-  model_.Zameri.FlagNapr = NaprIntoElement;
+void TFvvod::naprChosen(int napr) {
+  Edit::ListSettings after = Edit::ListSettings::Of(model_.Zameri);
+  after.FlagNapr = static_cast<std::uint8_t>(napr);
+  if (!Edit::SetListSettings(model_, after, Edit::Change::Scheme,
+                             QStringLiteral("выбор направления")))
+    Edit::MarkModified(model_);
 }
 
-void TFvvod::RBinSetClick() {
-  model_.FlagModified = true;
-  model_.Zameri.FlagNapr = NaprIntoNetwork;
-}
+void TFvvod::RBinVLClick() { naprChosen(NaprIntoElement); }
+
+void TFvvod::RBinSetClick() { naprChosen(NaprIntoNetwork); }
 
 void TFvvod::SpBtnFixClick() {
   const bool free = !spBtnFix_->isChecked();
@@ -859,6 +929,7 @@ void TFvvod::SpBtnFix_VLClick() {
 
 void TFvvod::BtnShZamClick() {
   ZamerLists& z = model_.Zameri;
+  const Edit::ListSettings before = Edit::ListSettings::Of(z);
   if (z.FlagShZam == ShZamKtMedium) {
     z.FlagShZam = ShZamKtHigh;
     LoadSchemeBitmap(QStringLiteral("Ktv.bmp"));
@@ -867,7 +938,7 @@ void TFvvod::BtnShZamClick() {
     LoadSchemeBitmap(QStringLiteral("Kts.bmp"));
   }
   updateFlagSum();
-  model_.FlagModified = true;
+  Edit::CommitListSettings(model_, before, Edit::Change::Scheme, QStringLiteral("смена схемы"));
 }
 
 void TFvvod::ImageMouseUp(int x, int y) { image_->MouseUp(x, y, spBtnFix_->isChecked()); }
@@ -881,10 +952,8 @@ void TFvvod::ImgZClick(int page) {
   }
   if (result == GraphPrimYes) {
     drawCircleSample(page);
-    model_.FlagModified = true;
   } else if (result == GraphPrimAll) {
     ShowCircleSamples();
-    model_.FlagModified = true;
   }
 }
 
@@ -927,19 +996,19 @@ void TFvvod::closeEvent(QCloseEvent* event) {
 // ---------------------------------------------------------------- commands
 
 void TFvvod::MRasClick() {
-  model_.FlagModified = true;
+  Edit::MarkModified(model_);
   Calculate();
 }
 
 void TFvvod::MHkiClick() {
-  model_.FlagModified = true;
+  Edit::MarkModified(model_);
   Calculate();
   model_.LastForm = 1;
   close();
 }
 
 void TFvvod::MRisClick() {
-  model_.FlagModified = true;
+  Edit::MarkModified(model_);
   Calculate();
   model_.LastForm = 3;
   close();

@@ -206,6 +206,10 @@ class TFvvod : public QMainWindow, public CalcEdits, public ResultCells {
   void atgSideChosen(int storona);
   void atgFormChosen(int nagrVid);
   void lineFormChosen(int nagrVid);
+  void naprChosen(int napr);
+  void followEdit(unsigned what);
+  // The editor texts of one record's row.
+  void refillRecordTexts(int page, std::size_t index);
   // The table of `page` gets one row per record of its list.
   void syncRows(int page);
   // Checks `rb` as a click would, running its handler when it was not checked.

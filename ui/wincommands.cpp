@@ -6,6 +6,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
+#include <QUndoStack>
+
+#include "edit/edit.h"
+#include "model/model.h"
 
 QAction* MakeCommand(QObject* owner, const QString& name, const QString& caption) {
   auto* a = new QAction(caption, owner);
@@ -63,4 +67,45 @@ QToolBar* AddMainToolBar(QMainWindow* window) {
   window->setContextMenuPolicy(Qt::NoContextMenu);
   window->addToolBar(Qt::TopToolBarArea, bar);
   return bar;
+}
+
+QMenu* AddEditMenu(QMainWindow* window, QMenuBar* bar, Model& model) {
+  Edit::Editor& editor = Edit::Of(model);
+  QUndoStack& stack = editor.Stack();
+  QMenu* menu = bar->addMenu(QStringLiteral("Правка"));
+  menu->setObjectName(QStringLiteral("MEdit"));
+  QAction* undo = MakeCommand(window, QStringLiteral("MUndo"), QStringLiteral("Отменить"));
+  QAction* redo = MakeCommand(window, QStringLiteral("MRedo"), QStringLiteral("Повторить"));
+  undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y),
+                      QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+  // A line edit or an open cell editor takes its own undo keys first (it
+  // accepts the shortcut override of the standard undo and redo keys), so
+  // the window's shortcut acts only elsewhere in the window.
+  for (QAction* a : {undo, redo}) {
+    a->setShortcutContext(Qt::WindowShortcut);
+    window->addAction(a);
+    menu->addAction(a);
+  }
+  auto update = [undo, redo, &stack] {
+    undo->setEnabled(stack.canUndo());
+    redo->setEnabled(stack.canRedo());
+    undo->setText(stack.canUndo() ? QStringLiteral("Отменить: ") + stack.undoText()
+                                  : QStringLiteral("Отменить"));
+    redo->setText(stack.canRedo() ? QStringLiteral("Повторить: ") + stack.redoText()
+                                  : QStringLiteral("Повторить"));
+  };
+  update();
+  QObject::connect(&stack, &QUndoStack::indexChanged, window, update);
+  QObject::connect(&stack, &QUndoStack::cleanChanged, window, update);
+  QObject::connect(undo, &QAction::triggered, window, [&editor] { editor.Undo(); });
+  QObject::connect(redo, &QAction::triggered, window, [&editor] { editor.Redo(); });
+  // The caption's place for Qt's modified mark; the window's own caption
+  // text is set around it.
+  if (!window->windowTitle().contains(QStringLiteral("[*]")))
+    window->setWindowTitle(window->windowTitle() + QStringLiteral("[*]"));
+  window->setWindowModified(model.FlagModified);
+  QObject::connect(&editor, &Edit::Editor::modifiedChanged, window,
+                   [window](bool modified) { window->setWindowModified(modified); });
+  return menu;
 }

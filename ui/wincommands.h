@@ -42,3 +42,13 @@ QMenu* AddFileMenu(QMenuBar* bar, const FileCommands& c,
 // The window's tool bar ("ToolBar") at the top, neither movable nor floating,
 // and without the context menu that would hide it.
 QToolBar* AddMainToolBar(QMainWindow* window);
+
+class Model;
+
+// Adds the "Правка" menu ("MEdit") to `bar`: "Отменить" ("MUndo", Ctrl+Z)
+// and "Повторить" ("MRedo", Ctrl+Y and Ctrl+Shift+Z) of the model's edit
+// stack, each naming the step it undoes or redoes and disabled without one.
+// The shortcuts act while the window has the focus but not while a line edit
+// or an open cell editor has it: there they stay that editor's own. The
+// window's modified mark ("[*]" in its caption) follows the model's.
+QMenu* AddEditMenu(QMainWindow* window, QMenuBar* bar, Model& model);

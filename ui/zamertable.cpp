@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "diagram/canvas.h"
+#include "edit/edit.h"
 #include "diagram/colors.h"
 #include "diagram/styles.h"
 #include "model/limits.h"
@@ -664,7 +665,7 @@ void TZamerTable::rejected(const QString& text) {
 
 bool TZamerTable::CommitCell() {
   if (edit_.predTable != this) return true;
-  model_.FlagModified = true;
+  Edit::MarkModified(model_);
   const int col = edit_.predCol, row = edit_.predRow;
   const QString text = CellText(col, row);
   if (col == ColCount() - 1) {
@@ -673,7 +674,12 @@ bool TZamerTable::CommitCell() {
                QStringLiteral("Восстановлено старое значение. Повторите ввод."));
       return false;
     }
-    if (TZamer* z = tm_->Record(row)) z->Comment = text;
+    if (TZamer* z = tm_->Record(row)) {
+      Edit::RecordPtr after = Edit::CloneRecord(page_, *z);
+      after->Comment = text;
+      Edit::SetRecord(model_, page_, static_cast<std::size_t>(row - 1), *after,
+                      QStringLiteral("ввод комментария"));
+    }
     viewport()->update();
     return true;
   }
@@ -732,11 +738,15 @@ bool TZamerTable::StoreCellValue(float value) {
     return true;
   }
   TZamer* z = tm_->Record(edit_.predRow);
-  float* field = z ? ZamerFieldPtr(*z, page_, q->field) : nullptr;
-  if (!field) return true;  // no record behind the row: nothing to write
+  if (!z) return true;  // no record behind the row: nothing to write
+  Edit::RecordPtr after = Edit::CloneRecord(page_, *z);
+  float* field = ZamerFieldPtr(*after, page_, q->field);
+  if (!field) return true;
   if (q->rule == ColumnRule::Angle) NormalizeAngle(value);
   if (q->rule == ColumnRule::NonNegative && value < 0) return false;
   *field = value;
+  Edit::SetRecord(model_, page_, static_cast<std::size_t>(edit_.predRow - 1), *after,
+                  QStringLiteral("ввод значения в ячейке [ %1 , %2 ]").arg(col).arg(edit_.predRow));
   return true;
 }
 
@@ -812,7 +822,7 @@ QChar TZamerTable::FilterKey(QChar key) {
   const ColumnMap* map = tm_->Map();
   const ZamerColumn* q = map ? map->Quantity(col) : nullptr;
   const QChar f = FilterCellKey(key, q ? q->rule : ColumnRule::Signed);
-  if (!f.isNull()) model_.FlagModified = true;
+  if (!f.isNull()) Edit::MarkModified(model_);
   return f;
 }
 
@@ -919,8 +929,10 @@ void TZamerTable::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TZamerTable::PriznakClick(int row, Qt::MouseButton button) {
-  TZamer* z = tm_->Record(row);
-  if (!z) return;
+  TZamer* current = tm_->Record(row);
+  if (!current) return;
+  const Edit::RecordPtr after = Edit::CloneRecord(page_, *current);
+  TZamer* z = after.get();
   if (button == Qt::RightButton) {
     z->Enabled = z->Enabled ? 0 : 1;
     z->Shown = z->Enabled;
@@ -935,7 +947,10 @@ void TZamerTable::PriznakClick(int row, Qt::MouseButton button) {
   } else {
     return;
   }
-  model_.FlagModified = true;
+  if (!Edit::SetRecord(model_, page_, static_cast<std::size_t>(row - 1), *after,
+                       button == Qt::RightButton ? QStringLiteral("включение замера")
+                                                 : QStringLiteral("смена признака")))
+    Edit::MarkModified(model_);
   Repaint();
 }
 

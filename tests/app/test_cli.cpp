@@ -279,6 +279,8 @@ class TestCli : public QObject {
                            "  Чувствительность: чувствительна\n"
                            "Нарушений нет\n\n"));
 
+    // з2 lies on the diameter of the circle (10 ohms along 80°): its ray
+    // reaches 10, so K отс. = 5 / 10 = 0.5 against K отст. 1.2.
     const Run fail = RunProgram({QStringLiteral("--check"), lineFailing_});
     QCOMPARE(fail.status, 1);
     QVERIFY2(fail.err.isEmpty(), qPrintable(fail.err));
@@ -293,9 +295,9 @@ class TestCli : public QObject {
                            "  Чувствительность: чувствительна\n"
                            "Нарушения: 1\n"
                            "  Список               №  Метка  R, Ом  X, Ом  Z, Ом  F, град.  Ступень  "
-                           "Вывод         Запас, Ом  Запас, %\n"
+                           "Вывод         Запас, Ом  K отс. / K ч. (треб.)\n"
                            "  Отстройка от замера  2  з2      0.87   4.92   5.00     80.00  1        "
-                           "не отстроена      -6.50   -130.00\n\n"));
+                           "не отстроена      -6.50  0.50 (1.20)\n\n"));
 
     const Run none = RunProgram({QStringLiteral("--check"), empty_});
     QCOMPARE(none.status, 0);
@@ -338,7 +340,7 @@ class TestCli : public QObject {
     QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
     QFile f(csv);
     QVERIFY(f.open(QIODevice::ReadOnly));
-    const QString written = QString::fromUtf8(f.readAll());
+    const QByteArray written = f.readAll();
 
     TempShell t;
     TFris* ris = openInWindows(t, rez);
@@ -346,7 +348,7 @@ class TestCli : public QObject {
     ris->ShowProverka();
     ris->Proverka()->Refresh();
     QVERIFY(!ris->Proverka()->Result().points.empty());
-    QCOMPARE(written, ris->Proverka()->CsvText());
+    QCOMPARE(written, ris->Proverka()->CsvText().toUtf8());
     QVERIFY(t.messages.texts().isEmpty());
   }
 
@@ -356,10 +358,14 @@ class TestCli : public QObject {
     QCOMPARE(r.status, 2);
     QFile f(csv);
     QVERIFY(f.open(QIODevice::ReadOnly));
-    const QStringList blocks = QString::fromUtf8(f.readAll()).split(QStringLiteral("\n\n"));
+    const QByteArray bytes = f.readAll();
+    // One byte-order mark, at the start of the file.
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+    QCOMPARE(bytes.count("\xEF\xBB\xBF"), 1);
+    const QStringList blocks = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n\r\n"));
     QCOMPARE(blocks.size(), 2);
-    QVERIFY(blocks[0].startsWith(QStringLiteral("Файл;") + line_ + QStringLiteral("\nСписок;№;")));
-    QVERIFY(blocks[1].startsWith(QStringLiteral("Файл;") + atg_ + QStringLiteral("\nСписок;№;")));
+    QVERIFY(blocks[0].startsWith(QStringLiteral("Файл;") + line_ + QStringLiteral("\r\nСписок;№;")));
+    QVERIFY(blocks[1].startsWith(QStringLiteral("Файл;") + atg_ + QStringLiteral("\r\nСписок;№;")));
   }
 
   // An output that cannot be written: status 2, no file left, an old file
@@ -418,7 +424,7 @@ class TestCli : public QObject {
     const QString ini = file(QStringLiteral("noprint.ini"));
     QFile f(ini);
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("[NastrPrint]\nGRisoonok=0\nTText=0\nTZameri=0\n");
+    f.write("[NastrPrint]\nGRisoonok=0\nTText=0\nTZameri=0\nTProverka=0\n");
     f.close();
     const QString none = file(QStringLiteral("none.pdf"));
     const Run n = RunProgram({QStringLiteral("--pdf"), QStringLiteral("--settings"), ini, line_, none});

@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrinter>
+#include <QSaveFile>
+#include <cerrno>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -84,8 +86,13 @@ class TestPrintFlow : public QObject {
   void printDialog_data();
   void printDialog();
   void previewPaintsThePages();
+  void previewOnAPrinterOfItsOwn();
   void exportPdf_data();
   void exportPdf();
+  void pdfWriteFailureLeavesNothing_data();
+  void pdfWriteFailureLeavesNothing();
+  void cancelLeavesNoFile_data();
+  void cancelLeavesNoFile();
   void fromTheWindowMenus_data();
   void fromTheWindowMenus();
   void characteristicsWindowPrintsWhatWasTyped();
@@ -105,6 +112,7 @@ void TestPrintFlow::nothingSelectedOpensNoDialog() {
   FlowFixture f;
   f.settings.Print.GRisoonok = false;
   f.settings.Print.TText = false;
+  f.settings.Print.TProverka = false;
   f.dialogs.printAnswers << true;
   f.dialogs.fileNames << f.file("x.pdf");
   QVERIFY(!f.run(command));
@@ -121,10 +129,10 @@ void TestPrintFlow::printDialog_data() {
   QTest::addColumn<int>("pages");  // printed; 0: none
   QTest::addColumn<QString>("message");
   QTest::newRow("cancelled") << false << 0 << 0 << 0 << QString();
-  QTest::newRow("confirmed") << true << 0 << 0 << 3 << QString();
-  QTest::newRow("sheets 2 to 9") << true << 2 << 9 << 2 << QString();
+  QTest::newRow("confirmed") << true << 0 << 0 << 4 << QString();
+  QTest::newRow("sheets 2 to 9") << true << 2 << 9 << 3 << QString();
   QTest::newRow("sheets past the last")
-      << true << 4 << 5 << 0 << TPrintFlow::RangeOutsideText(3);
+      << true << 5 << 6 << 0 << TPrintFlow::RangeOutsideText(4);
 }
 
 void TestPrintFlow::printDialog() {
@@ -149,8 +157,38 @@ void TestPrintFlow::previewPaintsThePages() {
   f.dialogs.printFile = f.file("preview.pdf");
   QVERIFY(f.flow.Preview(PrintFromInput, nullptr));
   QCOMPARE(f.dialogs.previews, 1);
-  QCOMPARE(fixture::PdfPageCount(ReadAll(f.dialogs.printFile)), 3);
+  QCOMPARE(fixture::PdfPageCount(ReadAll(f.dialogs.printFile)), 4);
   QCOMPARE(f.messages.count(), 0);
+}
+
+// Scripted dialogs whose preview turns the page to landscape, as the
+// preview's page setup does, and notes the printer it was given.
+struct LandscapePreview : ScriptedDialogs {
+  QPrinter* shown = nullptr;
+  void preview(QWidget* parent, QPrinter& printer,
+               const std::function<void(QPrinter*)>& paint) override {
+    shown = &printer;
+    printer.setPageOrientation(QPageLayout::Landscape);
+    ScriptedDialogs::preview(parent, printer, paint);
+  }
+};
+
+// The preview keeps its pages as pictures in the printer it paints on: that
+// printer is its own and goes with it, and the page set up there stays.
+void TestPrintFlow::previewOnAPrinterOfItsOwn() {
+  QTemporaryDir dir;
+  Model model;
+  fixture::FillPrintModel(model);
+  DiagramSettings settings;
+  MessageRecorder messages;
+  LandscapePreview dialogs;
+  dialogs.printFile = dir.filePath("preview.pdf");
+  TPrintFlow flow(model, settings, messages, dialogs);
+  QVERIFY(flow.Preview(PrintFromDiagram, nullptr));
+  QVERIFY(dialogs.shown);
+  QVERIFY(dialogs.shown != &flow.Printer());
+  QCOMPARE(flow.Printer().pageLayout().orientation(), QPageLayout::Landscape);
+  QCOMPARE(fixture::PdfPageCount(ReadAll(dialogs.printFile)), 4);
 }
 
 void TestPrintFlow::exportPdf_data() {
@@ -178,16 +216,123 @@ void TestPrintFlow::exportPdf() {
   QCOMPARE(f.flow.ExportPdf(PrintFromHki, nullptr), written);
   QCOMPARE(f.dialogs.exportTitles, QStringList{TPrintFlow::PdfDialogTitle()});
   if (written) {
-    QCOMPARE(fixture::PdfPageCount(ReadAll(file)), 3);
+    QCOMPARE(fixture::PdfPageCount(ReadAll(file)), 4);
     QCOMPARE(f.messages.count(), 0);
     QCOMPARE(f.flow.PdfFolder(), f.dir.path());
   } else if (file.isEmpty()) {
     QCOMPARE(f.messages.count(), 0);
   } else {
-    QCOMPARE(f.messages.texts(), QStringList{TPrintFlow::PdfFailedText(file)});
+    QCOMPARE(f.messages.count(), 1);
+    QVERIFY(f.messages.entries[0].text.startsWith(TPrintFlow::PdfFailedText(file, QString())));
     QCOMPARE(f.messages.entries[0].kind, MsgKind::Error);
     QVERIFY(!QFileInfo(file).isFile());
   }
+}
+
+// The files in the fixture's folder, but the folder made for the test.
+QStringList FolderFiles(const QTemporaryDir& dir) {
+  return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+void TestPrintFlow::pdfWriteFailureLeavesNothing_data() {
+  QTest::addColumn<QString>("command");
+  QTest::addColumn<int>("room");  // writes the disk takes before it is full
+  QTest::addColumn<bool>("oldFile");
+  QTest::newRow("export, full at once") << "pdf" << 0 << false;
+  QTest::newRow("export, full after a part, over an old file") << "pdf" << 1 << true;
+  QTest::newRow("print to a file, full after a part") << "print" << 1 << true;
+}
+
+// A disk that fills up while the PDF is written: the message names the
+// file and the reason, no partial file is left and an old one stays as it was.
+void TestPrintFlow::pdfWriteFailureLeavesNothing() {
+  QFETCH(QString, command);
+  QFETCH(int, room);
+  QFETCH(bool, oldFile);
+  FlowFixture f;
+  // Enough pages that the PDF outgrows the room.
+  for (std::size_t i = 0; i < 999; ++i)
+    fixture::ShowPoint(f.model, KindKZ, i, float(i % 40), 1).Comment = QStringLiteral("точка");
+  const QString file = f.file("full.pdf");
+  if (oldFile) {
+    QFile old(file);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old");
+  }
+  int written = 0;
+  f.flow.SetPdfWriteStep([&](QSaveFile& out, const char* data, qint64 size) -> qint64 {
+    if (written == room) {
+      errno = ENOSPC;
+      return -1;
+    }
+    ++written;
+    return out.write(data, size);
+  });
+  f.dialogs.fileNames << file;
+  f.dialogs.printAnswers << true;
+  f.dialogs.printFile = file;
+  QVERIFY(!f.run(command));
+  // The PDF did reach the disk in part before it was full.
+  QCOMPARE(written, room);
+  QCOMPARE(f.messages.texts(),
+           QStringList{TPrintFlow::PdfFailedText(file, QStringLiteral("нет места на диске"))});
+  QCOMPARE(f.messages.entries[0].kind, MsgKind::Error);
+  QCOMPARE(FolderFiles(f.dir), oldFile ? QStringList{"full.pdf"} : QStringList{});
+  if (oldFile) QCOMPARE(ReadAll(file), QByteArray("old"));
+}
+
+void TestPrintFlow::cancelLeavesNoFile_data() {
+  QTest::addColumn<QString>("command");
+  QTest::addColumn<bool>("whileCounting");
+  QTest::newRow("export, while counting") << "pdf" << true;
+  QTest::newRow("export, while painting") << "pdf" << false;
+  QTest::newRow("print to a file, while painting") << "print" << false;
+}
+
+// "Отмена" in the progress stops the job without a message and without a
+// file; an old file stays.
+void TestPrintFlow::cancelLeavesNoFile() {
+  QFETCH(QString, command);
+  QFETCH(bool, whileCounting);
+  FlowFixture f;
+  const QString file = f.file("old.pdf");
+  {
+    QFile old(file);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old");
+  }
+  std::vector<std::pair<int, int>> steps;
+  f.flow.SetProgressFactory([&](QWidget*, const QString&) -> PrintProgress {
+    return [&](int done, int total) {
+      steps.emplace_back(done, total);
+      return whileCounting ? total > 0 || done < 2 : total == 0 || done < 2;
+    };
+  });
+  f.dialogs.fileNames << file;
+  f.dialogs.printAnswers << true;
+  f.dialogs.printFile = file;
+  QVERIFY(!f.run(command));
+  QCOMPARE(f.messages.count(), 0);
+  QCOMPARE(FolderFiles(f.dir), QStringList{"old.pdf"});
+  QCOMPARE(ReadAll(file), QByteArray("old"));
+  QCOMPARE(steps.back(), whileCounting ? std::make_pair(2, 0) : std::make_pair(2, 4));
+
+  // Uncancelled, the same progress sees every sheet counted and painted.
+  steps.clear();
+  whileCounting = false;
+  f.flow.SetProgressFactory([&](QWidget*, const QString&) -> PrintProgress {
+    return [&](int done, int total) {
+      steps.emplace_back(done, total);
+      return true;
+    };
+  });
+  f.dialogs.fileNames << file;
+  f.dialogs.printAnswers << true;
+  QVERIFY(f.run(command));
+  QCOMPARE(steps.size(), std::size_t(8));
+  QCOMPARE(steps.back(), std::make_pair(4, 4));
+  QCOMPARE(fixture::PdfPageCount(ReadAll(file)), 4);
+  QCOMPARE(FolderFiles(f.dir), QStringList{"old.pdf"});
 }
 
 void TestPrintFlow::loadQuantitiesFollowTheScheme_data() {
@@ -255,12 +400,13 @@ void TestPrintFlow::fromTheWindowMenus() {
   Trigger(w, action);
   QCOMPARE(f.messages.count(), 0);
   QCOMPARE(f.dialogs.calls, 1);
-  // The diagram, characteristics and tables pages, even without measurements.
-  QCOMPARE(fixture::PdfPageCount(ReadAll(out)), 3);
+  // The diagram, characteristics, tables and check pages, even without
+  // measurements.
+  QCOMPARE(fixture::PdfPageCount(ReadAll(out)), 4);
   const QString page1 = fixture::PdfText(out, 1, 1);
   if (page1.isNull()) QSKIP("pdftotext is not installed");
   QVERIFY(page1.contains(firstTitle));
-  QVERIFY(page1.contains(QStringLiteral("Лист 1 из 3")));
+  QVERIFY(page1.contains(QStringLiteral("Лист 1 из 4")));
   // The diagram window's comment goes on its diagram page; an empty
   // diagram page says why it is empty.
   if (window == "ris") QVERIFY(page1.contains(QStringLiteral("Подстанция Южная")));

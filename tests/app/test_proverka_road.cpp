@@ -104,14 +104,15 @@ void TestProverkaRoad::loadPointNotDetuned() {
   const CheckPoint& p = res.points[0];
   QVERIFY(std::fabs(p.R - 7.4462) < 1e-3 && std::fabs(p.X - 13.031) < 1e-3);
   // Nearest boundary: the right side, 9.6 − R = 2.1538 away, on the wrong
-  // side: −2.1538 / 15.0082 = −14.35 % of |Z|.
+  // side. The main outline's right side R = 8 meets the point's ray at
+  // |Z| 8 / cos 60.26° = 16.125: K отс. = 15.0082 / 16.125 = 0.93.
   const CheckCell& c = res.Cell(0, 0);
   QCOMPARE(c.verdict, CheckVerdict::Fail);
   QVERIFY2(std::fabs(c.margin - (p.R - 9.6)) < 1e-5, qPrintable(QString::number(c.margin)));
-  QVERIFY(c.inMain);
+  QVERIFY(res.InMain(0, 0));
   QTableView* t = ris->Proverka()->Table();
   QCOMPARE(t->model()->index(0, kProverkaFixedColumns).data().toString(),
-           QStringLiteral("не отстр. -2.15 Ом (-14.35 %)"));
+           QStringLiteral("не отстр. -2.15 Ом; K отс. 0.93 (треб. 1.20)"));
   QCOMPARE(res.perStage[0].DetuneText(), QStringLiteral("не отстроена"));
 }
 

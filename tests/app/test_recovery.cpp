@@ -275,7 +275,8 @@ void TestRecovery::offerAnswers() {
     QCOMPARE(RezToJson(m), RezToJson(work));
     QCOMPARE(m.RezFileName, rez);
     QVERIFY(m.FlagModified);
-    QVERIFY(f.hka().windowTitle().endsWith(rez));
+    QVERIFY(f.hka().windowTitle().remove(QStringLiteral("[*]")).endsWith(rez));
+    QVERIFY(f.hka().isWindowModified());
     QCOMPARE(f.shell->recovery().FileName(), file);
   } else {
     QVERIFY(m.ZashitaList.empty());

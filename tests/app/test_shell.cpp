@@ -95,7 +95,7 @@ class TestShell : public QObject {
       QCOMPARE(int(p.OkrWidth), 1);
       QCOMPARE(p.OkrColor, 0);
     }
-    QCOMPARE(f.hka().windowTitle(), QStringLiteral("Выбор характеристик "));
+    QCOMPARE(f.hka().windowTitle().remove(QStringLiteral("[*]")), QStringLiteral("Выбор характеристик "));
     QCOMPARE(QLocale().decimalPoint(), QStringLiteral("."));
     QCOMPARE(f.messages.count(), 0);
     QLocale::setDefault(QLocale::c());
@@ -285,7 +285,7 @@ class TestShell : public QObject {
     QVERIFY(ris);
     QVERIFY(ris->isVisible());
     QVERIFY(!f.hka().isVisible());
-    QCOMPARE(ris->windowTitle(), QStringLiteral("Диаграмма "));
+    QCOMPARE(ris->windowTitle().remove(QStringLiteral("[*]")), QStringLiteral("Диаграмма "));
     ris->findChild<QAction*>("MHki")->trigger();
     QVERIFY(f.hka().isVisible() && !ris->isVisible());
     Click(&f.hka(), "TBtnRis");
@@ -312,10 +312,10 @@ class TestShell : public QObject {
     Click(&f.hka(), "TBtnShMicro");
     f.hka().findChild<QAction*>("MHelp")->trigger();
     QCOMPARE(f.shell->helpViewer()->CurrentContext(), 124);
-    Click(&f.hka(), "TBtnVigr");
+    Click(&f.hka(), "TBtnVigr");  // the question answered "Да"
     Click(&f.hka(), "TBtnHelp");
     QCOMPARE(f.shell->helpViewer()->CurrentContext(), 101);
-    QCOMPARE(f.messages.count(), 0);
+    QCOMPARE(f.messages.texts(), QStringList{TFHk::UnloadQuestionText(0)});
   }
 
   // The help file beside the program has a topic with text for every window.

@@ -99,15 +99,14 @@ class TestProverka : public QObject {
     const CheckCell& c = res.Cell(0, 0);
     QCOMPARE(c.verdict, pass ? CheckVerdict::Pass : CheckVerdict::Fail);
     QVERIFY2(std::fabs(c.margin - margin) < 1e-5, qPrintable(QString::number(c.margin)));
-    QVERIFY(std::fabs(res.MarginPct(0, 0) - margin / std::hypot(r, x) * 100) < 1e-4);
-    QCOMPARE(c.inMain, inMain);
+    QCOMPARE(res.InMain(0, 0), inMain);
     // The stage that could not be built is listed as such.
     QCOMPARE(res.Cell(0, 1).verdict, CheckVerdict::NotBuilt);
-    QCOMPARE(CheckCellText(res.Cell(0, 1), res.MarginPct(0, 1), RuleOf(kind)), QStringLiteral("не построена"));
+    QCOMPARE(CheckCellText(res.Cell(0, 1), res.Coef(0, 1), RuleOf(kind)), QStringLiteral("не построена"));
   }
 
   // Points not shown and lists of the other element are left out; the
-  // summaries count per stage and per list, not-built cells not at all.
+  // summaries count per stage and per list.
   void pointsAndSummaries() {
     CheckFixture f;
     f.point(KindNagrVL, 0, 0, 12);            // н1 passes
@@ -130,13 +129,127 @@ class TestProverka : public QObject {
     QCOMPARE(s0.detuneFailed, 1);
     QCOMPARE(s0.DetuneText(), QStringLiteral("не отстроена"));
     QCOMPARE(s0.SensText(), QStringLiteral("чувствительна"));
-    QCOMPARE(res.perStage[1].DetuneText(), QString());
+    // The stage that is not built checks nothing, and that is not met.
+    QCOMPARE(res.perStage[1].detuneNoStage, 2);
+    QCOMPARE(res.perStage[1].DetuneText(), QStringLiteral("не отстроена: ступень не построена"));
     QCOMPARE(res.perList[KindNagrVL].detuneFailed, 1);
-    QCOMPARE(res.perList[KindCh].SensText(), QStringLiteral("чувствительна"));
-    QCOMPARE(CheckCellText(res.Cell(1, 0), res.MarginPct(1, 0), CheckRule::Detune),
-             QStringLiteral("не отстр. -0.50 Ом (-4.76 %)"));
-    QCOMPARE(CheckCellText(res.Cell(0, 0), res.MarginPct(0, 0), CheckRule::Detune),
-             QStringLiteral("отстр. 1.00 Ом (8.33 %)"));
+    QCOMPARE(res.perList[KindCh].SensText(), QStringLiteral("не чувствительна: ступень не построена"));
+    // н3 at 10.5 on the ray at 90°: the main circle reaches 10 there.
+    QCOMPARE(CheckCellText(res.Cell(1, 0), res.Coef(1, 0), CheckRule::Detune),
+             QStringLiteral("не отстр. -0.50 Ом; K отс. 1.05 (треб. 1.20)"));
+    // н1 at 12: K отс. 1.2 is the required value itself, not above it, while
+    // the extended circle (scaled about its centre, not the origin) leaves
+    // it 1 ohm outside: the cell says both.
+    QCOMPARE(CheckCellText(res.Cell(0, 0), res.Coef(0, 0), CheckRule::Detune),
+             QStringLiteral("отстр. 1.00 Ом; K отс. 1.20 (треб. 1.20); по коэффициенту не отстр."));
+    QCOMPARE(CheckCellText(res.Cell(2, 0), res.Coef(2, 0), CheckRule::Sensitive),
+             QStringLiteral("чувств. 2.50 Ом; K ч. 2.00 (треб. 2.00)"));
+  }
+
+  // The coefficient along the ray from the origin through the point, against
+  // the main outline's reach worked by hand: a circle through the origin,
+  // offset circles, the quadrilateral's edges, rays that miss.
+  void coefficients_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<float>("r");
+    QTest::addColumn<float>("x");
+    QTest::addColumn<double>("reach");  // Z ср.(φ), 0 when the ray misses
+    QTest::addColumn<double>("value");
+    QTest::addColumn<bool>("pass");
+    // The circle of diameter 10 on the X axis reaches 10·sin φ at φ.
+    QTest::newRow("load point on the diameter") << int(KindNagrVL) << 0.f << 13.f << 10.0 << 1.3 << true;
+    QTest::newRow("load point at 30°") << int(KindNagrVL) << 6.f << 3.4641016f << 5.0 << 1.3856406 << true;
+    QTest::newRow("load point under the circle's reach")
+        << int(KindSZ) << 0.f << 11.5f << 10.0 << 1.15 << false;
+    QTest::newRow("ray below the R axis misses the zone") << int(KindKZ) << 3.f << -4.f << 0.0 << 0.0 << true;
+    QTest::newRow("sensitivity point at a fifth of the reach")
+        << int(KindCh) << 0.f << 2.f << 10.0 << 5.0 << true;
+    QTest::newRow("sensitivity point covered 1.25 times")
+        << int(KindCh) << 0.f << 8.f << 10.0 << 1.25 << false;
+    QTest::newRow("sensitivity ray misses the zone") << int(KindCh) << -3.f << -4.f << 0.0 << 0.0 << false;
+  }
+
+  void coefficients() {
+    QFETCH(int, kind);
+    QFETCH(float, r);
+    QFETCH(float, x);
+    QFETCH(double, reach);
+    QFETCH(double, value);
+    QFETCH(bool, pass);
+    CheckFixture f;
+    f.point(kind, 0, r, x);
+    const CheckResult res = RunProverka(f.m);
+    const CheckCoef k = res.Coef(0, 0);
+    QVERIFY(k.known);
+    QVERIFY2(std::fabs(k.reach - reach) < 1e-5, qPrintable(QString::number(k.reach, 'g', 9)));
+    if (reach > 0) QVERIFY2(std::fabs(k.value - value) < 1e-5, qPrintable(QString::number(k.value, 'g', 9)));
+    QCOMPARE(k.required, RuleOf(kind) == CheckRule::Detune ? double(1.2f) : 2.0);
+    QCOMPARE(k.pass, pass);
+    if (reach == 0) QVERIFY(CheckCoefText(k, RuleOf(kind)) == QStringLiteral("не охватывает"));
+    // The stage that is not built has none.
+    QVERIFY(!res.Coef(0, 1).known);
+  }
+
+  // A copy that cannot be built leaves its rule unchecked, and the stage's
+  // summary and the list's say it is not met, and why; the other rule of
+  // the same stage is checked as usual.
+  void copyNotBuiltIsNotMet() {
+    Model m;
+    auto st = NewShablon(KindMicro);
+    auto& s = static_cast<TShablonMicro&>(*st);
+    s.Fmch = 70;
+    s.X = 10;
+    s.R = 5;
+    s.Xsm12 = 6;  // lower edge at 6: compressed by 2 its top at 5 lies below it
+    s.Krassh = 1;
+    s.Ksgat = 2;
+    m.AddZashita(QStringLiteral("4-угольник микропроц."), QStringLiteral("3"), std::move(st));
+    MessageRecorder msg;
+    CalcHkiGeometry(m, msg);
+    m.FlagAT = FlagATVL;
+    m.Zameri.CreateLists(FlagATVL);
+    for (int kind : {int(KindCh), int(KindNagrVL)}) {
+      m.Zameri.AppendNew(kind);
+      TZamer& z = *m.Zameri.At(kind, 0);
+      z.R = kind == KindCh ? 3.f : 0.f;
+      z.X = kind == KindCh ? 8.f : 30.f;
+      z.Calculated = z.Shown = 1;
+    }
+    const CheckResult res = RunProverka(m);
+    QCOMPARE(res.stages.size(), std::size_t(1));
+    QVERIFY(res.stages[0].built);
+    QVERIFY(!res.stages[0].sgatBuilt);
+    QCOMPARE(res.Cell(0, 0).verdict, CheckVerdict::Pass);      // н1 far above
+    QCOMPARE(res.Cell(1, 0).verdict, CheckVerdict::NotBuilt);  // ч1
+    QCOMPARE(res.perStage[0].DetuneText(), QStringLiteral("отстроена"));
+    QCOMPARE(res.perStage[0].SensText(), QStringLiteral("не чувствительна: сжатая характеристика не построена"));
+    QCOMPARE(res.perList[KindCh].SensText(), QStringLiteral("не чувствительна: сжатая характеристика не построена"));
+    QVERIFY(!res.perStage[0].SensMet());
+  }
+
+  // A point checked against chosen stages only: its other cells are marked
+  // and counted nowhere.
+  void assignedStagesOnly() {
+    CheckFixture f;
+    f.point(KindNagrVL, 0, 0, 12);                // н1 passes the circle
+    TZamer& n2 = f.point(KindNagrVL, 1, 0, 10.5f);  // н2 would fail it
+    n2.CheckAll = false;
+    n2.CheckStages = {{1, 0}};  // the stage that is not built
+    const CheckResult res = RunProverka(f.m);
+    QCOMPARE(res.Cell(1, 0).verdict, CheckVerdict::NotAssigned);
+    QCOMPARE(CheckCellText(res.Cell(1, 0), CheckCoef{}, CheckRule::Detune), QStringLiteral("не проверяется"));
+    QCOMPARE(res.Cell(1, 1).verdict, CheckVerdict::NotBuilt);
+    QCOMPARE(res.Cell(0, 1).verdict, CheckVerdict::NotBuilt);
+    QCOMPARE(res.perStage[0].detuneTested, 1);
+    QCOMPARE(res.perStage[0].DetuneText(), QStringLiteral("отстроена"));
+    QCOMPARE(res.perStage[1].detuneNoStage, 2);
+    QCOMPARE(res.perList[KindNagrVL].detuneTested, 1);
+    QCOMPARE(res.perList[KindNagrVL].detuneFailed, 0);
+    // With no stage at all the point counts nowhere.
+    n2.CheckStages.clear();
+    const CheckResult none = RunProverka(f.m);
+    QCOMPARE(none.perStage[1].detuneNoStage, 1);
+    QCOMPARE(none.Cell(1, 1).verdict, CheckVerdict::NotAssigned);
   }
 
   // Without an element chosen there are no points; the stages still are.

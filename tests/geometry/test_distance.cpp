@@ -3,7 +3,11 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
+#include <utility>
+#include <vector>
 
 #include "geometry/distance.h"
 #include "geometry/geometry.h"
@@ -27,6 +31,37 @@ TShablonMicro Micro(int napr, float F1, float F2, float Rn, float FL) {
   s.FL = FL;
   s.Krassh = s.Ksgat = 1;
   return s;
+}
+
+// Distance from (u, v), u, v ≥ 0, to the ellipse (a cos θ, b sin θ), by
+// brute force in long double: the nearest of 10 000 samples of the first
+// quadrant (where the nearest point of such a point lies), then golden-section
+// search a sampling step either side (the squared distance is unimodal there).
+long double BruteEllipseDistance(long double a, long double b, long double u, long double v) {
+  auto d2 = [&](long double t) {
+    const long double x = a * std::cos(t) - u, y = b * std::sin(t) - v;
+    return x * x + y * y;
+  };
+  constexpr int n = 10000;
+  const long double pi = 3.141592653589793238462643383279502884L, step = pi / 2 / n;
+  long double bestT = 0, best = d2(0);
+  for (int i = 1; i <= n; ++i) {
+    const long double t = i * step, e = d2(t);
+    if (e < best) {
+      best = e;
+      bestT = t;
+    }
+  }
+  long double lo = std::max(0.0L, bestT - step), hi = std::min(pi / 2, bestT + step);
+  const long double gr = (std::sqrt(5.0L) - 1) / 2;
+  for (int i = 0; i < 120; ++i) {
+    const long double m1 = hi - gr * (hi - lo), m2 = lo + gr * (hi - lo);
+    if (d2(m1) < d2(m2))
+      hi = m2;
+    else
+      lo = m1;
+  }
+  return std::sqrt(std::min(best, d2((lo + hi) / 2)));
 }
 
 }  // namespace
@@ -128,12 +163,132 @@ class TestDistance : public QObject {
     QVERIFY2(std::fabs(d - want) < 1e-6, qPrintable(QString::number(d, 'g', 9)));
   }
 
+  // Flat ellipses against a brute force in long double: the nearest of a
+  // dense sampling of the curve, refined by golden-section search about it.
+  // Near both ends of the major axis, the centre and the foci, inside and
+  // outside, and on the axes.
+  void flatEllipseAgainstBruteForce_data() {
+    QTest::addColumn<double>("ratio");  // b / a
+    for (double k : {0.01, 0.02, 0.05, 0.1, 0.3, 0.7, 0.999})
+      QTest::newRow(qPrintable(QStringLiteral("b/a %1").arg(k))) << k;
+  }
+
+  void flatEllipseAgainstBruteForce() {
+    QFETCH(double, ratio);
+    const double a = 7.5, b = ratio * a;
+    const double f = std::sqrt((a - b) * (a + b));
+    std::vector<std::pair<double, double>> pts;
+    for (double du : {-2e-2, -1e-3, -1e-5, 0.0, 1e-5, 1e-3, 2e-2, 0.3})
+      for (double dv : {0.0, 1e-7, 1e-4, 0.3, 1.0, 1.7}) pts.push_back({a * (1 + du), b * dv});  // the end
+    for (double dv : {0.0, 1e-6, 0.5, 0.999, 1.0, 1.001, 3.0}) {
+      pts.push_back({1e-6 * a, b * dv});  // about the centre
+      pts.push_back({f, b * dv});         // over the focus
+      pts.push_back({f * 0.999, b * dv});
+    }
+    for (const auto& [pu, pv] : pts) {
+      const long double ref = BruteEllipseDistance(a, b, pu, pv);
+      // Both ends of each axis: the four quadrants.
+      for (const auto& [u, v] : {std::pair{pu, pv}, {-pu, pv}, {pu, -pv}, {-pu, -pv}}) {
+        const double d = DistanceToEllipse(a, b, u, v);
+        QVERIFY2(std::fabs(double(d - ref)) <= 4e-15 * a,
+                 qPrintable(QStringLiteral("(%1, %2): %3 against %4")
+                                .arg(u, 0, 'g', 17).arg(v, 0, 'g', 17).arg(d, 0, 'g', 17)
+                                .arg(double(ref), 0, 'g', 17)));
+        // The same ellipse turned a quarter (b > a) gives the same distance.
+        QCOMPARE(DistanceToEllipse(b, a, v, u), d);
+      }
+    }
+  }
+
+  // The reach of a zone along the ray from the origin: the farthest crossing
+  // of the boundary, 0 when the ray misses.
+  void rayReach_data() {
+    QTest::addColumn<int>("kind");  // 0 polygon (the micro zone above), 1 ellipse, 2 circle
+    QTest::addColumn<double>("r");
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("want");
+    QTest::newRow("polygon, up to the top") << 0 << 0.0 << 1.0 << 10.0;
+    // The right side at X 0 lies at R 5.
+    QTest::newRow("polygon, along R to the right side") << 0 << 2.0 << 0.0 << 5.0;
+    // Along the top edge's direction from below: through TR at 8.6397, 10.
+    QTest::newRow("polygon, through the corner TR") << 0 << 8.639702 << 10.0 << std::hypot(8.639702, 10.0);
+    QTest::newRow("polygon, behind the origin") << 0 << -1.0 << -1.0 << 0.0;
+    // Toward the vertex P1 (given as 0, 0): the lower edge lies on the ray,
+    // and the boundary belongs to the zone.
+    QTest::newRow("polygon, along the lower edge") << 0 << 0.0 << 0.0 << std::hypot(4.5557, 1.2207);
+    // The ellipse a 6, b 3 about (0, 5) along X: on X = 0 it spans
+    // R = ±3·√(1 − 25/36).
+    QTest::newRow("ellipse, up the major axis") << 1 << 0.0 << 2.0 << 11.0;
+    QTest::newRow("ellipse, across at the origin") << 1 << 1.0 << 0.0 << 3 * std::sqrt(11.0 / 36);
+    // The zone spans X from −1 to 11 on its axis, the origin inside.
+    QTest::newRow("ellipse, downward") << 1 << 0.0 << -1.0 << 1.0;
+    QTest::newRow("circle through the origin, downward") << 2 << 1.0 << -5.0 << 0.0;
+    QTest::newRow("circle through the origin, up") << 2 << 0.0 << 3.0 << 10.0;
+    QTest::newRow("circle through the origin, at 30°") << 2 << 3.0 << std::sqrt(3.0) << 5.0;
+    QTest::newRow("circle through the origin, tangent ray") << 2 << 1.0 << 0.0 << 0.0;
+  }
+
+  void rayReach() {
+    QFETCH(int, kind);
+    QFETCH(double, r);
+    QFETCH(double, x);
+    QFETCH(double, want);
+    StageOutline o;
+    if (kind == 0) {
+      TShablonMicro s = Micro(1, -15.f, 110.f, 0.f, 0.f);
+      QVERIFY(CalcMicro(s, SmeshOhm));
+      o = BuildStageOutline(s, KindMicro, StageCopy::Main);
+    } else {
+      o.shape = OutlineShape::Ellipse;
+      o.centre = {0, 5};
+      o.semiMajor = kind == 1 ? 6 : 5;
+      o.semiMinor = kind == 1 ? 3 : 5;
+      o.angleDeg = 90;
+    }
+    const RPoint dir = r == 0 && x == 0 ? o.vertices.back() : RPoint{r, x};
+    const double got = PreparedOutline(o).RayReach(dir);
+    QVERIFY2(std::fabs(got - want) < 2e-4, qPrintable(QString::number(got, 'g', 9)));
+  }
+
+  // Random ellipses over the ratios the panel accepts (0.01 to 1) and random
+  // points out to three semi-axes, against the brute force; the run over
+  // many points gives the same bits.
+  void randomEllipsesAgainstBruteForce() {
+    std::mt19937 rng(20261225);
+    auto uni = [&](double lo, double hi) { return std::uniform_real_distribution<>(lo, hi)(rng); };
+    for (int e = 0; e < 30; ++e) {
+      const double a = uni(0.5, 50), b = a * std::exp(uni(std::log(0.01), 0.0));
+      StageOutline o;
+      o.shape = OutlineShape::Ellipse;
+      o.semiMajor = a;
+      o.semiMinor = b;
+      const PreparedOutline prep(o);
+      std::vector<double> us, vs, many(10);
+      for (int k = 0; k < 10; ++k) {
+        // Half the points near the curve, where the search is hardest.
+        const double t = uni(0, 2 * M_PI), m = k % 2 ? uni(0.98, 1.02) : uni(0, 3);
+        us.push_back(m * a * std::cos(t));
+        vs.push_back(m * b * std::sin(t) + (k % 4 == 1 ? uni(-1, 1) * 1e-3 * b : 0.0));
+      }
+      prep.SignedDistances(us.data(), vs.data(), us.size(), many.data());
+      for (std::size_t k = 0; k < us.size(); ++k) {
+        const long double ref = BruteEllipseDistance(a, b, std::fabs(us[k]), std::fabs(vs[k]));
+        const double d = DistanceToEllipse(a, b, us[k], vs[k]);
+        QVERIFY2(std::fabs(double(d - ref)) <= 4e-15 * a,
+                 qPrintable(QStringLiteral("a %1 b %2 (%3, %4): %5 against %6")
+                                .arg(a, 0, 'g', 17).arg(b, 0, 'g', 17).arg(us[k], 0, 'g', 17)
+                                .arg(vs[k], 0, 'g', 17).arg(d, 0, 'g', 17).arg(double(ref), 0, 'g', 17)));
+        QCOMPARE(std::fabs(many[k]), d);
+      }
+    }
+  }
+
   // A run over many points gives, bit for bit, what one point at a time
   // gives: more points than one block, a count that leaves a part-filled
   // group of lanes, and the points where the ellipse search ends early (the
   // centre, the axes, the curve itself).
   void runMatchesSinglePoints_data() {
-    QTest::addColumn<int>("kind");  // 0 ellipse, 1 circle, 2 polygon, 3 polygon with a load cut
+    QTest::addColumn<int>("kind");  // 0 ellipse, 1 circle, 2 polygon, 3 polygon with a load cut, 4 flat ellipse
     QTest::addColumn<int>("count");
     for (int count : {3, 257, 1031}) {
       const QByteArray n = QByteArray::number(count);
@@ -141,6 +296,7 @@ class TestDistance : public QObject {
       QTest::newRow("circle, " + n) << 1 << count;
       QTest::newRow("polygon, " + n) << 2 << count;
       QTest::newRow("polygon with a load cut, " + n) << 3 << count;
+      QTest::newRow("flat ellipse, " + n) << 4 << count;
     }
   }
 
@@ -148,11 +304,11 @@ class TestDistance : public QObject {
     QFETCH(int, kind);
     QFETCH(int, count);
     StageOutline o;
-    if (kind <= 1) {
+    if (kind <= 1 || kind == 4) {
       o.shape = OutlineShape::Ellipse;
       o.centre = {1, 5};
       o.semiMajor = 6;
-      o.semiMinor = kind == 0 ? 2.5 : 6;
+      o.semiMinor = kind == 0 ? 2.5 : kind == 4 ? 0.06 : 6;
       o.angleDeg = 72;
     } else {
       TShablonMicro s = Micro(1, -15.f, 110.f, kind == 3 ? 3.f : 0.f, kind == 3 ? 30.f : 0.f);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <utility>
 
 #include "geometry/distance.h"
 #include "geometry/geometry.h"
@@ -264,6 +265,56 @@ class TestOutline : public QObject {
       }
       const QString err = CompareWithZone(*st, set.kind, c);
       QVERIFY2(err.isEmpty(), qPrintable(QStringLiteral("copy %1: %2").arg(i).arg(err)));
+    }
+  }
+
+  // Empty K отст. and K чувств. read as 1 by every template: both copies are
+  // the main outline itself, not scaled by the stored empty value.
+  void emptyCoefficientsReadAsOne_data() {
+    QTest::addColumn<StageSet>("set");
+    StageSet micro;
+    micro.f1 = -10;
+    micro.f2 = 110;
+    StageSet pde;
+    pde.kind = KindPDE;
+    pde.b = 0;
+    pde.c = 2;  // offset behind the origin
+    pde.f1 = .8f;
+    pde.f2 = .3f;
+    pde.f3 = .4f;
+    pde.f4 = .9f;
+    StageSet circle;
+    circle.kind = KindEllipse;
+    circle.F = 60;
+    circle.b = 2;
+    circle.g = 1;
+    StageSet ellipse = circle;
+    ellipse.g = 0.4f;
+    for (auto [name, set] : {std::pair{"micro", micro}, {"PDE", pde}, {"circle", circle}, {"ellipse", ellipse}}) {
+      set.ko = E;
+      set.ks = E;
+      QTest::newRow(name) << set;
+    }
+  }
+
+  void emptyCoefficientsReadAsOne() {
+    QFETCH(StageSet, set);
+    auto st = Make(set);
+    QVERIFY(Build(*st, set.kind));
+    QCOMPARE(st->RasshCoef(), 1.0);
+    QCOMPARE(st->SgatCoef(), 1.0);
+    const StageOutline m = BuildStageOutline(*st, set.kind, StageCopy::Main);
+    QVERIFY(m.shape != OutlineShape::None);
+    for (StageCopy c : {StageCopy::Rassh, StageCopy::Sgat}) {
+      const StageOutline o = BuildStageOutline(*st, set.kind, c);
+      QCOMPARE(o.shape, m.shape);
+      QCOMPARE(o.semiMajor, m.semiMajor);
+      QCOMPARE(o.semiMinor, m.semiMinor);
+      QCOMPARE(o.vertices.size(), m.vertices.size());
+      for (std::size_t i = 0; i < m.vertices.size(); ++i) {
+        QCOMPARE(o.vertices[i].r, m.vertices[i].r);
+        QCOMPARE(o.vertices[i].x, m.vertices[i].x);
+      }
     }
   }
 

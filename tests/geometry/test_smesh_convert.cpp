@@ -169,10 +169,8 @@ class TestSmeshConvert : public QObject {
     e->Sm1 = 2;
     SetUnits(m, {1, 0, 2, 1});
     QVERIFY(!Converts(m, {1, 0, 2, 1}));
-    QVERIFY(!m.FlagModified);
     QCOMPARE(e->Sm1, 2.f);
     QVERIFY(Converts(m, {0, 0, 2, 1}));
-    QVERIFY(m.FlagModified);
     QCOMPARE(e->Sm1, 20.f);
     QCOMPARE(m.SmeshEllipse, 0);
   }

@@ -422,7 +422,7 @@ void TestRezFile::refusal_data() {
   QTest::newRow("чужой формат") << replaced("movarex-results", "other-results")
                                 << QStringLiteral("нет описания формата");
   QTest::newRow("список вместо объекта") << QByteArray("[1, 2]") << QStringLiteral("нет описания формата");
-  QTest::newRow("новая версия") << replaced("\"version\": 1", "\"version\": 2")
+  QTest::newRow("новая версия") << replaced("\"version\": 1", "\"version\": 3")
                                 << QStringLiteral("более новой версией");
   QTest::newRow("обрезан") << good.left(good.size() / 2) << QStringLiteral("текст JSON нарушен");
   QTest::newRow("тип поля") << replaced("\"Napr\": 1", "\"Napr\": \"1\"")

@@ -78,7 +78,7 @@ class TestHka : public QObject {
  private Q_SLOTS:
   void emptyWindow() {
     Fixture f;
-    QCOMPARE(f.w->windowTitle(), QStringLiteral("Выбор характеристик "));
+    QCOMPARE(f.w->windowTitle().remove(QStringLiteral("[*]")), QStringLiteral("Выбор характеристик "));
     QVERIFY(!f.fmch()->isVisible());
     QVERIFY(!f.w->findChild<QLabel*>("LblFmch")->isVisible());
     QCOMPARE(f.pages()->count(), 0);
@@ -145,7 +145,8 @@ class TestHka : public QObject {
     // The panel is that of the selected protection's template.
     const int kind = KindFromCode(f.model.ZashitaList[std::size_t(selected)]->Stupeni[0].KindCode);
     QCOMPARE(f.w->HelpContext(), ShablonHelpContext(kind));
-    QCOMPARE(f.messages.count(), 0);
+    // Asked first, naming the protection; the recorder answers "Да".
+    QCOMPARE(f.messages.texts(), QStringList{TFHk::UnloadQuestionText(std::size_t(current))});
   }
 
   void removeTheOnlyOne() {
@@ -181,8 +182,8 @@ class TestHka : public QObject {
   }
 
   // Between two protections of one template the panel stays and is only
-  // refilled; another template rebuilds the tab and the panel and marks the
-  // model modified.
+  // refilled (a typed value stored as an undo step); another template
+  // rebuilds the tab and the panel and marks the model modified.
   void switchKeepsOrRebuildsThePanel() {
     Fixture f;
     f.click("TBtnShEllipse");
@@ -201,7 +202,11 @@ class TestHka : public QObject {
     QCOMPARE(zust->text(), QString());
     QCOMPARE(static_cast<TShablonEllipse*>(f.model.ZashitaList[1]->Stupeni[0].Stage.get())->Zust,
              7.0f);
-    QVERIFY(!f.model.FlagModified);
+    // The typed value was stored as an undo step of its own.
+    QVERIFY(f.model.FlagModified);
+    QCOMPARE(f.w->findChild<QAction*>("MUndo")->text(),
+             QStringLiteral("Отменить: изменение уставок характеристики 2"));
+    f.model.FlagModified = false;
     f.choose(2);  // on to the PDE: rebuilt
     QVERIFY(zust.isNull());
     QVERIFY(tab.isNull());

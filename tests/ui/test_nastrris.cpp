@@ -151,6 +151,8 @@ const BoxRow kBoxes[] = {
     {"print", "ChBoxTxtKZ", "NastrPrint", "TZKZ", true},
     {"print", "ChBoxTxtCh", "NastrPrint", "TZCh", true},
     {"print", "ChBoxTxtAhK", "NastrPrint", "TZAhK", true},
+    {"print", "ChBoxTxtProverka", "NastrPrint", "TProverka", true},
+    {"print", "ChBoxTxtProverkaAll", "NastrPrint", "TProverkaAll", false},
 };
 
 }  // namespace
@@ -333,6 +335,7 @@ void TestNastrRis::printDefaultChecksAllButVectorsAndRemember() {
   off.G.Axis = false;
   off.G.ZamerVektor = true;
   off.TText = off.TZAhK = false;
+  off.TProverkaAll = true;
   f.settings.Print = off;
   TFNastrPrint dlg(f.settings, *f.ini);
   press(&dlg, "BitBtnDefault");
@@ -393,8 +396,9 @@ void TestNastrRis::rememberDecidesWhatIsWritten() {
     QCOMPARE(keys.size(), 1);
     QVERIFY(f.keys("FRis").isEmpty());
   } else {
-    // The print settings hold "TProverka" beside the table keys.
-    QCOMPARE(keys.size(), ris ? 30 : 32);
+    // The print settings hold "TProverka" and "TProverkaAll" beside the
+    // table keys.
+    QCOMPARE(keys.size(), ris ? 30 : 33);
     QCOMPARE(f.keys("FRis").size(), ris ? 3 + 5 * 7 : 0);
   }
   // The position is written either way.

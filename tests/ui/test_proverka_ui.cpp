@@ -9,7 +9,10 @@
 #include <QClipboard>
 #include <QFile>
 #include <QHeaderView>
+#include <QDialog>
 #include <QLabel>
+#include <QListWidget>
+#include <QTimer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -84,6 +87,8 @@ class TestProverkaUi : public QObject {
   void copyAndCsv();
   void selectionHighlights();
   void labelsSortByNumber();
+  void notBuiltLastAndTiesInOrder();
+  void assignStagesFromTheMenu();
 };
 
 void TestProverkaUi::shownFromViewAndRemembered() {
@@ -116,10 +121,20 @@ void TestProverkaUi::verdictsFilterAndSort() {
   QCOMPARE(t->model()->headerData(stageCol, Qt::Horizontal).toString(),
            QStringLiteral("1. Окружность (эллипс)"));
   QCOMPARE(Cell(t, 0, 0), QStringLiteral("Отстройка от нагрузок ВЛ"));
-  QCOMPARE(Cell(t, 0, stageCol), QStringLiteral("отстр. 1.00 Ом (8.33 %)"));
-  // |Z| 10.5: −0.5 ohm is −4.76 %.
-  QCOMPARE(Cell(t, 1, stageCol), QStringLiteral("не отстр. -0.50 Ом (-4.76 %)"));
-  QCOMPARE(Cell(t, 3, stageCol), QStringLiteral("чувств. 2.50 Ом (50.00 %)"));
+  // The circle reaches 10 up the X axis: K отс. 12 / 10 is the required 1.2,
+  // not above it, while the extended circle (about its centre) leaves the
+  // point 1 ohm outside.
+  QCOMPARE(Cell(t, 0, stageCol),
+           QStringLiteral("отстр. 1.00 Ом; K отс. 1.20 (треб. 1.20); по коэффициенту не отстр."));
+  QCOMPARE(Cell(t, 1, stageCol), QStringLiteral("не отстр. -0.50 Ом; K отс. 1.05 (треб. 1.20)"));
+  QCOMPARE(Cell(t, 3, stageCol), QStringLiteral("чувств. 2.50 Ом; K ч. 2.00 (треб. 2.00)"));
+  // (9, 5): the circle reaches 10·sin φ = 10·5 / |Z| along its ray, so
+  // K отс. = |Z|² / 50 = 106 / 50.
+  QCOMPARE(Cell(t, 2, stageCol), QStringLiteral("отстр. 3.00 Ом; K отс. 2.12 (треб. 1.20)"));
+  QVERIFY(t->model()->index(0, stageCol).data(Qt::ToolTipRole).toString().contains(
+      QStringLiteral("K отс. = |Z| / Z ср.(φ) = 12.00 / 10.00 = 1.20")));
+  QVERIFY(t->model()->headerData(stageCol, Qt::Horizontal, Qt::ToolTipRole).toString().contains(
+      QStringLiteral("Z ср.(φ) — наибольшее |Z| основной характеристики на луче под углом точки")));
   QVERIFY(ris->findChild<QLabel*>("LblSummary")->text().contains(QStringLiteral("1: не отстроена, чувствительна")));
 
   auto* only = panel->findChild<QCheckBox*>("ChBoxViolations");
@@ -141,6 +156,8 @@ void TestProverkaUi::verdictsFilterAndSort() {
 
 void TestProverkaUi::copyAndCsv() {
   Fixture f;
+  // A comment with every character that needs care in a field.
+  f.model.Zameri.At(KindNagrVL, 1)->Comment = QStringLiteral("ВЛ \"Юг\";\rрезерв\nлетом");
   auto ris = f.window();
   ris->show();
   ris->ShowProverka();
@@ -149,18 +166,30 @@ void TestProverkaUi::copyAndCsv() {
   const QStringList rows = QApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
   QCOMPARE(rows.size(), 5);
   QCOMPARE(rows[0].split('\t').size(), kProverkaFixedColumns + 1);
-  QVERIFY(rows[2].endsWith(QStringLiteral("\tне отстр. -0.50 Ом (-4.76 %)")));
+  QVERIFY(rows[2].endsWith(QStringLiteral("\tне отстр. -0.50 Ом; K отс. 1.05 (треб. 1.20)")));
+  // The line breaks of the comment are spaces in the copy.
+  QVERIFY(rows[2].contains(QStringLiteral("\tн2 ВЛ \"Юг\"; резерв летом\t")));
+  QVERIFY(!rows[2].contains(QLatin1Char('\r')));
 
   const QString name = f.dir.filePath("check.csv");
   f.dialogs.fileNames << name;
   QTest::mouseClick(panel->findChild<QPushButton*>("BtnExportCsv"), Qt::LeftButton);
   QFile file(name);
   QVERIFY(file.open(QIODevice::ReadOnly));
-  const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+  const QByteArray bytes = file.readAll();
+  QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+  const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
   QCOMPARE(lines.size(), 5);
-  QCOMPARE(lines[0], QStringLiteral("Список;№;Метка;R, Ом;X, Ом;Z, Ом;F, град.;1. Окружность (эллипс): "
-                                    "вывод;1. Окружность (эллипс): запас, Ом;1. Окружность (эллипс): запас, %"));
-  QCOMPARE(lines[2], QStringLiteral("Отстройка от нагрузок ВЛ;2;н2;0.00;10.50;10.50;90.00;не отстроена;-0.50;-4.76"));
+  QCOMPARE(lines[0], QStringLiteral("Список;№;Метка;Комментарий;R, Ом;X, Ом;Z, Ом;F, град.;1. Окружность (эллипс): "
+                                    "вывод;1. Окружность (эллипс): запас, Ом;1. Окружность (эллипс): K отс. = |Z| / "
+                                    "Z ср.(φ) или K ч. = Z ср.(φ) / |Z|;1. Окружность (эллипс): требуется (K отст. или "
+                                    "K чувств.);1. Окружность (эллипс): вывод по коэффициенту"));
+  QCOMPARE(lines[1], QStringLiteral("Отстройка от нагрузок ВЛ;1;н1;;0,00;12,00;12,00;90,00;отстроена;1,00;1,20;1,20;"
+                                    "не отстроена"));
+  // The comment in its own column, quoted with its quotes doubled; its CR
+  // and LF stay inside the quotes.
+  QCOMPARE(lines[2], QStringLiteral("Отстройка от нагрузок ВЛ;2;н2;\"ВЛ \"\"Юг\"\";\rрезерв\nлетом\";"
+                                    "0,00;10,50;10,50;90,00;не отстроена;-0,50;1,05;1,20;не отстроена"));
   // A file that cannot be written is reported.
   f.dialogs.fileNames << f.dir.filePath("no/such/folder/x.csv");
   QTest::mouseClick(panel->findChild<QPushButton*>("BtnExportCsv"), Qt::LeftButton);
@@ -217,6 +246,84 @@ void TestProverkaUi::labelsSortByNumber() {
     if (order == Qt::DescendingOrder) std::reverse(expected.begin(), expected.end());
     QCOMPARE(labels, expected);
   }
+}
+
+// Sorting by a stage: cells not built last in both directions, ties in list
+// and number order. A second stage whose compressed copy cannot be built
+// leaves ч1 without a cell there.
+void TestProverkaUi::notBuiltLastAndTiesInOrder() {
+  Fixture f;
+  f.point(KindNagrVL, 3, 7, 5);  // н4: 1 ohm outside the extended circle, as н1
+  auto st = NewShablon(KindMicro);
+  auto& m = static_cast<TShablonMicro&>(*st);
+  m.Fmch = 70;
+  m.X = 10;
+  m.R = 5;
+  m.Xsm12 = 6;  // lower edge at 6: compressed by 2 its top at 5 lies below it
+  m.Krassh = 1;
+  m.Ksgat = 2;
+  f.model.AddZashita(ShablonZashitaName(KindMicro), "3", std::move(st));
+  CalcHkiGeometry(f.model, f.messages);
+  auto ris = f.window();
+  ris->show();
+  ris->ShowProverka();
+  QTableView* t = ris->Proverka()->Table();
+  auto labels = [&] {
+    QStringList l;
+    for (int r = 0; r < t->model()->rowCount(); ++r) l << Cell(t, r, 2);
+    return l;
+  };
+  t->sortByColumn(kProverkaFixedColumns, Qt::AscendingOrder);
+  QCOMPARE(labels(), QStringList({"н2", "н1", "н4", "ч1", "н3"}));
+  t->sortByColumn(kProverkaFixedColumns, Qt::DescendingOrder);
+  QCOMPARE(labels(), QStringList({"н3", "ч1", "н1", "н4", "н2"}));
+  for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+    t->sortByColumn(kProverkaFixedColumns + 1, order);
+    QCOMPARE(Cell(t, 4, 2), QStringLiteral("ч1"));
+    QCOMPARE(Cell(t, 4, kProverkaFixedColumns + 1), QStringLiteral("не построена"));
+  }
+}
+
+// "Проверять по ступеням..." for the selected rows: the dialog lists the
+// stages with check boxes; unchecking the only stage leaves the points
+// unchecked there, out of the summary, and the model modified.
+void TestProverkaUi::assignStagesFromTheMenu() {
+  Fixture f;
+  auto ris = f.window();
+  ris->show();
+  ris->ShowProverka();
+  TProverkaPanel* panel = ris->Proverka();
+  QTableView* t = panel->Table();
+  t->selectionModel()->select(t->model()->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  t->selectionModel()->select(t->model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  QCOMPARE(panel->SelectedPoints(), (std::vector<int>{1, 2}));
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    QVERIFY(dlg);
+    auto* list = dlg->findChild<QListWidget*>("ListStages");
+    QVERIFY(list);
+    QCOMPARE(list->count(), 1);
+    QCOMPARE(list->item(0)->checkState(), Qt::Checked);
+    list->item(0)->setCheckState(Qt::Unchecked);
+    seen = true;
+    dlg->accept();
+  });
+  QAction* menu = t->findChild<QAction*>("MAssignStages");
+  QVERIFY(menu);
+  f.model.FlagModified = false;
+  menu->trigger();
+  QVERIFY(seen);
+  QVERIFY(f.model.FlagModified);
+  QVERIFY(!f.model.Zameri.At(KindNagrVL, 1)->CheckAll);
+  QVERIFY(f.model.Zameri.At(KindNagrVL, 1)->CheckStages.empty());
+  QCOMPARE(Cell(t, 1, kProverkaFixedColumns), QStringLiteral("не проверяется"));
+  // н2 failed; left out, the stage is detuned.
+  QVERIFY(ris->findChild<QLabel*>("LblSummary")->text().contains(QStringLiteral("1: отстроена, чувствительна")));
+  // Back on every stage.
+  panel->AssignStages({1, 2}, {Qt::Checked});
+  QVERIFY(f.model.Zameri.At(KindNagrVL, 1)->CheckAll);
+  QCOMPARE(Cell(t, 1, kProverkaFixedColumns), QStringLiteral("не отстр. -0.50 Ом; K отс. 1.05 (треб. 1.20)"));
 }
 
 QTEST_MAIN(TestProverkaUi)

@@ -85,7 +85,7 @@ void TestRis::layoutAndHints() {
   Fixture f;
   auto ris = f.window();
   ris->show();
-  QCOMPARE(ris->windowTitle(), QStringLiteral("Диаграмма "));
+  QCOMPARE(ris->windowTitle().remove(QStringLiteral("[*]")), QStringLiteral("Диаграмма "));
   auto* tb = ris->findChild<QToolBar*>("ToolBar");
   QVERIFY(tb);
   const char* names[] = {"TBtnOpen", "TBtnSave", "TBtnSaveAs", "TBtnSavePicture", "TBtnNastrPrint",
@@ -309,7 +309,7 @@ void TestRis::hkiClosesWithLastForm() {
   f.model.RezFileName = QStringLiteral("a.rez");
   auto ris = f.window();
   ris->show();
-  QCOMPARE(ris->windowTitle(), QStringLiteral("Диаграмма a.rez"));
+  QCOMPARE(ris->windowTitle().remove(QStringLiteral("[*]")), QStringLiteral("Диаграмма a.rez"));
   QSignalSpy closed(ris.get(), &TFris::closed);
   QTest::mouseClick(ris->findChild<QToolButton*>("TBtnHki"), Qt::LeftButton);
   QCOMPARE(f.model.LastForm, std::uint8_t(1));

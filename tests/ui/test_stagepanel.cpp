@@ -178,7 +178,8 @@ void TestStagePanel::keyFilter_data() {
   QTest::newRow("minus micro F4") << 3 << "EdtF4" << "-" << "0-" << true;
   QTest::newRow("max length") << 1 << "EdtKsg" << "0.12345" << "10.1" << true;
   QTest::newRow("max length, mapped") << 1 << "EdtKsg" << "234," << "1234" << true;
-  QTest::newRow("comment unfiltered") << 1 << "EdtComment" << "a,b" << "a,b" << false;
+  // The comment is stored in the results file: typing it is unsaved work.
+  QTest::newRow("comment unfiltered") << 1 << "EdtComment" << "a,b" << "a,b" << true;
 }
 
 void TestStagePanel::keyFilter() {
@@ -231,7 +232,7 @@ void TestStagePanel::paste_data() {
   QTest::newRow("nothing accepted") << 1 << "EdtZust" << "7" << true << "ctrl+v"
                                     << QStringLiteral("Ом") << "7" << false;
   QTest::newRow("comment unfiltered") << 1 << "EdtComment" << "" << false << "ctrl+v"
-                                      << "a,b" << "a,b" << false;
+                                      << "a,b" << "a,b" << true;
 }
 
 void TestStagePanel::paste() {
@@ -732,7 +733,8 @@ void TestStagePanel::styleDialogForAll() {
   }
   QVERIFY(model.FlagModified);
 
-  // Circle mode: all six lists get the style; the caller marks the model.
+  // Circle mode: all six lists get the style, as one undo step that marks
+  // the work.
   model.FlagModified = false;
   {
     TFGraphPrim d(model, messages, dialogs, 23, 0, 3, ColorWhite);
@@ -744,7 +746,7 @@ void TestStagePanel::styleDialogForAll() {
     QCOMPARE(p.OkrStyle, std::uint8_t(LineDot));
     QCOMPARE(p.OkrWidth, std::uint8_t(1));
   }
-  QVERIFY(!model.FlagModified);
+  QVERIFY(model.FlagModified);
 
   // A line mode below the circle modes other than 10..12 is an unknown stage
   // line; the page is not looked at.

@@ -259,6 +259,17 @@ void TestWindowLook::mainWindowMenus() {
     // The spec's captions stay, apart from the mark.
     QCOMPARE(QString(titles.value(0)).remove('&'), QStringLiteral("Файл"));
     QCOMPARE(titles.value(0), QStringLiteral("&Файл"));
+    // An item renamed later (the undo item names its step) gets its letter
+    // back when its menu opens.
+    {
+      auto* edit = w->findChild<QMenu*>("MEdit");
+      QVERIFY(edit);
+      QAction* undo = w->findChild<QAction*>("MUndo");
+      QVERIFY(undo);
+      undo->setText(QStringLiteral("Отменить: ввод"));
+      Q_EMIT edit->aboutToShow();
+      QCOMPARE(undo->text(), QStringLiteral("&Отменить: ввод"));
+    }
     for (QToolBar* tb : w->findChildren<QToolBar*>())
       for (QAction* a : tb->actions()) {
         if (a->isSeparator()) continue;

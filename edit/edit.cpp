@@ -1,0 +1,685 @@
+#include "edit/edit.h"
+
+#include "model/smesh_convert.h"
+
+#include <QUndoCommand>
+#include <QUndoStack>
+#include <type_traits>
+#include <cstring>
+#include <utility>
+
+namespace Edit {
+
+namespace {
+
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Calls `f` with the typed list of `kind`; false for an unknown kind.
+template <class F>
+bool WithList(ZamerLists& lists, int kind, F&& f) {
+  switch (kind) {
+    case KindNagrATG: f(lists.ListNagrATG); return true;
+    case KindNagrVL: f(lists.ListNagrVL); return true;
+    case KindSZ: f(lists.ListSZ); return true;
+    case KindKZ: f(lists.ListKZ); return true;
+    case KindCh: f(lists.ListCh); return true;
+    case KindAhK: f(lists.ListAhK); return true;
+    default: return false;
+  }
+}
+
+bool SameBase(const TZamer& a, const TZamer& b) {
+  return a.Priznak == b.Priznak && a.PriznakText == b.PriznakText && a.Enabled == b.Enabled &&
+         a.Calculated == b.Calculated && a.Shown == b.Shown && SameBits(a.U, b.U) &&
+         SameBits(a.I, b.I) && SameBits(a.F, b.F) && SameBits(a.R, b.R) && SameBits(a.X, b.X) &&
+         SameBits(a.Z, b.Z) && SameBits(a.Fz, b.Fz) && a.MarkerKind == b.MarkerKind &&
+         a.MarkerSize == b.MarkerSize && a.MarkerColor == b.MarkerColor && a.Comment == b.Comment &&
+         a.CheckAll == b.CheckAll && a.CheckStages == b.CheckStages;
+}
+
+bool SameStyle(const GraphPrimStyle& a, const GraphPrimStyle& b) {
+  return a.VidStyle == b.VidStyle && a.Size == b.Size && a.Color == b.Color;
+}
+
+QString ProtectionText(const char* what, std::size_t index) {
+  return QString::fromUtf8(what) + QChar(' ') + QString::number(index + 1);
+}
+
+// ---- Commands -------------------------------------------------------------------
+
+// Common part: the editor, the change it reports and whether it ran before.
+class Command : public QUndoCommand {
+ public:
+  Command(Editor& editor, Changes what, const QString& text)
+      : QUndoCommand(text), editor_(editor), what_(what) {}
+
+  void redo() final {
+    apply(true);
+    editor_.Notify(what_, ran_, detail());
+    ran_ = true;
+  }
+  void undo() final {
+    apply(false);
+    editor_.Notify(what_, true, detail());
+  }
+
+ protected:
+  virtual void apply(bool forward) = 0;
+  virtual Detail detail() const { return {}; }
+  Model& model() { return editor_.model(); }
+
+ private:
+  Editor& editor_;
+  Changes what_;
+  bool ran_ = false;
+};
+
+class StageCommand : public Command {
+ public:
+  StageCommand(Editor& e, std::size_t zashita, std::size_t stage,
+               std::unique_ptr<TBaseStupenData> before, float fmchBefore,
+               std::unique_ptr<TBaseStupenData> after, float fmchAfter)
+      : Command(e, Change::Stages,
+                ProtectionText("изменение уставок характеристики", zashita)),
+        zashita_(zashita), stage_(stage), before_(std::move(before)), after_(std::move(after)),
+        fmchBefore_(fmchBefore), fmchAfter_(fmchAfter) {}
+
+ protected:
+  void apply(bool forward) override {
+    if (zashita_ >= model().ZashitaList.size()) return;
+    TZashita& z = *model().ZashitaList[zashita_];
+    if (stage_ >= z.Stupeni.size() || !z.Stupeni[stage_].Stage) return;
+    AssignStage(*z.Stupeni[stage_].Stage, forward ? *after_ : *before_);
+    z.Fmch = forward ? fmchAfter_ : fmchBefore_;
+  }
+
+ private:
+  std::size_t zashita_, stage_;
+  std::unique_ptr<TBaseStupenData> before_, after_;
+  float fmchBefore_, fmchAfter_;
+};
+
+// Adds (`adding`) or removes a protection. The one not in the model is held
+// here.
+class ProtectionCommand : public Command {
+ public:
+  ProtectionCommand(Editor& e, bool adding, std::size_t index, std::unique_ptr<TZashita> held)
+      : Command(e, Change::Protections | Change::Stages,
+                ProtectionText(adding ? "добавление характеристики" : "удаление характеристики",
+                               index)),
+        adding_(adding), index_(index), held_(std::move(held)),
+        curBefore_(e.model().CurZashita) {}
+
+ protected:
+  void apply(bool forward) override {
+    Model& m = model();
+    if (forward == adding_) {
+      if (!held_ || index_ > m.ZashitaList.size()) return;
+      m.ZashitaList.insert(m.ZashitaList.begin() + static_cast<std::ptrdiff_t>(index_),
+                           std::move(held_));
+      m.CurZashita = adding_ ? index_ : curBefore_;
+      // The points' chosen check stages as they were before the removal.
+      m.RestoreStageRefs(refs_);
+    } else {
+      if (index_ >= m.ZashitaList.size()) return;
+      held_ = std::move(m.ZashitaList[index_]);
+      m.ZashitaList.erase(m.ZashitaList.begin() + static_cast<std::ptrdiff_t>(index_));
+      refs_ = m.SaveStageRefs();
+      m.DropProtectionRefs(index_);
+      if (adding_) {
+        m.CurZashita = curBefore_;
+      } else if (m.ZashitaList.empty()) {
+        m.CurZashita = 0;
+      } else if (m.CurZashita >= m.ZashitaList.size()) {
+        m.CurZashita = m.ZashitaList.size() - 1;
+      }
+    }
+    if (m.CurZashita >= m.ZashitaList.size()) m.CurZashita = m.ZashitaList.empty() ? 0 : m.ZashitaList.size() - 1;
+  }
+
+ private:
+  bool adding_;
+  std::size_t index_;
+  std::unique_ptr<TZashita> held_;
+  std::size_t curBefore_;
+  std::vector<Model::StageRefs> refs_;  // the points' check stages before the removal
+};
+
+struct StageChange {
+  std::size_t zashita = 0, stage = 0;
+  std::unique_ptr<TBaseStupenData> before, after;
+};
+
+class UnitsCommand : public Command {
+ public:
+  UnitsCommand(Editor& e, std::array<int, 4> before, std::array<int, 4> after,
+               std::vector<StageChange> stages)
+      : Command(e, Change::Units | Change::Stages,
+                QStringLiteral("пересчет смещений")),
+        before_(before), after_(after), stages_(std::move(stages)) {}
+
+ protected:
+  void apply(bool forward) override {
+    Model& m = model();
+    const std::array<int, 4>& u = forward ? after_ : before_;
+    m.SmeshEllipse = u[0];
+    m.SmeshPDE = u[1];
+    m.SmeshPDEb = u[2];
+    m.SmeshMicro = u[3];
+    for (const StageChange& c : stages_) {
+      if (c.zashita >= m.ZashitaList.size()) continue;
+      TZashita& z = *m.ZashitaList[c.zashita];
+      if (c.stage >= z.Stupeni.size() || !z.Stupeni[c.stage].Stage) continue;
+      AssignStage(*z.Stupeni[c.stage].Stage, forward ? *c.after : *c.before);
+    }
+  }
+
+ private:
+  std::array<int, 4> before_, after_;
+  std::vector<StageChange> stages_;
+};
+
+struct HeldRecord {
+  std::size_t index = 0;
+  RecordPtr before, after;
+};
+
+class RecordsCommand : public Command {
+ public:
+  RecordsCommand(Editor& e, int kind, std::vector<HeldRecord> records, const QString& text)
+      : Command(e, Change::Lists, text), kind_(kind), records_(std::move(records)) {}
+
+ protected:
+  void apply(bool forward) override {
+    ZamerLists& lists = model().Zameri;
+    for (const HeldRecord& r : records_)
+      if (TZamer* z = lists.At(kind_, r.index)) AssignRecord(kind_, *z, forward ? *r.after : *r.before);
+  }
+  Detail detail() const override {
+    Detail d{kind_, {}};
+    for (const HeldRecord& r : records_) d.records.push_back(r.index);
+    return d;
+  }
+
+ private:
+  int kind_;
+  std::vector<HeldRecord> records_;
+};
+
+// A list grows to or shrinks to a count; the records not in the list are
+// held here, last first.
+class CountCommand : public Command {
+ public:
+  CountCommand(Editor& e, int kind, std::size_t before, std::size_t after)
+      : Command(e, Change::Lists, QStringLiteral("изменение числа замеров")),
+        kind_(kind), before_(before), after_(after) {}
+
+ protected:
+  void apply(bool forward) override {
+    if (!model().Zameri.Exist) return;
+    const std::size_t target = forward ? after_ : before_;
+    WithList(model().Zameri, kind_, [&](auto& list) {
+      using Record = typename std::remove_reference_t<decltype(list)>::value_type::element_type;
+      while (list.size() > target) {
+        held_.push_back(RecordPtr(list.back().release(), RecordDeleter{kind_}));
+        list.pop_back();
+      }
+      while (list.size() < target) {
+        if (!held_.empty()) {
+          list.push_back(std::unique_ptr<Record>(static_cast<Record*>(held_.back().release())));
+          held_.pop_back();
+        } else {
+          model().Zameri.AppendNew(kind_);
+        }
+      }
+    });
+  }
+  Detail detail() const override { return {kind_, {}}; }
+
+ private:
+  int kind_;
+  std::size_t before_, after_;
+  std::vector<RecordPtr> held_;
+};
+
+void RelabelLoad(ZamerLists& lists) {
+  for (int kind : {int(KindNagrATG), int(KindNagrVL)}) {
+    const QString label = PriznakLabel(kind, PriznakMeasured, lists.FlagNagrVid);
+    for (std::size_t i = 0; i < lists.Count(kind); ++i)
+      if (TZamer* z = lists.At(kind, i); z && z->Priznak == PriznakMeasured) z->PriznakText = label;
+  }
+}
+
+class SettingsCommand : public Command {
+ public:
+  SettingsCommand(Editor& e, const ListSettings& before, const ListSettings& after, Changes what,
+                  const QString& text)
+      : Command(e, what, text), before_(before), after_(after),
+        relabel_(before.FlagNagrVid != after.FlagNagrVid) {}
+
+ protected:
+  void apply(bool forward) override {
+    ZamerLists& lists = model().Zameri;
+    (forward ? after_ : before_).ApplyTo(lists);
+    if (relabel_) RelabelLoad(lists);
+  }
+
+ private:
+  ListSettings before_, after_;
+  bool relabel_;
+};
+
+}  // namespace
+
+// ---- Values -----------------------------------------------------------------------
+
+ListSettings ListSettings::Of(const ZamerLists& z) {
+  ListSettings s;
+  s.Params = z.ZamerListParams;
+  s.Ksz = z.Ksz;
+  s.FlagNagrVid = z.FlagNagrVid;
+  s.FlagNapr = z.FlagNapr;
+  s.FlagStorona = z.FlagStorona;
+  s.FlagTT = z.FlagTT;
+  s.FlagTN = z.FlagTN;
+  s.FlagSum = z.FlagSum;
+  s.FlagShZam = z.FlagShZam;
+  s.Kt = z.Kt;
+  s.Xv = z.Xv;
+  s.Xs = z.Xs;
+  s.KtEntered = z.KtEntered;
+  return s;
+}
+
+void ListSettings::ApplyTo(ZamerLists& z) const {
+  z.ZamerListParams = Params;
+  z.Ksz = Ksz;
+  z.FlagNagrVid = FlagNagrVid;
+  z.FlagNapr = FlagNapr;
+  z.FlagStorona = FlagStorona;
+  z.FlagTT = FlagTT;
+  z.FlagTN = FlagTN;
+  z.FlagSum = FlagSum;
+  z.FlagShZam = FlagShZam;
+  z.Kt = Kt;
+  z.Xv = Xv;
+  z.Xs = Xs;
+  z.KtEntered = KtEntered;
+}
+
+bool ListSettings::Same(const ListSettings& o) const {
+  for (int k = 0; k < ZamerKindCount; ++k) {
+    const ZamerListParam &a = Params[k], &b = o.Params[k];
+    if (!SameBits(a.Kzam, b.Kzam) || a.OkrStyle != b.OkrStyle || a.OkrWidth != b.OkrWidth ||
+        a.OkrColor != b.OkrColor)
+      return false;
+  }
+  return SameBits(Ksz, o.Ksz) && FlagNagrVid == o.FlagNagrVid && FlagNapr == o.FlagNapr &&
+         FlagStorona == o.FlagStorona && FlagTT == o.FlagTT && FlagTN == o.FlagTN &&
+         FlagSum == o.FlagSum && FlagShZam == o.FlagShZam && SameBits(Kt, o.Kt) &&
+         SameBits(Xv, o.Xv) && SameBits(Xs, o.Xs) && SameBits(KtEntered, o.KtEntered);
+}
+
+void RecordDeleter::operator()(TZamer* r) const {
+  switch (kind) {
+    case KindNagrATG: delete static_cast<TZamerNagrATG*>(r); return;
+    case KindNagrVL: delete static_cast<TZamerNagrVL*>(r); return;
+    case KindSZ: delete static_cast<TZamerSZ*>(r); return;
+    case KindKZ: delete static_cast<TZamerKZ*>(r); return;
+    case KindCh: delete static_cast<TZamerCh*>(r); return;
+    case KindAhK: delete static_cast<TZamerAhK*>(r); return;
+    default: delete r; return;
+  }
+}
+
+RecordPtr CloneRecord(int kind, const TZamer& r) {
+  const RecordDeleter d{kind};
+  switch (kind) {
+    case KindNagrATG: return RecordPtr(new TZamerNagrATG(static_cast<const TZamerNagrATG&>(r)), d);
+    case KindNagrVL: return RecordPtr(new TZamerNagrVL(static_cast<const TZamerNagrVL&>(r)), d);
+    case KindSZ: return RecordPtr(new TZamerSZ(static_cast<const TZamerSZ&>(r)), d);
+    case KindKZ: return RecordPtr(new TZamerKZ(static_cast<const TZamerKZ&>(r)), d);
+    case KindCh: return RecordPtr(new TZamerCh(static_cast<const TZamerCh&>(r)), d);
+    case KindAhK: return RecordPtr(new TZamerAhK(static_cast<const TZamerAhK&>(r)), d);
+    default: return RecordPtr(new TZamer(r), RecordDeleter{-1});
+  }
+}
+
+void AssignRecord(int kind, TZamer& to, const TZamer& from) {
+  switch (kind) {
+    case KindNagrATG:
+      static_cast<TZamerNagrATG&>(to) = static_cast<const TZamerNagrATG&>(from);
+      return;
+    case KindNagrVL:
+      static_cast<TZamerNagrVL&>(to) = static_cast<const TZamerNagrVL&>(from);
+      return;
+    case KindAhK: static_cast<TZamerAhK&>(to) = static_cast<const TZamerAhK&>(from); return;
+    default: to = from; return;
+  }
+}
+
+bool SameRecord(int kind, const TZamer& a, const TZamer& b) {
+  if (!SameBase(a, b)) return false;
+  if (kind == KindNagrATG || kind == KindNagrVL) {
+    const auto &x = static_cast<const TZamerNagrVL&>(a), &y = static_cast<const TZamerNagrVL&>(b);
+    if (!SameBits(x.P, y.P) || !SameBits(x.Q, y.Q)) return false;
+  }
+  if (kind == KindNagrATG) {
+    const auto &x = static_cast<const TZamerNagrATG&>(a), &y = static_cast<const TZamerNagrATG&>(b);
+    return SameBits(x.Us, y.Us) && SameBits(x.Ps, y.Ps) && SameBits(x.Qs, y.Qs) &&
+           SameBits(x.Fv, y.Fv) && SameBits(x.Fs, y.Fs) && SameBits(x.Is, y.Is);
+  }
+  if (kind == KindAhK)
+    return SameBits(static_cast<const TZamerAhK&>(a).T, static_cast<const TZamerAhK&>(b).T);
+  return true;
+}
+
+std::unique_ptr<TBaseStupenData> CloneStage(const TBaseStupenData& s) {
+  switch (s.Kind()) {
+    case KindEllipse: return std::make_unique<TShablonEllipse>(static_cast<const TShablonEllipse&>(s));
+    case KindPDE: return std::make_unique<TShablonPDE>(static_cast<const TShablonPDE&>(s));
+    case KindMicro: return std::make_unique<TShablonMicro>(static_cast<const TShablonMicro&>(s));
+    default: return nullptr;
+  }
+}
+
+void AssignStage(TBaseStupenData& to, const TBaseStupenData& from) {
+  if (to.Kind() != from.Kind()) return;
+  switch (from.Kind()) {
+    case KindEllipse:
+      static_cast<TShablonEllipse&>(to) = static_cast<const TShablonEllipse&>(from);
+      return;
+    case KindPDE: static_cast<TShablonPDE&>(to) = static_cast<const TShablonPDE&>(from); return;
+    case KindMicro:
+      static_cast<TShablonMicro&>(to) = static_cast<const TShablonMicro&>(from);
+      return;
+    default: return;
+  }
+}
+
+bool SameStage(const TBaseStupenData& a, const TBaseStupenData& b) {
+  if (a.Kind() != b.Kind()) return false;
+  if (a.Name != b.Name || a.Napr != b.Napr || !SameBits(a.Ksgat, b.Ksgat) ||
+      !SameBits(a.Krassh, b.Krassh) || !SameStyle(a.MainStyle, b.MainStyle) ||
+      !SameStyle(a.RasshStyle, b.RasshStyle) || !SameStyle(a.SgatStyle, b.SgatStyle) ||
+      a.Comment != b.Comment)
+    return false;
+  switch (a.Kind()) {
+    case KindEllipse: {
+      const auto &x = static_cast<const TShablonEllipse&>(a), &y = static_cast<const TShablonEllipse&>(b);
+      return SameBits(x.Fmch, y.Fmch) && SameBits(x.Zust, y.Zust) && SameBits(x.Sm1, y.Sm1) &&
+             SameBits(x.Sm3, y.Sm3) && SameBits(x.Ksg, y.Ksg);
+    }
+    case KindPDE: {
+      const auto &x = static_cast<const TShablonPDE&>(a), &y = static_cast<const TShablonPDE&>(b);
+      return SameBits(x.Fmch, y.Fmch) && SameBits(x.Zust, y.Zust) && SameBits(x.Sm12, y.Sm12) &&
+             SameBits(x.Sm34, y.Sm34) && SameBits(x.b1, y.b1) && SameBits(x.b2, y.b2) &&
+             SameBits(x.b3, y.b3) && SameBits(x.b4, y.b4) && SameBits(x.Fb2b1, y.Fb2b1) &&
+             SameBits(x.Fb3b4, y.Fb3b4);
+    }
+    case KindMicro: {
+      const auto &x = static_cast<const TShablonMicro&>(a), &y = static_cast<const TShablonMicro&>(b);
+      return SameBits(x.Fmch, y.Fmch) && SameBits(x.X, y.X) && SameBits(x.R, y.R) &&
+             SameBits(x.RL, y.RL) && SameBits(x.F1, y.F1) && SameBits(x.F2, y.F2) &&
+             SameBits(x.F3, y.F3) && SameBits(x.F4, y.F4) && SameBits(x.FL, y.FL) &&
+             SameBits(x.Xsm12, y.Xsm12) && SameBits(x.Xsm34, y.Xsm34);
+    }
+    default: return true;
+  }
+}
+
+// ---- Editor -----------------------------------------------------------------------
+
+Editor::Editor(Model& model) : model_(model), stack_(new QUndoStack(this)) {
+  connect(stack_, &QUndoStack::indexChanged, this, [this] {
+    marked_ = false;
+    follow();
+  });
+  connect(stack_, &QUndoStack::cleanChanged, this, [this] { follow(); });
+}
+
+Editor::~Editor() {
+  // The commands go before the model's data they refer to.
+  stack_->clear();
+}
+
+void Editor::BeginGroup(const QString& text) {
+  if (groupDepth_++ == 0) {
+    groupText_ = text;
+    groupOpen_ = false;
+  }
+}
+
+void Editor::EndGroup() {
+  if (groupDepth_ == 0 || --groupDepth_ > 0) return;
+  if (groupOpen_) stack_->endMacro();
+  groupOpen_ = false;
+}
+
+void Editor::Push(QUndoCommand* command) {
+  if (following_) {
+    delete command;
+    return;
+  }
+  // A group becomes a step with its first edit, so that a group without one
+  // leaves nothing behind.
+  if (groupDepth_ > 0 && !groupOpen_) {
+    stack_->beginMacro(groupText_);
+    groupOpen_ = true;
+  }
+  stack_->push(command);
+  // A push onto a stack whose index stays (a full stack) still is an edit.
+  marked_ = false;
+  follow();
+}
+
+void Editor::Undo() {
+  Q_EMIT aboutToStep();
+  stack_->undo();
+}
+
+void Editor::Redo() {
+  Q_EMIT aboutToStep();
+  stack_->redo();
+}
+
+void Editor::Mark() {
+  if (following_) return;
+  marked_ = true;
+  follow();
+}
+
+void Editor::MarkSaved() {
+  marked_ = false;
+  stack_->setClean();
+  follow();
+}
+
+void Editor::Reset() {
+  marked_ = false;
+  stack_->clear();
+  stack_->setClean();
+  follow();
+}
+
+void Editor::ForgetHistory() {
+  const bool modified = model_.FlagModified;
+  stack_->clear();
+  marked_ = modified;
+  follow();
+}
+
+void Editor::Notify(Changes what, bool replay, Detail detail) {
+  // What the views do to their controls while they follow is no new edit.
+  const bool outer = !following_;
+  following_ = true;
+  detail_ = std::move(detail);
+  Q_EMIT changed(what, replay);
+  detail_ = {};
+  if (outer) following_ = false;
+}
+
+void Editor::follow() {
+  const bool modified = marked_ || !stack_->isClean();
+  if (modified == model_.FlagModified) return;
+  model_.FlagModified = modified;
+  Q_EMIT modifiedChanged(modified);
+}
+
+Editor& Of(Model& model) {
+  if (auto* e = dynamic_cast<Editor*>(model.EditSlot.get())) return *e;
+  auto editor = std::make_unique<Editor>(model);
+  Editor& e = *editor;
+  model.EditSlot = std::move(editor);
+  return e;
+}
+
+// ---- Façade -----------------------------------------------------------------------
+
+bool SetStageSettings(Model& model, std::size_t zashita, std::size_t stage,
+                      const TBaseStupenData& after, float fmch) {
+  if (Of(model).Following()) return false;
+  if (zashita >= model.ZashitaList.size()) return false;
+  TZashita& z = *model.ZashitaList[zashita];
+  if (stage >= z.Stupeni.size() || !z.Stupeni[stage].Stage) return false;
+  const TBaseStupenData& now = *z.Stupeni[stage].Stage;
+  if (now.Kind() != after.Kind()) return false;
+  if (SameStage(now, after) && SameBits(z.Fmch, fmch)) return false;
+  Editor& e = Of(model);
+  e.Push(new StageCommand(e, zashita, stage, CloneStage(now), z.Fmch, CloneStage(after), fmch));
+  return true;
+}
+
+void SettleStage(Model& model, std::size_t zashita, std::size_t stage,
+                 const TBaseStupenData& after, float fmch) {
+  if (Of(model).Following()) return;
+  if (zashita >= model.ZashitaList.size()) return;
+  TZashita& z = *model.ZashitaList[zashita];
+  if (stage >= z.Stupeni.size() || !z.Stupeni[stage].Stage) return;
+  AssignStage(*z.Stupeni[stage].Stage, after);
+  z.Fmch = fmch;
+}
+
+std::size_t AddProtection(Model& model, const QString& name, const QString& kindCode,
+                          std::unique_ptr<TBaseStupenData> stage) {
+  auto z = std::make_unique<TZashita>();
+  z->Name = name;
+  z->Fmch = EmptyValue;
+  z->Stupeni.push_back({kindCode, std::move(stage)});
+  const std::size_t index = model.ZashitaList.size();
+  Editor& e = Of(model);
+  e.Push(new ProtectionCommand(e, true, index, std::move(z)));
+  return index;
+}
+
+bool RemoveProtection(Model& model, std::size_t index) {
+  if (Of(model).Following()) return false;
+  if (index >= model.ZashitaList.size()) return false;
+  Editor& e = Of(model);
+  e.Push(new ProtectionCommand(e, false, index, nullptr));
+  return true;
+}
+
+bool ConvertOffsets(Model& model, int ellipse, int pde, int pdeb, int micro) {
+  if (Of(model).Following()) return false;
+  const std::array<int, 4> before{model.SmeshEllipse, model.SmeshPDE, model.SmeshPDEb,
+                                  model.SmeshMicro};
+  const std::array<int, 4> after{ellipse, pde, pdeb, micro};
+  if (before == after) return false;
+  // The conversion runs on the model, then the model goes back to where it
+  // was so that the command makes the change.
+  std::vector<StageChange> stages;
+  std::vector<std::unique_ptr<TBaseStupenData>> saved;
+  for (const auto& z : model.ZashitaList)
+    for (const StupenEntry& s : z->Stupeni) saved.push_back(s.Stage ? CloneStage(*s.Stage) : nullptr);
+  ConvertSmesh(model, ellipse, pde, pdeb, micro);
+  std::size_t n = 0;
+  for (std::size_t zi = 0; zi < model.ZashitaList.size(); ++zi) {
+    TZashita& z = *model.ZashitaList[zi];
+    for (std::size_t si = 0; si < z.Stupeni.size(); ++si, ++n) {
+      TBaseStupenData* now = z.Stupeni[si].Stage.get();
+      if (!now || !saved[n]) continue;
+      if (!SameStage(*now, *saved[n])) {
+        StageChange c;
+        c.zashita = zi;
+        c.stage = si;
+        c.after = CloneStage(*now);
+        AssignStage(*now, *saved[n]);
+        c.before = std::move(saved[n]);
+        stages.push_back(std::move(c));
+      }
+    }
+  }
+  model.SmeshEllipse = before[0];
+  model.SmeshPDE = before[1];
+  model.SmeshPDEb = before[2];
+  model.SmeshMicro = before[3];
+  Editor& e = Of(model);
+  e.Push(new UnitsCommand(e, before, after, std::move(stages)));
+  return true;
+}
+
+bool SetRecord(Model& model, int kind, std::size_t index, const TZamer& after,
+               const QString& what) {
+  std::vector<RecordChange> one;
+  one.push_back({index, CloneRecord(kind, after)});
+  return SetRecords(model, kind, std::move(one), what);
+}
+
+bool SetRecords(Model& model, int kind, std::vector<RecordChange> changes, const QString& what) {
+  if (Of(model).Following()) return false;
+  std::vector<HeldRecord> held;
+  for (RecordChange& c : changes) {
+    const TZamer* now = model.Zameri.At(kind, c.index);
+    if (!now || !c.after || SameRecord(kind, *now, *c.after)) continue;
+    held.push_back({c.index, CloneRecord(kind, *now), std::move(c.after)});
+  }
+  if (held.empty()) return false;
+  Editor& e = Of(model);
+  e.Push(new RecordsCommand(e, kind, std::move(held), what));
+  return true;
+}
+
+bool SetRecordCount(Model& model, int kind, std::size_t count) {
+  if (Of(model).Following()) return false;
+  if (kind < 0 || kind >= ZamerKindCount) return false;
+  const std::size_t now = model.Zameri.Count(kind);
+  if (now == count) return false;
+  Editor& e = Of(model);
+  e.Push(new CountCommand(e, kind, now, count));
+  return true;
+}
+
+bool SetListSettings(Model& model, const ListSettings& after, Changes what, const QString& text) {
+  if (Of(model).Following()) return false;
+  const ListSettings before = ListSettings::Of(model.Zameri);
+  if (before.Same(after)) return false;
+  Editor& e = Of(model);
+  e.Push(new SettingsCommand(e, before, after, what, text));
+  return true;
+}
+
+void CommitListSettings(Model& model, const ListSettings& before, Changes what,
+                        const QString& text, bool markUnchanged) {
+  if (Of(model).Following()) return;
+  const ListSettings after = ListSettings::Of(model.Zameri);
+  before.ApplyTo(model.Zameri);
+  if (!SetListSettings(model, after, what, text) && markUnchanged) MarkModified(model);
+}
+
+void ElementChosen(Model& model, std::uint8_t flagAT) {
+  model.FlagAT = flagAT;
+  Of(model).ForgetHistory();
+}
+
+Group::Group(Model& model, const QString& text) : editor_(Of(model)) {
+  editor_.BeginGroup(text);
+}
+
+Group::~Group() { editor_.EndGroup(); }
+
+void MarkModified(Model& model) { Of(model).Mark(); }
+void MarkSaved(Model& model) { Of(model).MarkSaved(); }
+void Reset(Model& model) { Of(model).Reset(); }
+
+}  // namespace Edit

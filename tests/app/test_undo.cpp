@@ -1,0 +1,384 @@
+// Undo and redo through the windows: the menu "Правка" of the three main
+// windows, the question before a protection is unloaded, the modified mark
+// following the saved state, the editors keeping their own Ctrl+Z, and every
+// control whose change reaches the results file marking the work unsaved.
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QUndoStack>
+#include <QtTest>
+#include <random>
+
+#include "app/tempshell.h"
+#include "edit/edit.h"
+#include "model/rezfile.h"
+#include "ui/atscheme.h"
+#include "ui/uhka.h"
+#include "ui/uvvod.h"
+#include "ui/zamertable.h"
+
+namespace {
+
+void Click(QWidget* window, const char* button) {
+  auto* b = window->findChild<QToolButton*>(QString::fromLatin1(button));
+  QVERIFY2(b, button);
+  QTest::mouseClick(b, Qt::LeftButton);
+}
+
+QAction* Act(QWidget* window, const char* name) {
+  return window->findChild<QAction*>(QString::fromLatin1(name));
+}
+
+struct Fixture : TempShell {
+  Fixture() { start(); }
+  QComboBox* combo() { return hka().VibHki(); }
+  QStringList items() {
+    QStringList l;
+    for (int i = 0; i < combo()->count(); ++i) l << combo()->itemText(i);
+    return l;
+  }
+  QUndoStack& stack() { return Edit::Of(shell->model()).Stack(); }
+  // A scheme of the given element with its input window made (hidden).
+  QWidget* input(std::uint8_t flagAT) {
+    Edit::ElementChosen(shell->model(), flagAT);
+    return shell->Form(MainForm::Input);
+  }
+};
+
+}  // namespace
+
+class TestUndo : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  // Each main window has "Правка" with "Отменить" and "Повторить", named
+  // after the step and disabled without one; the three share one stack, and
+  // an undo shows the protection back in the characteristics window.
+  void editMenuInEveryWindow() {
+    Fixture f;
+    QWidget* ris = f.shell->Form(MainForm::Diagram);
+    QWidget* in = f.input(FlagATATG);
+    QVERIFY(ris && in);
+    for (QWidget* w : {static_cast<QWidget*>(&f.hka()), ris, in}) {
+      auto* menu = w->findChild<QMenu*>("MEdit");
+      QVERIFY(menu);
+      QCOMPARE(menu->title().remove('&'), QStringLiteral("Правка"));
+      QVERIFY(!Act(w, "MUndo")->isEnabled());
+      QVERIFY(!Act(w, "MRedo")->isEnabled());
+      QCOMPARE(Act(w, "MUndo")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+      QCOMPARE(Act(w, "MRedo")->shortcuts(),
+               (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Y),
+                                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}));
+    }
+    Click(&f.hka(), "TBtnShEllipse");
+    Click(&f.hka(), "TBtnShPDE");
+    Click(&f.hka(), "TBtnShMicro");
+    Click(&f.hka(), "TBtnVigr");
+    const QStringList two = f.items();
+    QCOMPARE(two.size(), 2);
+    for (QWidget* w : {static_cast<QWidget*>(&f.hka()), ris, in}) {
+      QVERIFY(Act(w, "MUndo")->isEnabled());
+      QCOMPARE(Act(w, "MUndo")->text().remove('&'), QStringLiteral("Отменить: удаление характеристики 3"));
+      QCOMPARE(Act(w, "MRedo")->text().remove('&'), QStringLiteral("Повторить"));
+    }
+    Act(ris, "MUndo")->trigger();
+    QCOMPARE(f.items().size(), 3);
+    QCOMPARE(f.combo()->currentIndex(), 2);
+    QCOMPARE(f.hka().Panel().Kind(), int(KindMicro));
+    QCOMPARE(Act(in, "MRedo")->text().remove('&'), QStringLiteral("Повторить: удаление характеристики 3"));
+    Act(in, "MRedo")->trigger();
+    QCOMPARE(f.items(), two);
+    // Back to the start: nothing left to undo, no protection shown.
+    while (f.stack().canUndo()) Act(&f.hka(), "MUndo")->trigger();
+    QCOMPARE(f.combo()->count(), 0);
+    QVERIFY(!Act(&f.hka(), "MUndo")->isEnabled());
+  }
+
+  // "Выгрузить характеристику" asks first; "Нет" keeps the protection and
+  // makes no step.
+  void unloadAsksFirst_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("left");
+    QTest::newRow("yes") << int(MsgYes) << 1;
+    QTest::newRow("no") << int(MsgNo) << 2;
+  }
+  void unloadAsksFirst() {
+    QFETCH(int, answer);
+    QFETCH(int, left);
+    Fixture f;
+    Click(&f.hka(), "TBtnShEllipse");
+    Click(&f.hka(), "TBtnShPDE");
+    const int steps = f.stack().count();
+    f.messages.answers = {MsgButton(answer)};
+    Click(&f.hka(), "TBtnVigr");
+    QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Выгрузить характеристику 2?")});
+    QCOMPARE(f.combo()->count(), left);
+    QCOMPARE(f.stack().count(), steps + (left == 1 ? 1 : 0));
+  }
+
+  // A save marks the state clean: undoing back to it leaves nothing unsaved
+  // (the window loses its modified mark and closes without the question),
+  // redoing past it sets the mark again.
+  void undoBackToTheSavedState() {
+    Fixture f;
+    Click(&f.hka(), "TBtnShEllipse");
+    f.shell->model().RezFileName = f.path("a.rez");
+    Act(&f.hka(), "MSave")->trigger();
+    QVERIFY(!f.shell->model().FlagModified);
+    QVERIFY(!f.hka().isWindowModified());
+    QVERIFY(f.hka().windowTitle().endsWith(QStringLiteral("a.rez[*]")));
+    Click(&f.hka(), "TBtnShPDE");
+    QVERIFY(f.shell->model().FlagModified);
+    QVERIFY(f.hka().isWindowModified());
+    f.stack().undo();
+    QVERIFY(!f.shell->model().FlagModified);
+    QVERIFY(!f.hka().isWindowModified());
+    f.stack().redo();
+    QVERIFY(f.hka().isWindowModified());
+    f.stack().undo();
+    f.messages.clear();
+    QVERIFY(f.hka().close());
+    QCOMPARE(f.messages.count(), 0);
+    // Opening a file empties the history (the unsaved work given up).
+    Click(&f.hka(), "TBtnShMicro");
+    f.messages.answers = {MsgNo};
+    QVERIFY(f.shell->OpenAtStart(f.path("a.rez")));
+    QVERIFY(!f.stack().canUndo() && !f.stack().canRedo());
+    QVERIFY(!Act(&f.hka(), "MUndo")->isEnabled());
+    QVERIFY(!f.shell->model().FlagModified);
+  }
+
+  // While a line edit has the focus, Ctrl+Z is that edit's own: the typed
+  // character goes, the stack stays. Elsewhere in the window it undoes.
+  void ctrlZInAnEditStaysTheEditors() {
+    Fixture f;
+    Click(&f.hka(), "TBtnShEllipse");
+    Click(&f.hka(), "TBtnShPDE");
+    f.hka().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.hka()));
+    QLineEdit* zust = f.hka().Panel().Edt("EdtZust");
+    QVERIFY(zust);
+    zust->setFocus();
+    QTest::keyClicks(zust, "5");
+    QCOMPARE(zust->text(), QStringLiteral("5"));
+    const int index = f.stack().index();
+    QTest::keyClick(zust, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(zust->text(), QString());
+    QCOMPARE(f.stack().index(), index);
+    f.combo()->setFocus();
+    QTest::keyClick(f.combo(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(f.stack().index(), index - 1);
+    QCOMPARE(f.combo()->count(), 1);
+    QTest::keyClick(f.combo(), Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(f.combo()->count(), 2);
+  }
+
+  // An entry of a table and a choice of a strip are undone and redone from
+  // the menu; the table and the strip show the model again each time.
+  void inputWindowFollowsUndo() {
+    Fixture f;
+    auto* in = qobject_cast<TFvvod*>(f.input(FlagATVL));
+    QVERIFY(in);
+    in->show();
+    Model& m = f.shell->model();
+    TZamerTable* t = in->Table(KindKZ);
+    const QString old = t->CellText(2, 3);
+    in->PageControl()->setCurrentIndex(KindKZ);
+    t->SetCurrentCell(2, 3);
+    t->model()->setData(t->model()->index(2, 2), QStringLiteral("7.5"), Qt::EditRole);
+    QVERIFY(t->CommitPending());
+    QCOMPARE(m.Zameri.At(KindKZ, 2)->U, 7.5f);
+    QCOMPARE(Act(in, "MUndo")->text().remove('&'), QStringLiteral("Отменить: ввод значения в ячейке [ 2 , 3 ]"));
+    Act(in, "MUndo")->trigger();
+    QCOMPARE(m.Zameri.At(KindKZ, 2)->U, EmptyValue);
+    QCOMPARE(t->CellText(2, 3), old);
+    Act(in, "MRedo")->trigger();
+    QCOMPARE(t->CellText(2, 3), FormatCellValue(7.5f));
+
+    auto* fix = in->findChild<QAbstractButton*>("SpBtnFix_VL");
+    if (fix->isChecked()) fix->click();
+    auto* intoNet = in->findChild<QRadioButton*>("RBinSet");
+    intoNet->click();
+    QCOMPARE(m.Zameri.FlagNapr, std::uint8_t(NaprIntoNetwork));
+    Act(in, "MUndo")->trigger();
+    QCOMPARE(m.Zameri.FlagNapr, std::uint8_t(NaprIntoElement));
+    QVERIFY(in->findChild<QRadioButton*>("RBinVL")->isChecked());
+    // Following the model made no step of its own.
+    QVERIFY(Act(in, "MRedo")->isEnabled());
+    Act(in, "MRedo")->trigger();
+    QVERIFY(intoNet->isChecked());
+  }
+
+  // A click on the scheme picture moves the voltage transformer; its undo
+  // puts it back, and the picture shows it where it was.
+  void schemeClickFollowsUndo() {
+    Fixture f;
+    auto* in = qobject_cast<TFvvod*>(f.input(FlagATATG));
+    in->show();
+    Model& m = f.shell->model();
+    TAtScheme* scheme = in->SchemePicture();
+    QVERIFY(scheme);
+    const QImage before = scheme->Picture();
+    QCOMPARE(m.Zameri.FlagTN, std::uint8_t(TNHighBus));
+    in->ImageMouseUp(90, 183);  // the medium-voltage bus
+    QCOMPARE(m.Zameri.FlagTN, std::uint8_t(TNMediumBus));
+    QVERIFY(scheme->Picture() != before);
+    QCOMPARE(Act(in, "MUndo")->text().remove('&'), QStringLiteral("Отменить: перенос ТН"));
+    Act(in, "MUndo")->trigger();
+    QCOMPARE(m.Zameri.FlagTN, std::uint8_t(TNHighBus));
+    QCOMPARE(scheme->Picture(), before);
+  }
+
+  // A random run through the windows (templates added and unloaded, panel
+  // values typed and read back, table entries, strip choices, the scheme)
+  // undone from the menu to the start and redone to the end: the results
+  // file is the same at both ends, and the windows show it again.
+  void randomRunThroughTheWindows() {
+    Fixture f;
+    Model& m = f.shell->model();
+    auto* in = qobject_cast<TFvvod*>(f.input(FlagATATG));
+    in->show();
+    for (const char* fix : {"SpBtnFix", "SpBtnFix_VL"})
+      if (auto* b = in->findChild<QAbstractButton*>(fix); b && b->isChecked()) b->click();
+    const QByteArray first = RezToJson(m);
+    std::mt19937 rng(4242);
+    auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    const char* templates[] = {"TBtnShEllipse", "TBtnShPDE", "TBtnShMicro"};
+    const char* radios[] = {"RBUv", "RBUs", "RBPQU", "RBIFU"};
+    for (int i = 0; i < 150; ++i) {
+      switch (pick(7)) {
+        case 0: Click(&f.hka(), templates[pick(3)]); break;
+        case 1:
+          if (f.combo()->count() > 1) Click(&f.hka(), "TBtnVigr");
+          break;
+        case 2:
+          if (QLineEdit* e = f.hka().Panel().Edt("EdtKrassh")) {
+            e->setText(QString::number(1 + pick(4)));
+            Q_EMIT e->textEdited(e->text());
+            f.hka().ReadPanelBack();
+          }
+          break;
+        case 3:
+          if (f.combo()->count() > 0) f.combo()->setCurrentIndex(pick(f.combo()->count()));
+          break;
+        case 4: {
+          TZamerTable* t = in->Table(KindCh);
+          const int row = 1 + pick(5);
+          t->SetCurrentCell(2, row);
+          t->model()->setData(t->model()->index(row - 1, 2), QString::number(pick(100)), Qt::EditRole);
+          t->CommitPending();
+          break;
+        }
+        case 5:
+          if (auto* rb = in->findChild<QRadioButton*>(radios[pick(4)]); rb && rb->isEnabled())
+            rb->click();
+          break;
+        case 6: in->ImageMouseUp(90, pick(2) ? 183 : 17); break;
+      }
+    }
+    const QByteArray last = RezToJson(m);
+    QVERIFY(last != first);
+    while (f.stack().canUndo()) Act(in, "MUndo")->trigger();
+    QCOMPARE(RezToJson(m), first);
+    QCOMPARE(f.combo()->count(), 0);
+    while (f.stack().canRedo()) Act(&f.hka(), "MRedo")->trigger();
+    QCOMPARE(RezToJson(m), last);
+    QCOMPARE(f.combo()->count(), int(m.ZashitaList.size()));
+  }
+
+  // Every combo box, radio button, check box and edit of every main window
+  // whose change reaches the results file marks the work unsaved at once,
+  // before any read-back: closing then asks. (The direction of a stage
+  // alone was not marked.)
+  void everyStoredControlMarksTheWork_data() {
+    QTest::addColumn<int>("window");
+    QTest::newRow("characteristics, ellipse") << 1;
+    QTest::newRow("characteristics, PDE") << 2;
+    QTest::newRow("characteristics, micro") << 3;
+    QTest::newRow("input, autotransformer") << 10 + int(FlagATATG);
+    QTest::newRow("input, line") << 10 + int(FlagATVL);
+    QTest::newRow("diagram") << 20;
+  }
+  void everyStoredControlMarksTheWork() {
+    QFETCH(int, window);
+    Fixture f;
+    Model& m = f.shell->model();
+    QWidget* w = nullptr;
+    if (window < 10) {
+      Click(&f.hka(), window == 1 ? "TBtnShEllipse" : window == 2 ? "TBtnShPDE" : "TBtnShMicro");
+      w = f.hka().PanelPage();
+    } else if (window < 20) {
+      w = f.input(static_cast<std::uint8_t>(window - 10));
+      w->show();
+      // The strips are fixed after a refill; free them first.
+      for (const char* fix : {"SpBtnFix", "SpBtnFix_VL"})
+        if (auto* b = w->findChild<QAbstractButton*>(fix); b && b->isChecked()) b->click();
+    } else {
+      Click(&f.hka(), "TBtnShPDE");
+      w = f.shell->Form(MainForm::Diagram);
+      w->show();
+    }
+    QVERIFY(w);
+    // Controls that only arrange the window, not the work.
+    const QStringList layoutOnly{"SpBtnFix", "SpBtnFix_VL"};
+    int walked = 0, stored = 0;
+    // What a save stores: the panel read back, the input window calculated.
+    auto asSaved = [&] {
+      if (window < 10) return f.hka().ReadPanelBack();
+      if (auto* in = qobject_cast<TFvvod*>(w)) in->Calculate();
+      return true;
+    };
+    auto check = [&](QWidget* control, const std::function<void()>& change) {
+      if (!control->isEnabled() || layoutOnly.contains(control->objectName())) return;
+      asSaved();
+      Edit::MarkSaved(m);
+      const QByteArray before = RezToJson(m);
+      change();
+      const bool marked = m.FlagModified;
+      if (!asSaved()) return;  // a rejected value, put back
+      ++walked;
+      if (RezToJson(m) != before) {
+        ++stored;
+        QVERIFY2(marked, qPrintable(control->objectName()));
+      }
+    };
+    for (QComboBox* c : w->findChildren<QComboBox*>())
+      check(c, [c] {
+        c->setFocus();
+        QTest::keyClick(c, c->currentIndex() + 1 < c->count() ? Qt::Key_Down : Qt::Key_Up);
+      });
+    for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
+      if (!b->isCheckable() || (qobject_cast<QRadioButton*>(b) && b->isChecked())) continue;
+      if (!qobject_cast<QRadioButton*>(b) && !qobject_cast<QCheckBox*>(b)) continue;
+      check(b, [b] { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(4, b->height() / 2)); });
+    }
+    // An edit gets the first of a few values its checks accept.
+    for (QLineEdit* e : w->findChildren<QLineEdit*>()) {
+      if (e->isReadOnly()) continue;
+      for (const char* value : {"2", "1", "120", "-1", "0"}) {
+        const QString old = e->text();
+        const int before = walked;
+        check(e, [e, value] {
+          e->setFocus();
+          e->selectAll();
+          QTest::keyClicks(e, value);
+        });
+        if (walked > before) break;
+        e->setText(old);
+      }
+    }
+    QVERIFY(walked > 0);
+    if (window < 20) QVERIFY(stored > 0);
+  }
+};
+
+QTEST_MAIN(TestUndo)
+#include "test_undo.moc"

@@ -1,0 +1,1 @@
+movarex_test(test_undo SOURCES test_undo.cpp LIBS app)

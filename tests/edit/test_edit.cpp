@@ -1,0 +1,351 @@
+// The edit layer: a long random run of edits undone to the start and redone
+// to the end, the modified flag following the stack, the ownership of removed
+// protections, groups, and what a step does when there is nothing to change.
+
+#include <QSignalSpy>
+#include <QUndoStack>
+#include <QtTest>
+#include <cstring>
+#include <random>
+
+#include "edit/edit.h"
+#include "model/rezfile.h"
+
+namespace {
+
+// Every field of the model as raw bits, derived ones included, so that two
+// states compare bit for bit (the results file leaves the outlines out).
+class Dump {
+ public:
+  void f(float v) {
+    std::uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    out_ += QByteArray::number(b, 16) + ' ';
+  }
+  void i(long long v) { out_ += QByteArray::number(v) + ' '; }
+  void s(const QString& v) { out_ += v.toUtf8() + '|'; }
+  void style(const GraphPrimStyle& v) { i(v.VidStyle), i(v.Size), i(v.Color); }
+  QByteArray take() { return std::move(out_); }
+
+ private:
+  QByteArray out_;
+};
+
+QByteArray DumpModel(const Model& m) {
+  Dump d;
+  d.i(static_cast<long long>(m.CurZashita));
+  d.i(m.SmeshEllipse), d.i(m.SmeshPDE), d.i(m.SmeshPDEb), d.i(m.SmeshMicro);
+  for (const auto& z : m.ZashitaList) {
+    d.s(z->Name), d.f(z->Fmch);
+    for (const StupenEntry& e : z->Stupeni) {
+      d.s(e.KindCode);
+      const TBaseStupenData& s = *e.Stage;
+      d.s(s.Name), d.s(s.Comment), d.i(s.Napr), d.f(s.Ksgat), d.f(s.Krassh);
+      d.style(s.MainStyle), d.style(s.RasshStyle), d.style(s.SgatStyle);
+      if (auto* x = dynamic_cast<const TShablonEllipse*>(&s))
+        for (float v : {x->Fmch, x->Zust, x->Sm1, x->Sm3, x->Ksg}) d.f(v);
+      if (auto* x = dynamic_cast<const TShablonPDE*>(&s))
+        for (float v : {x->Fmch, x->Zust, x->Sm12, x->Sm34, x->b1, x->b2, x->b3, x->b4, x->Fb2b1,
+                        x->Fb3b4})
+          d.f(v);
+      if (auto* x = dynamic_cast<const TShablonMicro*>(&s))
+        for (float v : {x->Fmch, x->X, x->R, x->RL, x->F1, x->F2, x->F3, x->F4, x->FL, x->Xsm12,
+                        x->Xsm34})
+          d.f(v);
+    }
+  }
+  const ZamerLists& l = m.Zameri;
+  for (const ZamerListParam& p : l.ZamerListParams)
+    d.f(p.Kzam), d.i(p.OkrStyle), d.i(p.OkrWidth), d.i(p.OkrColor);
+  for (float v : {l.Ksz, l.Kt, l.Xv, l.Xs, l.KtEntered}) d.f(v);
+  for (int v : {l.FlagNagrVid, l.FlagNapr, l.FlagStorona, l.FlagTT, l.FlagTN, l.FlagSum, l.FlagShZam})
+    d.i(v);
+  for (int k = 0; k < ZamerKindCount; ++k) {
+    d.i(static_cast<long long>(l.Count(k)));
+    for (std::size_t r = 0; r < l.Count(k); ++r) {
+      const TZamer& z = *l.At(k, r);
+      d.i(z.Priznak), d.s(z.PriznakText), d.i(z.Enabled), d.i(z.Calculated), d.i(z.Shown);
+      for (float v : {z.U, z.I, z.F, z.R, z.X, z.Z, z.Fz}) d.f(v);
+      d.i(z.MarkerKind), d.i(z.MarkerSize), d.i(z.MarkerColor), d.s(z.Comment);
+      if (k == KindNagrATG || k == KindNagrVL) {
+        auto& v = static_cast<const TZamerNagrVL&>(z);
+        d.f(v.P), d.f(v.Q);
+      }
+      if (k == KindNagrATG) {
+        auto& a = static_cast<const TZamerNagrATG&>(z);
+        for (float v : {a.Us, a.Ps, a.Qs, a.Fv, a.Fs, a.Is}) d.f(v);
+      }
+      if (k == KindAhK) d.f(static_cast<const TZamerAhK&>(z).T);
+    }
+  }
+  return d.take();
+}
+
+// A random edit of every kind the façade offers.
+class Script {
+ public:
+  explicit Script(Model& m, unsigned start) : m_(m), rng_(start) {}
+
+  int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+  float value() {
+    switch (pick(6)) {
+      case 0: return EmptyValue;
+      case 1: return 0;
+      default: return std::uniform_real_distribution<float>(-500, 500)(rng_);
+    }
+  }
+
+  void step() {
+    switch (pick(9)) {
+      case 0:
+        if (m_.ZashitaList.size() < 12) {
+          const int kind = 1 + pick(3);
+          Edit::AddProtection(m_, ShablonZashitaName(kind), QString::number(kind), NewShablon(kind));
+        }
+        break;
+      case 1:
+        if (!m_.ZashitaList.empty())
+          Edit::RemoveProtection(m_, static_cast<std::size_t>(pick(int(m_.ZashitaList.size()))));
+        break;
+      case 2: case 3: stage(); break;
+      case 4:
+        Edit::ConvertOffsets(m_, pick(2), pick(2), pick(3), pick(2));
+        break;
+      case 5: case 6: record(); break;
+      case 7: {
+        const int kind = pick(ZamerKindCount);
+        Edit::SetRecordCount(m_, kind, static_cast<std::size_t>(1 + pick(14)));
+        break;
+      }
+      case 8: settings(); break;
+    }
+  }
+
+ private:
+  void stage() {
+    if (m_.ZashitaList.empty()) return;
+    const std::size_t zi = static_cast<std::size_t>(pick(int(m_.ZashitaList.size())));
+    TZashita& z = *m_.ZashitaList[zi];
+    auto s = Edit::CloneStage(*z.Stupeni[0].Stage);
+    s->Napr = static_cast<std::uint8_t>(1 + pick(3));
+    s->Ksgat = value();
+    s->Comment = QString::number(pick(1000));
+    s->MainStyle.Color = pick(0xFFFFFF);
+    if (auto* e = dynamic_cast<TShablonEllipse*>(s.get())) e->Zust = value(), e->Sm1 = value();
+    if (auto* p = dynamic_cast<TShablonPDE*>(s.get())) p->b2 = value(), p->Fb3b4 = value();
+    if (auto* x = dynamic_cast<TShablonMicro*>(s.get())) x->X = value(), x->Xsm12 = value();
+    Edit::SetStageSettings(m_, zi, 0, *s, pick(2) ? value() : z.Fmch);
+  }
+
+  void record() {
+    const int kind = pick(ZamerKindCount);
+    const std::size_t n = m_.Zameri.Count(kind);
+    if (n == 0) return;
+    std::vector<Edit::RecordChange> changes;
+    for (int c = 1 + pick(3); c > 0; --c) {
+      const std::size_t i = static_cast<std::size_t>(pick(int(n)));
+      auto r = Edit::CloneRecord(kind, *m_.Zameri.At(kind, i));
+      r->U = value();
+      r->R = value();  // a result, as the calculation writes it
+      r->Comment = QStringLiteral("з%1").arg(pick(50));
+      SetPriznak(*r, kind, static_cast<std::uint8_t>(1 + pick(3)), m_.Zameri.FlagNagrVid);
+      changes.push_back({i, std::move(r)});
+    }
+    Edit::SetRecords(m_, kind, std::move(changes), QStringLiteral("ввод"));
+  }
+
+  void settings() {
+    Edit::ListSettings s = Edit::ListSettings::Of(m_.Zameri);
+    s.FlagNagrVid = pick(2) ? NagrVidUPQ : NagrVidUIF;
+    s.FlagNapr = pick(2) ? NaprIntoElement : NaprIntoNetwork;
+    s.Kt = value();
+    s.Ksz = value();
+    s.Params[std::size_t(pick(ZamerKindCount))].OkrColor = pick(1000);
+    Edit::SetListSettings(m_, s, Edit::Change::Scheme, QStringLiteral("настройки"));
+  }
+
+  Model& m_;
+  std::mt19937 rng_;
+};
+
+void StartModel(Model& m) {
+  m.AddZashita(ShablonZashitaName(KindPDE), "2", NewShablon(KindPDE));
+  m.Zameri.CreateLists(FlagATATG);
+}
+
+}  // namespace
+
+class TestEdit : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  // Undone to the start and redone to the end, the model is bit for bit what
+  // it was at both ends, and so is the results file.
+  void randomScriptUndoneAndRedone_data() {
+    QTest::addColumn<unsigned>("start");
+    QTest::addColumn<int>("steps");
+    QTest::newRow("run 1") << 20261225u << 3000;
+    QTest::newRow("run 2") << 7u << 800;
+  }
+  void randomScriptUndoneAndRedone() {
+    QFETCH(unsigned, start);
+    QFETCH(int, steps);
+    Model m;
+    StartModel(m);
+    QUndoStack& stack = Edit::Of(m).Stack();
+    const QByteArray first = DumpModel(m), firstFile = RezToJson(m);
+    Script script(m, start);
+    for (int i = 0; i < steps; ++i) script.step();
+    QVERIFY(stack.count() > steps / 2);
+    const QByteArray last = DumpModel(m), lastFile = RezToJson(m);
+    QVERIFY(last != first);
+    while (stack.canUndo()) stack.undo();
+    QCOMPARE(DumpModel(m), first);
+    QCOMPARE(RezToJson(m), firstFile);
+    QVERIFY(!m.FlagModified);
+    while (stack.canRedo()) stack.redo();
+    QCOMPARE(DumpModel(m), last);
+    QCOMPARE(RezToJson(m), lastFile);
+    QVERIFY(m.FlagModified);
+  }
+
+  // A save marks the present state clean; undoing back to it means nothing
+  // unsaved, redoing past it sets the flag again. A mark lasts until the
+  // next step, undo, redo or save.
+  void modifiedFollowsTheCleanState() {
+    Model m;
+    StartModel(m);
+    Edit::Editor& e = Edit::Of(m);
+    QSignalSpy spy(&e, &Edit::Editor::modifiedChanged);
+    Edit::SetRecordCount(m, KindSZ, 5);
+    QVERIFY(m.FlagModified);
+    Edit::MarkSaved(m);
+    QVERIFY(!m.FlagModified);
+    Edit::SetRecordCount(m, KindSZ, 3);
+    QVERIFY(m.FlagModified);
+    e.Stack().undo();
+    QVERIFY(!m.FlagModified);
+    e.Stack().undo();
+    QVERIFY(m.FlagModified);  // before the saved state
+    e.Stack().redo();
+    QVERIFY(!m.FlagModified);
+    Edit::MarkModified(m);
+    QVERIFY(m.FlagModified);
+    e.Stack().redo();
+    QVERIFY(m.FlagModified);
+    e.Stack().undo();
+    QVERIFY(!m.FlagModified);  // the mark went with the step
+    QCOMPARE(spy.count(), 8);
+    // An open clears the history: nothing to undo, nothing unsaved.
+    Edit::MarkModified(m);
+    Edit::Reset(m);
+    QVERIFY(!m.FlagModified);
+    QVERIFY(!e.Stack().canUndo() && !e.Stack().canRedo());
+  }
+
+  // Another element drops the steps that name records, keeping the work
+  // marked unsaved when it was.
+  void elementChoiceForgetsTheRecordSteps() {
+    Model m;
+    StartModel(m);
+    Edit::SetRecordCount(m, KindCh, 4);
+    Edit::ElementChosen(m, FlagATVL);
+    QCOMPARE(m.FlagAT, std::uint8_t(FlagATVL));
+    QVERIFY(!Edit::Of(m).Stack().canUndo());
+    QVERIFY(m.FlagModified);
+  }
+
+  // A removed protection is held by its command and handed back on undo:
+  // the same object, at its place, CurZashita as before; the points checked
+  // against chosen stages lose and get back their references to it, and
+  // those to the protections after it follow their place.
+  void removedProtectionComesBack() {
+    Model m;
+    for (int k : {1, 2, 3}) m.AddZashita(ShablonZashitaName(k), QString::number(k), NewShablon(k));
+    m.Zameri.CreateLists(FlagATVL);
+    m.Zameri.AppendNew(KindKZ);
+    TZamer& z = *m.Zameri.At(KindKZ, 0);
+    z.CheckAll = false;
+    const std::vector<StageRef> chosen = {{0, 0}, {1, 0}, {2, 0}};
+    z.CheckStages = chosen;
+    m.CurZashita = 1;
+    TZashita* middle = m.ZashitaList[1].get();
+    QVERIFY(Edit::RemoveProtection(m, 1));
+    QCOMPARE(Edit::Of(m).Stack().undoText(), QStringLiteral("удаление характеристики 2"));
+    QCOMPARE(m.ZashitaList.size(), std::size_t(2));
+    QCOMPARE(m.CurZashita, std::size_t(1));
+    QVERIFY((z.CheckStages == std::vector<StageRef>{{0, 0}, {1, 0}}));
+    Edit::Of(m).Stack().undo();
+    QCOMPARE(m.ZashitaList[1].get(), middle);
+    QCOMPARE(m.CurZashita, std::size_t(1));
+    QVERIFY(z.CheckStages == chosen);
+    Edit::Of(m).Stack().redo();
+    QVERIFY((z.CheckStages == std::vector<StageRef>{{0, 0}, {1, 0}}));
+    Edit::Of(m).Stack().undo();
+    QVERIFY(!Edit::RemoveProtection(m, 3));  // no such protection: no step
+    QCOMPARE(Edit::Of(m).Stack().count(), 1);
+  }
+
+  // A step that changes nothing is not made; a group is one step, and a
+  // group without an edit leaves none.
+  void noStepWithoutAChange() {
+    Model m;
+    StartModel(m);
+    QUndoStack& stack = Edit::Of(m).Stack();
+    const TZashita& z = *m.ZashitaList[0];
+    QVERIFY(!Edit::SetStageSettings(m, 0, 0, *z.Stupeni[0].Stage, z.Fmch));
+    QVERIFY(!Edit::SetRecord(m, KindKZ, 0, *m.Zameri.At(KindKZ, 0), QString()));
+    QVERIFY(!Edit::SetRecordCount(m, KindKZ, m.Zameri.Count(KindKZ)));
+    QVERIFY(!Edit::SetListSettings(m, Edit::ListSettings::Of(m.Zameri), Edit::Change::Scheme, {}));
+    QVERIFY(!Edit::ConvertOffsets(m, m.SmeshEllipse, m.SmeshPDE, m.SmeshPDEb, m.SmeshMicro));
+    QCOMPARE(stack.count(), 0);
+    QVERIFY(!m.FlagModified);
+    { const Edit::Group g(m, QStringLiteral("пусто")); }
+    QCOMPARE(stack.count(), 0);
+    {
+      const Edit::Group g(m, QStringLiteral("два шага"));
+      Edit::SetRecordCount(m, KindKZ, 3);
+      Edit::SetRecordCount(m, KindCh, 3);
+    }
+    QCOMPARE(stack.count(), 1);
+    QCOMPARE(stack.undoText(), QStringLiteral("два шага"));
+    stack.undo();
+    QCOMPARE(m.Zameri.Count(KindKZ), std::size_t(10));
+    QCOMPARE(m.Zameri.Count(KindCh), std::size_t(10));
+  }
+
+  // The offset conversion is one step over every stage it changed; undone,
+  // the units and the values are back.
+  void offsetConversionIsOneStep() {
+    Model m;
+    m.AddZashita(ShablonZashitaName(1), "1", NewShablon(1));
+    auto* e = static_cast<TShablonEllipse*>(m.ZashitaList[0]->Stupeni[0].Stage.get());
+    e->Zust = 10;
+    e->Sm1 = 2;
+    QVERIFY(Edit::ConvertOffsets(m, SmeshPercent, m.SmeshPDE, m.SmeshPDEb, m.SmeshMicro));
+    QCOMPARE(e->Sm1, 20.f);
+    QVERIFY(m.FlagModified);
+    Edit::Of(m).Stack().undo();
+    QCOMPARE(e->Sm1, 2.f);
+    QCOMPARE(m.SmeshEllipse, int(SmeshOhm));
+    QVERIFY(!m.FlagModified);
+  }
+
+  // A change of the load form relabels the load records given by measured
+  // quantities, and its undo labels them back.
+  void loadFormRelabelsTheLoadRecords() {
+    Model m;
+    StartModel(m);
+    const QString before = m.Zameri.At(KindNagrATG, 0)->PriznakText;
+    Edit::ListSettings s = Edit::ListSettings::Of(m.Zameri);
+    s.FlagNagrVid = NagrVidUIF;
+    QVERIFY(Edit::SetListSettings(m, s, Edit::Change::Scheme, QStringLiteral("вид")));
+    QCOMPARE(m.Zameri.At(KindNagrATG, 0)->PriznakText,
+             PriznakLabel(KindNagrATG, PriznakMeasured, NagrVidUIF));
+    QVERIFY(before != m.Zameri.At(KindNagrATG, 0)->PriznakText);
+    Edit::Of(m).Stack().undo();
+    QCOMPARE(m.Zameri.At(KindNagrATG, 0)->PriznakText, before);
+  }
+};
+
+QTEST_GUILESS_MAIN(TestEdit)
+#include "test_edit.moc"
