@@ -256,7 +256,7 @@ void TestWindowLook::mainWindowMenus() {
       if (a->menu()) CheckMenu(a->menu(), w->objectName() + " / " + a->text());
     }
     CheckUnique(titles, w->objectName());
-    // The spec's captions stay, apart from the mark.
+    // The captions stay as they were, apart from the mark.
     QCOMPARE(QString(titles.value(0)).remove('&'), QStringLiteral("Файл"));
     QCOMPARE(titles.value(0), QStringLiteral("&Файл"));
     // An item renamed later (the undo item names its step) gets its letter
