@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QStyleFactory>
 #include <QStyleOption>
 
 #include "ui/toolicons.h"
@@ -20,6 +21,8 @@ void FocusFrameStyle::drawControl(ControlElement element, const QStyleOption* op
 
 void InstallDesktopLook(QApplication& app) {
   app.setWindowIcon(MakeToolIcon(ToolIcon::Program));
-  // The application takes the style over.
-  QApplication::setStyle(new FocusFrameStyle);
+  // Over the style in force (a -style option or the platform's), which the
+  // proxy owns; the application takes the proxy over.
+  QStyle* base = QStyleFactory::create(QApplication::style()->name());
+  QApplication::setStyle(new FocusFrameStyle(base));
 }
