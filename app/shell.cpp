@@ -377,10 +377,11 @@ void TShell::ProgramEnd() {
 void TShell::SetUpRecovery(const ShellOptions& options) {
   recovery_ = std::make_unique<RecoveryKeeper>(
       model_, options.recoveryDir.isEmpty() ? DefaultRecoveryDir() : options.recoveryDir, messages_);
-  // Edits are seen after the user input that makes them; this is the one
-  // place that calls ModelEdited().
-  QCoreApplication::instance()->installEventFilter(
-      new UserInputWatch([this] { recovery_->ModelEdited(); }, this));
+  // The edit layer reports every edit, and the saved state (which removes
+  // the file); this is the one place that calls ModelEdited().
+  Edit::Editor& editor = Edit::Of(model_);
+  connect(&editor, &Edit::Editor::edited, this, [this] { recovery_->ModelEdited(); });
+  connect(&editor, &Edit::Editor::modifiedChanged, this, [this] { recovery_->ModelEdited(); });
 }
 
 void TShell::EndOnSignals() {
