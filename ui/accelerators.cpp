@@ -286,6 +286,7 @@ QString StatusTipFor(const QString& objectName, const QString& caption) {
       {QStringLiteral("Вид"), QStringLiteral("Панели и настройки окна")},
       {QStringLiteral("Справка"), QStringLiteral("Справка и сведения о программе")},
       {QStringLiteral("Масштаб"), QStringLiteral("Масштаб диаграммы")},
+      {QStringLiteral("Последние файлы"), QStringLiteral("Открыть один из последних файлов")},
       {QStringLiteral("Выбрать характеристику из шаблона"),
        QStringLiteral("Добавить характеристику по одному из шаблонов")},
       {QStringLiteral("Отменить"), QStringLiteral("Отменить последнее изменение")},
