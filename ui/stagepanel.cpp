@@ -567,6 +567,9 @@ void StagePanel::BuildCommonPanel(QWidget* page) {
     img->setObjectName(name);
     img->setGeometry(x, top, 250, height);
     img->setCursor(Qt::PointingHandCursor);
+    // Reached by Tab; Enter or Space opens the style dialog as a click does.
+    img->setFocusPolicy(Qt::StrongFocus);
+    img->setAccessibleName(QStringLiteral("Вид линии"));
     img->installEventFilter(this);
     img->show();
     imgList_.emplace_back(name, img);
@@ -684,13 +687,43 @@ TBaseStupenData* StagePanel::ActiveStage() const {
 
 bool StagePanel::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonRelease &&
-      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-    const QString name = watched->objectName();
-    if (name == QLatin1String("ImgRis")) sampleClicked(10);
-    else if (name == QLatin1String("ImgRisRassh")) sampleClicked(11);
-    else if (name == QLatin1String("ImgRisSgat")) sampleClicked(12);
-  }
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+    if (const int flag = SampleFlag(watched)) sampleClicked(flag);
+  if (sampleKey(watched, event)) return true;
   return QObject::eventFilter(watched, event);
+}
+
+int StagePanel::SampleFlag(const QObject* sample) {
+  const QString name = sample ? sample->objectName() : QString();
+  if (name == QLatin1String("ImgRis")) return 10;
+  if (name == QLatin1String("ImgRisRassh")) return 11;
+  if (name == QLatin1String("ImgRisSgat")) return 12;
+  return 0;
+}
+
+bool StagePanel::sampleKey(QObject* watched, QEvent* event) {
+  const int flag = SampleFlag(watched);
+  if (!flag) return false;
+  auto* img = static_cast<QLabel*>(watched);
+  switch (event->type()) {
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+      // The focused sample is framed like a focused button.
+      img->setFrameStyle(event->type() == QEvent::FocusIn ? QFrame::Box | QFrame::Plain
+                                                          : QFrame::NoFrame);
+      img->setLineWidth(2);
+      return false;
+    case QEvent::KeyPress: {
+      auto* k = static_cast<QKeyEvent*>(event);
+      const bool open = (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter ||
+                         k->key() == Qt::Key_Space) &&
+                        !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+      if (!open) return false;
+      sampleClicked(flag);
+      return true;
+    }
+    default: return false;
+  }
 }
 
 void StagePanel::sampleClicked(int flag) {

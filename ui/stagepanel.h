@@ -189,6 +189,12 @@ class StagePanel : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // The style dialog flag of a line sample (10 the stage, 11 extended,
+  // 12 compressed), 0 for anything else.
+  static int SampleFlag(const QObject* sample);
+  // A line sample from the keyboard: Enter or Space opens its dialog, the
+  // focus frames it. True when the event is used up.
+  bool sampleKey(QObject* watched, QEvent* event);
 
  private:
   QLabel* addLabel(QWidget* page, const QString& name, const QString& caption, int left, int top);

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
@@ -22,6 +23,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 
 #include "core/messages.h"
 #include "core/numtext.h"
@@ -31,6 +33,7 @@
 #include "diagram/infotext.h"
 #include "diagram/notbuilt.h"
 #include "geometry/outline.h"
+#include "ui/accelerators.h"
 #include "ui/uproverka.h"
 #include "diagram/render.h"
 #include "model/model.h"
@@ -74,6 +77,8 @@ class TRisImage : public QWidget {
   TRisImage(TFris* owner, QWidget* parent) : QWidget(parent), owner_(owner) {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Reached by a click or Tab, so that the keys scroll the diagram.
+    setFocusPolicy(Qt::StrongFocus);
   }
 
  protected:
@@ -94,6 +99,12 @@ class TRisImage : public QWidget {
     QWidget::mouseMoveEvent(e);
   }
   void wheelEvent(QWheelEvent* e) override { owner_->imageWheel(e); }
+  void keyPressEvent(QKeyEvent* e) override {
+    if (owner_->scrollByKey(e->key(), e->modifiers()))
+      e->accept();
+    else
+      QWidget::keyPressEvent(e);
+  }
 
  private:
   TFris* owner_;
@@ -122,6 +133,7 @@ TFris::TFris(Model& model, DiagramSettings& settings, IniStore& ini, Messages& m
       followEdit(what);
     });
   });
+  FinishWindowCommands(this);
 }
 
 TFris::~TFris() {
@@ -511,11 +523,13 @@ void TFris::scrollVer(int value) {
 void TFris::imageWheel(QWheelEvent* e) {
   e->accept();
   const QPoint delta = e->angleDelta();
-  // Ctrl+wheel: the zoom steps of "Крупнее" and "Мельче", one per notch.
+  // Ctrl+wheel: the zoom steps of "Крупнее" and "Мельче", one per notch,
+  // about the point under the cursor.
   if (e->modifiers() & Qt::ControlModifier) {
     wheelZoom_ += delta.y();
-    for (; wheelZoom_ >= 120; wheelZoom_ -= 120) MMkrupneeClick();
-    for (; wheelZoom_ <= -120; wheelZoom_ += 120) MMmelcheClick();
+    const QPoint at = e->position().toPoint();
+    for (; wheelZoom_ >= 120; wheelZoom_ -= 120) zoomAbout(at, true);
+    for (; wheelZoom_ <= -120; wheelZoom_ += 120) zoomAbout(at, false);
     return;
   }
   // The wheel scrolls up and down, Shift+wheel (or a sideways wheel) left and
@@ -770,4 +784,71 @@ void TFris::DiagramSettingsChanged() {
   Redraw();
   memoId_->clear();
   fillMemo();
+}
+
+// ---------------------------------------------------------------- keyboard
+
+void TFris::keyPressEvent(QKeyEvent* event) {
+  if (scrollByKey(event->key(), event->modifiers()))
+    event->accept();
+  else
+    QMainWindow::keyPressEvent(event);
+}
+
+bool TFris::scrollByKey(int key, Qt::KeyboardModifiers modifiers) {
+  // Ctrl and Alt combinations belong to the menus and shortcuts.
+  if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+  const bool shift = (modifiers & Qt::ShiftModifier) != 0;
+  auto step = [](QScrollBar* bar, bool visible, int by) {
+    if (visible) bar->setValue(bar->value() + by);
+  };
+  QScrollBar* hor = scrollBarHor_;
+  QScrollBar* ver = scrollBarVer_;
+  switch (key) {
+    case Qt::Key_Left: step(hor, st_.HorVisible, -hor->singleStep()); return true;
+    case Qt::Key_Right: step(hor, st_.HorVisible, hor->singleStep()); return true;
+    case Qt::Key_Up: step(ver, st_.VerVisible, -ver->singleStep()); return true;
+    case Qt::Key_Down: step(ver, st_.VerVisible, ver->singleStep()); return true;
+    case Qt::Key_PageUp:
+      if (shift)
+        step(hor, st_.HorVisible, -hor->pageStep());
+      else
+        step(ver, st_.VerVisible, -ver->pageStep());
+      return true;
+    case Qt::Key_PageDown:
+      if (shift)
+        step(hor, st_.HorVisible, hor->pageStep());
+      else
+        step(ver, st_.VerVisible, ver->pageStep());
+      return true;
+    case Qt::Key_Home:
+      if (st_.HorVisible) hor->setValue(hor->minimum());
+      if (st_.VerVisible) ver->setValue(ver->minimum());
+      return true;
+    case Qt::Key_End:
+      if (st_.HorVisible) hor->setValue(hor->maximum());
+      if (st_.VerVisible) ver->setValue(ver->maximum());
+      return true;
+    default: return false;
+  }
+}
+
+void TFris::zoomAbout(QPoint pos, bool larger) {
+  double r = 0, x = 0;
+  const bool known = FromScreen(st_, pos.x(), pos.y(), r, x);
+  // The step as the menu item makes it, re-centring included.
+  if (larger)
+    MMkrupneeClick();
+  else
+    MMmelcheClick();
+  if (!known || st_.MaxOm <= 0 || st_.RisRadius <= 0) return;
+  // The scroll that brings (r, x) back under the cursor: the inverse of
+  // FromScreen at the new zoom.
+  const double k = double(st_.RisRadius) * st_.Masshtab / st_.MaxOm;
+  const long sdvigX = std::lround(r * k + st_.RisCenterX - pos.x());
+  const long sdvigY = std::lround(st_.RisCenterY - pos.y() - x * k);
+  if (st_.HorVisible)
+    scrollBarHor_->setValue(int(std::clamp<long>(sdvigX + st_.HorMax / 2, 0, st_.HorMax)));
+  if (st_.VerVisible)
+    scrollBarVer_->setValue(int(std::clamp<long>(sdvigY + st_.VerMax / 2, 0, st_.VerMax)));
 }

@@ -129,6 +129,8 @@ class TFris : public QMainWindow {
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // Keys that reach the window unhandled scroll the diagram.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   // The model changed (an edit, its undo or its redo): drawn again.
@@ -151,6 +153,15 @@ class TFris : public QMainWindow {
   void scrollHor(int value);
   void scrollVer(int value);
   void showZoom();
+  // The diagram from the keyboard: the arrows scroll an arrow step of the
+  // scroll bar, PgUp/PgDn a page up and down (with Shift left and right),
+  // Home to the top left end and End to the bottom right end of both bars.
+  // True when the key is one of them.
+  bool scrollByKey(int key, Qt::KeyboardModifiers modifiers);
+  // One zoom step ("Крупнее" when `larger`, else "Мельче") that keeps the
+  // point of the plane under `pos` (pixels of the screen image) in place, as
+  // far as the scroll bars reach.
+  void zoomAbout(QPoint pos, bool larger);
 
   Model& model_;
   DiagramSettings& settings_;

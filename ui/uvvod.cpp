@@ -31,6 +31,7 @@
 #include "diagram/styles.h"
 #include "model/model.h"
 #include "settings/inistore.h"
+#include "ui/accelerators.h"
 #include "ui/dialogs.h"
 #include "ui/formgeometry.h"
 #include "ui/stagepanel.h"
@@ -133,6 +134,7 @@ TFvvod::TFvvod(Model& model, const DiagramSettings& settings, IniStore& ini, Mes
   setProperty("helpContext", HelpContext());
   setWindowIcon(MakeToolIcon(ToolIcon::Program));
   FormCreate();
+  FinishWindowCommands(this);
   connect(&Edit::Of(model_), &Edit::Editor::changed, this,
           [this](Edit::Changes what, bool replay) {
             if (replay) followEdit(static_cast<unsigned>(what.toInt()));

@@ -224,7 +224,7 @@ class TestDesktop : public QObject {
   }
 
   // The wheel scrolls a tenth of the view per notch (Shift or a sideways
-  // wheel: left and right); Ctrl+wheel is "Крупнее" / "Мельче".
+  // wheel: left and right); Ctrl+wheel is the step of "Крупнее" / "Мельче".
   void wheelOverTheDiagram_data() {
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<QPoint>("angle");
@@ -276,7 +276,12 @@ class TestDesktop : public QObject {
     if (!zoom.isEmpty()) {
       zoomedIn();
       ris->Action(zoom)->trigger();
-      QCOMPARE(after, Numbers(*ris));
+      // The zoom step of the menu item; the scroll keeps the point under the
+      // cursor instead of re-centring.
+      const QList<double> menu = Numbers(*ris);
+      QCOMPARE(after[0], menu[0]);
+      QCOMPARE(after[5], menu[5]);
+      QCOMPARE(after[6], menu[6]);
       QVERIFY(after[0] != before[0]);
       return;
     }
