@@ -372,7 +372,9 @@ void TFHk::buildToolBar() {
   add->setToolTip(QStringLiteral("Добавить ступень"));
   add->setMenu(addStageMenu_);
   add->setPopupMode(QToolButton::InstantPopup);
-  toolBar_->insertWidget(before, add);
+  QAction* addItem = toolBar_->insertWidget(before, add);
+  addItem->setObjectName(QStringLiteral("TBtnAddStageAction"));
+  addItem->setStatusTip(QStringLiteral("Добавить ступень одного из шаблонов в текущую характеристику"));
   auto* del = new QAction(MakeToolIcon(ToolIcon::DelStage), QStringLiteral("Удалить ступень"), this);
   del->setObjectName(QStringLiteral("TBtnDelStageAction"));
   connect(del, &QAction::triggered, mDelStage_, [this] { mDelStage_->trigger(); });

@@ -125,7 +125,7 @@ class TestStages : public QObject {
     auto* button = f.w->findChild<QToolButton*>("TBtnAddStage");
     QVERIFY(button && button->isEnabled() && button->menu());
     QStringList names;
-    for (QAction* a : button->menu()->actions()) names << a->text();
+    for (QAction* a : button->menu()->actions()) names << a->text().remove(QLatin1Char('&'));
     QCOMPARE(names, (QStringList{"Окружность (эллипс)", "Четырехугольник ПДЭ", "Микропроцессорная"}));
     QVERIFY(f.w->TabMenu()->actions().contains(f.act("MAddStageAction")));
     QVERIFY(f.w->TabMenu()->actions().contains(f.act("MDelStage")));
