@@ -5,6 +5,7 @@
 #include "calc/calcbase.h"
 #include "calc/calcmath.h"
 #include "core/numtext.h"
+#include "model/schemecodes.h"
 
 using namespace calcmath;
 
@@ -120,22 +121,11 @@ bool SchemeReactance(ZamerLists& lists, float& X, Messages& msg) {
 }
 
 AtgNeeds AtgNeededParams(int code, std::uint8_t flagShZam, bool& known) {
-  known = true;
-  switch (code >= 100 ? code - 100 : code) {
-    case 42: case 57:
-      return {false, false, false};
-    case 63: case 66:
-      return {true, false, false};
-    case 50:
-      return {flagShZam == ShZamKtHigh, true, false};
-    case 61:
-      return {flagShZam == ShZamKtMedium, false, true};
-    case 43: case 46: case 47: case 51: case 52: case 53: case 56: case 60:
-      return {true, true, true};
-    default:
-      known = false;
-      return {false, false, false};
-  }
+  const AtgSchemeCode* c = FindAtgSchemeCode(code);
+  known = c != nullptr;
+  if (!c) return {false, false, false};
+  return {AtgParamUsed(c->kt, flagShZam), AtgParamUsed(c->xv, flagShZam),
+          AtgParamUsed(c->xs, flagShZam)};
 }
 
 bool AtgImpedance(const TZamerNagrATG& z, ZamerLists& lists, AtgParamReader& params,
