@@ -52,7 +52,7 @@ bool ImpedanceFromPower(float P, float Q, float phi0, float A, float B, float m,
                         ImpedancePolar& out) {
   const double p = P, q = Q;
   const double s = std::sqrt(p * p + q * q);
-  if (s <= 7e-5) return false;
+  if (s <= EmptyHigh) return false;
   const double fz = PrincipalAngle(phi0 + PowerAngle(p, q));
   out.Z = static_cast<float>(static_cast<double>(m) * A * B / s);
   out.Fz = static_cast<float>(fz);
@@ -65,7 +65,7 @@ ImpedancePolar ImpedanceFromCurrent(float I, float F, float phi0, float A, float
 }
 
 bool FarEndReactive(float X, float m, float U, float P, float Q, float& result) {
-  if (U <= 7e-5f) return false;
+  if (U <= EmptyEps) return false;
   const double p = P, q = Q, u = U, mm = m;
   result = static_cast<float>((p * p + q * q) * X * mm * mm / (u * u) - q);
   return true;
@@ -73,7 +73,7 @@ bool FarEndReactive(float X, float m, float U, float P, float Q, float& result) 
 
 bool FarEndVoltage(FarEndOrder order, float X, float m, float P, float Q, float U,
                    VoltagePolar& out) {
-  if (U <= 7e-5f) return false;
+  if (U <= EmptyEps) return false;
   const double u = U, p = P, q = Q, x = X, mm = m;
   double a;
   if (order == FarEndOrder::ReactanceThenRatio)
@@ -82,11 +82,11 @@ bool FarEndVoltage(FarEndOrder order, float X, float m, float P, float Q, float 
     a = u / mm - mm * q * x / u;
   const double b = -mm * p * x / u;
   double arg;
-  if (std::fabs(a) >= 3e-5) {
+  if (std::fabs(a) >= EmptyLow) {
     arg = std::atan2(b, a) * kRadToDeg;
-  } else if (b >= 3e-5) {
+  } else if (b >= EmptyLow) {
     arg = 90.0;
-  } else if (b <= -3e-5) {
+  } else if (b <= -EmptyLow) {
     arg = -90.0;
   } else {
     return false;

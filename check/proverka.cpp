@@ -9,10 +9,6 @@
 
 namespace {
 
-// The list's K зам. counts as set above this stored value (K − 1), as the
-// drawing of the circles has it.
-constexpr float kKzamSet = 1.2e-4f;
-
 QString StageNumber(std::size_t zi, std::size_t si, std::size_t count) {
   QString t = QString::number(zi + 1);
   if (count > 1) t += QLatin1Char('.') + QString::number(si + 1);
@@ -158,7 +154,7 @@ void RunProverka(const Model& model, CheckResult& res) {
     const int load = model.FlagAT == FlagATATG ? KindNagrATG : KindNagrVL;
     for (int kind : {load, int(KindSZ), int(KindKZ), int(KindCh), int(KindAhK)}) {
       const ZamerListParam& par = zl.ZamerListParams[std::size_t(kind)];
-      const bool circle = std::isfinite(par.Kzam) && par.Kzam > kKzamSet;
+      const bool circle = std::isfinite(par.Kzam) && par.Kzam > KzamSetThreshold;
       const QString prefix = ZamerPrefix(kind);
       for (std::size_t i = 0; i < zl.Count(kind); ++i) {
         const TZamer* r = zl.At(kind, i);

@@ -41,7 +41,7 @@ void InfoZameri(const Model& model, const DiagramSettings& s, int kind, const QS
                 QStringList& lines) {
   const ZamerLists& zl = model.Zameri;
   const float kzam = zl.ZamerListParams[std::size_t(kind)].Kzam;
-  if (s.Ris.Flags.ZamerKzam && kzam > 1.2e-4f)
+  if (s.Ris.Flags.ZamerKzam && kzam > KzamSetThreshold)
     lines << QStringLiteral("Кзам=") + FormatFixed(double(kzam) + 1.0, 5, 3);
   const QString p = s.Ris.Flags.ZamerPrefix ? prefix : QString();
   const std::size_t n = zl.Count(kind);

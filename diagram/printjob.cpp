@@ -369,7 +369,7 @@ void LayoutZamerKind(PageBuilder& b, const Model& model, int kind, const QString
 
   QString subtitle = ZamerKindTitle(kind);
   const float kzam = zl.ZamerListParams[std::size_t(kind)].Kzam;
-  if (kzam > 1.2e-4f && !IsEmptyValue(kzam))
+  if (kzam > KzamSetThreshold && !IsEmptyValue(kzam))
     subtitle += QStringLiteral(", Кзам=") + FormatFixed(double(kzam) + 1.0, 5, 3);
 
   std::vector<std::size_t> rows;

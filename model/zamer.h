@@ -129,6 +129,10 @@ class TZamerNagrATG : public TZamerNagrVL {
 template <class T>
 using ZamerList = std::vector<std::unique_ptr<T>>;
 
+// A stored K зам. − 1 above this counts as set: the list's points get their
+// circles on the diagram and in the check, and the coefficient is printed.
+inline constexpr float KzamSetThreshold = 1.2e-4f;
+
 // Per-kind settings: the measurement coefficient and the style of its circles.
 struct ZamerListParam {
   // K зам. − 1; empty when never set or when the entered value was below 1.
