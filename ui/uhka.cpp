@@ -438,7 +438,7 @@ void TFHk::MVigrClick() {
 void TFHk::MRisClick() {
   if (!readPanel()) return;
   runGeometry();
-  model_.LastForm = 1;
+  model_.SetLastForm(MainForm::Hki);
   Q_EMIT showDiagramRequested();
 }
 
@@ -449,7 +449,7 @@ void TFHk::MZamClick() {
     messages_.error(QStringLiteral("Неизвестное значение FlagAT"));
     return;
   }
-  model_.LastForm = 1;
+  model_.SetLastForm(MainForm::Hki);
   Q_EMIT showInputRequested();
 }
 

@@ -966,14 +966,14 @@ void TFvvod::MRasClick() {
 void TFvvod::MHkiClick() {
   Edit::MarkModified(model_);
   Calculate();
-  model_.LastForm = 1;
+  model_.SetLastForm(MainForm::Hki);
   close();
 }
 
 void TFvvod::MRisClick() {
   Edit::MarkModified(model_);
   Calculate();
-  model_.LastForm = 3;
+  model_.SetLastForm(MainForm::Diagram);
   close();
 }
 
