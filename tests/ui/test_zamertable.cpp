@@ -12,6 +12,8 @@
 #include <QtTest>
 #include <memory>
 
+#include "tests/common/messagerecorder.h"
+#include "tests/common/scripteddialogs.h"
 #include "ui/ugraphprim.h"
 #include "ui/zamertable.h"
 
