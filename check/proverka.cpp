@@ -19,20 +19,6 @@ QString StageNumber(std::size_t zi, std::size_t si, std::size_t count) {
 
 CheckRule RuleOf(int kind) { return kind == KindCh ? CheckRule::Sensitive : CheckRule::Detune; }
 
-QString CheckListTitle(int kind, std::uint8_t flagAT) {
-  switch (kind) {
-    case KindNagrATG: return QStringLiteral("Отстройка от нагрузок АТГ");
-    case KindNagrVL:
-      return flagAT == FlagATATG ? QStringLiteral("Отстройка от нагрузок АТГ")
-                                 : QStringLiteral("Отстройка от нагрузок ВЛ");
-    case KindSZ: return QStringLiteral("Отстройка от самозапуска");
-    case KindKZ: return QStringLiteral("Отстройка от замера");
-    case KindCh: return QStringLiteral("Чувствительность");
-    case KindAhK: return QStringLiteral("А. х. и качания");
-    default: return QString();
-  }
-}
-
 QString CheckNumber(double v) {
   if (!std::isfinite(v)) return QString();
   QString t = QString::number(v, 'f', 2);

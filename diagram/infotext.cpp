@@ -128,18 +128,6 @@ void InfoZashiti(const Model& model, QStringList& lines) {
   }
 }
 
-QString ZamerKindTitle(int kind) {
-  switch (kind) {
-    case KindNagrATG: return QStringLiteral("Отстройка от нагрузок АТГ");
-    case KindNagrVL: return QStringLiteral("Отстройка от нагрузок ВЛ");
-    case KindSZ: return QStringLiteral("Отстройка от самозапуска");
-    case KindKZ: return QStringLiteral("Отстройка от замера");
-    case KindCh: return QStringLiteral("Чувствительность");
-    case KindAhK: return QStringLiteral("А. х. и качания");
-    default: return QString();
-  }
-}
-
 void InfoText(const Model& model, const DiagramSettings& s, QStringList& lines) {
   const NastrRisSettings& r = s.Ris;
   if (r.IZameri) {
@@ -165,7 +153,7 @@ void InfoText(const Model& model, const DiagramSettings& s, QStringList& lines) 
           any = z && ZamerIsDrawn(*z);
         }
         if (!any) continue;
-        lines << ZamerKindTitle(row.kind) << QString();
+        lines << ZamerListTitle(row.kind) << QString();
         InfoZameri(model, s, row.kind, ZamerPrefix(row.kind), lines);
         lines << QString();
       }

@@ -19,6 +19,12 @@ enum FlagATCode : std::uint8_t { FlagATNone = 0, FlagATATG = 1, FlagATVL = 2 };
 // The three main windows: characteristics, input, diagram.
 enum class MainForm : std::uint8_t { Hki = 1, Input = 2, Diagram = 3 };
 
+// A list's title for the element `flagAT`: an autotransformer's loads are
+// its own whichever load list holds them.
+inline QString ZamerListTitle(int kind, std::uint8_t flagAT) {
+  return ZamerListTitle(kind == KindNagrVL && flagAT == FlagATATG ? KindNagrATG : kind);
+}
+
 // What the edit layer keeps inside the model it edits (its command stack);
 // the model owns it, so it lives exactly as long as the model.
 class ModelEditSlot {

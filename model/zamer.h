@@ -160,6 +160,10 @@ std::uint8_t NewRecordPriznak(int kind);
 void SetPriznak(TZamer& z, int kind, std::uint8_t priznak, std::uint8_t flagNagrVid);
 // The display name of a kind's page ("Отстройка от нагр." ...).
 QString ZamerPageCaption(int kind);
+// The title of a kind's list in the listings, the check and the print
+// ("Отстройка от нагрузок АТГ", "Отстройка от самозапуска" ...); empty for
+// an unknown kind.
+QString ZamerListTitle(int kind);
 // The label prefix of a kind's points ("н", "с", "з", "ч", "а"); empty for
 // an unknown kind.
 QString ZamerPrefix(int kind);
