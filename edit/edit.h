@@ -30,6 +30,7 @@
 #include <memory>
 #include <vector>
 
+#include "model/limits.h"
 #include "model/model.h"
 
 class QUndoStack;
@@ -91,6 +92,9 @@ bool SameStage(const TBaseStupenData& a, const TBaseStupenData& b);
 struct Detail {
   int kind = -1;
   std::vector<std::size_t> records;
+  // A change of a protection's stage list: the stage whose tab is shown
+  // after it; -1 for no change of the list.
+  int stage = -1;
 };
 
 // The command stack of one model, with its change signal.
@@ -142,6 +146,10 @@ class Editor : public QObject, public ModelEditSlot {
   void changed(Edit::Changes what, bool replay);
   // Model::FlagModified was set or cleared.
   void modifiedChanged(bool modified);
+  // An edit was made or marked (each step, each undo and redo, each mark of
+  // a typed key), after the model took it; `changed` and `modifiedChanged`
+  // say what it was.
+  void edited();
 
  private:
   void follow();
@@ -179,6 +187,23 @@ std::size_t AddProtection(Model& model, const QString& name, const QString& kind
                           std::unique_ptr<TBaseStupenData> stage);
 // Removes protection `index`; the command keeps it for the undo.
 bool RemoveProtection(Model& model, std::size_t index);
+// Stages of one protection's characteristic, at most this many (the
+// results file's limit).
+inline constexpr std::size_t MaxStages = std::size_t(MaxStagesPerProtection);
+// Appends `stage` (of the kind `kindCode`) to protection `zashita` and makes
+// that protection current; false (nothing done) past MaxStages. The stage
+// added is the last one.
+bool AddStage(Model& model, std::size_t zashita, const QString& kindCode,
+              std::unique_ptr<TBaseStupenData> stage);
+// Removes stage `stage` of protection `zashita`; the command keeps it for the
+// undo. False for the only stage of a protection (the protection is removed
+// instead) and for a bad index.
+bool RemoveStage(Model& model, std::size_t zashita, std::size_t stage);
+// Stage `from` of protection `zashita` moves to the place `to`, the stages
+// between shifting by one; the stages' numbers follow their places.
+bool MoveStage(Model& model, std::size_t zashita, std::size_t from, std::size_t to);
+// The stage's Name becomes `name`.
+bool RenameStage(Model& model, std::size_t zashita, std::size_t stage, const QString& name);
 // The offset unit settings with the conversion of every stage's values.
 bool ConvertOffsets(Model& model, int ellipse, int pde, int pdeb, int micro);
 // Record `index` of the list `kind` becomes `after`; `what` names the step
@@ -194,6 +219,12 @@ bool SetRecords(Model& model, int kind, std::vector<RecordChange> changes, const
 // The list `kind` gets `count` records: new ones appended, or the last ones
 // removed (kept by the command).
 bool SetRecordCount(Model& model, int kind, std::size_t count);
+// A new record put in before record `index` of the list `kind` (`index`
+// equal to the count appends); the records after it move down one place.
+bool InsertRecord(Model& model, int kind, std::size_t index);
+// The records at `indices` taken out of the list `kind` (kept by the
+// command); the records after them move up.
+bool RemoveRecords(Model& model, int kind, std::vector<std::size_t> indices);
 // The list-wide settings become `after`; `what` tells the views what to
 // refresh and names the step. A change of the load form relabels the load
 // records given by measured quantities.

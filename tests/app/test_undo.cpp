@@ -70,7 +70,7 @@ class TestUndo : public QObject {
     for (QWidget* w : {static_cast<QWidget*>(&f.hka()), ris, in}) {
       auto* menu = w->findChild<QMenu*>("MEdit");
       QVERIFY(menu);
-      QCOMPARE(menu->title(), QStringLiteral("Правка"));
+      QCOMPARE(menu->title().remove('&'), QStringLiteral("Правка"));
       QVERIFY(!Act(w, "MUndo")->isEnabled());
       QVERIFY(!Act(w, "MRedo")->isEnabled());
       QCOMPARE(Act(w, "MUndo")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
@@ -86,14 +86,14 @@ class TestUndo : public QObject {
     QCOMPARE(two.size(), 2);
     for (QWidget* w : {static_cast<QWidget*>(&f.hka()), ris, in}) {
       QVERIFY(Act(w, "MUndo")->isEnabled());
-      QCOMPARE(Act(w, "MUndo")->text(), QStringLiteral("Отменить: удаление характеристики 3"));
-      QCOMPARE(Act(w, "MRedo")->text(), QStringLiteral("Повторить"));
+      QCOMPARE(Act(w, "MUndo")->text().remove('&'), QStringLiteral("Отменить: удаление характеристики 3"));
+      QCOMPARE(Act(w, "MRedo")->text().remove('&'), QStringLiteral("Повторить"));
     }
     Act(ris, "MUndo")->trigger();
     QCOMPARE(f.items().size(), 3);
     QCOMPARE(f.combo()->currentIndex(), 2);
     QCOMPARE(f.hka().Panel().Kind(), int(KindMicro));
-    QCOMPARE(Act(in, "MRedo")->text(), QStringLiteral("Повторить: удаление характеристики 3"));
+    QCOMPARE(Act(in, "MRedo")->text().remove('&'), QStringLiteral("Повторить: удаление характеристики 3"));
     Act(in, "MRedo")->trigger();
     QCOMPARE(f.items(), two);
     // Back to the start: nothing left to undo, no protection shown.
@@ -196,7 +196,7 @@ class TestUndo : public QObject {
     t->model()->setData(t->model()->index(2, 2), QStringLiteral("7.5"), Qt::EditRole);
     QVERIFY(t->CommitPending());
     QCOMPARE(m.Zameri.At(KindKZ, 2)->U, 7.5f);
-    QCOMPARE(Act(in, "MUndo")->text(), QStringLiteral("Отменить: ввод значения в ячейке [ 2 , 3 ]"));
+    QCOMPARE(Act(in, "MUndo")->text().remove('&'), QStringLiteral("Отменить: ввод значения в ячейке [ 2 , 3 ]"));
     Act(in, "MUndo")->trigger();
     QCOMPARE(m.Zameri.At(KindKZ, 2)->U, EmptyValue);
     QCOMPARE(t->CellText(2, 3), old);
@@ -231,7 +231,7 @@ class TestUndo : public QObject {
     in->ImageMouseUp(90, 183);  // the medium-voltage bus
     QCOMPARE(m.Zameri.FlagTN, std::uint8_t(TNMediumBus));
     QVERIFY(scheme->Picture() != before);
-    QCOMPARE(Act(in, "MUndo")->text(), QStringLiteral("Отменить: перенос ТН"));
+    QCOMPARE(Act(in, "MUndo")->text().remove('&'), QStringLiteral("Отменить: перенос ТН"));
     Act(in, "MUndo")->trigger();
     QCOMPARE(m.Zameri.FlagTN, std::uint8_t(TNHighBus));
     QCOMPARE(scheme->Picture(), before);
@@ -254,7 +254,7 @@ class TestUndo : public QObject {
     const char* templates[] = {"TBtnShEllipse", "TBtnShPDE", "TBtnShMicro"};
     const char* radios[] = {"RBUv", "RBUs", "RBPQU", "RBIFU"};
     for (int i = 0; i < 150; ++i) {
-      switch (pick(7)) {
+      switch (pick(10)) {
         case 0: Click(&f.hka(), templates[pick(3)]); break;
         case 1:
           if (f.combo()->count() > 1) Click(&f.hka(), "TBtnVigr");
@@ -282,7 +282,32 @@ class TestUndo : public QObject {
             rb->click();
           break;
         case 6: in->ImageMouseUp(90, pick(2) ? 183 : 17); break;
+        case 7: {
+          const char* add[] = {"MAddStageEllipse", "MAddStagePDE", "MAddStageMicro"};
+          Act(&f.hka(), add[pick(3)])->trigger();
+          break;
+        }
+        case 8: {
+          const char* stage[] = {"MDelStage", "MMoveStageLeft", "MMoveStageRight"};
+          Act(&f.hka(), stage[pick(3)])->trigger();
+          break;
+        }
+        case 9:
+          if (QTabWidget* tabs = f.hka().PageControl(); tabs->count() > 1) {
+            tabs->setCurrentIndex(pick(tabs->count()));
+            if (pick(2)) {
+              Act(&f.hka(), "MRenameStage")->trigger();
+              if (QLineEdit* name = f.hka().NameEditor()) {
+                name->setText(pick(3) ? QStringLiteral("Зона %1").arg(pick(5)) : QString());
+                QTest::keyClick(name, Qt::Key_Return);
+              }
+            }
+          }
+          break;
       }
+      // The tabs show the stages of the protection shown.
+      if (const TZashita* z = m.Current())
+        QCOMPARE(f.hka().PageControl()->count(), int(z->Stupeni.size()));
     }
     const QByteArray last = RezToJson(m);
     QVERIFY(last != first);
@@ -292,6 +317,12 @@ class TestUndo : public QObject {
     while (f.stack().canRedo()) Act(&f.hka(), "MRedo")->trigger();
     QCOMPARE(RezToJson(m), last);
     QCOMPARE(f.combo()->count(), int(m.ZashitaList.size()));
+    const TZashita* z = m.Current();
+    QVERIFY(z);
+    QCOMPARE(f.hka().PageControl()->count(), int(z->Stupeni.size()));
+    for (int i = 0; i < f.hka().PageControl()->count(); ++i)
+      QCOMPARE(f.hka().PageControl()->tabText(i),
+               TFHk::StageCaption(z->Stupeni[std::size_t(i)].Stage.get(), std::size_t(i)));
   }
 
   // Every combo box, radio button, check box and edit of every main window

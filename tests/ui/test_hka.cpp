@@ -100,7 +100,7 @@ class TestHka : public QObject {
     QCOMPARE(f.model.ZashitaList.size(), std::size_t(3));
     QCOMPARE(f.model.ZashitaList[1]->Stupeni.at(0).KindCode, QStringLiteral("2"));
     QCOMPARE(f.pages()->count(), 1);
-    QCOMPARE(f.pages()->tabText(0), QString());
+    QCOMPARE(f.pages()->tabText(0), QStringLiteral("Ступень 1"));  // a stage without a name
     QVERIFY(f.edit("EdtXsm12"));  // the microprocessor panel
     QVERIFY(!f.edit("EdtZust"));
     QCOMPARE(f.w->HelpContext(), 124);
@@ -310,19 +310,22 @@ class TestHka : public QObject {
     QCOMPARE(picture.at(0).at(0).value<QWidget*>(), static_cast<QWidget*>(f.w.get()));
   }
 
+  // The hints name the shortcut of the menu item.
   void toolButtonHints() {
     Fixture f;
     const QList<QPair<const char*, QString>> hints = {
-        {"TBtnOpen", "Открыть..."},
-        {"TBtnSave", "Сохранить"},
-        {"TBtnSaveAs", "Сохранить как..."},
+        {"TBtnOpen", "Открыть... (Ctrl+O)"},
+        {"TBtnSave", "Сохранить (Ctrl+S)"},
+        {"TBtnSaveAs", "Сохранить как... (Ctrl+Shift+S)"},
         {"TBtnSavePicture", "Сохранить картинку"},
         {"TBtnVigr", "Выгрузить характеристику"},
         {"TBtnShEllipse", "Выбрать окружность (эллипс)"},
         {"TBtnShPDE", "Выбрать четырехугольник ПДЭ"},
         {"TBtnShMicro", "Выбрать микропроцессорную характеристику"},
+        {"TBtnAddStage", "Добавить ступень"},
+        {"TBtnDelStage", "Удалить ступень"},
         {"TBtnNastrPrint", "Настройки печати..."},
-        {"TBtnPrint", "Печать..."},
+        {"TBtnPrint", "Печать... (Ctrl+P)"},
         {"TBtnZam", "Замеры"},
         {"TBtnRis", "Диаграмма"},
         {"TBtnNastrHk", "Настройки характеристик..."},
