@@ -271,35 +271,29 @@ void RunProverka(const Model& model, CheckResult& res) {
       o.SignedDistances(g.r.data(), g.x.data(), n, g.dist.data());
       // Positive outside for detuning, inside for sensitivity, less the
       // K зам. circle; on the boundary a detuned point fails, a sensitive
-      // one passes.
-      const double side = detune ? 1.0 : -1.0;
+      // one passes. In group order, so that the cells and the counts of
+      // failures by point are written in sequence; without branches on the
+      // verdict, which the points change at random.
       const double* dist = g.dist.data();
       const double* rho = g.rho.data();
       const double* tol = g.tol.data();
       int* fails = g.fails.data();
       int failed = 0;
-      // In group order, so that the cells and the counts of failures by
-      // point are written in sequence.
-      auto judge = [&](std::size_t j) {
-        double margin = side * dist[j] - rho[j];
-        if (std::fabs(margin) <= tol[j]) margin = 0;
-        const bool pass = detune ? margin > 0 : margin >= 0;
-        row[j] = CheckCell{margin, pass ? CheckVerdict::Pass : CheckVerdict::Fail};
-        return pass ? 0 : 1;
+      auto judge = [&]<bool kDetune, bool kRestricted>() {
+        for (std::size_t j = 0; j < n; ++j) {
+          double margin = (kDetune ? dist[j] : -dist[j]) - rho[j];
+          margin = std::fabs(margin) <= tol[j] ? 0.0 : margin;
+          const int fail = kDetune ? !(margin > 0) : !(margin >= 0);
+          row[j] = CheckCell{margin, fail ? CheckVerdict::Fail : CheckVerdict::Pass};
+          const int counted = kRestricted ? fail & g.assigned[j] : fail;
+          failed += counted;
+          fails[j] += counted;
+        }
       };
-      if (g.restricted) {
-        for (std::size_t j = 0; j < n; ++j) {
-          const int fail = judge(j) & g.assigned[j];
-          failed += fail;
-          fails[j] += fail;
-        }
-      } else {
-        for (std::size_t j = 0; j < n; ++j) {
-          const int fail = judge(j);
-          failed += fail;
-          fails[j] += fail;
-        }
-      }
+      if (detune)
+        g.restricted ? judge.operator()<true, true>() : judge.operator()<true, false>();
+      else
+        g.restricted ? judge.operator()<false, true>() : judge.operator()<false, false>();
       markUnassigned();
       CheckSummary& st = res.perStage[s];
       (detune ? st.detuneTested : st.sensTested) += count;
