@@ -322,7 +322,9 @@ void NearestAndParity(const EdgeColumns& e, const double* r, const double* x, st
   for (std::size_t k = 0; k < e.count; ++k) {
     const double ar = e.ar[k], ax = e.ax[k], dr = e.dr[k], dx = e.dx[k], inv = e.inv[k];
     const double lo = std::min(ax, ax + dx), hi = std::max(ax, ax + dx);
-    const double sign = dx > 0 ? 1.0 : -1.0;
+    // Multiplying by the sign is exact: the side's sign is that of
+    // (qr·dx − qx·dr)·sign, with one product less.
+    const double sign = dx > 0 ? 1.0 : -1.0, sdx = dx * sign, sdr = dr * sign;
     for (std::size_t i = 0; i < n; ++i) {
       const double qr = r[i] - ar, qx = x[i] - ax;
       double t = (qr * dr + qx * dx) * inv;
@@ -331,7 +333,7 @@ void NearestAndParity(const EdgeColumns& e, const double* r, const double* x, st
       const double er = qr - t * dr, ex = qx - t * dx;
       const double d = er * er + ex * ex;
       d2[i] = d < d2[i] ? d : d2[i];
-      const double side = (qr * dx - qx * dr) * sign;
+      const double side = qr * sdx - qx * sdr;
       const bool cross = (x[i] >= lo) & (x[i] < hi) & (side < 0);
       par[i] = cross ? 1.0 - par[i] : par[i];
     }
