@@ -439,7 +439,10 @@ Editor::Editor(Model& model) : model_(model), stack_(new QUndoStack(this)) {
 }
 
 Editor::~Editor() {
-  // The commands go before the model's data they refer to.
+  // The commands go before the model's data they refer to; the model is
+  // going, so nothing is announced to those who follow it.
+  blockSignals(true);
+  stack_->blockSignals(true);
   stack_->clear();
 }
 
@@ -487,6 +490,7 @@ void Editor::Mark() {
   if (following_) return;
   marked_ = true;
   follow();
+  Q_EMIT edited();
 }
 
 void Editor::MarkSaved() {
@@ -517,6 +521,7 @@ void Editor::Notify(Changes what, bool replay, Detail detail) {
   Q_EMIT changed(what, replay);
   detail_ = {};
   if (outer) following_ = false;
+  if (outer) Q_EMIT edited();
 }
 
 void Editor::follow() {

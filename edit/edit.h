@@ -142,6 +142,10 @@ class Editor : public QObject, public ModelEditSlot {
   void changed(Edit::Changes what, bool replay);
   // Model::FlagModified was set or cleared.
   void modifiedChanged(bool modified);
+  // An edit was made or marked (each step, each undo and redo, each mark of
+  // a typed key), after the model took it; `changed` and `modifiedChanged`
+  // say what it was.
+  void edited();
 
  private:
   void follow();
