@@ -179,9 +179,9 @@ void RunProverka(const Model& model, CheckResult& res) {
     bool restricted = false;   // some point is meant for some stages only
     std::vector<unsigned char> assigned;  // of the stage at hand, when restricted
     std::vector<int> assignedPerKind;
+    std::vector<int> fails;  // failed cells of each point of the group
   };
   Group grp[2];
-  std::vector<int> pointFails;
   for (Group& g : grp) g.perKind.assign(ZamerKindCount, 0);
   for (std::size_t i = 0; i < np; ++i) {
     const CheckPoint& p = res.points[i];
@@ -198,9 +198,9 @@ void RunProverka(const Model& model, CheckResult& res) {
   grp[1].first = grp[0].idx.size();
   for (Group& g : grp) {
     g.dist.resize(g.idx.size());
+    g.fails.assign(g.idx.size(), 0);
     for (std::size_t j = 0; j < g.idx.size(); ++j) res.cellPos[g.idx[j]] = std::uint32_t(g.first + j);
   }
-  pointFails.assign(np, 0);
   constexpr double nan = std::numeric_limits<double>::quiet_NaN();
   for (std::size_t s = 0; s < ns; ++s) {
     const CheckStage& cs = res.stages[s];
@@ -253,18 +253,29 @@ void RunProverka(const Model& model, CheckResult& res) {
       o.SignedDistances(g.r.data(), g.x.data(), n, g.dist.data());
       // Positive outside for detuning, inside for sensitivity, less the
       // K зам. circle; on the boundary a detuned point fails, a sensitive
-      // one passes.
-      const double side = detune ? 1.0 : -1.0;
+      // one passes. In group order, so that the cells and the counts of
+      // failures by point are written in sequence; without branches on the
+      // verdict, which the points change at random.
+      const double* dist = g.dist.data();
+      const double* rho = g.rho.data();
+      const double* tol = g.tol.data();
+      int* fails = g.fails.data();
       int failed = 0;
-      for (std::size_t j = 0; j < n; ++j) {
-        double margin = side * g.dist[j] - g.rho[j];
-        if (std::fabs(margin) <= g.tol[j]) margin = 0;
-        const bool pass = detune ? margin > 0 : margin >= 0;
-        row[j] = CheckCell{margin, pass ? CheckVerdict::Pass : CheckVerdict::Fail};
-        const int fail = pass || (g.restricted && !g.assigned[j]) ? 0 : 1;
-        failed += fail;
-        pointFails[g.idx[j]] += fail;
-      }
+      auto judge = [&]<bool kDetune, bool kRestricted>() {
+        for (std::size_t j = 0; j < n; ++j) {
+          double margin = (kDetune ? dist[j] : -dist[j]) - rho[j];
+          margin = std::fabs(margin) <= tol[j] ? 0.0 : margin;
+          const int fail = kDetune ? !(margin > 0) : !(margin >= 0);
+          row[j] = CheckCell{margin, fail ? CheckVerdict::Fail : CheckVerdict::Pass};
+          const int counted = kRestricted ? fail & g.assigned[j] : fail;
+          failed += counted;
+          fails[j] += counted;
+        }
+      };
+      if (detune)
+        g.restricted ? judge.operator()<true, true>() : judge.operator()<true, false>();
+      else
+        g.restricted ? judge.operator()<false, true>() : judge.operator()<false, false>();
       markUnassigned();
       CheckSummary& st = res.perStage[s];
       (detune ? st.detuneTested : st.sensTested) += count;
@@ -273,10 +284,12 @@ void RunProverka(const Model& model, CheckResult& res) {
         (detune ? res.perList[k].detuneTested : res.perList[k].sensTested) += (*perKind)[k];
     }
   }
-  for (std::size_t i = 0; i < np; ++i) {
-    CheckSummary& l = res.perList[std::size_t(res.points[i].kind)];
-    (res.points[i].rule == CheckRule::Detune ? l.detuneFailed : l.sensFailed) += pointFails[i];
-  }
+  for (const Group& g : grp)
+    for (std::size_t j = 0; j < g.idx.size(); ++j) {
+      const CheckPoint& p = res.points[g.idx[j]];
+      CheckSummary& l = res.perList[std::size_t(p.kind)];
+      (p.rule == CheckRule::Detune ? l.detuneFailed : l.sensFailed) += g.fails[j];
+    }
 }
 
 bool CheckResult::InMain(std::size_t point, std::size_t stage) const {

@@ -34,24 +34,53 @@ typedef long long M4 __attribute__((vector_size(32)));
 [[gnu::always_inline]] inline double Abs(double q) { return __builtin_fabs(q); }
 [[gnu::always_inline]] inline V4 Abs(V4 q) { return q < 0 ? -q : q; }
 
+// The double k steps of the last place above (below) a positive x, for one
+// lane and for four.
+[[gnu::always_inline]] inline double Up(double x, long long k) {
+  return __builtin_bit_cast(double, __builtin_bit_cast(long long, x) + k);
+}
+[[gnu::always_inline]] inline V4 Up(V4 x, M4 k) { return (V4)((M4)x + k); }
+[[gnu::always_inline]] inline double Down(double x, long long k) {
+  return __builtin_bit_cast(double, __builtin_bit_cast(long long, x) - k);
+}
+[[gnu::always_inline]] inline V4 Down(V4 x, M4 k) { return (V4)((M4)x - k); }
+[[gnu::always_inline]] inline long long SelI(bool m, long long a, long long b) { return m ? a : b; }
+[[gnu::always_inline]] inline M4 SelI(M4 m, M4 a, M4 b) { return m ? a : b; }
+// The integer of a lane's step count: long long for one point, M4 for four.
+template <class M>
+struct StepOf;
+template <>
+struct StepOf<bool> {
+  using type = long long;
+};
+template <>
+struct StepOf<M4> {
+  using type = M4;
+};
+
 // Distance from (u, v), u, v ≥ 0, to the ellipse u²/a² + v²/b² = 1 with
 // a > b > 0.
 //
 // The nearest point is (a²u / (w + d), b²v / w) with d = a² − b², where w
 // (the Lagrange multiplier shifted by b²) is the root of
 //   G(w) = (p / (w + d))² + (q / w)² − 1,  p = a·u, q = b·v,
-// on w > 0 (for v > 0). G is strictly decreasing and convex there, and the
-// root lies in [max(q, p − d, |(p, q)| − d), min(b², |(p, q)|)] inside the curve and in
+// on w > 0 (for v > 0). G is strictly decreasing there, and the root lies
+// in [max(q, p − d, |(p, q)| − d), min(b², |(p, q)|)] inside the curve and in
 // [max(q, p − d, |(p, q)| − d, b²), |(p, q)|] outside it (G ≥ 0 at the left
-// end, ≤ 0 at the right). Each round takes a
-// Newton step from the left end (the tangent of a convex decreasing G stays
-// below it, so the step lands left of the root) and a secant step between
-// the ends (the chord stays above, so it lands right of the root); every
-// candidate is kept on the side its computed G says, and when the two steps
-// have not halved the bracket it is halved as well. The bracket thus shrinks
-// at least by half each round, and the search ends when no double lies
-// strictly between its ends (or G is exactly 0): converged to rounding, with
-// no count of steps. The axes have closed forms.
+// end, ≤ 0 at the right).
+//
+// Each round evaluates G at one candidate strictly inside the bracket and
+// moves the end on the side its computed G says. The next candidate is a
+// Newton step on R(w) = 1 / √(G(w) + 1) − 1, which has the same root and is
+// nearly linear (exactly so for a circle, d = 0), taken from the candidate
+// just evaluated: R(w) = 0 is reached in a few rounds from the lower bound.
+// Near the root, where the computed G only tells rounding apart, a step that
+// would not move by the current count of last places is made that long, the
+// count doubling each time (so a span of n doubles where G's sign is noise is
+// crossed in log n rounds); a step that would leave the bracket halves it
+// instead. The bracket shrinks every round, and the search ends when no
+// double lies strictly between its ends (or G is exactly 0): converged to
+// rounding, with no count of steps. The axes have closed forms.
 template <class T, class M>
 [[gnu::always_inline]] inline T EllipseDistance(double a, double b, T u, T v) {
   const double b2 = b * b, d = (a - b) * (a + b);
@@ -81,48 +110,33 @@ template <class T, class M>
   M live = (u > 0) & (v > 0) & (g != 0);
   lo = Sel(live, lo, zero + 1);
   hi = Sel(live, hi, zero + 1);
-  Value vlo = G(lo);
-  T ghi = G(hi).g;
-  // One candidate c: the end on the side of its G moves to it.
-  auto take = [&](T c, M on) {
-    const Value vc = G(c);
-    const M left = on & (vc.g > 0), right = on & (vc.g < 0), root = on & (vc.g == 0);
-    lo = Sel(left | root, c, lo);
-    vlo.g = Sel(left | root, vc.g, vlo.g);
-    vlo.id = Sel(left | root, vc.id, vlo.id);
-    vlo.iw = Sel(left | root, vc.iw, vlo.iw);
-    hi = Sel(right | root, c, hi);
-    ghi = Sel(right | root, vc.g, ghi);
-    // A G that cannot be evaluated would never move an end.
-    live = live & Not(on & (vc.g != vc.g));
-  };
+  // G at the ends once evaluated; an end not evaluated is never the nearer.
+  T glo = zero + 1e300, ghi = glo;
+  using I = typename StepOf<M>::type;
+  const I one = (I)(M)(u == u) & 1;
+  I push = one;
+  T x = lo;
   for (;;) {
+    const Value vx = G(x);
+    const M left = live & (vx.g > 0), right = live & (vx.g < 0), root = live & (vx.g == 0);
+    lo = Sel(left | root, x, lo);
+    glo = Sel(left | root, vx.g, glo);
+    hi = Sel(right | root, x, hi);
+    ghi = Sel(right | root, vx.g, ghi);
     const T mid = lo + (hi - lo) * 0.5;
-    live = live & (lo < mid) & (mid < hi);
+    // A G that cannot be evaluated would never move an end.
+    live = live & Not(root) & (lo < mid) & (mid < hi) & (vx.g == vx.g);
     if (!Any(live)) break;
-    const T width = hi - lo;
-    // A step that would land on an end (or beyond it) is moved in by a
-    // small part of the bracket, so that it still tells on which side the
-    // root lies; the end it missed then comes within that part.
-    auto inside = [&](T c) {
-      const T band = (hi - lo) * 0x1p-24;
-      const T l = lo + band, h = hi - band;
-      return Sel(c < l, l, Sel(c > h, h, c));
-    };
-    const T e = p * vlo.id, f = q * vlo.iw;
-    const T slope = -2 * (e * e * vlo.id + f * f * vlo.iw);
-    T c = lo - vlo.g / slope;
-    take(Sel((lo < c) & (c < hi), inside(c), mid), live);
-    const T mid2 = lo + (hi - lo) * 0.5;
-    M on = live & (lo < mid2) & (mid2 < hi);
-    if (!Any(on)) continue;
-    c = lo + (hi - lo) * (vlo.g / (vlo.g - ghi));
-    take(Sel((lo < c) & (c < hi), inside(c), mid2), on);
-    const T mid3 = lo + (hi - lo) * 0.5;
-    on = live & (hi - lo > width * 0.5) & (lo < mid3) & (mid3 < hi);
-    if (Any(on)) take(mid3, on);
+    // R / R' = −(G + 1)(√(G + 1) − 1) / (e²/(w + d) + f²/w), R increasing.
+    const T e = p * vx.id, f = q * vx.iw;
+    const T s2 = vx.g + 1;
+    T c = x + s2 * (Sqrt(s2) - 1) / (e * e * vx.id + f * f * vx.iw);
+    const T up = Up(x, push), down = Down(x, push);
+    const M forced = (left & (c < up)) | (Not(left) & (c > down));
+    c = Sel(forced, Sel(left, up, down), c);
+    push = SelI(forced, push + push, one);
+    x = Sel((lo < c) & (c < hi), c, mid);
   }
-  const T glo = vlo.g;
   // Of the two ends, the one nearer the root by G.
   const T w = Sel(Abs(ghi) < Abs(glo), hi, lo);
   const T ex = u / (w + d), ey = v / w;
@@ -308,7 +322,9 @@ void NearestAndParity(const EdgeColumns& e, const double* r, const double* x, st
   for (std::size_t k = 0; k < e.count; ++k) {
     const double ar = e.ar[k], ax = e.ax[k], dr = e.dr[k], dx = e.dx[k], inv = e.inv[k];
     const double lo = std::min(ax, ax + dx), hi = std::max(ax, ax + dx);
-    const double sign = dx > 0 ? 1.0 : -1.0;
+    // Multiplying by the sign is exact: the side's sign is that of
+    // (qr·dx − qx·dr)·sign, with one product less.
+    const double sign = dx > 0 ? 1.0 : -1.0, sdx = dx * sign, sdr = dr * sign;
     for (std::size_t i = 0; i < n; ++i) {
       const double qr = r[i] - ar, qx = x[i] - ax;
       double t = (qr * dr + qx * dx) * inv;
@@ -317,7 +333,7 @@ void NearestAndParity(const EdgeColumns& e, const double* r, const double* x, st
       const double er = qr - t * dr, ex = qx - t * dx;
       const double d = er * er + ex * ex;
       d2[i] = d < d2[i] ? d : d2[i];
-      const double side = (qr * dx - qx * dr) * sign;
+      const double side = qr * sdx - qx * sdr;
       const bool cross = (x[i] >= lo) & (x[i] < hi) & (side < 0);
       par[i] = cross ? 1.0 - par[i] : par[i];
     }

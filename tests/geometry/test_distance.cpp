@@ -200,6 +200,49 @@ class TestDistance : public QObject {
     }
   }
 
+  // Points about the centre of curvature of the major end (u near a − b²/a,
+  // v small): there the computed G tells rounding apart over many
+  // doubles about the root, and the search must cross that span and still
+  // end exact to rounding, alone and in a run of points.
+  void nearEndCurvatureCentre_data() {
+    QTest::addColumn<double>("a");
+    QTest::addColumn<double>("b");
+    QTest::addColumn<double>("u");
+    QTest::addColumn<double>("v");
+    QTest::newRow("b/a 0.5, just off the axis") << 9.75 << 4.875 << 7.4099900655239246 << 0.0062548786897358433;
+    QTest::newRow("b/a 0.5, off the axis") << 14.40000057220459 << 7.2000002861022949 << 11.329403117836543
+                                          << 0.071892409582960504;
+    QTest::newRow("b/a 0.5, farther off") << 7.1500000953674316 << 3.5750000476837158 << 5.6294571610186814
+                                         << 0.2644366401979048;
+    for (double k : {0.01, 0.1, 0.5})
+      for (double dv : {1e-9, 1e-4, 0.05}) {
+        const double a = 7.5, b = k * a, c = a - b * b / a;
+        for (double du : {-1e-3, 0.0, 1e-3})
+          QTest::newRow(qPrintable(QStringLiteral("b/a %1, v %2 b, u %3 off").arg(k).arg(dv).arg(du)))
+              << a << b << c * (1 + du) << dv * b;
+      }
+  }
+
+  void nearEndCurvatureCentre() {
+    QFETCH(double, a);
+    QFETCH(double, b);
+    QFETCH(double, u);
+    QFETCH(double, v);
+    const long double ref = BruteEllipseDistance(a, b, u, v);
+    const double d = DistanceToEllipse(a, b, u, v);
+    QVERIFY2(std::fabs(double(d - ref)) <= 4e-15 * a,
+             qPrintable(QStringLiteral("%1 against %2").arg(d, 0, 'g', 17).arg(double(ref), 0, 'g', 17)));
+    StageOutline o;
+    o.shape = OutlineShape::Ellipse;
+    o.semiMajor = a;
+    o.semiMinor = b;
+    // In a run, beside points that end at once and points far away.
+    const std::vector<double> us{u, 0.0, 3 * a, -u, u}, vs{v, 0.0, 2 * b, v, -v};
+    std::vector<double> many(us.size());
+    PreparedOutline(o).SignedDistances(us.data(), vs.data(), us.size(), many.data());
+    for (std::size_t k : {std::size_t(0), std::size_t(3), std::size_t(4)}) QCOMPARE(std::fabs(many[k]), d);
+  }
+
   // The reach of a zone along the ray from the origin: the farthest crossing
   // of the boundary, 0 when the ray misses.
   void rayReach_data() {
