@@ -325,8 +325,14 @@ struct PainterCanvas::Direct {
   }
 
   // The n steps from a along (dx, dy), all of them on the image, in copy
-  // mode: the steps of run() without its divisions and clipping, a dash
-  // pattern taken a dash or a gap at a time.
+  // mode: the steps of run() without its divisions and clipping, taken a
+  // run at a time. Each step moves along the major axis and, when the error
+  // term carries, along the minor one too. A line nearer an axis than the
+  // diagonal is written as runs of pure major steps ended by one carry; a
+  // line nearer the diagonal as runs of diagonal steps ended by one step
+  // without a carry (the same error term counted from the other end), so
+  // that a run is always at least two pixels and is written with a fixed
+  // stride.
   void runInside(QPoint a, int dx, int dy, int n) {
     const int adx = std::abs(dx), ady = std::abs(dy);
     const bool xMajor = adx >= ady;
@@ -338,81 +344,85 @@ struct PainterCanvas::Direct {
     const qsizetype dMaj = xMajor ? sMaj : sMaj * stride;
     const qsizetype dMin = xMajor ? sMin * stride : sMin;
     const int inc = 2 * minor, two = 2 * major;
-    int rem = major;
+    // Run stride dA, the step that ends a run dB, and the error term s
+    // that ends a run when it reaches `two` after adding incE.
+    qsizetype dA, dB;
+    int s, incE;
+    if (2 * minor <= major) {
+      dA = dMaj;
+      dB = dMaj + dMin;
+      s = major;
+      incE = inc;
+    } else {
+      dA = dMaj + dMin;
+      dB = dMaj;
+      s = two - 1 - major;
+      incE = two - inc;
+    }
     quint32* p = row(a.y()) + a.x();
     const quint32 c = penRgb;
-    // One step along the major axis, and along the minor one when the
-    // error term carries over.
-    auto stepped = [&](int count, bool store) {
-      for (int k = 0; k < count; ++k) {
-        if (store) *p = c;
-        p += dMaj;
-        rem += inc;
-        const int carry = -int(rem >= two);
-        p += dMin & qsizetype(carry);
-        rem -= two & carry;
+    // Pixels left in the current run; the run's last pixel is followed by
+    // the step dB.
+    auto firstRun = [&]() -> int {
+      if (incE == 0) return n;  // axis or exact diagonal: one run
+      const int j = (two - s + incE - 1) / incE;
+      s += j * incE - two;
+      return j;
+    };
+    const int S = incE > 0 ? two / incE : 0;
+    auto nextRun = [&]() -> int {
+      const int j = s + S * incE >= two ? S : S + 1;
+      s += j * incE - two;
+      return j;
+    };
+    auto write = [&](quint32* q, int m) {
+      if (dA == 1) {
+        std::fill_n(q, m, c);
+      } else if (dA == -1) {
+        std::fill_n(q - (m - 1), m, c);
+      } else {
+        for (int j = 0; j < m; ++j, q += dA) *q = c;
       }
     };
+    int left = firstRun();
     if (!dash) {
       dashPos += n;
-      if (minor == 0 && dMaj == 1) {
-        std::fill_n(p, n, c);
-        return;
-      }
-      if (minor > 0 && two / inc >= 2) {
-        // A shallow line in runs between the steps along the minor axis.
-        // Once the error term has carried, it lies below inc, and a run is
-        // S or S + 1 steps, S = two / inc: S + 1 when the S-th step leaves
-        // it short of a carry.
-        const int S = two / inc;
-        int k = 0;
-        while (k < n) {
-          *p = c;
-          p += dMaj;
-          rem += inc;
-          ++k;
-          if (rem >= two) {
-            rem -= two;
-            p += dMin;
-            break;
-          }
+      for (int k = 0; k < n;) {
+        const int m = std::min(left, n - k);
+        write(p, m);
+        k += m;
+        if (m == left) {
+          p += dA * (m - 1) + dB;
+          if (k < n) left = nextRun();
+        } else {
+          p += dA * m;
+          left -= m;
         }
-        while (k < n) {
-          const int run = rem + S * inc >= two ? S : S + 1;
-          const int m = std::min(run, n - k);
-          if (dMaj == 1) {
-            std::fill_n(p, m, c);
-          } else if (dMaj == -1) {
-            std::fill_n(p - (m - 1), m, c);
-          } else {
-            quint32* q = p;
-            for (int j = 0; j < m; ++j, q += dMaj) *q = c;
-          }
-          p += dMaj * m;
-          rem += inc * m;
-          k += m;
-          if (m == run) {
-            rem -= two;
-            p += dMin;
-          }
-        }
-        return;
       }
-      stepped(n, true);
       return;
     }
     // The phase is kept within the pattern from one segment to the next,
-    // so that no division is needed here.
+    // so that no division is needed here. The pattern a dash or a gap at a
+    // time, each over one or more runs.
     int q = dashPos < dash->length ? dashPos : dashPos % dash->length;
     for (int k = 0; k < n;) {
-      const int m = std::min(dash->left[std::size_t(q)], n - k);
-      if (dash->on[std::size_t(q)])
-        stepped(m, true);
-      else
-        stepped(m, false);
+      int m = std::min(dash->left[std::size_t(q)], n - k);
+      const bool on = dash->on[std::size_t(q)];
       k += m;
       q += m;
       if (q == dash->length) q = 0;
+      while (m > 0) {
+        const int t = std::min(left, m);
+        if (on) write(p, t);
+        m -= t;
+        if (t == left) {
+          p += dA * (t - 1) + dB;
+          left = nextRun();
+        } else {
+          p += dA * t;
+          left -= t;
+        }
+      }
     }
     dashPos = q;
   }
