@@ -196,6 +196,18 @@ struct OvalStroke {
   };
   std::vector<Span> spans;
   int phase = 0;
+  // The spans' first pixels as offsets from the box's corner in an image
+  // of `stride` pixels a row, made for the first image drawn on.
+  mutable qsizetype stride = 0;
+  mutable std::vector<qsizetype> offsets;
+  const std::vector<qsizetype>& OffsetsFor(qsizetype s) const {
+    if (stride != s || offsets.size() != spans.size()) {
+      offsets.resize(spans.size());
+      for (std::size_t i = 0; i < spans.size(); ++i) offsets[i] = spans[i].y * s + spans[i].x;
+      stride = s;
+    }
+    return offsets;
+  }
 };
 
 const OvalStroke& SmallOvalStroke(int w, int h, const DashPattern* dash, int phase) {
@@ -605,7 +617,17 @@ struct PainterCanvas::Direct {
       const OvalStroke& f = SmallOvalStroke(int(r - l), int(b - t), dash, dash ? dashPos % dash->length : 0);
       const int sl = int(l), st = int(t);
       const quint32 c = penRgb;
-      for (const OvalStroke::Span& u : f.spans) std::fill_n(row(st + u.y) + sl + u.x, u.len, c);
+      quint32* base = row(st) + sl;
+      const std::vector<qsizetype>& off = f.OffsetsFor(bpl / 4);
+      const std::size_t count = f.spans.size();
+      for (std::size_t i = 0; i < count; ++i) {
+        quint32* q = base + off[i];
+        const int len = f.spans[i].len;
+        if (len == 1)
+          *q = c;
+        else
+          std::fill_n(q, len, c);
+      }
       if (dash) dashPos = f.phase;
       return;
     }
