@@ -765,8 +765,34 @@ struct FaceCache {
   };
   QHash<quint64, Mask> masks;
 
-  QHash<QString, LabelPixels> labels;
+  QHash<QString, std::shared_ptr<LabelPixels>> labels;
   std::size_t labelPixels = 0;  // held by `labels`, bounded
+  // The labels met so far by the place of their characters: a drawing
+  // labels the same kept strings at every redraw, and a pointer is found
+  // quicker than a string is hashed and compared. Each entry holds its
+  // text, so that its characters stay in place (and unchanged) while the
+  // entry is kept.
+  struct Known {
+    QString text;
+    LabelPixels* pixels;
+  };
+  std::unordered_map<const QChar*, Known> known;
+
+  LabelPixels* findLabel(const QString& text) {
+    auto k = known.find(text.constData());
+    if (k != known.end() && k->second.text.size() == text.size()) return k->second.pixels;
+    auto it = labels.constFind(text);
+    if (it == labels.constEnd()) return nullptr;
+    // Texts made anew at every redraw have new places: bounded.
+    if (known.size() > 4 * std::size_t(labels.size()) + 1024) known.clear();
+    known[text.constData()] = Known{text, it->get()};
+    return it->get();
+  }
+  void clearLabels() {
+    known.clear();
+    labels.clear();
+    labelPixels = 0;
+  }
 
   // The glyph placed `quarter` quarters of a pixel (0 to 3) right of a
   // whole pixel, drawn once by the painter itself, so that its coverage is
@@ -1312,8 +1338,8 @@ void PainterCanvas::TextOut(QPoint p, const QString& text) {
 bool PainterCanvas::keptLabel(QPointF d, const QString& text) {
   FaceCache* f = face();
   if (!f) return false;
-  auto it = f->labels.constFind(text);
-  if (it == f->labels.constEnd()) return false;
+  const LabelPixels* it = f->findLabel(text);
+  if (!it) return false;
   const int x1 = qRound(d.x()), y1 = qRound(d.y());
   const int x2 = qRound(d.x() + it->width), y2 = qRound(d.y() + metricsHeight_);
   const int by = qRound(d.y() + metricsAscent_);
@@ -1332,13 +1358,13 @@ void PainterCanvas::label(QPointF d, const QString& text, qreal width) {
   const int by = qRound(d.y() + metricsAscent_);
   const quint32 box = direct_->brushRgb, ink = Rgb(font_.Color);
   FaceCache& face = *glyphs_->face;
-  auto it = face.labels.find(text);
-  if (it == face.labels.end() || it->box != box || it->ink != ink || it->boxW != x2 - x1 ||
+  LabelPixels* it = face.findLabel(text);
+  if (!it || it->box != box || it->ink != ink || it->boxW != x2 - x1 ||
       it->boxH != y2 - y1 || it->baseline != by - y1 || it->width != width) {
     // A few full-HD frames of labels at most.
     if (face.labelPixels > 4'000'000) {
-      face.labels.clear();
-      face.labelPixels = 0;
+      face.clearLabels();
+      it = nullptr;
     }
     LabelPixels l;
     l.box = box;
@@ -1372,7 +1398,14 @@ void PainterCanvas::label(QPointF d, const QString& text, qreal width) {
       }
     }
     face.labelPixels += l.pixels.size() + l.beyond.size();
-    it = face.labels.insert(text, std::move(l));
+    // Made again in place: the pointers kept to it stay good.
+    if (it) {
+      *it = std::move(l);
+    } else {
+      auto made = std::make_shared<LabelPixels>(std::move(l));
+      it = made.get();
+      face.labels.insert(text, std::move(made));
+    }
   }
   blit(*it, x1, y1);
 }
@@ -1405,8 +1438,7 @@ void PainterCanvas::blit(const LabelPixels& l, int x1, int y1) {
 
 int PainterCanvas::TextWidth(const QString& text) {
   if (FaceCache* f = face()) {
-    auto it = f->labels.constFind(text);
-    if (it != f->labels.constEnd()) return int(std::lround(it->width));
+    if (const LabelPixels* l = f->findLabel(text)) return int(std::lround(l->width));
   }
   qreal width = 0;
   if (glyphs(text, &width)) return int(std::lround(width));
