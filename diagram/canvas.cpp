@@ -376,13 +376,16 @@ struct PainterCanvas::Direct {
     // Pixels left in the current run; the run's last pixel is followed by
     // the step dB.
     auto firstRun = [&]() -> int {
-      if (incE == 0) return n;  // axis or exact diagonal: one run
+      // An axis or an exact diagonal, or a segment shorter than its first
+      // run (most steps of a sampled curve): one run, without a division.
+      if (incE == 0 || (long long)s + (long long)n * incE < two) return n;
       const int j = (two - s + incE - 1) / incE;
       s += j * incE - two;
       return j;
     };
-    const int S = incE > 0 ? two / incE : 0;
+    int S = 0;  // the shorter of the two run lengths, once needed
     auto nextRun = [&]() -> int {
+      if (S == 0) S = incE > 0 ? two / incE : n;
       const int j = s + S * incE >= two ? S : S + 1;
       s += j * incE - two;
       return j;
@@ -429,7 +432,7 @@ struct PainterCanvas::Direct {
         m -= t;
         if (t == left) {
           p += dA * (t - 1) + dB;
-          left = nextRun();
+          if (m > 0 || k < n) left = nextRun();
         } else {
           p += dA * t;
           left -= t;
