@@ -12,6 +12,7 @@
 #include <QVarLengthArray>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -772,27 +773,92 @@ struct FaceCache {
   std::size_t labelPixels = 0;  // held by `labels`, bounded
   // The labels met so far by the place of their characters: a drawing
   // labels the same kept strings at every redraw, and a pointer is found
-  // quicker than a string is hashed and compared. Each entry holds its
-  // text, so that its characters stay in place (and unchanged) while the
+  // quicker than a string is hashed and compared. Each entry's text is
+  // held, so that its characters stay in place (and unchanged) while the
   // entry is kept.
   struct Known {
-    QString text;
-    LabelPixels* pixels;
+    const QChar* place = nullptr;
+    qsizetype size = 0;
+    LabelPixels* pixels = nullptr;
   };
-  std::unordered_map<const QChar*, Known> known;
+  // Open addressing over a power of two of slots, by a multiplicative
+  // hash of the place; the texts are held beside, in the order met.
+  std::vector<Known> known;
+  std::vector<QString> knownTexts;
 
-  LabelPixels* findLabel(const QString& text) {
-    auto k = known.find(text.constData());
-    if (k != known.end() && k->second.text.size() == text.size()) return k->second.pixels;
+  static std::size_t Slot(const QChar* place, std::size_t mask) {
+    return std::size_t((quint64(quintptr(place)) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+  }
+
+  // The labels in the order the last drawing asked for them, and how far
+  // the current drawing (`drawing`) has come along them: a redraw asks for
+  // the same labels in the same order, found here one after another.
+  std::vector<Known> order;
+  std::size_t cursor = 0;
+  std::uint64_t drawing = 0;
+
+  LabelPixels* findLabel(const QString& text, std::uint64_t by) {
+    const QChar* place = text.constData();
+    if (drawing != by) {
+      drawing = by;
+      cursor = 0;
+    }
+    if (cursor < order.size() && order[cursor].place == place && order[cursor].size == text.size())
+      return order[cursor++].pixels;
+    LabelPixels* found = lookup(text);
+    if (found) {
+      const Known k{place, text.size(), found};
+      if (cursor < order.size())
+        order[cursor] = k;
+      else
+        order.push_back(k);
+      ++cursor;
+    }
+    return found;
+  }
+
+  LabelPixels* lookup(const QString& text) {
+    const QChar* place = text.constData();
+    if (!known.empty()) {
+      const std::size_t mask = known.size() - 1;
+      for (std::size_t i = Slot(place, mask);; i = (i + 1) & mask) {
+        const Known& k = known[i];
+        if (!k.place) break;
+        if (k.place == place && k.size == text.size()) return k.pixels;
+      }
+    }
     auto it = labels.constFind(text);
     if (it == labels.constEnd()) return nullptr;
-    // Texts made anew at every redraw have new places: bounded.
-    if (known.size() > 4 * std::size_t(labels.size()) + 1024) known.clear();
-    known[text.constData()] = Known{text, it->get()};
+    // Texts made anew at every redraw have new places: bounded. The table
+    // is kept at most half full.
+    if (knownTexts.size() > 4 * std::size_t(labels.size()) + 1024) {
+      known.clear();
+      knownTexts.clear();
+      order.clear();
+      cursor = 0;
+    }
+    if (2 * (knownTexts.size() + 1) > known.size()) {
+      std::vector<Known> old;
+      old.swap(known);
+      known.assign(std::max<std::size_t>(1024, 2 * old.size()), Known{});
+      for (const Known& k : old)
+        if (k.place) insertKnown(k);
+    }
+    knownTexts.push_back(text);
+    insertKnown(Known{place, text.size(), it->get()});
     return it->get();
+  }
+  void insertKnown(const Known& k) {
+    const std::size_t mask = known.size() - 1;
+    std::size_t i = Slot(k.place, mask);
+    while (known[i].place) i = (i + 1) & mask;
+    known[i] = k;
   }
   void clearLabels() {
     known.clear();
+    knownTexts.clear();
+    order.clear();
+    cursor = 0;
     labels.clear();
     labelPixels = 0;
   }
@@ -889,6 +955,8 @@ struct PainterCanvas::Glyphs {
 
 PainterCanvas::PainterCanvas(QPainter& painter, CanvasTarget target)
     : painter_(painter), target_(target) {
+  static std::atomic<std::uint64_t> canvases{0};
+  serial_ = ++canvases;
   painter_.setRenderHint(QPainter::Antialiasing, false);
   painter_.setRenderHint(QPainter::TextAntialiasing, true);
   font_.Font = painter_.font();
@@ -1341,7 +1409,7 @@ void PainterCanvas::TextOut(QPoint p, const QString& text) {
 bool PainterCanvas::keptLabel(QPointF d, const QString& text) {
   FaceCache* f = face();
   if (!f) return false;
-  const LabelPixels* it = f->findLabel(text);
+  const LabelPixels* it = f->findLabel(text, serial_);
   if (!it) return false;
   const int x1 = qRound(d.x()), y1 = qRound(d.y());
   const int x2 = qRound(d.x() + it->width), y2 = qRound(d.y() + metricsHeight_);
@@ -1361,7 +1429,7 @@ void PainterCanvas::label(QPointF d, const QString& text, qreal width) {
   const int by = qRound(d.y() + metricsAscent_);
   const quint32 box = direct_->brushRgb, ink = Rgb(font_.Color);
   FaceCache& face = *glyphs_->face;
-  LabelPixels* it = face.findLabel(text);
+  LabelPixels* it = face.findLabel(text, serial_);
   if (!it || it->box != box || it->ink != ink || it->boxW != x2 - x1 ||
       it->boxH != y2 - y1 || it->baseline != by - y1 || it->width != width) {
     // A few full-HD frames of labels at most.
@@ -1441,7 +1509,7 @@ void PainterCanvas::blit(const LabelPixels& l, int x1, int y1) {
 
 int PainterCanvas::TextWidth(const QString& text) {
   if (FaceCache* f = face()) {
-    if (const LabelPixels* l = f->findLabel(text)) return int(std::lround(l->width));
+    if (const LabelPixels* l = f->findLabel(text, serial_)) return int(std::lround(l->width));
   }
   qreal width = 0;
   if (glyphs(text, &width)) return int(std::lround(width));
