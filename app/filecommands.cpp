@@ -2,15 +2,46 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QMimeData>
 #include <QStandardPaths>
+#include <QUrl>
 
 #include "app/picture.h"
 #include "core/messages.h"
 #include "edit/edit.h"
+#include "settings/inistore.h"
 #include "ui/dialogs.h"
+
+namespace {
+
+const QString kRecent = QStringLiteral("Recent");
+
+QString RecentKey(int i) { return QStringLiteral("File") + QString::number(i + 1); }
+
+// The name a file is known by in the recent list and in the lock: absolute
+// and cleaned; links resolved where the file (or its folder) exists, so
+// that two ways to one file share one lock.
+QString CanonicalName(const QString& fileName) {
+  const QFileInfo fi(fileName);
+  const QString canonical = fi.canonicalFilePath();
+  if (!canonical.isEmpty()) return canonical;
+  const QString folder = QFileInfo(fi.absolutePath()).canonicalFilePath();
+  return folder.isEmpty() ? QDir::cleanPath(fi.absoluteFilePath()) : QDir(folder).filePath(fi.fileName());
+}
+
+// A name the settings file can keep on one line of its own.
+bool Storable(const QString& fileName) {
+  return !fileName.isEmpty() && fileName.size() <= 2047 && !fileName.contains(QChar('\n')) &&
+         !fileName.contains(QChar('\r'));
+}
+
+}  // namespace
 
 TFileCommands::TFileCommands(Model& model, Messages& messages, Dialogs& dialogs, FileWindows windows)
     : model_(model), messages_(messages), dialogs_(dialogs), windows_(std::move(windows)) {}
+
+TFileCommands::~TFileCommands() = default;
 
 QString TFileCommands::Filter() { return QStringLiteral("Файлы результатов работы|*.rez"); }
 
@@ -19,15 +50,167 @@ QString TFileCommands::UnsavedOpenText() {
                    QStringLiteral("Отменить открытие файла?")});
 }
 
+QString TFileCommands::MissingRecentText(const QString& fileName) {
+  return MsgLines({QStringLiteral("Файл"), QDir::toNativeSeparators(fileName),
+                   QStringLiteral("не найден. Он убран из списка последних файлов.")});
+}
+
+QString TFileCommands::LockedOpenText(const QString& fileName, const QString& holder) {
+  return MsgLines({QStringLiteral("Файл"), QDir::toNativeSeparators(fileName),
+                   QStringLiteral("уже открыт в другой копии программы") + holder + QChar('.'),
+                   QStringLiteral("Открыть его только для чтения?")});
+}
+
+QString TFileCommands::LockedSaveText(const QString& fileName, const QString& holder) {
+  return MsgLines({QStringLiteral("Файл"), QDir::toNativeSeparators(fileName),
+                   QStringLiteral("открыт в другой копии программы") + holder + QChar('.'),
+                   QStringLiteral("Записать поверх него нельзя: сохраните работу под другим именем.")});
+}
+
+QString TFileCommands::ReadOnlySaveText(const QString& fileName) {
+  return MsgLines({QStringLiteral("Файл"), QDir::toNativeSeparators(fileName),
+                   QStringLiteral("открыт только для чтения: его редактирует другая копия программы."),
+                   QStringLiteral("Сохраните работу под другим именем (\"Сохранить как...\").")});
+}
+
+QString TFileCommands::SavedStatusText(const QString& fileName) {
+  return QStringLiteral("Сохранено: ") + QFileInfo(fileName).fileName();
+}
+
+QString TFileCommands::DroppedRezFile(const QMimeData* mime) {
+  if (!mime || !mime->hasUrls()) return QString();
+  const QList<QUrl> urls = mime->urls();
+  if (urls.size() != 1 || !urls.front().isLocalFile()) return QString();
+  const QFileInfo fi(urls.front().toLocalFile());
+  if (!fi.isFile() || fi.suffix().compare(QStringLiteral("rez"), Qt::CaseInsensitive) != 0)
+    return QString();
+  return fi.absoluteFilePath();
+}
+
 QString TFileCommands::StartFolder() const {
-  if (!lastFolder_.isEmpty() && QFileInfo(lastFolder_).isDir()) return lastFolder_;
+  const QString last = storedFolder();
+  if (!last.isEmpty() && QFileInfo(last).isDir()) return last;
   const QFileInfo prog(model_.ProgDir);
   if (!model_.ProgDir.isEmpty() && prog.isDir() && prog.isWritable()) return model_.ProgDir;
   return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
+QString TFileCommands::storedFolder() const {
+  return ini_ ? ini_->IniReadString(kRecent, QStringLiteral("Folder"), QString()) : lastFolder_;
+}
+
 void TFileCommands::rememberFolder(const QString& fileName) {
-  lastFolder_ = QFileInfo(fileName).absolutePath();
+  const QString folder = QFileInfo(fileName).absolutePath();
+  lastFolder_ = folder;
+  if (ini_ && Storable(folder) && storedFolder() != folder)
+    ini_->IniWriteString(kRecent, QStringLiteral("Folder"), folder);
+}
+
+// ---- Recent files -------------------------------------------------------------
+
+QStringList TFileCommands::RecentFiles() const {
+  if (!ini_) return recent_;
+  QStringList files;
+  for (int i = 0; i < RecentMax; ++i) {
+    const QString name = ini_->IniReadString(kRecent, RecentKey(i), QString());
+    if (!name.isEmpty() && !files.contains(name)) files << name;
+  }
+  return files;
+}
+
+void TFileCommands::writeRecent(const QStringList& files) {
+  if (!ini_) {
+    recent_ = files;
+    return;
+  }
+  // Only the keys that change are written; the first failed write is
+  // reported and ends the update.
+  for (int i = 0; i < RecentMax; ++i) {
+    const QString value = i < files.size() ? files[i] : QString();
+    if (ini_->IniReadString(kRecent, RecentKey(i), QString()) == value) continue;
+    if (!ini_->IniWriteString(kRecent, RecentKey(i), value)) return;
+  }
+}
+
+void TFileCommands::addRecent(const QString& fileName) {
+  const QString name = CanonicalName(fileName);
+  if (!Storable(name)) return;
+  QStringList files = RecentFiles();
+  files.removeAll(name);
+  files.prepend(name);
+  while (files.size() > RecentMax) files.removeLast();
+  writeRecent(files);
+}
+
+bool TFileCommands::CheckRecent(const QString& fileName) {
+  if (QFileInfo(fileName).isFile()) return true;
+  QStringList files = RecentFiles();
+  files.removeAll(fileName);
+  writeRecent(files);
+  messages_.warning(MissingRecentText(fileName));
+  return false;
+}
+
+// ---- Lock of the open file ------------------------------------------------------
+
+QString TFileCommands::LockFileName(const QString& rezFileName) {
+  const QFileInfo fi(CanonicalName(rezFileName));
+  return QDir(fi.path()).filePath(QChar('.') + fi.fileName() + QStringLiteral(".lock"));
+}
+
+TFileCommands::LockState TFileCommands::takeLock(const QString& fileName,
+                                                 std::unique_ptr<QLockFile>& lock,
+                                                 QString* holder) {
+  auto l = std::make_unique<QLockFile>(LockFileName(fileName));
+  // Held for as long as the file is open: never stale by age, only when
+  // its program has ended.
+  l->setStaleLockTime(0);
+  if (l->tryLock(0)) {
+    lock = std::move(l);
+    return LockState::Taken;
+  }
+  if (l->error() != QLockFile::LockFailedError) return LockState::Unavailable;
+  qint64 pid = 0;
+  QString host, app;
+  if (holder && l->getLockInfo(&pid, &host, &app))
+    *holder = QStringLiteral(" (процесс ") + QString::number(pid) +
+              (host.isEmpty() ? QString() : QStringLiteral(", компьютер ") + host) + QChar(')');
+  return LockState::Busy;
+}
+
+bool TFileCommands::holdsLock(const QString& fileName) const {
+  return lock_ && CanonicalName(fileName) == CanonicalName(lockedFile_);
+}
+
+bool TFileCommands::isReadOnlyFile(const QString& fileName) const {
+  return !readOnlyFile_.isEmpty() && CanonicalName(fileName) == CanonicalName(readOnlyFile_);
+}
+
+void TFileCommands::keepLock(const QString& fileName, std::unique_ptr<QLockFile> lock) {
+  if (holdsLock(fileName)) return;  // held already
+  lock_ = std::move(lock);
+  lockedFile_ = lock_ ? fileName : QString();
+}
+
+void TFileCommands::ReleaseFile() {
+  lock_.reset();
+  lockedFile_.clear();
+  readOnlyFile_.clear();
+}
+
+bool TFileCommands::saveRefused(const QString& fileName) {
+  if (isReadOnlyFile(fileName)) {
+    messages_.error(ReadOnlySaveText(fileName));
+    return true;
+  }
+  if (holdsLock(fileName)) return false;
+  std::unique_ptr<QLockFile> probe;
+  QString holder;
+  if (takeLock(fileName, probe, &holder) == LockState::Busy) {
+    messages_.error(LockedSaveText(fileName, holder));
+    return true;
+  }
+  return false;
 }
 
 // ---- Open -------------------------------------------------------------------
@@ -74,11 +257,26 @@ bool TFileCommands::Open(FileCaller caller, const QString& fileName) {
 
 bool TFileCommands::OpenRezFile(const QString& fileName) {
   QWidget* parent = windows_.dialogParent ? windows_.dialogParent() : nullptr;
-  const QString name = !fileName.isEmpty()
-                           ? fileName
-                           : dialogs_.openFileName(parent, Filter(), StartFolder(), QStringLiteral("rez"));
+  QString name = fileName;
+  if (name.isEmpty()) std::swap(name, nextFile_);
+  if (name.isEmpty())
+    name = dialogs_.openFileName(parent, Filter(), StartFolder(), QStringLiteral("rez"));
   if (name.isEmpty()) return false;
   rememberFolder(name);
+  // The file's lock first: a file another program has open is opened
+  // read-only or not at all. The lock of the file open so far is given up
+  // only when the new one is read.
+  std::unique_ptr<QLockFile> lock;
+  bool readOnly = false;
+  if (!holdsLock(name)) {
+    QString holder;
+    if (takeLock(name, lock, &holder) == LockState::Busy) {
+      if (messages_.show(MsgKind::Warning, LockedOpenText(name, holder), MsgReadOnly | MsgCancel) !=
+          MsgReadOnly)
+        return false;
+      readOnly = true;
+    }
+  }
   RezData data;
   QString error;
   if (!LoadRezData(name, data, error)) {
@@ -87,6 +285,14 @@ bool TFileCommands::OpenRezFile(const QString& fileName) {
   }
   ApplyRezData(model_, std::move(data));
   model_.RezFileName = name;
+  if (readOnly) {
+    lock_.reset();
+    lockedFile_.clear();
+  } else {
+    keepLock(name, std::move(lock));
+  }
+  readOnlyFile_ = readOnly ? name : QString();
+  addRecent(name);
   return true;
 }
 
@@ -180,22 +386,42 @@ bool TFileCommands::SaveRezFile(const QString& fileName) {
       const ParsedFloat kt = ParseFloatText(w->KtText());
       model_.Zameri.KtEntered = kt.status == ParseStatus::Ok ? kt.value : EmptyValue;
     }
+  if (saveRefused(fileName)) return false;
+  std::unique_ptr<QLockFile> lock;
+  if (!holdsLock(fileName)) {
+    QString holder;
+    // Taken after the check above, unless another program took it meanwhile.
+    if (takeLock(fileName, lock, &holder) == LockState::Busy) {
+      messages_.error(LockedSaveText(fileName, holder));
+      return false;
+    }
+  }
   QString error;
   if (!SaveRezData(model_, fileName, error, writeStep_)) {
     messages_.error(error);
     return false;
   }
+  keepLock(fileName, std::move(lock));
+  readOnlyFile_.clear();
+  addRecent(fileName);
   model_.RezFileName = fileName;
   Edit::MarkSaved(model_);
   if (windows_.updateCaptions) windows_.updateCaptions();
+  if (windows_.saved) windows_.saved(fileName);
   return true;
 }
 
 bool TFileCommands::SaveRezFileAs() {
   QWidget* parent = windows_.dialogParent ? windows_.dialogParent() : nullptr;
-  QString name = dialogs_.saveFileName(parent, Filter(), StartFolder(), QStringLiteral("rez"));
+  // The dialog starts with the current file's name, in the last folder used.
+  const QString start = model_.RezFileName.isEmpty()
+                            ? StartFolder()
+                            : QDir(StartFolder()).filePath(QFileInfo(model_.RezFileName).fileName());
+  QString name = dialogs_.saveFileName(parent, Filter(), start, QStringLiteral("rez"));
   if (name.isEmpty()) return false;
   if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".rez");
+  // No question about a file that cannot be written over.
+  if (saveRefused(name)) return false;
   // The dialog leaves the overwrite question to the program.
   if (QFileInfo::exists(name) &&
       messages_.show(MsgKind::Warning, PictureOverwriteText(name), MsgYes | MsgNo) != MsgYes)

@@ -7,6 +7,7 @@
 #include "app/cli.h"
 #include "app/qttranslations.h"
 #include "app/shell.h"
+#include "ui/desktoplook.h"
 
 int main(int argc, char** argv) {
   // An option makes it a command-line run: no window, no display needed.
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
   // No display name: Qt would append it to every window caption on X11,
   // and the captions read exactly as the windows set them.
   InstallQtTranslations();
+  InstallDesktopLook(app);
   TShell::UseDotDecimalSeparator();
   // The program ends when the characteristics window accepts its close, not
   // when a secondary window closes while the others are hidden.

@@ -329,34 +329,3 @@ void EndSignals::readSignal() {
   if (last != 0) Q_EMIT ending(last);
 }
 
-// ---- Edits seen through user input -------------------------------------------
-
-UserInputWatch::UserInputWatch(std::function<void()> check, QObject* parent)
-    : QObject(parent), check_(std::move(check)) {}
-
-bool UserInputWatch::eventFilter(QObject* watched, QEvent* event) {
-  switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
-    case QEvent::Drop:
-    case QEvent::InputMethod:
-      if (!pending_) {
-        pending_ = true;
-        // After the event was handled: the edit it makes is in the model then.
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-              pending_ = false;
-              if (check_) check_();
-            },
-            Qt::QueuedConnection);
-      }
-      break;
-    default: break;
-  }
-  return QObject::eventFilter(watched, event);
-}

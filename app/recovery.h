@@ -146,18 +146,3 @@ class EndSignals : public QObject {
   QSocketNotifier* notifier_ = nullptr;
 };
 
-// Calls `check` from the event loop after every user input event (keys,
-// mouse, wheel, drop, input method): the place where the shell learns of
-// edits until the edits report themselves. Several events before the loop
-// runs again make one call.
-class UserInputWatch : public QObject {
- public:
-  UserInputWatch(std::function<void()> check, QObject* parent);
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
- private:
-  std::function<void()> check_;
-  bool pending_ = false;
-};

@@ -1,11 +1,17 @@
 #include "app/shell.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMimeData>
+#include <QStatusBar>
 #ifndef QT_NO_SESSIONMANAGER
 #include <QSessionManager>
 #endif
@@ -32,6 +38,44 @@
 #include "ui/uvvod.h"
 
 namespace {
+
+// Drops onto a main window: a results file is opened by the shell after the
+// drop has ended; other files are refused by the drag itself (the cursor
+// shows that they cannot be dropped). Texts dragged into an edit pass.
+class RezDropFilter : public QObject {
+ public:
+  RezDropFilter(std::function<QWidget*(QObject*)> windowOf,
+                std::function<void(QWidget*, const QString&)> open, QObject* parent)
+      : QObject(parent), windowOf_(std::move(windowOf)), open_(std::move(open)) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) return false;
+    // QDragEnterEvent and QDragMoveEvent are drop events too.
+    auto* drop = static_cast<QDropEvent*>(event);
+    if (!drop->mimeData() || !drop->mimeData()->hasUrls()) return false;
+    QWidget* window = windowOf_(watched);
+    if (!window) return false;
+    const QString name = TFileCommands::DroppedRezFile(drop->mimeData());
+    if (name.isEmpty()) {
+      drop->ignore();
+      return true;
+    }
+    drop->setDropAction(Qt::CopyAction);
+    drop->accept();
+    if (type == QEvent::Drop) {
+      // Not inside the drop: the open may ask questions.
+      QPointer<QWidget> target(window);
+      QMetaObject::invokeMethod(
+          parent(), [this, target, name] { open_(target.data(), name); }, Qt::QueuedConnection);
+    }
+    return true;
+  }
+
+ private:
+  std::function<QWidget*(QObject*)> windowOf_;
+  std::function<void(QWidget*, const QString&)> open_;
+};
 
 // A unit setting outside its values counts as unreadable: the default.
 int UnitSetting(const IniStore& ini, const QString& key, int def, int max) {
@@ -109,6 +153,15 @@ TShell::TShell(const ShellOptions& options, QObject* parent) : QObject(parent) {
 
   SetUpFileCommands();
   SetUpRecovery(options);
+  // The characteristics window shows the saved message in a status bar of
+  // its own.
+  QStatusBar* status = hka_->statusBar();
+  status->setObjectName(QStringLiteral("StatusBarHk"));
+  status->setSizeGripEnabled(false);
+  SetUpMainWindow(hka_.get());
+  QCoreApplication::instance()->installEventFilter(new RezDropFilter(
+      [this](QObject* o) { return MainWindowOf(o); },
+      [this](QWidget* window, const QString& name) { OpenFileFrom(window, name); }, this));
 
   diagramFactory_ = [this]() -> QWidget* {
     auto* ris = new TFris(model_, diagramSettings_, *ini_, *messages_, *dialogs_);
@@ -206,7 +259,9 @@ void TShell::SetUpFileCommands() {
       if (win && win->isVisible()) return win;
     return hka_.get();
   };
+  w.saved = [this](const QString& name) { ShowSaved(name); };
   files_ = std::make_unique<TFileCommands>(model_, *messages_, *dialogs_, std::move(w));
+  files_->SetSettings(ini_.get());
 
   connect(hka_.get(), &TFHk::openRequested, this, [this] { files_->Open(FileCaller::Hki); });
   connect(hka_.get(), &TFHk::saveRequested, this, [this] { files_->Save(FileCaller::Hki); });
@@ -228,6 +283,72 @@ bool TShell::OpenAtStart(const QString& fileName) {
   return files_->Open(FileCaller::Hki, QFileInfo(fileName).absoluteFilePath());
 }
 
+QWidget* TShell::MainWindowOf(QObject* object) const {
+  if (!object || !object->isWidgetType()) return nullptr;
+  QWidget* window = static_cast<QWidget*>(object)->window();
+  for (QWidget* w : {static_cast<QWidget*>(hka_.get()), diagram_.data(), input_.data()})
+    if (w && w == window) return w;
+  return nullptr;
+}
+
+void TShell::SetUpMainWindow(QWidget* window) {
+  if (!window) return;
+  // Drops anywhere on the window reach the drop filter.
+  window->setAcceptDrops(true);
+  if (auto* file = window->findChild<QMenu*>(QStringLiteral("MFile")))
+    connect(file, &QMenu::aboutToShow, this, [this, w = QPointer<QWidget>(window)] {
+      if (w) FillRecentMenu(w);
+    });
+  FillRecentMenu(window);
+}
+
+void TShell::FillRecentMenu(QWidget* window) {
+  auto* menu = window->findChild<QMenu*>(QStringLiteral("MRecent"));
+  if (!menu) return;
+  menu->clear();
+  const QStringList files = files_->RecentFiles();
+  for (int i = 0; i < files.size(); ++i) {
+    QString text = QDir::toNativeSeparators(files[i]);
+    // A long path keeps its start and its file name.
+    if (text.size() > 70) text = text.left(20) + QStringLiteral("…") + text.right(49);
+    text.replace(QChar('&'), QStringLiteral("&&"));
+    auto* a = new QAction(QChar('&') + QString::number(i + 1) + QChar(' ') + text, menu);
+    a->setObjectName(QStringLiteral("MRecent") + QString::number(i + 1));
+    a->setStatusTip(QDir::toNativeSeparators(files[i]));
+    a->setData(files[i]);
+    // Queued: the open may refill this menu, which frees the action.
+    connect(a, &QAction::triggered, this,
+            [this, w = QPointer<QWidget>(window), name = files[i]] {
+              QMetaObject::invokeMethod(
+                  this, [this, w, name] { OpenRecent(w.data(), name); }, Qt::QueuedConnection);
+            });
+    menu->addAction(a);
+  }
+  menu->setEnabled(!files.isEmpty());
+}
+
+void TShell::OpenRecent(QWidget* window, const QString& fileName) {
+  if (!files_->CheckRecent(fileName)) return;
+  OpenFileFrom(window, fileName);
+}
+
+void TShell::OpenFileFrom(QWidget* window, const QString& fileName) {
+  if (!window) window = hka_.get();
+  auto* open = window->findChild<QAction*>(QStringLiteral("MOpen"));
+  if (!open) return;
+  files_->SetNextFile(fileName);
+  open->trigger();
+  // The input window hands its open on queued; the name waits for it and
+  // goes after it, so that a declined open leaves the dialog to the next.
+  QMetaObject::invokeMethod(this, [this] { files_->SetNextFile(QString()); }, Qt::QueuedConnection);
+}
+
+void TShell::ShowSaved(const QString& fileName) {
+  const QString text = TFileCommands::SavedStatusText(fileName);
+  for (QWidget* w : {static_cast<QWidget*>(hka_.get()), diagram_.data(), input_.data()})
+    if (auto* main = qobject_cast<QMainWindow*>(w)) main->statusBar()->showMessage(text, 5000);
+}
+
 QString TShell::HelpFileName() const {
   return QDir(model_.ProgDir).filePath(QStringLiteral("movarex.hlp"));
 }
@@ -239,12 +360,14 @@ QWidget* TShell::Form(MainForm form) {
       if (!diagram_ && diagramFactory_) {
         diagram_ = diagramFactory_();
         ConnectPrintCommands(diagram_, *printFlow_, PrintFromDiagram);
+        SetUpMainWindow(diagram_);
       }
       return diagram_;
     case MainForm::Input:
       if (!input_ && inputFactory_) {
         input_ = inputFactory_();
         ConnectPrintCommands(input_, *printFlow_, PrintFromInput);
+        SetUpMainWindow(input_);
       }
       return input_;
   }
@@ -377,10 +500,11 @@ void TShell::ProgramEnd() {
 void TShell::SetUpRecovery(const ShellOptions& options) {
   recovery_ = std::make_unique<RecoveryKeeper>(
       model_, options.recoveryDir.isEmpty() ? DefaultRecoveryDir() : options.recoveryDir, messages_);
-  // Edits are seen after the user input that makes them; this is the one
-  // place that calls ModelEdited().
-  QCoreApplication::instance()->installEventFilter(
-      new UserInputWatch([this] { recovery_->ModelEdited(); }, this));
+  // The edit layer reports every edit, and the saved state (which removes
+  // the file); this is the one place that calls ModelEdited().
+  Edit::Editor& editor = Edit::Of(model_);
+  connect(&editor, &Edit::Editor::edited, this, [this] { recovery_->ModelEdited(); });
+  connect(&editor, &Edit::Editor::modifiedChanged, this, [this] { recovery_->ModelEdited(); });
 }
 
 void TShell::EndOnSignals() {
@@ -420,6 +544,9 @@ void TShell::OpenRecovered(RecoveryContent&& content) {
   // work of its results file.
   const std::uint8_t old = model_.FlagAT;
   ApplyRezData(model_, std::move(content.data));
+  // New work here: the lock of a file opened before goes; a save takes the
+  // lock of the file it writes.
+  files_->ReleaseFile();
   model_.RezFileName = content.recoveryOf;
   hka_->RefillHkiWindow();
   files_->RefreshAfterOpen(FileCaller::Hki, old);

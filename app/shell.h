@@ -71,6 +71,10 @@ class TShell : public QObject {
   // Opens a results file given on the command line (from the
   // characteristics window, as "Открыть..." does, without the dialog).
   bool OpenAtStart(const QString& fileName);
+  // Opens `fileName` through "Открыть..." of `window` (its preparation and
+  // its unsaved-work question), without the dialog: a file of
+  // "Последние файлы" or one dropped onto the window.
+  void OpenFileFrom(QWidget* window, const QString& fileName);
   // Print, preview and PDF export of every main window.
   TPrintFlow& printFlow() { return *printFlow_; }
 
@@ -156,6 +160,14 @@ class TShell : public QObject {
   void SetUpRecovery(const ShellOptions& options);
   void OpenRecovered(RecoveryContent&& content);
   void SetUpFileCommands();
+  // What every main window gets from the shell: drops of results files,
+  // "Последние файлы", the saved message in its status bar.
+  void SetUpMainWindow(QWidget* window);
+  void FillRecentMenu(QWidget* window);
+  void OpenRecent(QWidget* window, const QString& fileName);
+  void ShowSaved(const QString& fileName);
+  // The main window `object` belongs to; null for dialogs and the rest.
+  QWidget* MainWindowOf(QObject* object) const;
   InputRefresh* InputRefreshOfWindow();
   void OpenInput(std::uint8_t lastForm, QWidget* from);
   // `window`'s command signal runs `hook` (queued, see CommandHooks).

@@ -88,6 +88,28 @@ void BM_ResultCells(benchmark::State& state) {
 }
 BENCHMARK(BM_ResultCells)->Unit(benchmark::kMicrosecond);
 
+// A block of 999 rows by 4 columns pasted at the first cell of a list of
+// ten records: every value judged, 989 records added, one undo step; and
+// the fit of the columns that follows once.
+void BM_PasteBlock999x4(benchmark::State& state) {
+  QString block;
+  for (int row = 0; row < 999; ++row)
+    block += QStringLiteral("%1,5\t0,%2\t-%3\t%4.25\r\n").arg(110 + row % 7).arg(row % 9 + 1)
+                 .arg(row % 90).arg(row % 40);
+  for (auto _ : state) {
+    state.PauseTiming();
+    Page p(KindKZ);
+    while (p.model.Zameri.Count(KindKZ) > 10) p.model.Zameri.RemoveLast(KindKZ);
+    p.table->SetRowCount(0);
+    p.table->SetCurrentCell(2, 1);
+    state.ResumeTiming();
+    const bool ok = p.table->PasteBlock(block);
+    p.table->FitColumns();
+    benchmark::DoNotOptimize(ok);
+  }
+}
+BENCHMARK(BM_PasteBlock999x4)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -18,6 +18,7 @@ enum MsgButton : int {
   MsgNo = 8,
   MsgAll = 16,
   MsgDelete = 32,
+  MsgReadOnly = 64,  // "Только чтение"
 };
 
 class Messages {

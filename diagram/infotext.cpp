@@ -2,6 +2,7 @@
 
 #include "core/numtext.h"
 #include "diagram/notbuilt.h"
+#include "diagram/trajectories.h"
 #include "diagram/zameri.h"
 #include "model/model.h"
 
@@ -175,4 +176,5 @@ void InfoText(const Model& model, const DiagramSettings& s, QStringList& lines) 
     lines << QString() << QStringLiteral("     ЗАЩИТЫ") << QString();
     InfoZashiti(model, lines);
   }
+  InfoTrajectories(model, lines);
 }

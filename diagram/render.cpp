@@ -9,6 +9,7 @@
 #include "diagram/axis.h"
 #include "diagram/canvas.h"
 #include "diagram/hki.h"
+#include "diagram/trajectories.h"
 #include "diagram/zameri.h"
 #include "model/model.h"
 
@@ -88,4 +89,5 @@ void RisDiagram(Canvas& c, DiagramState& st, const Model& model, const DiagramSe
   if (model.FlagAT != FlagATNone && f.ALLZameri) RisZameri(ctx, model, s, f);
   if (f.ALLHki && (f.ALLOsnHki || f.ALLRasshHki || f.ALLSgatHki))
     RisHki(ctx, model, s, f.ALLOsnHki, f.ALLRasshHki, f.ALLSgatHki);
+  RisTrajectories(ctx, model, s, f);
 }

@@ -225,6 +225,15 @@ void CalcMaxOm(DiagramState& st, const Model& model) {
       }
     }
   }
+  // Trajectories of recordings give the extent only when nothing else
+  // does: with characteristics or points the diagram keeps their extent,
+  // and the far points of a fault's first cycle are clipped.
+  if (maxOm == 0)
+    for (const Trajectory& t : model.Trajectories)
+      for (const TrajectoryPoint& p : t.Points) {
+        feed(std::fabs(p.R));
+        feed(std::fabs(p.X));
+      }
   if (maxOm > 0) {
     // The 10 % margin, Round(MaxOm * 1.1) with halves to even, is worked in
     // whole numbers: 1.1 has no exact binary form, and a product such as

@@ -1,5 +1,7 @@
 #include "edit/edit.h"
 
+#include <algorithm>
+
 #include "model/smesh_convert.h"
 
 #include <QUndoCommand>
@@ -242,6 +244,55 @@ class CountCommand : public Command {
   std::vector<RecordPtr> held_;
 };
 
+// Records put into a list at given places or taken out of them: `insert`
+// true puts them in on the first run (new records, made as the list makes
+// them), false takes them out. The records out of the list are held here.
+class RowsCommand : public Command {
+ public:
+  RowsCommand(Editor& e, int kind, std::vector<std::size_t> indices, bool insert,
+              const QString& text)
+      : Command(e, Change::Lists, text), kind_(kind), indices_(std::move(indices)),
+        insert_(insert) {
+    held_.resize(indices_.size());
+  }
+
+ protected:
+  void apply(bool forward) override {
+    if (!model().Zameri.Exist) return;
+    const bool putIn = forward == insert_;
+    WithList(model().Zameri, kind_, [&](auto& list) {
+      using Record = typename std::remove_reference_t<decltype(list)>::value_type::element_type;
+      if (putIn) {
+        // In ascending order, each at its place in the list as it grows.
+        for (std::size_t k = 0; k < indices_.size(); ++k) {
+          const std::size_t at = std::min(indices_[k], list.size());
+          if (held_[k]) {
+            list.insert(list.begin() + std::ptrdiff_t(at),
+                        std::unique_ptr<Record>(static_cast<Record*>(held_[k].release())));
+          } else {
+            model().Zameri.AppendNew(kind_);
+            std::rotate(list.begin() + std::ptrdiff_t(at), list.end() - 1, list.end());
+          }
+        }
+      } else {
+        for (std::size_t k = indices_.size(); k-- > 0;) {
+          const std::size_t at = indices_[k];
+          if (at >= list.size()) continue;
+          held_[k] = RecordPtr(list[at].release(), RecordDeleter{kind_});
+          list.erase(list.begin() + std::ptrdiff_t(at));
+        }
+      }
+    });
+  }
+  Detail detail() const override { return {kind_, {}}; }
+
+ private:
+  int kind_;
+  std::vector<std::size_t> indices_;  // ascending
+  bool insert_;
+  std::vector<RecordPtr> held_;
+};
+
 void RelabelLoad(ZamerLists& lists) {
   for (int kind : {int(KindNagrATG), int(KindNagrVL)}) {
     const QString label = PriznakLabel(kind, PriznakMeasured, lists.FlagNagrVid);
@@ -439,7 +490,10 @@ Editor::Editor(Model& model) : model_(model), stack_(new QUndoStack(this)) {
 }
 
 Editor::~Editor() {
-  // The commands go before the model's data they refer to.
+  // The commands go before the model's data they refer to; the model is
+  // going, so nothing is announced to those who follow it.
+  blockSignals(true);
+  stack_->blockSignals(true);
   stack_->clear();
 }
 
@@ -487,6 +541,7 @@ void Editor::Mark() {
   if (following_) return;
   marked_ = true;
   follow();
+  Q_EMIT edited();
 }
 
 void Editor::MarkSaved() {
@@ -517,6 +572,7 @@ void Editor::Notify(Changes what, bool replay, Detail detail) {
   Q_EMIT changed(what, replay);
   detail_ = {};
   if (outer) following_ = false;
+  if (outer) Q_EMIT edited();
 }
 
 void Editor::follow() {
@@ -647,6 +703,29 @@ bool SetRecordCount(Model& model, int kind, std::size_t count) {
   if (now == count) return false;
   Editor& e = Of(model);
   e.Push(new CountCommand(e, kind, now, count));
+  return true;
+}
+
+bool InsertRecord(Model& model, int kind, std::size_t index) {
+  if (Of(model).Following()) return false;
+  if (kind < 0 || kind >= ZamerKindCount || !model.Zameri.Exist) return false;
+  if (index > model.Zameri.Count(kind)) return false;
+  Editor& e = Of(model);
+  e.Push(new RowsCommand(e, kind, {index}, true, QStringLiteral("вставка строки")));
+  return true;
+}
+
+bool RemoveRecords(Model& model, int kind, std::vector<std::size_t> indices) {
+  if (Of(model).Following()) return false;
+  if (kind < 0 || kind >= ZamerKindCount || !model.Zameri.Exist) return false;
+  std::sort(indices.begin(), indices.end());
+  indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+  const std::size_t count = model.Zameri.Count(kind);
+  while (!indices.empty() && indices.back() >= count) indices.pop_back();
+  if (indices.empty()) return false;
+  Editor& e = Of(model);
+  e.Push(new RowsCommand(e, kind, std::move(indices), false,
+                         QStringLiteral("удаление строк")));
   return true;
 }
 

@@ -142,6 +142,10 @@ class Editor : public QObject, public ModelEditSlot {
   void changed(Edit::Changes what, bool replay);
   // Model::FlagModified was set or cleared.
   void modifiedChanged(bool modified);
+  // An edit was made or marked (each step, each undo and redo, each mark of
+  // a typed key), after the model took it; `changed` and `modifiedChanged`
+  // say what it was.
+  void edited();
 
  private:
   void follow();
@@ -194,6 +198,12 @@ bool SetRecords(Model& model, int kind, std::vector<RecordChange> changes, const
 // The list `kind` gets `count` records: new ones appended, or the last ones
 // removed (kept by the command).
 bool SetRecordCount(Model& model, int kind, std::size_t count);
+// A new record put in before record `index` of the list `kind` (`index`
+// equal to the count appends); the records after it move down one place.
+bool InsertRecord(Model& model, int kind, std::size_t index);
+// The records at `indices` taken out of the list `kind` (kept by the
+// command); the records after them move up.
+bool RemoveRecords(Model& model, int kind, std::vector<std::size_t> indices);
 // The list-wide settings become `after`; `what` tells the views what to
 // refresh and names the step. A change of the load form relabels the load
 // records given by measured quantities.

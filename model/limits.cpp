@@ -46,5 +46,18 @@ QString ModelLimitFault(const Model& model) {
         return where + TextTooLongText(QStringLiteral("признак"), MaxPriznakTextLength);
     }
   }
+  if (model.Trajectories.size() > std::size_t(RezMaxTrajectories))
+    return TooManyText(QStringLiteral("Траекторий"), RezMaxTrajectories);
+  for (std::size_t i = 0; i < model.Trajectories.size(); ++i) {
+    const Trajectory& t = model.Trajectories[i];
+    const QString where = QStringLiteral("Траектория %1: ").arg(i + 1);
+    if (t.Points.size() > std::size_t(RezMaxTrajectoryPoints))
+      return where + TooManyText(QStringLiteral("точек"), RezMaxTrajectoryPoints);
+    QStringList texts = {t.Name, t.Station, t.Device, t.FileName};
+    texts += t.Channels;
+    for (const QString& text : texts)
+      if (text.size() > MaxTrajectoryTextLength)
+        return where + TextTooLongText(QStringLiteral("текст источника"), MaxTrajectoryTextLength);
+  }
   return QString();
 }

@@ -23,6 +23,9 @@ inline constexpr int MaxStageNameLength = 255;       // TBaseStupenData::Name
 inline constexpr int MaxStageCommentLength = 255;    // the stage panel's "Комментарий:"
 inline constexpr int MaxPriznakTextLength = 255;     // TZamer::PriznakText
 inline constexpr int MaxZamerCommentLength = 1000;   // a measurement's "Комментарий"
+// The texts of a trajectory's source: its name, the recording's station,
+// device, file name and channel names.
+inline constexpr int MaxTrajectoryTextLength = 1000;
 
 // The largest results file the reader takes. The largest model the limits
 // allow, every text at its full length in three-byte UTF-8 characters, is

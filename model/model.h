@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "model/trajectory.h"
 #include "model/zamer.h"
 #include "model/zashita.h"
 
@@ -44,6 +45,9 @@ class Model {
 
   // The six measurement lists with their list-wide settings.
   ZamerLists Zameri;
+
+  // Impedance trajectories taken from recordings.
+  std::vector<Trajectory> Trajectories;
 
   // Application state.
   QString RezFileName;

@@ -449,6 +449,8 @@ class TextScan {
     const std::size_t n = levels_.size();
     if (key == "protections") return MaxProtections;
     if (key == "checkStages") return ZamerKindCount * MaxRecordsPerList;
+    if (key == "trajectories") return RezMaxTrajectories;
+    if (key == "points") return RezMaxTrajectoryPoints;
     if (key == "stages")
       return n >= 3 && levels_[n - 3].key == "checkStages" ? MaxProtections * MaxStagesPerProtection
                                                            : MaxStagesPerProtection;
@@ -1183,6 +1185,125 @@ QString FileFault(const QString& fileName, const QString& what) {
                    what});
 }
 
+
+// ---- Trajectories of recordings (version 2) -----------------------------------
+
+void WriteTrajectories(JsonWriter& w, const std::vector<Trajectory>& list) {
+  w.key("trajectories").beginArray();
+  for (const Trajectory& t : list) {
+    w.beginObject();
+    w.key("Name").text(t.Name);
+    w.key("Station").text(t.Station);
+    w.key("Device").text(t.Device);
+    w.key("FileName").text(t.FileName);
+    w.key("Loop").text(t.Loop);
+    w.key("Channels").beginArray(true);
+    for (const QString& c : t.Channels) w.text(c);
+    w.endArray();
+    w.key("K0Magnitude").real(t.K0Magnitude);
+    w.key("K0AngleDeg").real(t.K0AngleDeg);
+    w.key("Primary").integer(t.Primary ? 1 : 0);
+    w.key("Style").integer(t.Style);
+    w.key("Width").integer(t.Width);
+    w.key("Color").integer(t.Color);
+    w.key("LabelStepMs").real(t.LabelStepMs);
+    w.key("points").beginArray();
+    for (const TrajectoryPoint& p : t.Points) {
+      w.beginArray(true);
+      w.real(p.TimeMs);
+      w.real(p.R);
+      w.real(p.X);
+      w.endArray();
+    }
+    w.endArray();
+    w.endObject();
+  }
+  w.endArray();
+}
+
+// Version 2 must have the list (it is why the file is version 2); version 1
+// must not.
+bool ReadTrajectories(Reader& r, const QJsonObject& root, bool expected, std::vector<Trajectory>& out) {
+  // Version 2 may hold chosen check stages without trajectories.
+  if (!root.contains(QLatin1String("trajectories"))) return true;
+  if (!expected) {
+    const Reader::Scope s = r.key("trajectories");
+    r.fail(QStringLiteral("траектории в файле версии 1"));
+    return false;
+  }
+  QJsonArray list;
+  if (!r.array(root, "trajectories", list, RezMaxTrajectories)) return false;
+  const Reader::Scope sl = r.key("trajectories");
+  if (list.isEmpty()) {
+    r.fail(QStringLiteral("пустой список в файле версии 2"));
+    return false;
+  }
+  std::vector<Trajectory> read;
+  for (int i = 0; i < list.size(); ++i) {
+    const Reader::Scope si = r.index(i);
+    if (!list[i].isObject()) {
+      r.fail(QStringLiteral("ожидается объект"));
+      return false;
+    }
+    const QJsonObject o = list[i].toObject();
+    Trajectory t;
+    std::uint8_t primary = 1;
+    constexpr int n = MaxTrajectoryTextLength;
+    if (!r.text(o, "Name", t.Name, n) || !r.text(o, "Station", t.Station, n) ||
+        !r.text(o, "Device", t.Device, n) || !r.text(o, "FileName", t.FileName, n) ||
+        !r.text(o, "Loop", t.Loop, 2) ||
+        !r.real(o, "K0Magnitude", t.K0Magnitude) || !r.real(o, "K0AngleDeg", t.K0AngleDeg) ||
+        !r.flag(o, "Primary", primary) || !r.integer(o, "Style", 0, LineDashDotDot, t.Style) ||
+        !r.integer(o, "Width", 1, 9, t.Width) ||
+        !r.integer(o, "Color", std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(),
+                   t.Color) ||
+        !r.real(o, "LabelStepMs", t.LabelStepMs))
+      return false;
+    t.Primary = primary != 0;
+    static const QStringList loops = {QStringLiteral("AN"), QStringLiteral("BN"), QStringLiteral("CN"),
+                                      QStringLiteral("AB"), QStringLiteral("BC"), QStringLiteral("CA")};
+    if (!loops.contains(t.Loop)) {
+      const Reader::Scope s = r.key("Loop");
+      r.fail(QStringLiteral("недопустимая петля \"%1\"").arg(t.Loop));
+      return false;
+    }
+    QJsonArray channels;
+    if (!r.array(o, "Channels", channels, 16)) return false;
+    {
+      const Reader::Scope sc = r.key("Channels");
+      for (int c = 0; c < channels.size(); ++c) {
+        const Reader::Scope scc = r.index(c);
+        QString name;
+        if (!r.text(channels[c], name, MaxTrajectoryTextLength)) return false;
+        t.Channels.push_back(name);
+      }
+    }
+    QJsonArray points;
+    if (!r.array(o, "points", points, RezMaxTrajectoryPoints)) return false;
+    const Reader::Scope sp = r.key("points");
+    t.Points.reserve(std::size_t(points.size()));
+    for (int k = 0; k < points.size(); ++k) {
+      const Reader::Scope sk = r.index(k);
+      const QJsonArray row = points[k].toArray();
+      if (!points[k].isArray() || row.size() != 3) {
+        r.fail(QStringLiteral("ожидается [время, R, X]"));
+        return false;
+      }
+      TrajectoryPoint p;
+      if (!r.real(row[0], p.TimeMs) || !r.real(row[1], p.R) || !r.real(row[2], p.X)) return false;
+      if (!t.Points.empty() && !(p.TimeMs > t.Points.back().TimeMs)) {
+        r.fail(QStringLiteral("время точки не больше предыдущего"));
+        return false;
+      }
+      t.Points.push_back(p);
+    }
+    read.push_back(std::move(t));
+  }
+  out = std::move(read);
+  return true;
+}
+
+
 }  // namespace
 
 QByteArray RezToJson(const Model& model) {
@@ -1190,7 +1311,9 @@ QByteArray RezToJson(const Model& model) {
   w.beginObject();
   w.key("format").text(FormatName);
   const bool checkStages = AnyCheckStages(model.Zameri);
-  w.key("version").integer(checkStages ? 2 : 1);
+  // Version 2 only for what version 1 cannot hold, so that older programs
+  // still open every other file.
+  w.key("version").integer(checkStages || !model.Trajectories.empty() ? RezFileVersion : 1);
   w.key("offsetUnits").beginObject(true);
   w.key("SmeshEllipse").integer(model.SmeshEllipse);
   w.key("SmeshPDE").integer(model.SmeshPDE);
@@ -1212,6 +1335,7 @@ QByteArray RezToJson(const Model& model) {
   w.key("FlagAT").integer(model.FlagAT);
   WriteMeasurements(w, model.Zameri);
   if (checkStages) WriteCheckStages(w, model.Zameri);
+  if (!model.Trajectories.empty()) WriteTrajectories(w, model.Trajectories);
   w.endObject();
   return w.take();
 }
@@ -1273,6 +1397,7 @@ bool RezFromJson(const QByteArray& text, RezData& out, QString& fault) {
   if (!r.failed()) r.code(root, "FlagAT", {FlagATNone, FlagATATG, FlagATVL}, out.FlagAT);
   if (!r.failed()) ReadMeasurements(r, root, out.FlagAT, out.Zameri);
   if (!r.failed() && version.toDouble() >= 2) ReadCheckStages(r, root, out.ZashitaList, out.Zameri);
+  if (!r.failed()) ReadTrajectories(r, root, version.toDouble() >= RezFileVersion, out.Trajectories);
   if (r.failed()) {
     fault = r.fault();
     return false;
@@ -1295,6 +1420,7 @@ void ApplyRezData(Model& model, RezData&& data) {
   model.CurZashita = 0;
   model.FlagAT = data.FlagAT;
   model.Zameri = std::move(data.Zameri);
+  model.Trajectories = std::move(data.Trajectories);
 }
 
 bool SaveRezData(const Model& model, const QString& fileName, QString& error, const RezWriteStep& write) {

@@ -44,8 +44,17 @@
 #include "model/limits.h"
 #include "model/model.h"
 
-// The newest version read; a document is written as version 1 unless some
-// point is checked against chosen stages only ("checkStages", version 2).
+// The newest version read. A document is written as version 1 unless it
+// needs version 2: some point is checked against chosen stages only
+// ("checkStages") or the model holds impedance trajectories, written as a
+// list "trajectories" after "measurements":
+//
+//   "trajectories": [ { "Name", "Station", "Device", "FileName", "Loop",
+//       "Channels": [texts], "K0Magnitude", "K0AngleDeg", "Primary": 0 | 1,
+//       "Style", "Width", "Color", "LabelStepMs",
+//       "points": [[TimeMs, R, X], ...] } ]
+//
+// so that older programs still open every file that uses neither.
 inline constexpr int RezFileVersion = 2;
 
 // Everything a results file gives back.
@@ -58,6 +67,7 @@ struct RezData {
   ZashitaListType ZashitaList;
   std::uint8_t FlagAT = FlagATNone;
   ZamerLists Zameri;
+  std::vector<Trajectory> Trajectories;
 };
 
 // The document of `model`, as UTF-8 JSON text.

@@ -4,7 +4,11 @@
 # layer's headers and those of the layers below.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-layers=(core settings model geometry calc check diagram edit ui app)
+read -ra layers <<<"$(sed -n 's/^foreach(layer \(.*\))$/\1/p' CMakeLists.txt)"
+if [ "${#layers[@]}" -lt 2 ]; then
+  echo "check_layers: no layer list in CMakeLists.txt" >&2
+  exit 1
+fi
 declare -A rank
 for i in "${!layers[@]}"; do rank[${layers[$i]}]=$i; done
 fail=0

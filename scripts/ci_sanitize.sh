@@ -27,7 +27,8 @@ cmake -S "$here" -B "$build" -G Ninja \
 # Everything but the benchmarks: the test programs, the program itself
 # (the command-line tests and the install test run it) and the files read
 # beside it.
-if ! (cd "$build" && ctest -N | grep -q '^ *Test *#'); then
+listed="$(cd "$build" && ctest -N)"
+if ! grep -q '^ *Test *#' <<<"$listed"; then
   echo "ci_sanitize: no tests found" >&2
   exit 1
 fi

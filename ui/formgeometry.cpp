@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -113,4 +114,44 @@ void PlaceFrame(QWidget& w, const FormRect& frame) {
   if (m.isNull()) m = GuessMargins(w);
   Apply(w, frame, m);
   if (FrameMarginsOf(w).isNull()) new FrameKeeper(w, frame, m);
+}
+
+void MakeFixedDialog(QWidget& w) {
+  w.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+}
+
+int CaptionMinWidth(const QWidget& w) {
+  QFont font = QApplication::font();
+  font.setBold(true);
+  const int text = QFontMetrics(font).horizontalAdvance(w.windowTitle());
+  // The icon and a close button of a title bar about 1.6 lines high on each
+  // side of the caption, then the borders: room that the common window
+  // managers do not exceed.
+  const int button = QFontMetrics(font).height() * 2;
+  return text + 4 * button + 24;
+}
+
+void PlaceFixedDialog(QWidget& w, const IniStore& ini, const QString& section, const FormRect& def,
+                      QSize need) {
+  const QMargins m = ExpectedFrameMargins(w);
+  const int frameW = m.left() + m.right();
+  const int frameH = m.top() + m.bottom();
+  const FormRect stored =
+      IniReadForm(ini, section, QStringLiteral("F"), def.Left, def.Top, def.Height, def.Width);
+  const QSize scr = ScreenSize();
+  const int width = std::max({need.width(), stored.Width - frameW, CaptionMinWidth(w)});
+  const int height =
+      std::min(std::max(need.height(), stored.Height - frameH), std::max(100, scr.height() - frameH));
+  w.setFixedSize(width, height);
+  // The frame of the size just set, at the stored place, kept on the screen.
+  FormRect frame{stored.Left, stored.Top, height + frameH, width + frameW};
+  frame = FitFormToScreen(frame, scr.width(), scr.height(), 4, 8, def.Left, def.Top,
+                          frame.Height, frame.Width);
+  frame.Left = std::clamp(frame.Left, 0, std::max(0, scr.width() - (width + frameW)));
+  frame.Top = std::clamp(frame.Top, 0, std::max(0, scr.height() - (height + frameH)));
+  frame.Width = width + frameW;
+  frame.Height = height + frameH;
+  PlaceFrame(w, frame);
 }

@@ -44,3 +44,20 @@ QMargins ExpectedFrameMargins(const QWidget& w);
 // window of the program; when the window manager frames `w` with other
 // margins after it is shown, the placement is made once more with them.
 void PlaceFrame(QWidget& w, const FormRect& frame);
+
+// A dialog of fixed size: a caption, the system menu and the close button,
+// no maximise button, and the hint that the border cannot be dragged.
+void MakeFixedDialog(QWidget& w);
+
+// The width a window needs so that the window manager shows its caption
+// whole: the caption in the title bar's (bold) font, the icon and the frame
+// buttons beside it.
+int CaptionMinWidth(const QWidget& w);
+
+// Gives fixed-size dialog `w` the client size `need` (grown to the stored
+// frame's size less the frame, and to the caption's width), and places its
+// frame at the frame stored under `section` (prefix "F", defaults `def`),
+// fitted so that the whole frame lies on the screen. The stored rectangle is
+// the frame's, written by FrameRectOf as the main windows do.
+void PlaceFixedDialog(QWidget& w, const IniStore& ini, const QString& section, const FormRect& def,
+                      QSize need);

@@ -37,6 +37,7 @@ MsgButton QtMessages::show(MsgKind kind, const QString& text, int buttons) {
       {MsgNo, {QMessageBox::NoRole, QStringLiteral("Нет")}},
       {MsgOk, {QMessageBox::AcceptRole, QStringLiteral("OK")}},
       {MsgAll, {QMessageBox::YesRole, QStringLiteral("Все")}},
+      {MsgReadOnly, {QMessageBox::AcceptRole, QStringLiteral("Только чтение")}},
       {MsgCancel, {QMessageBox::RejectRole, QStringLiteral("Отмена")}},
       {MsgDelete, {QMessageBox::DestructiveRole, QStringLiteral("Удалить")}},
   };

@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -13,6 +14,7 @@
 #include <cmath>
 
 #include "settings/inistore.h"
+#include "ui/accelerators.h"
 #include "ui/formgeometry.h"
 
 const std::array<DrawFlagBox, kDrawFlagCount> kDrawFlagBoxes{{
@@ -67,6 +69,25 @@ FontSpec FontSpecFromQFont(const QFont& font, const FontSpec& keep) {
   f.Style = (font.bold() ? FontBold : 0) | (font.italic() ? FontItalic : 0) |
             (font.underline() ? FontUnderline : 0) | (font.strikeOut() ? FontStrikeOut : 0);
   return f;
+}
+
+QColor TSampleLabel::ContrastTo(const QColor& background) {
+  // Relative luminance by the Rec. 709 weights.
+  const double y = 0.2126 * background.redF() + 0.7152 * background.greenF() +
+                   0.0722 * background.blueF();
+  return y > 0.5 ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+void TSampleLabel::paintEvent(QPaintEvent* e) {
+  QLabel::paintEvent(e);
+  QPainter p(this);
+  const QColor fill = palette().color(QPalette::Window);
+  // Outside the dialog's text colour, inside the contrast to the sample.
+  p.setPen(QPen(palette().color(QPalette::Dark), 1));
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(rect().adjusted(0, 0, -1, -1));
+  p.setPen(QPen(ContrastTo(fill), 1));
+  p.drawRect(rect().adjusted(1, 1, -2, -2));
 }
 
 TNastrDialog::TNastrDialog(IniStore& ini, const QString& formSection, const FormRect& def,
@@ -151,17 +172,8 @@ void TNastrDialog::defaultFlags() {
     flagBoxes_[i]->setChecked(kDrawFlagBoxes[i].Flag != &DrawFlags::ZamerVektor);
 }
 
-namespace {
-
-// What the window manager adds to a window's height (8 pixels without one).
-int FrameHeight(const QWidget& w) {
-  const QMargins m = ExpectedFrameMargins(w);
-  return std::max(8, m.top() + m.bottom());
-}
-
-}  // namespace
-
 void TNastrDialog::finishFrame() {
+  AssignDialogAccelerators(this);
   // Three buttons of one width, 40 apart; wider when "По умолчанию" needs it.
   int bw = 90;
   const int captionW = QFontMetrics(btnDefault_->font()).horizontalAdvance(btnDefault_->text());
@@ -180,18 +192,17 @@ void TNastrDialog::finishFrame() {
   lay->addLayout(buttons);
   lay->addWidget(chRemember_);
 
-  // The stored place, fitted to the screen; never smaller than the pages
-  // need, never taller than the screen less the window manager's title bar
-  // and border (8 pixels without one). The border is fixed.
-  const FormRect r = ReadFittedForm(ini_, formSection_, def_);
-  const QSize need = sizeHint();
-  const QSize scr = ScreenSize();
-  move(r.Left, r.Top);
-  setFixedSize(std::max(r.Width, need.width()),
-               std::min(std::max(r.Height, need.height()),
-                        std::max(100, scr.height() - FrameHeight(*this))));
+  // The stored frame, fitted to the screen; never smaller than the pages
+  // need nor than the caption, never taller than the screen less the window
+  // manager's title bar and border. The border is fixed.
+  MakeFixedDialog(*this);
+  PlaceFixedDialog(*this, ini_, formSection_, def_, sizeHint());
+}
+
+bool TNastrDialog::mustWriteAll() const {
+  return rememberedAtOpen_ && result() == QDialog::Accepted;
 }
 
 void TNastrDialog::writeForm() {
-  IniWriteForm(ini_, formSection_, QStringLiteral("F"), FormRectOf(*this));
+  IniWriteForm(ini_, formSection_, QStringLiteral("F"), FrameRectOf(*this));
 }

@@ -8,6 +8,7 @@
 // button, so that Enter never resets what was just chosen.
 
 #include <QDialog>
+#include <QLabel>
 #include <QString>
 #include <array>
 
@@ -40,6 +41,19 @@ extern const std::array<const char*, 5> kZamerKindCaptions;
 // those of `keep`.
 FontSpec FontSpecFromQFont(const QFont& font, const FontSpec& keep);
 
+// A colour or font sample: the label in its palette, framed in a colour that
+// stands out from the sample's background (dark on light, light on dark), so
+// that a white sample on a light dialog is still seen as a field.
+class TSampleLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+  // Black or white, whichever stands out from `background`.
+  static QColor ContrastTo(const QColor& background);
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+};
+
 class TNastrDialog : public QDialog {
   Q_OBJECT
  public:
@@ -66,6 +80,10 @@ class TNastrDialog : public QDialog {
   void finishFrame();
   // The position is written when the dialog goes.
   void writeForm();
+  // The settings file holds what the dialog committed even when "Запоминать
+  // настройки" was unchecked: true when the box was checked as the dialog
+  // opened and "Да" closed it.
+  bool mustWriteAll() const;
 
   IniStore& ini_;
   QString formSection_;
@@ -75,5 +93,7 @@ class TNastrDialog : public QDialog {
   QPushButton* btnCancel_ = nullptr;
   QPushButton* btnDefault_ = nullptr;
   QCheckBox* chRemember_ = nullptr;
+  // "Запоминать настройки" as the dialog opened (set by the derived dialog).
+  bool rememberedAtOpen_ = false;
   std::array<QCheckBox*, kDrawFlagCount> flagBoxes_{};
 };

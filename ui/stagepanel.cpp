@@ -1,6 +1,7 @@
 #include "ui/stagepanel.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -44,8 +45,14 @@ const QString kRetype = QStringLiteral("Вводите внимательнее!
 // text and a text committed by an input method.
 class KeyFilterObject : public QObject {
  public:
-  KeyFilterObject(QLineEdit* edit, KeyFilter filter, Model& model, int maxLength)
-      : QObject(edit), edit_(edit), filter_(filter), model_(model), maxLength_(maxLength) {
+  KeyFilterObject(QLineEdit* edit, KeyFilter filter, Model& model, int maxLength,
+                  PasteRefusal refused)
+      : QObject(edit),
+        edit_(edit),
+        filter_(filter),
+        model_(model),
+        maxLength_(maxLength),
+        refused_(std::move(refused)) {
     // Cut, undo, redo and deleting change the value as typing does.
     connect(edit, &QLineEdit::textEdited, this, [this] { Edit::MarkModified(model_); });
   }
@@ -64,7 +71,7 @@ class KeyFilterObject : public QObject {
         if (m->button() != Qt::MiddleButton || !QGuiApplication::clipboard()->supportsSelection())
           return false;
         edit_->deselect();
-        insertFiltered(QGuiApplication::clipboard()->text(QClipboard::Selection));
+        insertPasted(QGuiApplication::clipboard()->text(QClipboard::Selection));
         return true;
       }
       case QEvent::Drop: return drop(static_cast<QDropEvent*>(event));
@@ -82,7 +89,7 @@ class KeyFilterObject : public QObject {
   bool keyPress(QKeyEvent* key) {
     if (key->matches(QKeySequence::Paste) ||
         (key->key() == Qt::Key_Insert && key->modifiers() == Qt::ShiftModifier)) {
-      insertFiltered(QGuiApplication::clipboard()->text(QClipboard::Clipboard));
+      insertPasted(QGuiApplication::clipboard()->text(QClipboard::Clipboard));
       return true;
     }
     switch (key->key()) {
@@ -113,6 +120,7 @@ class KeyFilterObject : public QObject {
     const QChar c = text.at(0);
     const QChar mapped = FilterNumberChar(c, filter_);
     if (mapped.isNull()) return true;
+    if (!fitsTyped(mapped)) return true;
     if (mapped != c) {
       // The replacement goes through the edit as a typed ".".
       QKeyEvent point(QEvent::KeyPress, Qt::Key_Period, Qt::NoModifier, QString(mapped));
@@ -134,7 +142,7 @@ class KeyFilterObject : public QObject {
       a->setObjectName(QStringLiteral("edit-paste"));
       disconnect(a, &QAction::triggered, nullptr, nullptr);
       connect(a, &QAction::triggered, this, [this] {
-        insertFiltered(QGuiApplication::clipboard()->text(QClipboard::Clipboard));
+        insertPasted(QGuiApplication::clipboard()->text(QClipboard::Clipboard));
       });
     }
     menu->popup(e->globalPos());
@@ -146,7 +154,7 @@ class KeyFilterObject : public QObject {
     // Text moved inside the edit has passed the filter already.
     if (e->source() == edit_) return false;
     edit_->setCursorPosition(edit_->cursorPositionAt(e->position().toPoint()));
-    insertFiltered(e->mimeData()->text());
+    insertPasted(e->mimeData()->text());
     e->acceptProposedAction();
     edit_->setFocus(Qt::MouseFocusReason);
     return true;
@@ -158,12 +166,38 @@ class KeyFilterObject : public QObject {
     return limit - static_cast<int>(edit_->text().size() - edit_->selectedText().size());
   }
 
-  // `raw` filtered as typed keys are, cut to the edit's length limit, in
-  // place of the selection; accepted characters set the modified flag as
-  // typed ones do, even when the edit is full.
+  // The edit's text with `part` in place of the selection (or at the caret).
+  QString withInserted(const QString& part) const {
+    QString t = edit_->text();
+    if (edit_->hasSelectedText()) {
+      const int start = edit_->selectionStart();
+      t.replace(start, static_cast<int>(edit_->selectedText().size()), part);
+    } else {
+      t.insert(edit_->cursorPosition(), part);
+    }
+    return t;
+  }
+
+  // A number takes one decimal point: a second one typed is dropped (a
+  // point in the selection is replaced and does not count).
+  bool fitsTyped(QChar c) const {
+    if (c != QChar('.')) return true;
+    QString rest = edit_->text();
+    if (edit_->hasSelectedText())
+      rest.remove(edit_->selectionStart(), static_cast<int>(edit_->selectedText().size()));
+    return !rest.contains(QChar('.'));
+  }
+
+  // Text from an input method: taken as typed keys are.
   void insertFiltered(const QString& raw) {
     if (edit_->isReadOnly()) return;
-    QString text = FilterNumberText(raw, filter_);
+    QString text;
+    for (const QChar c : raw) {
+      const QChar m = FilterNumberChar(c, filter_);
+      if (m.isNull()) continue;
+      if (m == QChar('.') && (text.contains(m) || !fitsTyped(m))) continue;
+      text += m;
+    }
     if (text.isEmpty()) return;
     Edit::MarkModified(model_);
     const int n = room();
@@ -172,10 +206,29 @@ class KeyFilterObject : public QObject {
     edit_->insert(text);
   }
 
+  // A pasted text, judged as a whole: stored as the number it is, or
+  // refused without a change.
+  void insertPasted(const QString& raw) {
+    if (edit_->isReadOnly()) return;
+    const QString part = NormalizePastedNumber(raw);
+    if (part.isEmpty()) return;
+    const int limit = maxLength_ > 0 ? maxLength_ : edit_->maxLength();
+    PastedNumber judged = JudgePastedNumber(part, filter_);
+    if (judged.fault == PasteFault::None) judged = JudgePastedNumber(withInserted(part), filter_, limit);
+    if (judged.fault != PasteFault::None) {
+      if (refused_) refused_(judged.fault, raw.trimmed());
+      else QApplication::beep();
+      return;
+    }
+    Edit::MarkModified(model_);
+    edit_->insert(part);
+  }
+
   QLineEdit* edit_;
   KeyFilter filter_;
   Model& model_;
   int maxLength_;
+  PasteRefusal refused_;
 };
 
 template <class W>
@@ -210,7 +263,39 @@ QString FilterNumberText(const QString& text, KeyFilter filter) {
   return out;
 }
 
-void InstallKeyFilter(QLineEdit* edit, KeyFilter filter, Model& model, int maxLength) {
+QString NormalizePastedNumber(const QString& pasted) {
+  QString t = pasted.trimmed();
+  t.replace(QChar(','), QChar('.'));
+  return t;
+}
+
+PastedNumber JudgePastedNumber(const QString& result, KeyFilter filter, int maxLength) {
+  PastedNumber r;
+  r.text = result;
+  if (filter == KeyFilter::None) {
+    r.fault = maxLength > 0 && result.size() > maxLength ? PasteFault::TooLong : PasteFault::None;
+    return r;
+  }
+  const ParsedFloat p = ParseFloatText(result);
+  // A "+" is no key of the filters; the minus of an unsigned edit is refused
+  // even on a zero.
+  if (p.status == ParseStatus::NotANumber || result.contains(QChar('+')) ||
+      result.trimmed() != result) {
+    r.fault = PasteFault::NotANumber;
+  } else if (p.status == ParseStatus::TooLarge) {
+    r.fault = PasteFault::TooLarge;
+  } else if (filter == KeyFilter::Unsigned && result.startsWith(QChar('-'))) {
+    r.fault = PasteFault::Negative;
+  } else if (maxLength > 0 && result.size() > maxLength) {
+    r.fault = PasteFault::TooLong;
+  } else {
+    r.fault = PasteFault::None;
+  }
+  return r;
+}
+
+void InstallKeyFilter(QLineEdit* edit, KeyFilter filter, Model& model, int maxLength,
+                      PasteRefusal refused) {
   for (QObject* child : edit->children())
     if (auto* old = dynamic_cast<KeyFilterObject*>(child)) {
       edit->removeEventFilter(old);
@@ -220,7 +305,15 @@ void InstallKeyFilter(QLineEdit* edit, KeyFilter filter, Model& model, int maxLe
     if (maxLength > 0) edit->setMaxLength(maxLength);
     return;
   }
-  edit->installEventFilter(new KeyFilterObject(edit, filter, model, maxLength));
+  edit->installEventFilter(new KeyFilterObject(edit, filter, model, maxLength, std::move(refused)));
+}
+
+QString PasteRefusalText(PasteFault fault, const QString& label, const QString& text) {
+  switch (fault) {
+    case PasteFault::TooLarge: return StagePanel::TooLargeText(label, text);
+    case PasteFault::Negative: return StagePanel::NonNegativeText(label);
+    default: return StagePanel::InvalidValueText(label, text);
+  }
 }
 
 int TypingMaxLength(const QLineEdit* edit) {
@@ -308,12 +401,35 @@ QLineEdit* StagePanel::addEdit(QWidget* page, const QString& name, const QString
   e->setObjectName(name);
   e->setText(text);
   e->setGeometry(left, top, width, e->sizeHint().height());
-  InstallKeyFilter(e, filter, model_, maxLength);
+  InstallKeyFilter(e, filter, model_, maxLength, pasteRefusal(name));
   // Every edit of the panel, the comment too, is unsaved work as it is typed.
   connect(e, &QLineEdit::textEdited, this, [this] { Edit::MarkModified(model_); });
   e->show();
   edtList_.emplace_back(name, e);
   return e;
+}
+
+QString StagePanel::labelOfEdit(const QString& name) const {
+  if (name.isEmpty()) return QStringLiteral("F м. ч., град. =");
+  auto find = [&](std::span<const StageValueRule> rules) -> const char* {
+    for (const StageValueRule& r : rules)
+      if (name == QLatin1String(r.edit)) return r.label;
+    return nullptr;
+  };
+  for (int kind : {int(KindEllipse), int(KindPDE), int(KindMicro)})
+    if (const StageRules* rules = RulesOfKind(kind)) {
+      if (const char* l = find(rules->before)) return QString::fromUtf8(l);
+      if (const char* l = find(rules->after)) return QString::fromUtf8(l);
+    }
+  if (const char* l = find(CommonStageRules())) return QString::fromUtf8(l);
+  return QString();
+}
+
+PasteRefusal StagePanel::pasteRefusal(const QString& name) {
+  return [this, name](PasteFault fault, const QString& text) {
+    messages_.error(PasteRefusalText(fault, labelOfEdit(name), text));
+    focusBadValue(name.isEmpty() ? edtFmch_.data() : Edt(name));
+  };
 }
 
 QComboBox* StagePanel::addNapr(QWidget* page, int items) {
@@ -451,6 +567,9 @@ void StagePanel::BuildCommonPanel(QWidget* page) {
     img->setObjectName(name);
     img->setGeometry(x, top, 250, height);
     img->setCursor(Qt::PointingHandCursor);
+    // Reached by Tab; Enter or Space opens the style dialog as a click does.
+    img->setFocusPolicy(Qt::StrongFocus);
+    img->setAccessibleName(QStringLiteral("Вид линии"));
     img->installEventFilter(this);
     img->show();
     imgList_.emplace_back(name, img);
@@ -568,13 +687,43 @@ TBaseStupenData* StagePanel::ActiveStage() const {
 
 bool StagePanel::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonRelease &&
-      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-    const QString name = watched->objectName();
-    if (name == QLatin1String("ImgRis")) sampleClicked(10);
-    else if (name == QLatin1String("ImgRisRassh")) sampleClicked(11);
-    else if (name == QLatin1String("ImgRisSgat")) sampleClicked(12);
-  }
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+    if (const int flag = SampleFlag(watched)) sampleClicked(flag);
+  if (sampleKey(watched, event)) return true;
   return QObject::eventFilter(watched, event);
+}
+
+int StagePanel::SampleFlag(const QObject* sample) {
+  const QString name = sample ? sample->objectName() : QString();
+  if (name == QLatin1String("ImgRis")) return 10;
+  if (name == QLatin1String("ImgRisRassh")) return 11;
+  if (name == QLatin1String("ImgRisSgat")) return 12;
+  return 0;
+}
+
+bool StagePanel::sampleKey(QObject* watched, QEvent* event) {
+  const int flag = SampleFlag(watched);
+  if (!flag) return false;
+  auto* img = static_cast<QLabel*>(watched);
+  switch (event->type()) {
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+      // The focused sample is framed like a focused button.
+      img->setFrameStyle(event->type() == QEvent::FocusIn ? QFrame::Box | QFrame::Plain
+                                                          : QFrame::NoFrame);
+      img->setLineWidth(2);
+      return false;
+    case QEvent::KeyPress: {
+      auto* k = static_cast<QKeyEvent*>(event);
+      const bool open = (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter ||
+                         k->key() == Qt::Key_Space) &&
+                        !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+      if (!open) return false;
+      sampleClicked(flag);
+      return true;
+    }
+    default: return false;
+  }
 }
 
 void StagePanel::sampleClicked(int flag) {
@@ -614,7 +763,7 @@ void StagePanel::sampleClicked(int flag) {
 void StagePanel::ShowFmch() {
   if (lblFmch_) lblFmch_->show();
   if (edtFmch_) {
-    InstallKeyFilter(edtFmch_, KeyFilter::Unsigned, model_);
+    InstallKeyFilter(edtFmch_, KeyFilter::Unsigned, model_, 0, pasteRefusal(QString()));
     edtFmch_->show();
   }
 }

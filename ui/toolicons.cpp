@@ -1,5 +1,7 @@
 #include "ui/toolicons.h"
 
+#include <QKeySequence>
+
 #include <QAction>
 #include <QPainter>
 #include <cmath>
@@ -314,17 +316,31 @@ QIcon MakeToolIcon(ToolIcon which) {
 void AddToolButtons(QToolBar* bar, QObject* owner, std::initializer_list<ToolButton> buttons) {
   int imageIndex = 0;
   for (const ToolButton& b : buttons) {
-    auto* a = new QAction(MakeToolIcon(b.icon), QString::fromUtf8(b.hint), owner);
+    const QString hint = QString::fromUtf8(b.hint);
+    auto* a = new QAction(MakeToolIcon(b.icon), hint, owner);
     a->setObjectName(QString::fromUtf8(b.name) + QStringLiteral("Action"));
-    a->setToolTip(QString::fromUtf8(b.hint));
     QAction* menuItem = b.menuItem;
     QObject::connect(a, &QAction::triggered, menuItem, [menuItem] { menuItem->trigger(); });
     bar->addAction(a);
-    if (QWidget* w = bar->widgetForAction(a)) {
+    QWidget* w = bar->widgetForAction(a);
+    if (w) {
       w->setObjectName(QString::fromUtf8(b.name));
-      w->setToolTip(QString::fromUtf8(b.hint));
       w->setProperty("imageIndex", imageIndex);
     }
+    // The hint names the menu item's shortcut; the status bar shows the menu
+    // item's status tip. Both follow the menu item.
+    auto follow = [a, w, menuItem, hint] {
+      const QKeySequence key = menuItem->shortcut();
+      const QString tip = key.isEmpty() ? hint
+                                        : hint + QStringLiteral(" (") +
+                                              key.toString(QKeySequence::NativeText) +
+                                              QLatin1Char(')');
+      a->setToolTip(tip);
+      if (w) w->setToolTip(tip);
+      a->setStatusTip(menuItem->statusTip().isEmpty() ? hint : menuItem->statusTip());
+    };
+    follow();
+    QObject::connect(menuItem, &QAction::changed, a, follow);
     ++imageIndex;
     if (b.separatorAfter) bar->addSeparator();
   }

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/accelerators.h"
+#include "ui/formgeometry.h"
 #include "ui/toolicons.h"
 
 namespace {
@@ -85,7 +87,9 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
   const int okTop = panel_->geometry().bottom() + 12;
   ok_->move(static_cast<int>(std::lround((dialogWidth - ok_->width()) / 2.0)), okTop);
   connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+  AssignDialogAccelerators(this);
 
+  MakeFixedDialog(*this);
   setFixedSize(dialogWidth, okTop + ok_->height() + 12);
   // Centred on the screen.
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {

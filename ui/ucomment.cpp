@@ -3,10 +3,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "ui/accelerators.h"
+#include "ui/formgeometry.h"
+
 TFComment::TFComment(QString& globalComment, QWidget* parent)
     : QDialog(parent), comment_(globalComment) {
   setObjectName(QStringLiteral("FComment"));
   setWindowTitle(QStringLiteral("Вводите комментарий"));
+  MakeFixedDialog(*this);
   setFixedSize(668, 97);
   edit_ = new QLineEdit(this);
   edit_->setObjectName(QStringLiteral("EditComment"));
@@ -23,6 +27,7 @@ TFComment::TFComment(QString& globalComment, QWidget* parent)
   edit_->setText(comment_);
   connect(ok_, &QPushButton::clicked, this, &TFComment::BitBtnOKClick);
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+  AssignDialogAccelerators(this);
 }
 
 void TFComment::showEvent(QShowEvent* event) {

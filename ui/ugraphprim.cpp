@@ -19,6 +19,8 @@
 #include "diagram/canvas.h"
 #include "diagram/colors.h"
 #include "diagram/styles.h"
+#include "ui/accelerators.h"
+#include "ui/formgeometry.h"
 #include "ui/dialogs.h"
 
 namespace {
@@ -144,6 +146,10 @@ void TFGraphPrim::FormCreate() {
     sampleWidth = 199;
   }
 
+  lblWidth_->setBuddy(spnWidth_);
+  lblColor_->setBuddy(sbtnColor_);
+  AssignDialogAccelerators(this);
+
   // Layout: the list on the left, size and colour to its right, the sample
   // below them, the buttons in a row at the bottom.
   const QFontMetrics fm(font());
@@ -176,7 +182,8 @@ void TFGraphPrim::FormCreate() {
   }
   int width = std::max(bx - 24 + 20, std::max(imgSample_->geometry().right() + 1 + 20,
                                               sbtnColor_->geometry().right() + 1 + 20));
-  setFixedSize(width, by + btnYes_->sizeHint().height() + 12);
+  MakeFixedDialog(*this);
+  setFixedSize(std::max(width, CaptionMinWidth(*this)), by + btnYes_->sizeHint().height() + 12);
 
   connect(list_, &QListWidget::currentRowChanged, this, &TFGraphPrim::listChanged);
   connect(spnWidth_->findChild<QLineEdit*>(), &QLineEdit::textChanged, this,

@@ -24,6 +24,7 @@
 #include "model/limits.h"
 #include "model/model.h"
 #include "settings/inistore.h"
+#include "ui/accelerators.h"
 #include "ui/dialogs.h"
 #include "ui/formgeometry.h"
 #include "ui/toolicons.h"
@@ -138,6 +139,7 @@ TFHk::TFHk(Model& model, IniStore& ini, Messages& messages, Dialogs& dialogs, QW
     toolBar_->setVisible(false);
   }
   UpdateCaption();
+  FinishWindowCommands(this);
 }
 
 TFHk::~TFHk() {

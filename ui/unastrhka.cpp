@@ -15,6 +15,7 @@
 #include "model/model.h"
 #include "model/smesh_convert.h"
 #include "settings/inistore.h"
+#include "ui/accelerators.h"
 #include "ui/formgeometry.h"
 #include "ui/stagepanel.h"
 
@@ -123,10 +124,9 @@ void TFNastrHka::FormCreate() {
 
   // Geometry, fitted to the screen; never smaller than the controls need.
   // The border is fixed: the user moves the dialog but does not size it.
-  const FormRect r = ReadFittedForm(ini_, kFormSection, FormRect{180, 80, 390, 495});
-  const QSize need = sizeHint();
-  move(r.Left, r.Top);
-  setFixedSize(std::max(r.Width, need.width()), std::max(r.Height, need.height()));
+  AssignDialogAccelerators(this);
+  MakeFixedDialog(*this);
+  PlaceFixedDialog(*this, ini_, kFormSection, FormRect{180, 80, 390, 495}, sizeHint());
 
   old_[0] = model_.SmeshEllipse;
   old_[1] = model_.SmeshPDE;
@@ -165,7 +165,7 @@ void TFNastrHka::BitBtnYesClick() {
 }
 
 void TFNastrHka::FormDestroy() {
-  IniWriteForm(ini_, kFormSection, QStringLiteral("F"), FormRectOf(*this));
+  IniWriteForm(ini_, kFormSection, QStringLiteral("F"), FrameRectOf(*this));
   ini_.IniWriteBool(kSection, QStringLiteral("Remember"), model_.NastrHkaRemember);
   if (model_.NastrHkaRemember) {
     ini_.IniWriteInteger(kSection, QStringLiteral("SmeshEllipse"), model_.SmeshEllipse);

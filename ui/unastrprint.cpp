@@ -40,6 +40,12 @@ TFNastrPrint::TFNastrPrint(DiagramSettings& settings, IniStore& ini, QWidget* pa
 TFNastrPrint::~TFNastrPrint() {
   // FormDestroy: the position, "Remember", and the print keys when remembered.
   writeForm();
+  if (mustWriteAll() && !s_.Print.Remember) {
+    // Unchecked now, checked before: the file takes what was committed.
+    DiagramSettings all = s_;
+    all.Print.Remember = true;
+    WritePrintSettings(ini_, all);
+  }
   WritePrintSettings(ini_, s_);
 }
 
@@ -65,6 +71,7 @@ void TFNastrPrint::FormCreate() {
   chProverkaAll_->setChecked(p.TProverkaAll);
   chProverkaAll_->setEnabled(p.TProverka);
   chRemember_->setChecked(p.Remember);
+  rememberedAtOpen_ = p.Remember;
 }
 
 QWidget* TFNastrPrint::buildTablesPage() {

@@ -3,7 +3,10 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -51,6 +54,13 @@ TFNastrRis::TFNastrRis(DiagramSettings& settings, IniStore& ini, Dialogs& dialog
 TFNastrRis::~TFNastrRis() {
   // FormDestroy: the position, "Remember", and the rest when remembered.
   writeForm();
+  if (mustWriteAll() && !s_.Ris.Remember) {
+    // Unchecked now, checked before: the file held remembered values that
+    // would come back at the next start; it takes what was committed.
+    DiagramSettings all = s_;
+    all.Ris.Remember = true;
+    WriteRisSettings(ini_, all);
+  }
   WriteRisSettings(ini_, s_);
 }
 
@@ -85,6 +95,7 @@ void TFNastrRis::FormCreate() {
   for (int i = 0; i < 5; ++i) chTxtKinds_[i]->setChecked(r.*kTxtKindFlags[i]);
   rgZameri_->SetItemIndex(r.IZameriIN == 1 ? 1 : 0);
   chRemember_->setChecked(r.Remember);
+  rememberedAtOpen_ = r.Remember;
   colors_ = {s_.AxisColor, s_.DiagrammaBrush, s_.IdColor};
   fonts_ = {s_.FontHkiRis, s_.FontZameriRis, s_.FontAxisRis, s_.FontCommentRis, s_.FontMemoId};
   showSamples();
@@ -124,20 +135,33 @@ QWidget* TFNastrRis::buildFontColorPage() {
   for (int i = 0; i < 5; ++i) {
     const QString n = QLatin1String(kFontRowNames[i]);
     auto* caption = new QLabel(QString::fromUtf8(kFontRowCaptions[i]), fonts);
-    auto* sample = new QLabel(QStringLiteral("Шрифт"), fonts);
+    caption->setObjectName(QStringLiteral("LblFontCaption") + n);
+    auto* sample = new TSampleLabel(QStringLiteral("Шрифт"), fonts);
     sample->setObjectName(QStringLiteral("LblFont") + n);
     sample->setAutoFillBackground(true);
-    sample->setFrameShape(QFrame::Box);
+    sample->setMargin(3);
     sample->setMinimumWidth(140);
     auto* button = new QPushButton(QStringLiteral("..."), fonts);
     button->setObjectName(QStringLiteral("BtnFont") + n);
     button->setAutoDefault(false);
     button->setFixedWidth(32);
+    button->setToolTip(QStringLiteral("Шрифт"));
+    // The font dialog has no colour: the text colour has its own button,
+    // which shows it.
+    auto* color = new QPushButton(fonts);
+    color->setObjectName(QStringLiteral("BtnFontColor") + n);
+    color->setAutoDefault(false);
+    color->setFixedWidth(32);
+    color->setToolTip(QStringLiteral("Цвет шрифта"));
+    caption->setBuddy(button);
     fontGrid->addWidget(caption, i, 0);
     fontGrid->addWidget(sample, i, 1);
     fontGrid->addWidget(button, i, 2);
+    fontGrid->addWidget(color, i, 3);
     fontSamples_[i] = sample;
+    fontColorButtons_[i] = color;
     connect(button, &QPushButton::clicked, this, [this, i] { FontClick(i); });
+    connect(color, &QPushButton::clicked, this, [this, i] { FontColorClick(i); });
   }
   fontGrid->setColumnStretch(1, 1);
 
@@ -147,15 +171,17 @@ QWidget* TFNastrRis::buildFontColorPage() {
   for (int i = 0; i < 3; ++i) {
     const QString n = QLatin1String(kColorRowNames[i]);
     auto* caption = new QLabel(QString::fromUtf8(kColorRowCaptions[i]), colors);
-    auto* sample = new QLabel(colors);
+    caption->setObjectName(QStringLiteral("LblColorCaption") + n);
+    auto* sample = new TSampleLabel(colors);
     sample->setObjectName(QStringLiteral("LblColor") + n);
     sample->setAutoFillBackground(true);
-    sample->setFrameShape(QFrame::Box);
     sample->setFixedSize(20, 20);
     auto* button = new QPushButton(QStringLiteral("..."), colors);
     button->setObjectName(QStringLiteral("BtnColor") + n);
     button->setAutoDefault(false);
     button->setFixedWidth(32);
+    button->setToolTip(QStringLiteral("Цвет"));
+    caption->setBuddy(button);
     colorGrid->addWidget(caption, i, 0);
     colorGrid->addWidget(sample, i, 1);
     colorGrid->addWidget(button, i, 2);
@@ -176,7 +202,23 @@ void TFNastrRis::showSamples() {
     fontSamples_[i]->setFont(ToQFont(fonts_[i]));
     // The diagram's fonts on the diagram background, the panel's on the panel.
     Paint(fontSamples_[i], colors_[i == FontId ? ColorId : ColorFon], fonts_[i].Color);
+    QPixmap swatch(16, 16);
+    swatch.fill(ToQColor(fonts_[i].Color));
+    {
+      QPainter p(&swatch);
+      p.setPen(TSampleLabel::ContrastTo(ToQColor(fonts_[i].Color)));
+      p.drawRect(swatch.rect().adjusted(0, 0, -1, -1));
+    }
+    fontColorButtons_[i]->setIcon(QIcon(swatch));
   }
+}
+
+void TFNastrRis::FontColorClick(int row) {
+  if (row < 0 || row >= 5) return;
+  const std::optional<QColor> chosen = dialogs_.color(this, ToQColor(fonts_[row].Color));
+  if (!chosen) return;
+  fonts_[row].Color = FromQColor(*chosen);
+  showSamples();
 }
 
 void TFNastrRis::FontClick(int row) {
@@ -222,11 +264,9 @@ void TFNastrRis::BitBtnDefaultClick() {
   rgZameri_->SetItemIndex(0);
   chRemember_->setChecked(false);
   colors_ = {ColorBlack, ColorWhite, ColorSystemWindow};
-  // The samples take the dialog's own font, in the window text colour.
-  FontSpec own;
-  own = FontSpecFromQFont(font(), own);
-  own.Color = ColorWindowText;
-  fonts_.fill(own);
+  // The fonts of a fresh installation: the stored font's defaults (the
+  // system's window text colour among them), whatever font the dialog has.
+  fonts_.fill(FontSpec{});
   showSamples();
   // The three colours are in force at once, whatever closes the dialog.
   s_.AxisColor = ColorBlack;

@@ -12,6 +12,9 @@
 // once. "Установить в настройках печати" copies the first tab's boxes into
 // the print twins at once. When the dialog goes, its position and "Remember"
 // are written, and, when "Remember" is set, every screen key, colour and font.
+// "Да" with the box unchecked after it was checked as the dialog opened
+// (by hand or by "По умолчанию") writes every key once more, so that the file
+// holds what was committed and the old remembered values do not come back.
 
 #include <array>
 
@@ -40,6 +43,8 @@ class TFNastrRis : public TNastrDialog {
   void BitBtnForPrintClick();
   void FontClick(int row);
   void ColorClick(int row);
+  // The text colour of a font sample (the font dialog has none).
+  void FontColorClick(int row);
 
   // What the samples show now (committed by "Да").
   const FontSpec& SampleFont(int row) const { return fonts_[row]; }
@@ -62,4 +67,5 @@ class TFNastrRis : public TNastrDialog {
   TRadioGroup* rgZameri_ = nullptr;
   std::array<QLabel*, 5> fontSamples_{};
   std::array<QLabel*, 3> colorSamples_{};
+  std::array<QPushButton*, 5> fontColorButtons_{};
 };

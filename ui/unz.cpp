@@ -4,18 +4,20 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 #include "edit/edit.h"
 #include "core/messages.h"
 #include "model/model.h"
+#include "ui/accelerators.h"
+#include "ui/formgeometry.h"
 #include "ui/zamertable.h"
 
 TFNz::TFNz(int pageIndex, Model& model, TZamerTable* table, Messages& messages, QWidget* parent)
     : QDialog(parent), page_(pageIndex), model_(model), table_(table), messages_(messages) {
   setObjectName(QStringLiteral("FNz"));
   setWindowTitle(QStringLiteral("Введите число замеров"));
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                 Qt::WindowCloseButtonHint);
+  MakeFixedDialog(*this);
   lblNz_ = new QLabel(QStringLiteral("Число замеров ="), this);
   lblNz_->setObjectName(QStringLiteral("LblNz"));
   edtNz_ = new QLineEdit(this);
@@ -29,6 +31,8 @@ TFNz::TFNz(int pageIndex, Model& model, TZamerTable* table, Messages& messages, 
   btnCancel_->setObjectName(QStringLiteral("BitBtnCancel"));
   connect(btnYes_, &QPushButton::clicked, this, &TFNz::BitBtnYesClick);
   connect(btnCancel_, &QPushButton::clicked, this, &QDialog::reject);
+  lblNz_->setBuddy(edtNz_);
+  AssignDialogAccelerators(this);
   layoutControls();
 
   if (page_ < 0 || page_ >= ZamerKindCount || !table_)
@@ -59,7 +63,8 @@ void TFNz::layoutControls() {
   edtNz_->move(lblNz_->x() + lblNz_->width() + 5, edtNz_->y());
   const int edtRight = edtNz_->x() + edtNz_->width();
   if (width < edtRight) width = edtRight + 16;
-  setFixedSize(width, 96);
+  // The caption whole in the title bar: the controls stay on the left.
+  setFixedSize(std::max(width, CaptionMinWidth(*this)), 96);
 }
 
 bool TFNz::eventFilter(QObject* watched, QEvent* event) {

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QTableView>
@@ -250,6 +251,11 @@ TProverkaPanel::TProverkaPanel(Model& model, Messages& messages, Dialogs& dialog
   table_->verticalHeader()->setVisible(false);
   table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   lay->addWidget(table_, 1);
+  trajectoryMemo_ = new QPlainTextEdit(this);
+  trajectoryMemo_->setObjectName(QStringLiteral("MemoTrajectories"));
+  trajectoryMemo_->setReadOnly(true);
+  trajectoryMemo_->setHidden(true);
+  lay->addWidget(trajectoryMemo_, 1);
 
   connect(violations_, &QCheckBox::toggled, filter_, &TProverkaFilter::SetViolationsOnly);
   connect(copy, &QPushButton::clicked, this, &TProverkaPanel::CopyClick);
@@ -266,6 +272,9 @@ TProverkaPanel::~TProverkaPanel() { delete table_; }
 
 void TProverkaPanel::Refresh() {
   RunProverka(model_, result_);
+  trajectories_ = CheckTrajectories(model_, result_.stages);
+  trajectoryMemo_->setPlainText(TrajectoryCheckLines(model_, result_.stages, trajectories_).join(QChar('\n')));
+  trajectoryMemo_->setHidden(model_.Trajectories.empty());
   const int columns = tableModel_->columnCount();
   tableModel_->Reset();
   // The widths are fitted when the columns are new, not on every run (the

@@ -13,12 +13,14 @@
 
 #include "check/proverka.h"
 #include "check/proverkatext.h"
+#include "check/trajectorycheck.h"
 
 class Model;
 class Messages;
 class Dialogs;
 class QCheckBox;
 class QLabel;
+class QPlainTextEdit;
 class QTableView;
 
 // Help context of the panel's topic.
@@ -75,6 +77,10 @@ class TProverkaPanel : public QWidget {
   // Runs the check over the model again and refills the table.
   void Refresh();
   const CheckResult& Result() const { return result_; }
+  // The trajectories against the stages of Result(), and their listing
+  // under the table (shown while the model has trajectories).
+  const std::vector<TrajectoryStageCheck>& TrajectoryResult() const { return trajectories_; }
+  QPlainTextEdit* TrajectoryMemo() const { return trajectoryMemo_; }
   QTableView* Table() const { return table_; }
 
   // The rows shown (filtered and sorted) with a header row: tab-separated
@@ -128,4 +134,6 @@ class TProverkaPanel : public QWidget {
   QCheckBox* violations_ = nullptr;
   QLabel* summary_ = nullptr;
   int fittedColumns_ = -1;  // column count the widths were fitted for
+  std::vector<TrajectoryStageCheck> trajectories_;
+  QPlainTextEdit* trajectoryMemo_ = nullptr;
 };

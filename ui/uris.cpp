@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
@@ -22,6 +23,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 
 #include "core/messages.h"
 #include "core/numtext.h"
@@ -31,6 +33,7 @@
 #include "diagram/infotext.h"
 #include "diagram/notbuilt.h"
 #include "geometry/outline.h"
+#include "ui/accelerators.h"
 #include "ui/uproverka.h"
 #include "diagram/render.h"
 #include "model/model.h"
@@ -38,6 +41,8 @@
 #include "ui/dialogs.h"
 #include "ui/formgeometry.h"
 #include "ui/toolicons.h"
+#include "ui/uimportosc.h"
+#include "ui/uwaveform.h"
 #include "ui/wincommands.h"
 #include "ui/uabout.h"
 #include "ui/ucomment.h"
@@ -72,6 +77,8 @@ class TRisImage : public QWidget {
   TRisImage(TFris* owner, QWidget* parent) : QWidget(parent), owner_(owner) {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Reached by a click or Tab, so that the keys scroll the diagram.
+    setFocusPolicy(Qt::StrongFocus);
   }
 
  protected:
@@ -81,12 +88,23 @@ class TRisImage : public QWidget {
     QPainter p(this);
     p.drawImage(0, 0, owner_->image_);
     owner_->paintHighlight(p);
+    owner_->paintWaveMarker(p);
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    owner_->imageMousePress(e->position().toPoint().x(), e->position().toPoint().y());
+    QWidget::mousePressEvent(e);
   }
   void mouseMoveEvent(QMouseEvent* e) override {
     owner_->imageMouseMove(e->position().toPoint().x(), e->position().toPoint().y());
     QWidget::mouseMoveEvent(e);
   }
   void wheelEvent(QWheelEvent* e) override { owner_->imageWheel(e); }
+  void keyPressEvent(QKeyEvent* e) override {
+    if (owner_->scrollByKey(e->key(), e->modifiers()))
+      e->accept();
+    else
+      QWidget::keyPressEvent(e);
+  }
 
  private:
   TFris* owner_;
@@ -115,9 +133,12 @@ TFris::TFris(Model& model, DiagramSettings& settings, IniStore& ini, Messages& m
       followEdit(what);
     });
   });
+  FinishWindowCommands(this);
 }
 
 TFris::~TFris() {
+  // The waveform window goes with this one; it must not call back into it.
+  if (waveform_) waveform_->disconnect(this);
   // FormDestroy: geometry, then the two visibility keys.
   IniWriteForm(ini_, kSection, QStringLiteral("F"), FrameRectOf(*this));
   ini_.IniWriteBool(kSection, QStringLiteral("ToolBar"), Action(QStringLiteral("MToolBar"))->isChecked());
@@ -178,6 +199,12 @@ void TFris::buildMenuAndToolBar() {
                                   QStringLiteral("Проверка отстройки и чувствительности"));
   mProverka->setCheckable(true);
   view->addAction(mProverka);
+  QAction* mImportOsc = addCommand(QStringLiteral("MImportOsc"), QStringLiteral("Импорт осциллограммы..."));
+  view->addAction(mImportOsc);
+  QAction* mWaveform = addCommand(QStringLiteral("MWaveform"), QStringLiteral("Осциллограмма траектории"));
+  view->addAction(mWaveform);
+  connect(mWaveform, &QAction::triggered, this, &TFris::MWaveformClick);
+  connect(mImportOsc, &QAction::triggered, this, &TFris::MImportOscClick);
   connect(mProverka, &QAction::toggled, this, [this](bool on) {
     dockProverka_->setVisible(on);
     if (on) proverka_->Refresh();
@@ -496,11 +523,13 @@ void TFris::scrollVer(int value) {
 void TFris::imageWheel(QWheelEvent* e) {
   e->accept();
   const QPoint delta = e->angleDelta();
-  // Ctrl+wheel: the zoom steps of "Крупнее" and "Мельче", one per notch.
+  // Ctrl+wheel: the zoom steps of "Крупнее" and "Мельче", one per notch,
+  // about the point under the cursor.
   if (e->modifiers() & Qt::ControlModifier) {
     wheelZoom_ += delta.y();
-    for (; wheelZoom_ >= 120; wheelZoom_ -= 120) MMkrupneeClick();
-    for (; wheelZoom_ <= -120; wheelZoom_ += 120) MMmelcheClick();
+    const QPoint at = e->position().toPoint();
+    for (; wheelZoom_ >= 120; wheelZoom_ -= 120) zoomAbout(at, true);
+    for (; wheelZoom_ <= -120; wheelZoom_ += 120) zoomAbout(at, false);
     return;
   }
   // The wheel scrolls up and down, Shift+wheel (or a sideways wheel) left and
@@ -586,6 +615,86 @@ void TFris::ShowProverka() {
     proverka_->Refresh();
 }
 
+void TFris::MImportOscClick() {
+  TFImportOsc dlg(messages_, dialogs_, int(model_.Trajectories.size()), this);
+  if (dlg.exec() != QDialog::Accepted) return;
+  for (const Trajectory& t : dlg.Result()) model_.Trajectories.push_back(t);
+  model_.FlagModified = true;
+  ModelChanged();
+}
+
+TFWaveform* TFris::Waveform() const { return waveform_.data(); }
+
+void TFris::MWaveformClick() {
+  if (model_.Trajectories.empty()) {
+    messages_.information(QStringLiteral("Нет траекторий: сначала импортируйте осциллограмму."));
+    return;
+  }
+  const std::size_t index = model_.Trajectories.size() - 1;
+  auto* w = new TFWaveform(this);
+  w->setAttribute(Qt::WA_DeleteOnClose);
+  QString fault;
+  if (!w->Open(model_.Trajectories[index], fault)) {
+    delete w;
+    messages_.error(fault);
+    return;
+  }
+  waveform_ = w;
+  waveTrajectory_ = index;
+  connect(w->View(), &TWaveView::cursorMoved, this, [this](double ms) {
+    waveMs_ = ms;
+    imageRis_->update();
+  });
+  connect(w, &QDialog::finished, this, [this] {
+    waveform_ = nullptr;
+    imageRis_->update();
+  });
+  w->show();
+}
+
+const TrajectoryPoint* TFris::waveMarkerPoint() const {
+  if (!waveform_ || waveTrajectory_ >= model_.Trajectories.size()) return nullptr;
+  const std::vector<TrajectoryPoint>& pts = model_.Trajectories[waveTrajectory_].Points;
+  if (pts.empty()) return nullptr;
+  // The last point at or before the cursor: what the relay measured then.
+  auto it = std::upper_bound(pts.begin(), pts.end(), float(waveMs_),
+                             [](float ms, const TrajectoryPoint& q) { return ms < q.TimeMs; });
+  if (it == pts.begin()) return nullptr;
+  return &*(it - 1);
+}
+
+void TFris::paintWaveMarker(QPainter& p) {
+  const TrajectoryPoint* tp = waveMarkerPoint();
+  if (!tp || st_.MaxOm <= 0) return;
+  const double perOhm = double(st_.RisRadius) / st_.MaxOm * st_.Masshtab;
+  const QPoint q(st_.RisCenterX + int(std::lround(tp->R * perOhm)) - st_.SdvigX,
+                 st_.RisCenterY - int(std::lround(tp->X * perOhm)) - st_.SdvigY);
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(255, 120, 0), 2));
+  p.setBrush(QColor(255, 200, 0));
+  p.drawEllipse(q, 5, 5);
+  p.restore();
+}
+
+void TFris::imageMousePress(int x, int y) {
+  // A click near a point of the trajectory in the waveform window puts its
+  // cursor at that point's time.
+  if (!waveform_ || waveTrajectory_ >= model_.Trajectories.size() || st_.MaxOm <= 0) return;
+  const double perOhm = double(st_.RisRadius) / st_.MaxOm * st_.Masshtab;
+  const TrajectoryPoint* best = nullptr;
+  double bestD = 8.0 * 8.0;
+  for (const TrajectoryPoint& tp : model_.Trajectories[waveTrajectory_].Points) {
+    const double dx = st_.RisCenterX + tp.R * perOhm - st_.SdvigX - x;
+    const double dy = st_.RisCenterY - tp.X * perOhm - st_.SdvigY - y;
+    if (dx * dx + dy * dy <= bestD) {
+      bestD = dx * dx + dy * dy;
+      best = &tp;
+    }
+  }
+  if (best) waveform_->View()->SetCursorMs(best->TimeMs);
+}
+
 void TFris::ModelChanged() {
   CalcMaxOm(st_, model_);
   fillMemo();
@@ -604,7 +713,8 @@ void TFris::paintHighlight(QPainter& p) {
   const CheckResult& res = proverka_->Result();
   const bool point = hlPoint_ >= 0 && std::size_t(hlPoint_) < res.points.size();
   const bool stage = hlStage_ >= 0 && std::size_t(hlStage_) < res.stages.size();
-  if (!point && !stage) return;
+  const std::vector<TrajectoryStageCheck>& entries = proverka_->TrajectoryResult();
+  if (!point && !stage && entries.empty()) return;
   // Ohms to the pixels of the image, as the screen context maps them (zoom
   // and scroll), with the logical origin at the diagram centre and y up.
   const double perOhm = double(st_.RisRadius) / st_.MaxOm * st_.Masshtab;
@@ -617,6 +727,16 @@ void TFris::paintHighlight(QPainter& p) {
   const QColor hl(255, 120, 0);
   p.setPen(QPen(hl, 3));
   p.setBrush(Qt::NoBrush);
+  // The first point of each trajectory inside a main outline (of the
+  // chosen stage, or of every stage when none is chosen), in a square.
+  for (const TrajectoryStageCheck& c : entries) {
+    if (stage && c.stage != std::size_t(hlStage_)) continue;
+    const int first = c.zones[0].firstInside;
+    if (first < 0 || c.trajectory >= model_.Trajectories.size()) continue;
+    const TrajectoryPoint& tp = model_.Trajectories[c.trajectory].Points[std::size_t(first)];
+    const QPoint q = px(tp.R, tp.X);
+    p.drawRect(q.x() - 6, q.y() - 6, 12, 12);
+  }
   const CheckRule rule = point ? res.points[std::size_t(hlPoint_)].rule : CheckRule::Detune;
   if (stage) {
     const CheckStage& cs = res.stages[std::size_t(hlStage_)];
@@ -664,4 +784,71 @@ void TFris::DiagramSettingsChanged() {
   Redraw();
   memoId_->clear();
   fillMemo();
+}
+
+// ---------------------------------------------------------------- keyboard
+
+void TFris::keyPressEvent(QKeyEvent* event) {
+  if (scrollByKey(event->key(), event->modifiers()))
+    event->accept();
+  else
+    QMainWindow::keyPressEvent(event);
+}
+
+bool TFris::scrollByKey(int key, Qt::KeyboardModifiers modifiers) {
+  // Ctrl and Alt combinations belong to the menus and shortcuts.
+  if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+  const bool shift = (modifiers & Qt::ShiftModifier) != 0;
+  auto step = [](QScrollBar* bar, bool visible, int by) {
+    if (visible) bar->setValue(bar->value() + by);
+  };
+  QScrollBar* hor = scrollBarHor_;
+  QScrollBar* ver = scrollBarVer_;
+  switch (key) {
+    case Qt::Key_Left: step(hor, st_.HorVisible, -hor->singleStep()); return true;
+    case Qt::Key_Right: step(hor, st_.HorVisible, hor->singleStep()); return true;
+    case Qt::Key_Up: step(ver, st_.VerVisible, -ver->singleStep()); return true;
+    case Qt::Key_Down: step(ver, st_.VerVisible, ver->singleStep()); return true;
+    case Qt::Key_PageUp:
+      if (shift)
+        step(hor, st_.HorVisible, -hor->pageStep());
+      else
+        step(ver, st_.VerVisible, -ver->pageStep());
+      return true;
+    case Qt::Key_PageDown:
+      if (shift)
+        step(hor, st_.HorVisible, hor->pageStep());
+      else
+        step(ver, st_.VerVisible, ver->pageStep());
+      return true;
+    case Qt::Key_Home:
+      if (st_.HorVisible) hor->setValue(hor->minimum());
+      if (st_.VerVisible) ver->setValue(ver->minimum());
+      return true;
+    case Qt::Key_End:
+      if (st_.HorVisible) hor->setValue(hor->maximum());
+      if (st_.VerVisible) ver->setValue(ver->maximum());
+      return true;
+    default: return false;
+  }
+}
+
+void TFris::zoomAbout(QPoint pos, bool larger) {
+  double r = 0, x = 0;
+  const bool known = FromScreen(st_, pos.x(), pos.y(), r, x);
+  // The step as the menu item makes it, re-centring included.
+  if (larger)
+    MMkrupneeClick();
+  else
+    MMmelcheClick();
+  if (!known || st_.MaxOm <= 0 || st_.RisRadius <= 0) return;
+  // The scroll that brings (r, x) back under the cursor: the inverse of
+  // FromScreen at the new zoom.
+  const double k = double(st_.RisRadius) * st_.Masshtab / st_.MaxOm;
+  const long sdvigX = std::lround(r * k + st_.RisCenterX - pos.x());
+  const long sdvigY = std::lround(st_.RisCenterY - pos.y() - x * k);
+  if (st_.HorVisible)
+    scrollBarHor_->setValue(int(std::clamp<long>(sdvigX + st_.HorMax / 2, 0, st_.HorMax)));
+  if (st_.VerVisible)
+    scrollBarVer_->setValue(int(std::clamp<long>(sdvigY + st_.VerMax / 2, 0, st_.VerMax)));
 }

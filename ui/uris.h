@@ -13,6 +13,7 @@
 // Showing the window (show()) runs FormShow: zoom reset, text, extent, drawing.
 
 #include <QImage>
+#include <QPointer>
 #include <QMainWindow>
 #include <QString>
 
@@ -35,6 +36,8 @@ class TRisImage;
 class TRisPanel;
 class TProverkaPanel;
 class QDockWidget;
+class TFWaveform;
+struct TrajectoryPoint;
 class QPainter;
 
 class TFris : public QMainWindow {
@@ -96,6 +99,14 @@ class TFris : public QMainWindow {
   void ShowProverka();
   // The model changed while the window is shown: the check follows.
   void ModelChanged();
+  // "Импорт осциллограммы...": TFImportOsc modally; OK adds its
+  // trajectories to the model.
+  void MImportOscClick();
+  // "Осциллограмма траектории": the waveform window of the last
+  // trajectory's recording; its cursor moves a marker along the trajectory,
+  // and a click on a point of the trajectory moves the cursor there.
+  void MWaveformClick();
+  TFWaveform* Waveform() const;
 
  Q_SIGNALS:
   void openRequested();
@@ -118,6 +129,8 @@ class TFris : public QMainWindow {
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // Keys that reach the window unhandled scroll the diagram.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   // The model changed (an edit, its undo or its redo): drawn again.
@@ -140,6 +153,15 @@ class TFris : public QMainWindow {
   void scrollHor(int value);
   void scrollVer(int value);
   void showZoom();
+  // The diagram from the keyboard: the arrows scroll an arrow step of the
+  // scroll bar, PgUp/PgDn a page up and down (with Shift left and right),
+  // Home to the top left end and End to the bottom right end of both bars.
+  // True when the key is one of them.
+  bool scrollByKey(int key, Qt::KeyboardModifiers modifiers);
+  // One zoom step ("Крупнее" when `larger`, else "Мельче") that keeps the
+  // point of the plane under `pos` (pixels of the screen image) in place, as
+  // far as the scroll bars reach.
+  void zoomAbout(QPoint pos, bool larger);
 
   Model& model_;
   DiagramSettings& settings_;
@@ -158,6 +180,9 @@ class TFris : public QMainWindow {
   int wheelHor_ = 0;
   int wheelVer_ = 0;
 
+  QPointer<TFWaveform> waveform_;
+  std::size_t waveTrajectory_ = 0;
+  double waveMs_ = 0;
   QToolBar* toolBar_ = nullptr;
   QSplitter* splitter_ = nullptr;
   QWidget* panelId_ = nullptr;
@@ -174,6 +199,9 @@ class TFris : public QMainWindow {
   // selected cell highlights on the diagram (−1: none).
   void setHighlight(int point, int stage);
   void paintHighlight(QPainter& p);
+  void paintWaveMarker(QPainter& p);
+  void imageMousePress(int x, int y);
+  const TrajectoryPoint* waveMarkerPoint() const;
   TProverkaPanel* proverka_ = nullptr;
   QDockWidget* dockProverka_ = nullptr;
   int hlPoint_ = -1;

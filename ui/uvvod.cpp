@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
@@ -17,7 +18,9 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <limits>
 
+#include "calc/atgcalc.h"
 #include "calc/impedance.h"
 #include "calc/modeledits.h"
 #include "edit/edit.h"
@@ -28,6 +31,7 @@
 #include "diagram/styles.h"
 #include "model/model.h"
 #include "settings/inistore.h"
+#include "ui/accelerators.h"
 #include "ui/dialogs.h"
 #include "ui/formgeometry.h"
 #include "ui/stagepanel.h"
@@ -130,6 +134,7 @@ TFvvod::TFvvod(Model& model, const DiagramSettings& settings, IniStore& ini, Mes
   setProperty("helpContext", HelpContext());
   setWindowIcon(MakeToolIcon(ToolIcon::Program));
   FormCreate();
+  FinishWindowCommands(this);
   connect(&Edit::Of(model_), &Edit::Editor::changed, this,
           [this](Edit::Changes what, bool replay) {
             if (replay) followEdit(static_cast<unsigned>(what.toInt()));
@@ -220,9 +225,10 @@ void TFvvod::FormCreate() {
   // take non-negative numbers.
   z.Ksz = EmptyValue;
   for (int page = KindSZ; page < PageCount; ++page) layoutSmallStrip(page);
-  InstallKeyFilter(edtKsz_, KeyFilter::Unsigned, model_, 5);
+  InstallKeyFilter(edtKsz_, KeyFilter::Unsigned, model_, 5, pasteRefusal(edtKsz_, QStringLiteral("К самоз. =")));
   for (int page = KindSZ; page < PageCount; ++page)
-    InstallKeyFilter(kzam_[page], KeyFilter::Unsigned, model_, 5);
+    InstallKeyFilter(kzam_[page], KeyFilter::Unsigned, model_, 5,
+                     pasteRefusal(kzam_[page], QStringLiteral("K зам. =")));
 
   SetupElementPage();
   ShowKzamEdits();
@@ -559,14 +565,15 @@ void TFvvod::SetupElementPage() {
     edtKt_->clear();
     edtXv_->clear();
     edtXs_->clear();
-    InstallKeyFilter(edtKt_, KeyFilter::Unsigned, model_, 5);
-    InstallKeyFilter(edtXv_, KeyFilter::Signed, model_, 7);
-    InstallKeyFilter(edtXs_, KeyFilter::Signed, model_, 7);
+    InstallKeyFilter(edtKt_, KeyFilter::Unsigned, model_, 5, pasteRefusal(edtKt_, QStringLiteral("Кт =")));
+    InstallKeyFilter(edtXv_, KeyFilter::Signed, model_, 7, pasteRefusal(edtXv_, QStringLiteral("Xв =")));
+    InstallKeyFilter(edtXs_, KeyFilter::Signed, model_, 7, pasteRefusal(edtXs_, QStringLiteral("Хс =")));
     widenToCaption(btnShZam_);
     widenToCaption(spBtnFix_);
     placeBeside(lblKzam_[0], kzam_[0], 5);
     kzam_[0]->move(kzam_[0]->x(), lblKzam_[0]->y() + (lblKzam_[0]->height() - kzam_[0]->height()) / 2);
-    InstallKeyFilter(kzam_[0], KeyFilter::Unsigned, model_, 5);
+    InstallKeyFilter(kzam_[0], KeyFilter::Unsigned, model_, 5,
+                     pasteRefusal(kzam_[0], QStringLiteral("K зам. =")));
     placeBeside(lblOkr_[0], okr_[0], 5);
     okr_[0]->move(okr_[0]->x(), lblOkr_[0]->y() + (lblOkr_[0]->height() - kOkrHeight) / 2);
     switch (z.FlagShZam) {
@@ -579,7 +586,8 @@ void TFvvod::SetupElementPage() {
     pageControl_->setTabVisible(KindNagrATG, false);
     placeBeside(lblKzam_[1], kzam_[1], 5);
     kzam_[1]->move(kzam_[1]->x(), lblKzam_[1]->y() + (lblKzam_[1]->height() - kzam_[1]->height()) / 2);
-    InstallKeyFilter(kzam_[1], KeyFilter::Unsigned, model_, 5);
+    InstallKeyFilter(kzam_[1], KeyFilter::Unsigned, model_, 5,
+                     pasteRefusal(kzam_[1], QStringLiteral("K зам. =")));
     placeBeside(lblOkr_[1], okr_[1], 5);
     okr_[1]->move(okr_[1]->x(), lblOkr_[1]->y() + (lblOkr_[1]->height() - kOkrHeight) / 2);
     widenToCaption(spBtnFix_VL_);
@@ -797,6 +805,59 @@ void TFvvod::RefillCoefficients() {
 
 // ---------------------------------------------------------------- calculation
 
+bool TFvvod::CheckCoefficients() {
+  // Each edit the calculation reads, on the page it is shown on; a blank
+  // edit is a coefficient not given.
+  auto bad = [&](QLineEdit* e, int page, const QString& label, double least) {
+    if (!e) return false;
+    const QString text = e->text();
+    if (text.trimmed().isEmpty()) return false;
+    const ParsedFloat p = ParseFloatText(text);
+    QString message;
+    if (p.status == ParseStatus::NotANumber)
+      message = StagePanel::InvalidValueText(label, text);
+    else if (p.status == ParseStatus::TooLarge)
+      message = StagePanel::TooLargeText(label, text);
+    else if (p.value < least)
+      message = QStringLiteral("Величина может принимать значения не меньше %1 \r")
+                    .arg(FormatGeneral(least, 6)) +
+                label + text + QStringLiteral("\rВводите внимательнее!");
+    if (message.isEmpty()) return false;
+    messages_.error(message);
+    if (pageControl_ && page >= 0) pageControl_->setCurrentIndex(page);
+    e->setFocus(Qt::OtherFocusReason);
+    e->selectAll();
+    return true;
+  };
+  const double any = -std::numeric_limits<double>::infinity();
+  const int loadKind = model_.FlagAT == FlagATATG ? KindNagrATG : KindNagrVL;
+  if (loadKind == KindNagrATG) {
+    bool known = true;
+    const AtgNeeds needs =
+        AtgNeededParams(model_.Zameri.FlagSum, model_.Zameri.FlagShZam, known);
+    if ((needs.kt && bad(edtKt_, KindNagrATG, QStringLiteral("Кт ="), 0)) ||
+        (needs.xv && bad(edtXv_, KindNagrATG, QStringLiteral("Xв ="), any)) ||
+        (needs.xs && bad(edtXs_, KindNagrATG, QStringLiteral("Хс ="), any)))
+      return false;
+  }
+  // K зам. widens the zone around a point: a coefficient below 1 would
+  // draw no circle.
+  for (int kind : {loadKind, int(KindSZ), int(KindKZ), int(KindCh), int(KindAhK)})
+    if (bad(kzam_[kind], kind, QStringLiteral("K зам. ="), 1)) return false;
+  return !bad(edtKsz_, KindSZ, QStringLiteral("К самоз. ="), 0);
+}
+
+PasteRefusal TFvvod::pasteRefusal(QLineEdit* edit, const QString& label) {
+  QPointer<QLineEdit> guarded(edit);
+  return [this, guarded, label](PasteFault fault, const QString& text) {
+    messages_.error(PasteRefusalText(fault, label, text));
+    if (guarded) {
+      guarded->setFocus(Qt::OtherFocusReason);
+      guarded->selectAll();
+    }
+  };
+}
+
 void TFvvod::Calculate() {
   // The coefficients the calculation takes from the edits (Кт, Xв, Хс,
   // К самоз., K зам.) become an undo step; the results it writes into the
@@ -995,11 +1056,13 @@ void TFvvod::closeEvent(QCloseEvent* event) {
 
 void TFvvod::MRasClick() {
   Edit::MarkModified(model_);
+  if (!CheckCoefficients()) return;
   Calculate();
 }
 
 void TFvvod::MHkiClick() {
   Edit::MarkModified(model_);
+  if (!CheckCoefficients()) return;
   Calculate();
   model_.LastForm = 1;
   close();
@@ -1007,6 +1070,7 @@ void TFvvod::MHkiClick() {
 
 void TFvvod::MRisClick() {
   Edit::MarkModified(model_);
+  if (!CheckCoefficients()) return;
   Calculate();
   model_.LastForm = 3;
   close();

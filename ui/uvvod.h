@@ -22,6 +22,7 @@
 #include <array>
 
 #include "calc/calcio.h"
+#include "ui/stagepanel.h"
 #include "ui/zamertable.h"
 
 class Model;
@@ -111,6 +112,9 @@ class TFvvod : public QMainWindow, public CalcEdits, public ResultCells {
 
   // The impedance calculation with this window's edits and cells.
   void Calculate();
+  // The coefficient edits the calculation reads: a text that is no number,
+  // or K зам. below 1, is named in a message and gets the focus; false then.
+  bool CheckCoefficients();
 
   // CalcEdits.
   QString KzamText(int kind) const override;
@@ -201,6 +205,9 @@ class TFvvod : public QMainWindow, public CalcEdits, public ResultCells {
   void drawCircleSample(int page);
   // A pending cell entry of the active page's table is stored.
   void commitPending();
+  // A paste refused by a coefficient edit: the message of its caption, the
+  // focus on it.
+  PasteRefusal pasteRefusal(QLineEdit* edit, const QString& label);
   // FlagSum from its four parts, and what follows it.
   void updateFlagSum();
   void atgSideChosen(int storona);

@@ -45,6 +45,11 @@ QMenu* AddFileMenu(QMenuBar* bar, const FileCommands& c, const std::function<voi
   file->addAction(c.open);
   file->addAction(c.save);
   file->addAction(c.saveAs);
+  // Filled by the program with the files used last; empty and disabled
+  // until then.
+  QMenu* recent = file->addMenu(QStringLiteral("Последние файлы"));
+  recent->setObjectName(QStringLiteral("MRecent"));
+  recent->setEnabled(false);
   file->addSeparator();
   file->addAction(c.savePicture);
   file->addSeparator();

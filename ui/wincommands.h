@@ -33,7 +33,8 @@ struct FileCommands {
 };
 FileCommands MakeFileCommands(QObject* owner);
 
-// Adds the "Файл" menu ("MFile") to `bar`: open, save, save as; the picture;
+// Adds the "Файл" menu ("MFile") to `bar`: open, save, save as, the empty
+// submenu "Последние файлы" ("MRecent") for the program to fill; the picture;
 // then what `own` adds (a window's own items, ending with a separator); the
 // print settings, print, preview and PDF; and exit.
 QMenu* AddFileMenu(QMenuBar* bar, const FileCommands& c,

@@ -2,11 +2,18 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QTimer>
+#include <QToolTip>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "diagram/canvas.h"
@@ -230,6 +237,82 @@ void SetPriznakText(ZamerLists& lists, int kind, const QString& text) {
   }
 }
 
+QString CellFaultText(int col, int row, const QString& text, PasteFault fault) {
+  const QString cell = QStringLiteral("[ ") + QString::number(col) + QStringLiteral(" , ") +
+                       QString::number(row) + QStringLiteral(" ] !");
+  const QString restored = QStringLiteral("Восстановлено старое значение. Повторите ввод.");
+  switch (fault) {
+    case PasteFault::TooLarge:
+      return QStringLiteral("Слишком большое значение в ячейке ") + cell + kCR + text + kCR +
+             restored;
+    case PasteFault::Negative:
+      return QStringLiteral("Неверное значение в ячейке ") + cell + kCR + text + kCR +
+             QStringLiteral("Данное должно быть не отрицательным.") + kCR + restored;
+    default:
+      return QStringLiteral("Неверное значение в ячейке ") + cell + kCR + text + kCR + restored;
+  }
+}
+
+std::vector<QStringList> SplitCellBlock(const QString& text) {
+  std::vector<QStringList> rows;
+  QString t = text;
+  if (t.endsWith(QLatin1String("\r\n"))) t.chop(2);
+  else if (t.endsWith(QChar('\n')) || t.endsWith(QChar('\r'))) t.chop(1);
+  if (t.isEmpty()) return rows;
+  // A cell that starts with a double quote runs to the closing one and may
+  // hold tabs, line ends and doubled quotes; elsewhere a quote is a quote.
+  QStringList cells;
+  QString cell;
+  bool quoted = false, atStart = true;
+  const qsizetype n = t.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar c = t[i];
+    if (quoted) {
+      if (c == QChar('"')) {
+        if (i + 1 < n && t[i + 1] == QChar('"')) {
+          cell += c;
+          ++i;
+        } else {
+          quoted = false;
+        }
+      } else {
+        cell += c;
+      }
+      continue;
+    }
+    if (atStart && c == QChar('"')) {
+      quoted = true;
+      atStart = false;
+      continue;
+    }
+    atStart = false;
+    if (c == QChar('\t')) {
+      cells << cell;
+      cell.clear();
+      atStart = true;
+    } else if (c == QChar('\n') || c == QChar('\r')) {
+      if (c == QChar('\r') && i + 1 < n && t[i + 1] == QChar('\n')) ++i;
+      cells << cell;
+      cell.clear();
+      rows.push_back(std::move(cells));
+      cells = QStringList();
+      atStart = true;
+    } else {
+      cell += c;
+    }
+  }
+  cells << cell;
+  rows.push_back(std::move(cells));
+  return rows;
+}
+
+bool IsCellBlock(const QString& text) {
+  QString t = text;
+  if (t.endsWith(QLatin1String("\r\n"))) t.chop(2);
+  else if (t.endsWith(QChar('\n'))) t.chop(1);
+  return t.contains(QChar('\t')) || t.contains(QChar('\n'));
+}
+
 QString ZamerTableName(int page) {
   static const char* const names[] = {"StringGridNagATG", "StringGridNagVL", "StringGridSz",
                                       "StringGridKZ",     "StringGridCh",    "StringGridAhK"};
@@ -422,7 +505,27 @@ void TZamerCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
   }
   if (text.isEmpty()) return;
   p->setPen(textColor);
-  p->drawText(r.adjusted(4, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+  // A text wider than its column ends in "…" (its tooltip shows it whole);
+  // the quantity columns grow to their widest number, so a number is never
+  // shown cut.
+  const QRect area = r.adjusted(4, 2, 0, 0);
+  const QString shown = p->fontMetrics().elidedText(text, Qt::ElideRight, area.width());
+  p->drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shown);
+}
+
+bool TZamerCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                   const QStyleOptionViewItem& option, const QModelIndex& index) {
+  if (!event || event->type() != QEvent::ToolTip || !index.isValid())
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+  const QString text = table_.TableModel().PaintedText(index.column(), index.row() + 1);
+  const int room = option.rect.width() - 4;
+  if (!text.isEmpty() && table_.fontMetrics().horizontalAdvance(text) > room) {
+    QToolTip::showText(event->globalPos(), text, view, option.rect);
+    return true;
+  }
+  QToolTip::hideText();
+  event->ignore();
+  return true;
 }
 
 QWidget* TZamerCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
@@ -435,13 +538,19 @@ QWidget* TZamerCellDelegate::createEditor(QWidget* parent, const QStyleOptionVie
   editorRow_ = index.row() + 1;
   editorStart_ = index.data(Qt::EditRole).toString();
   // A quantity cell takes text as a number edit does: the shortcuts work,
-  // and pasted or dropped text passes the same filter as typed keys.
+  // typed keys pass the column's filter, and a pasted or dropped text is
+  // taken whole as a number of the column or refused with the message of a
+  // typed value.
   if (editorCol_ >= 2 && editorCol_ <= table_.ColCount() - 3) {
     const ColumnMap* map = table_.TableModel().Map();
     const ZamerColumn* q = map ? map->Quantity(editorCol_) : nullptr;
     const bool unsignedCell = q && q->rule == ColumnRule::NonNegative;
+    TZamerTable* table = &table_;
+    const int col = editorCol_, row = editorRow_;
     InstallKeyFilter(le, unsignedCell ? KeyFilter::Unsigned : KeyFilter::Signed,
-                     table_.AppModel());
+                     table_.AppModel(), 0, [table, col, row](PasteFault fault, const QString& text) {
+                       table->Msg().error(CellFaultText(col, row, text, fault));
+                     });
   }
   // The cell text follows the editor as it is typed, as the grid's cell
   // text does; leaving the cell compares it with the reference text.
@@ -549,7 +658,9 @@ TZamerTable::TZamerTable(int page, Model& model, const DiagramSettings& settings
   horizontalHeader()->setHighlightSections(false);
   horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  setSelectionMode(QAbstractItemView::SingleSelection);
+  // Shift with the arrows or a click, and Ctrl+A, select a block to copy
+  // or rows to delete; the current cell follows the select-cell rule.
+  setSelectionMode(QAbstractItemView::ContiguousSelection);
   setSelectionBehavior(QAbstractItemView::SelectItems);
   // A click on the current cell opens its editor at once (mouseReleaseEvent)
   // instead of after the double-click interval: while the view waits for
@@ -562,6 +673,47 @@ TZamerTable::TZamerTable(int page, Model& model, const DiagramSettings& settings
   setWordWrap(false);
   setFocusPolicy(Qt::StrongFocus);
   connect(qApp, &QApplication::focusChanged, this, &TZamerTable::focusChanged);
+  // What the cells paint changed: the quantity columns are fitted once the
+  // event loop turns, however many cells changed.
+  connect(tm_, &QAbstractItemModel::dataChanged, this, [this] { scheduleFit(); });
+  connect(tm_, &QAbstractItemModel::rowsInserted, this, [this] { scheduleFit(); });
+}
+
+void TZamerTable::scheduleFit() {
+  if (fitPending_) return;
+  fitPending_ = true;
+  QTimer::singleShot(0, this, [this] { FitColumns(); });
+}
+
+void TZamerTable::FitColumns() {
+  fitPending_ = false;
+  const QFontMetrics fm = fontMetrics();
+  const int n = ColCount();
+  // Number texts are ASCII: the sum of the advances of their characters
+  // (never less than the shaped width, as kerning only narrows) is taken
+  // from a table instead of shaping thousands of texts.
+  std::array<int, 128> advance;
+  advance.fill(-1);
+  auto width = [&](const QString& t) {
+    int w = 0;
+    for (const QChar ch : t) {
+      const char16_t u = ch.unicode();
+      if (u >= 128) return fm.horizontalAdvance(t);
+      if (advance[u] < 0) advance[u] = fm.horizontalAdvance(ch);
+      w += advance[u];
+    }
+    return w;
+  };
+  for (int c = 2; c <= n - 3; ++c) {
+    int widest = 0;
+    for (int row = 1; row < RowCount(); ++row) {
+      const QString t = tm_->PaintedText(c, row);
+      if (!t.isEmpty()) widest = std::max(widest, width(t));
+    }
+    // The text starts 4 pixels in; a few more keep it off the grid line.
+    const int need = widest + 4 + 4;
+    if (widest > 0 && columnWidth(c) < need) setColumnWidth(c, need);
+  }
 }
 
 TZamerTable::~TZamerTable() {
@@ -590,6 +742,7 @@ void TZamerTable::SetCellText(int col, int row, const QString& text) {
   if (QLineEdit* le = delegate_->Editor();
       le && delegate_->EditorCol() == col && delegate_->EditorRow() == row && le->text() != text)
     le->setText(text);
+  scheduleFit();
   viewport()->update();
 }
 
@@ -623,6 +776,7 @@ void TZamerTable::SetColumnWidths() {
     w = std::max(w, headerFm.horizontalAdvance(header) + 12);
     setColumnWidth(c, w);
   }
+  FitColumns();
 }
 
 bool TZamerTable::selectable(int col, int row) const {
@@ -683,26 +837,21 @@ bool TZamerTable::CommitCell() {
     viewport()->update();
     return true;
   }
-  const QString cell = QStringLiteral("[ ") + QString::number(col) + QStringLiteral(" , ") +
-                       QString::number(row) + QStringLiteral(" ] !");
-  const QString restored = QStringLiteral("Восстановлено старое значение. Повторите ввод.");
   float value = EmptyValue;
   if (!text.isEmpty()) {
     const ParsedFloat p = ParseFloatText(text);
     if (p.status == ParseStatus::NotANumber) {
-      rejected(QStringLiteral("Неверное значение в ячейке ") + cell + kCR + text + kCR + restored);
+      rejected(CellFaultText(col, row, text, PasteFault::NotANumber));
       return false;
     }
     if (p.status == ParseStatus::TooLarge) {
-      rejected(QStringLiteral("Слишком большое значение в ячейке ") + cell + kCR + text + kCR +
-               restored);
+      rejected(CellFaultText(col, row, text, PasteFault::TooLarge));
       return false;
     }
     value = p.value;
   }
   if (!StoreCellValue(value)) {
-    rejected(QStringLiteral("Неверное значение в ячейке ") + cell + kCR + text + kCR +
-             QStringLiteral("Данное должно быть не отрицательным.") + kCR + restored);
+    rejected(CellFaultText(col, row, text, PasteFault::Negative));
     return false;
   }
   viewport()->update();
@@ -748,6 +897,237 @@ bool TZamerTable::StoreCellValue(float value) {
   Edit::SetRecord(model_, page_, static_cast<std::size_t>(edit_.predRow - 1), *after,
                   QStringLiteral("ввод значения в ячейке [ %1 , %2 ]").arg(col).arg(edit_.predRow));
   return true;
+}
+
+bool TZamerTable::PasteBlock(const QString& text) {
+  const int startCol = CurrentCol(), startRow = CurrentRow();
+  if (!selectable(startCol, startRow) || page_ < 0 || page_ >= ZamerKindCount) return false;
+  if (edit_.predTable && !edit_.predTable->CommitPending()) return false;
+  std::vector<QStringList> block = SplitCellBlock(text);
+  const int n = ColCount();
+  const ColumnMap* map = tm_->Map();
+  if (!map) return false;
+  // The columns an entry can be made in, from the current one rightwards.
+  std::vector<int> cols;
+  for (int c = startCol; c < n; ++c)
+    if (selectable(c, startRow) && !(page_ == KindNagrATG && n == 11 && c == 9)) cols.push_back(c);
+  // A block copied from a table with its header row: the captions of the
+  // columns it goes into are no values.
+  if (!block.empty() && static_cast<std::size_t>(block.front().size()) <= cols.size()) {
+    bool header = true;
+    for (int j = 0; j < block.front().size() && header; ++j)
+      header = block.front()[j] == tm_->PaintedText(cols[static_cast<std::size_t>(j)], 0);
+    if (header) block.erase(block.begin());
+  }
+  if (block.empty()) return false;
+  std::size_t width = 0;
+  for (const QStringList& r : block) width = std::max(width, static_cast<std::size_t>(r.size()));
+  if (width > cols.size()) {
+    messages_.error(QStringLiteral("Вставляемый блок не помещается в таблицу: в нём %1 столбцов, "
+                                   "а от ячейки [ %2 , %3 ] вправо их %4.")
+                        .arg(width)
+                        .arg(startCol)
+                        .arg(startRow)
+                        .arg(cols.size()));
+    return false;
+  }
+  const std::size_t first = static_cast<std::size_t>(startRow - 1);
+  const std::size_t need = first + block.size();
+  if (need > static_cast<std::size_t>(MaxRecordsPerList)) {
+    messages_.error(QStringLiteral("Вставка не выполнена: ") +
+                    TooManyText(QStringLiteral("Замеров в списке стало бы"), MaxRecordsPerList));
+    return false;
+  }
+
+  // Every value is judged before anything changes.
+  struct Value {
+    int col;
+    float number = EmptyValue;
+    QString comment;
+  };
+  std::vector<std::vector<Value>> values(block.size());
+  for (std::size_t i = 0; i < block.size(); ++i) {
+    const int row = startRow + static_cast<int>(i);
+    for (int j = 0; j < block[i].size(); ++j) {
+      const int col = cols[static_cast<std::size_t>(j)];
+      const QString& cell = block[i][j];
+      Value v{col};
+      if (col == n - 1) {
+        if (cell.size() > MaxZamerCommentLength) {
+          messages_.error(QStringLiteral("Вставка не выполнена: ячейка [ %1 , %2 ]. ").arg(col).arg(row) +
+                          TextTooLongText(QStringLiteral("Комментарий"), MaxZamerCommentLength));
+          return false;
+        }
+        v.comment = cell;
+      } else {
+        const ZamerColumn* q = map->Quantity(col);
+        if (!q) return false;
+        const QString number = NormalizePastedNumber(cell);
+        if (!number.isEmpty()) {
+          const PastedNumber judged = JudgePastedNumber(
+              number, q->rule == ColumnRule::NonNegative ? KeyFilter::Unsigned : KeyFilter::Signed);
+          if (judged.fault != PasteFault::None) {
+            messages_.error(CellFaultText(col, row, cell.trimmed(), judged.fault));
+            return false;
+          }
+          v.number = ParseFloatText(number).value;
+          if (q->rule == ColumnRule::Angle) NormalizeAngle(v.number);
+        }
+      }
+      values[i].push_back(std::move(v));
+    }
+  }
+
+  {
+    Edit::Group group(model_, QStringLiteral("вставка блока"));
+    if (need > model_.Zameri.Count(page_)) Edit::SetRecordCount(model_, page_, need);
+    std::vector<Edit::RecordChange> changes;
+    changes.reserve(block.size());
+    for (std::size_t i = 0; i < block.size(); ++i) {
+      TZamer* z = model_.Zameri.At(page_, first + i);
+      if (!z) continue;
+      Edit::RecordPtr after = Edit::CloneRecord(page_, *z);
+      for (const Value& v : values[i]) {
+        if (v.col == n - 1) {
+          after->Comment = v.comment;
+        } else if (float* f = ZamerFieldPtr(*after, page_, map->Quantity(v.col)->field)) {
+          *f = v.number;
+        }
+      }
+      changes.push_back({first + i, std::move(after)});
+    }
+    Edit::SetRecords(model_, page_, std::move(changes), QStringLiteral("вставка блока"));
+  }
+  SetRowCount(0);
+  // The pasted cells show the records: no text of theirs is an entry.
+  for (std::size_t i = 0; i < block.size(); ++i)
+    for (const Value& v : values[i])
+      tm_->SetCellTextQuiet(v.col, startRow + static_cast<int>(i), QString());
+  if (edit_.predTable == this) edit_.predText = CellText(edit_.predCol, edit_.predRow);
+  Repaint();
+  return true;
+}
+
+QString TZamerTable::SelectionText() const {
+  QModelIndexList picked = selectionModel() ? selectionModel()->selectedIndexes() : QModelIndexList();
+  if (picked.isEmpty() && currentIndex().isValid()) picked << currentIndex();
+  if (picked.isEmpty()) return QString();
+  int c0 = ColCount(), c1 = -1, r0 = RowCount(), r1 = -1;
+  for (const QModelIndex& i : picked) {
+    c0 = std::min(c0, i.column());
+    c1 = std::max(c1, i.column());
+    r0 = std::min(r0, i.row() + 1);
+    r1 = std::max(r1, i.row() + 1);
+  }
+  // The columns an entry can be made in, as a paste fills them.
+  const int n = ColCount();
+  std::vector<int> cols;
+  for (int c = c0; c <= c1; ++c)
+    if (selectable(c, r0) && !(page_ == KindNagrATG && n == 11 && c == 9)) cols.push_back(c);
+  auto cellText = [](QString t) {
+    if (t.contains(QChar('\t')) || t.contains(QChar('\n')) || t.contains(QChar('\r')) ||
+        t.startsWith(QChar('"'))) {
+      t.replace(QLatin1String("\""), QLatin1String("\"\""));
+      t = QChar('"') + t + QChar('"');
+    }
+    return t;
+  };
+  QString out;
+  auto line = [&](int row) {
+    for (std::size_t j = 0; j < cols.size(); ++j) {
+      if (j > 0) out += QChar('\t');
+      out += cellText(tm_->PaintedText(cols[j], row));
+    }
+    out += QChar('\n');
+  };
+  line(0);
+  for (int row = r0; row <= r1; ++row) line(row);
+  return out;
+}
+
+bool TZamerTable::InsertRowAbove() {
+  const int row = CurrentRow();
+  if (row < 1 || row >= RowCount()) return false;
+  if (edit_.predTable && !edit_.predTable->CommitPending()) return false;
+  if (model_.Zameri.Count(page_) >= static_cast<std::size_t>(MaxRecordsPerList)) {
+    messages_.error(QStringLiteral("Строка не вставлена: ") +
+                    TooManyText(QStringLiteral("Замеров в списке стало бы"), MaxRecordsPerList));
+    return false;
+  }
+  const int col = CurrentCol();
+  if (!Edit::InsertRecord(model_, page_, static_cast<std::size_t>(row - 1))) return false;
+  rowsChanged(col, row);
+  return true;
+}
+
+bool TZamerTable::DeleteSelectedRows() {
+  QModelIndexList picked = selectionModel()->selectedIndexes();
+  if (picked.isEmpty() && currentIndex().isValid()) picked << currentIndex();
+  std::vector<std::size_t> rows;
+  for (const QModelIndex& i : picked) rows.push_back(static_cast<std::size_t>(i.row()));
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  if (rows.empty()) return false;
+  if (edit_.predTable && !edit_.predTable->CommitPending()) return false;
+  if (rows.size() >= model_.Zameri.Count(page_)) {
+    messages_.error(QStringLiteral("Строки не удалены: в списке должен остаться хотя бы один замер."));
+    return false;
+  }
+  const int col = CurrentCol();
+  const int first = static_cast<int>(rows.front()) + 1;
+  if (!Edit::RemoveRecords(model_, page_, std::move(rows))) return false;
+  rowsChanged(col, first);
+  return true;
+}
+
+void TZamerTable::rowsChanged(int col, int row) {
+  // The rows follow the list; the cell texts of the old places are of no
+  // record any more.
+  SetRowCount(0);
+  ClearCellTexts();
+  row = std::min(row, RowCount() - 1);
+  if (selectable(col, row)) {
+    selectionModel()->setCurrentIndex(tm_->index(row - 1, col), QItemSelectionModel::ClearAndSelect);
+    edit_.predTable = this;
+    edit_.predCol = col;
+    edit_.predRow = row;
+    edit_.predText = CellText(col, row);
+  }
+  Repaint();
+}
+
+void TZamerTable::contextMenuEvent(QContextMenuEvent* event) {
+  const QModelIndex idx = indexAt(event->pos());
+  if (idx.isValid() && idx != currentIndex() && selectable(idx.column(), idx.row() + 1) &&
+      !selectionModel()->isSelected(idx))
+    SetCurrentCell(idx.column(), idx.row() + 1);
+  QMenu menu(this);
+  menu.setObjectName(QStringLiteral("TableContextMenu"));
+  QAction* insert = menu.addAction(QStringLiteral("Вставить строку выше"));
+  insert->setObjectName(QStringLiteral("InsertRow"));
+  insert->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Plus));
+  QAction* remove = menu.addAction(QStringLiteral("Удалить строки"));
+  remove->setObjectName(QStringLiteral("DeleteRows"));
+  remove->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
+  menu.addSeparator();
+  QAction* copy = menu.addAction(QStringLiteral("Копировать"));
+  copy->setShortcut(QKeySequence::Copy);
+  QAction* paste = menu.addAction(QStringLiteral("Вставить"));
+  paste->setShortcut(QKeySequence::Paste);
+  connect(insert, &QAction::triggered, this, [this] { InsertRowAbove(); });
+  connect(remove, &QAction::triggered, this, [this] { DeleteSelectedRows(); });
+  connect(copy, &QAction::triggered, this, [this] {
+    QApplication::clipboard()->setText(selectionModel()->selectedIndexes().size() > 1
+                                           ? SelectionText()
+                                           : CellText(CurrentCol(), CurrentRow()));
+  });
+  connect(paste, &QAction::triggered, this, [this] {
+    const QString clip = QApplication::clipboard()->text();
+    if (IsCellBlock(clip)) PasteBlock(clip);
+    else PasteBlock(clip + QChar('\n'));
+  });
+  menu.exec(event->globalPos());
+  event->accept();
 }
 
 bool TZamerTable::CommitPending() {
@@ -830,7 +1210,7 @@ void TZamerTable::keyPressEvent(QKeyEvent* event) {
   // The clipboard keys on a chosen cell act on the cell as they do in its
   // editor: Ctrl+C copies the cell text; Ctrl+V, Shift+Insert and Ctrl+X
   // open the editor with the text selected and let it paste or cut there,
-  // through the column's filter.
+  // a paste judged whole by the column's rule.
   const QModelIndex cur = currentIndex();
   const int col = cur.column();
   const bool textCell = cur.isValid() && state() != EditingState &&
@@ -839,9 +1219,23 @@ void TZamerTable::keyPressEvent(QKeyEvent* event) {
   const bool paste = event->matches(QKeySequence::Paste) ||
                      (event->key() == Qt::Key_Insert && event->modifiers() == Qt::ShiftModifier);
   if (textCell && event->matches(QKeySequence::Copy)) {
-    QApplication::clipboard()->setText(CellText(col, cur.row() + 1));
+    // Several cells (Ctrl+A: the whole table) go out as a block with the
+    // header row, the numbers as the table shows them.
+    if (selectionModel()->selectedIndexes().size() > 1)
+      QApplication::clipboard()->setText(SelectionText());
+    else
+      QApplication::clipboard()->setText(CellText(col, cur.row() + 1));
     event->accept();
     return;
+  }
+  if (textCell && paste) {
+    // A block of cells from a spreadsheet fills the table from here.
+    const QString clip = QApplication::clipboard()->text();
+    if (IsCellBlock(clip)) {
+      PasteBlock(clip);
+      event->accept();
+      return;
+    }
   }
   if (textCell && (paste || event->matches(QKeySequence::Cut))) {
     edit(cur, EditKeyPressed, nullptr);
@@ -851,6 +1245,22 @@ void TZamerTable::keyPressEvent(QKeyEvent* event) {
     }
     event->accept();
     return;
+  }
+  // Rows as spreadsheets take them: Ctrl++ (also Ctrl+= and the keypad's
+  // plus) puts a row in above the current one, Ctrl+- takes the selected
+  // rows out.
+  if (state() != EditingState && (event->modifiers() & Qt::ControlModifier) &&
+      !(event->modifiers() & Qt::AltModifier)) {
+    if (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Equal) {
+      InsertRowAbove();
+      event->accept();
+      return;
+    }
+    if (event->key() == Qt::Key_Minus) {
+      DeleteSelectedRows();
+      event->accept();
+      return;
+    }
   }
   const QString t = event->text();
   if (t.size() == 1 && t[0].isPrint() && !(event->modifiers() & Qt::ControlModifier)) {

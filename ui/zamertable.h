@@ -20,6 +20,7 @@
 #include "diagram/risettings.h"
 #include "model/model.h"
 #include "ui/dialogs.h"
+#include "ui/stagepanel.h"
 
 class TZamerTable;
 
@@ -83,6 +84,17 @@ float* ZamerFieldPtr(TZamer& z, int page, ZamerField f);
 // digits, "." and Backspace pass, "-" only outside non-negative columns.
 // Returns the character to pass on, or a null QChar when it is dropped.
 QChar FilterCellKey(QChar key, ColumnRule rule);
+
+// The message of a value refused in cell (col, row): not a number, too
+// large, or negative in a column that takes no negative value.
+QString CellFaultText(int col, int row, const QString& text, PasteFault fault);
+
+// A block of cells as spreadsheets put it on the clipboard: rows by line
+// ends (CRLF or LF; one at the end is no row of its own), cells by tabs, a
+// cell in double quotes unquoted. Empty for an empty text.
+std::vector<QStringList> SplitCellBlock(const QString& text);
+// True when `text` holds more than one cell (a tab or an inner line end).
+bool IsCellBlock(const QString& text);
 
 // Gives every record of the kind's list whose Priznak is 1 the label `text`.
 void SetPriznakText(ZamerLists& lists, int kind, const QString& text);
@@ -152,6 +164,9 @@ class TZamerCellDelegate : public QStyledItemDelegate {
   void setEditorData(QWidget* editor, const QModelIndex& index) const override;
   void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
   void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
+  // The tooltip of a cell whose text is wider than its column: the text whole.
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override;
 
   // The open editor and its grid cell, if any.
   QLineEdit* Editor() const { return editor_; }
@@ -199,6 +214,9 @@ class TZamerTable : public QTableView {
   // Column widths from the width u of "M" in the table's font: 3u, 5u, 7u per
   // quantity, 4u "Вид", 10u "Комментарий".
   void SetColumnWidths();
+  // Widens every quantity column that is narrower than its widest painted
+  // number (never narrows one); run after the records change.
+  void FitColumns();
   // Makes (col, row) the current cell when it can be selected, as a
   // selection does: a changed reference (of whichever table) is committed
   // first, then the reference becomes (col, row) of this table.
@@ -216,6 +234,28 @@ class TZamerTable : public QTableView {
   // Writes `value` into the field predCol selects in record predRow - 1;
   // false when the column takes no negative value and the value is one.
   bool StoreCellValue(float value);
+
+  // Pastes a block of cells at the current cell, to the right and down
+  // over the columns an entry can be made in ("Вид" is passed over), each
+  // value by its column's rule; rows are added to the list as the block
+  // needs, up to the list's limit. One undo step. A value the column
+  // refuses, a block too wide or too long refuses the whole paste with one
+  // message, and nothing changes. False then (or when there is no current
+  // cell).
+  bool PasteBlock(const QString& text);
+  // The selected cells (the current one when none is) as a block of the
+  // same form with the header row first: the entry columns between the
+  // first and the last selected one, the numbers as painted, a cell
+  // holding a tab, a line end or a leading quote in double quotes. A paste
+  // of it skips the header row again.
+  QString SelectionText() const;
+  // A new row above the current one (Ctrl++ and the context menu), and the
+  // rows of the selected cells taken out (Ctrl+- and the context menu); each
+  // one undo step, the rows numbered on as before. A list at its limit, or
+  // a deletion of every row, is refused with a message. False when nothing
+  // changed.
+  bool InsertRowAbove();
+  bool DeleteSelectedRows();
 
   // Autotransformer layout changes; the record fields are not touched.
   // To both sides: texts cleared, 14 columns, FlagSum recomputed, widths.
@@ -261,6 +301,7 @@ class TZamerTable : public QTableView {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
  private:
@@ -270,6 +311,10 @@ class TZamerTable : public QTableView {
   void rejected(const QString& text);
   void recomputeFlagSum();
   QString cellTextForCommit(int col, int row) const;
+  void scheduleFit();
+  // After rows were put in or taken out: the grid follows, the current cell
+  // goes to (col, row) or the last row.
+  void rowsChanged(int col, int row);
 
   int page_;
   Model& model_;
@@ -283,6 +328,7 @@ class TZamerTable : public QTableView {
   bool inside_ = false;  // the focus is in the table or its editor
   bool committing_ = false;
   bool pressOnCurrent_ = false;  // the left button went down on the current cell
+  bool fitPending_ = false;      // FitColumns is posted
 };
 
 // The object names of the six tables, by page.

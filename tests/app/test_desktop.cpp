@@ -224,7 +224,7 @@ class TestDesktop : public QObject {
   }
 
   // The wheel scrolls a tenth of the view per notch (Shift or a sideways
-  // wheel: left and right); Ctrl+wheel is "Крупнее" / "Мельче".
+  // wheel: left and right); Ctrl+wheel is the step of "Крупнее" / "Мельче".
   void wheelOverTheDiagram_data() {
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<QPoint>("angle");
@@ -276,7 +276,12 @@ class TestDesktop : public QObject {
     if (!zoom.isEmpty()) {
       zoomedIn();
       ris->Action(zoom)->trigger();
-      QCOMPARE(after, Numbers(*ris));
+      // The zoom step of the menu item; the scroll keeps the point under the
+      // cursor instead of re-centring.
+      const QList<double> menu = Numbers(*ris);
+      QCOMPARE(after[0], menu[0]);
+      QCOMPARE(after[5], menu[5]);
+      QCOMPARE(after[6], menu[6]);
       QVERIFY(after[0] != before[0]);
       return;
     }
@@ -354,15 +359,17 @@ class TestDesktop : public QObject {
   }
 
   // A quantity cell of a measurement table takes pasted text as a number
-  // edit does: filtered like typed keys ("-" only where negative values
-  // are allowed), and the modified flag set; the edit shortcuts work.
+  // edit does: a number of the column as a whole ("-" only where negative
+  // values are allowed) sets the modified flag, anything else is refused
+  // with a message; the edit shortcuts work.
   void pasteIntoAQuantityCell_data() {
     QTest::addColumn<bool>("signedColumn");
     QTest::addColumn<QString>("clipboard");
     QTest::addColumn<QString>("cell");
-    QTest::newRow("non-negative column") << false << "-1,5 кВ/2" << "1.5.2";
-    QTest::newRow("signed column") << true << "-1,5 кВ" << "-1.5";
-    QTest::newRow("nothing usable") << false << "кВ" << "";
+    QTest::newRow("non-negative column") << false << "-1,5" << "";
+    QTest::newRow("signed column") << true << "-1,5\r\n" << "-1.5";
+    QTest::newRow("exponent") << true << "1.5e3" << "1.5e3";
+    QTest::newRow("with a unit") << true << "-1,5 кВ" << "";
   }
   void pasteIntoAQuantityCell() {
     QFETCH(bool, signedColumn);
@@ -392,6 +399,9 @@ class TestDesktop : public QObject {
     QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(editor->text(), cell);
     QCOMPARE(f.shell->model().FlagModified, !cell.isEmpty());
+    QCOMPARE(f.messages.count(), cell.isEmpty() ? 1 : 0);
+    if (cell.isEmpty())
+      QVERIFY(f.messages.texts().front().startsWith(QStringLiteral("Неверное значение в ячейке")));
     // Select all and cut: the cell is empty, the text on the clipboard.
     if (cell.isEmpty()) return;
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);

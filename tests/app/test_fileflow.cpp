@@ -106,6 +106,8 @@ void TestFileFlow::saveAndOpenAgain() {
   QCOMPARE(a.shell->model().RezFileName, a.path("work.rez"));
   QVERIFY(!a.shell->model().FlagModified);
   QVERIFY(a.shell->hka().windowTitle().contains(a.path("work.rez")));
+  // The first program gives the file up, as at its end.
+  a.shell->files().ReleaseFile();
 
   Fixture b;
   b.start();
@@ -269,6 +271,7 @@ void TestFileFlow::everySchemeComesBackThroughTheInputWindow() {
   const QStringList seen = InputSnapshot(a.input());
   const QByteArray saved = RezToJson(a.shell->model());
   const TZamerNagrATG& point = *a.shell->model().Zameri.ListNagrATG[0];
+  a.shell->files().ReleaseFile();  // as at the end of the first program
 
   Fixture b;
   b.start();

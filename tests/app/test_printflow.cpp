@@ -432,7 +432,7 @@ void TestPrintFlow::characteristicsWindowPrintsWhatWasTyped() {
   // Input the panel rejects stops the command before any dialog.
   QLineEdit* zust = hka.findChild<QLineEdit*>("EdtZust");
   zust->clear();
-  QTest::keyClicks(zust, "1.2.3");
+  QTest::keyClicks(zust, ".");
   f.dialogs.calls = 0;
   f.dialogs.fileNames << f.path("never.pdf");
   Trigger(&hka, "MExportPdf");

@@ -106,7 +106,7 @@ class TestRecovery : public QObject {
   void notOffered_data();
   void notOffered();
   void unreadableFileIsReportedAndKept();
-  void editsAreSeenThroughUserInput();
+  void editsAreSeenThroughTheEditLayer();
   void cleanEndRemovesTheFile_data();
   void cleanEndRemovesTheFile();
   void endBySignal_data();
@@ -338,7 +338,7 @@ void TestRecovery::unreadableFileIsReportedAndKept() {
 
 // Typing into a stage of the characteristics window, a minute after the
 // file was opened, writes the work; the save and the next input remove it.
-void TestRecovery::editsAreSeenThroughUserInput() {
+void TestRecovery::editsAreSeenThroughTheEditLayer() {
   TempShell f;
   const QString rez = f.path(QStringLiteral("work.rez"));
   QString error;
@@ -359,9 +359,8 @@ void TestRecovery::editsAreSeenThroughUserInput() {
   QCOMPARE(RecoveredDocument(file, &of), RezToJson(f.shell->model()));
   QCOMPARE(of, rez);
 
+  // The save makes the state clean: the file goes.
   QVERIFY(f.shell->files().Save(FileCaller::Hki));
-  QTest::keyClick(edit, Qt::Key_Left);
-  QCoreApplication::processEvents();
   QVERIFY(!QFileInfo::exists(file));
   QVERIFY(f.messages.texts().isEmpty());
 }

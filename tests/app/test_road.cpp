@@ -210,8 +210,8 @@ void TestRoad::wrongValueStopsDiagram_data() {
   QTest::newRow("K отст. below 1") << "EdtKrassh" << "0.5" << "1.2"
                                    << range + QStringLiteral("K отст. (расшир.) =1..5") + again;
   QTest::newRow("Z уст. no number")
-      << "EdtZust" << "2.0.1" << "20"
-      << QStringLiteral("Введено недопустимое значение \rZ уст., ОМ/Ф =2.0.1") + again;
+      << "EdtZust" << "." << "20"
+      << QStringLiteral("Введено недопустимое значение \rZ уст., ОМ/Ф =.") + again;
 }
 
 void TestRoad::wrongValueStopsDiagram() {

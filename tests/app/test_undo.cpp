@@ -70,7 +70,7 @@ class TestUndo : public QObject {
     for (QWidget* w : {static_cast<QWidget*>(&f.hka()), ris, in}) {
       auto* menu = w->findChild<QMenu*>("MEdit");
       QVERIFY(menu);
-      QCOMPARE(menu->title(), QStringLiteral("Правка"));
+      QCOMPARE(menu->title().remove('&'), QStringLiteral("Правка"));
       QVERIFY(!Act(w, "MUndo")->isEnabled());
       QVERIFY(!Act(w, "MRedo")->isEnabled());
       QCOMPARE(Act(w, "MUndo")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
@@ -86,14 +86,14 @@ class TestUndo : public QObject {
     QCOMPARE(two.size(), 2);
     for (QWidget* w : {static_cast<QWidget*>(&f.hka()), ris, in}) {
       QVERIFY(Act(w, "MUndo")->isEnabled());
-      QCOMPARE(Act(w, "MUndo")->text(), QStringLiteral("Отменить: удаление характеристики 3"));
-      QCOMPARE(Act(w, "MRedo")->text(), QStringLiteral("Повторить"));
+      QCOMPARE(Act(w, "MUndo")->text().remove('&'), QStringLiteral("Отменить: удаление характеристики 3"));
+      QCOMPARE(Act(w, "MRedo")->text().remove('&'), QStringLiteral("Повторить"));
     }
     Act(ris, "MUndo")->trigger();
     QCOMPARE(f.items().size(), 3);
     QCOMPARE(f.combo()->currentIndex(), 2);
     QCOMPARE(f.hka().Panel().Kind(), int(KindMicro));
-    QCOMPARE(Act(in, "MRedo")->text(), QStringLiteral("Повторить: удаление характеристики 3"));
+    QCOMPARE(Act(in, "MRedo")->text().remove('&'), QStringLiteral("Повторить: удаление характеристики 3"));
     Act(in, "MRedo")->trigger();
     QCOMPARE(f.items(), two);
     // Back to the start: nothing left to undo, no protection shown.
@@ -196,7 +196,7 @@ class TestUndo : public QObject {
     t->model()->setData(t->model()->index(2, 2), QStringLiteral("7.5"), Qt::EditRole);
     QVERIFY(t->CommitPending());
     QCOMPARE(m.Zameri.At(KindKZ, 2)->U, 7.5f);
-    QCOMPARE(Act(in, "MUndo")->text(), QStringLiteral("Отменить: ввод значения в ячейке [ 2 , 3 ]"));
+    QCOMPARE(Act(in, "MUndo")->text().remove('&'), QStringLiteral("Отменить: ввод значения в ячейке [ 2 , 3 ]"));
     Act(in, "MUndo")->trigger();
     QCOMPARE(m.Zameri.At(KindKZ, 2)->U, EmptyValue);
     QCOMPARE(t->CellText(2, 3), old);
@@ -231,7 +231,7 @@ class TestUndo : public QObject {
     in->ImageMouseUp(90, 183);  // the medium-voltage bus
     QCOMPARE(m.Zameri.FlagTN, std::uint8_t(TNMediumBus));
     QVERIFY(scheme->Picture() != before);
-    QCOMPARE(Act(in, "MUndo")->text(), QStringLiteral("Отменить: перенос ТН"));
+    QCOMPARE(Act(in, "MUndo")->text().remove('&'), QStringLiteral("Отменить: перенос ТН"));
     Act(in, "MUndo")->trigger();
     QCOMPARE(m.Zameri.FlagTN, std::uint8_t(TNHighBus));
     QCOMPARE(scheme->Picture(), before);

@@ -308,19 +308,20 @@ class TestHka : public QObject {
     QCOMPARE(picture.at(0).at(0).value<QWidget*>(), static_cast<QWidget*>(f.w.get()));
   }
 
+  // The hints name the shortcut of the menu item.
   void toolButtonHints() {
     Fixture f;
     const QList<QPair<const char*, QString>> hints = {
-        {"TBtnOpen", "Открыть..."},
-        {"TBtnSave", "Сохранить"},
-        {"TBtnSaveAs", "Сохранить как..."},
+        {"TBtnOpen", "Открыть... (Ctrl+O)"},
+        {"TBtnSave", "Сохранить (Ctrl+S)"},
+        {"TBtnSaveAs", "Сохранить как... (Ctrl+Shift+S)"},
         {"TBtnSavePicture", "Сохранить картинку"},
         {"TBtnVigr", "Выгрузить характеристику"},
         {"TBtnShEllipse", "Выбрать окружность (эллипс)"},
         {"TBtnShPDE", "Выбрать четырехугольник ПДЭ"},
         {"TBtnShMicro", "Выбрать микропроцессорную характеристику"},
         {"TBtnNastrPrint", "Настройки печати..."},
-        {"TBtnPrint", "Печать..."},
+        {"TBtnPrint", "Печать... (Ctrl+P)"},
         {"TBtnZam", "Замеры"},
         {"TBtnRis", "Диаграмма"},
         {"TBtnNastrHk", "Настройки характеристик..."},

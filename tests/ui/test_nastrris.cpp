@@ -28,6 +28,7 @@
 #include "geometry/geometry.h"
 #include "model/model.h"
 #include "settings/inistore.h"
+#include "ui/desktoplook.h"
 #include "ui/dialogs.h"
 #include "ui/ugraphprim.h"
 #include "ui/uhka.h"
@@ -174,6 +175,12 @@ class TestNastrRis : public QObject {
   void printSettingsFromTheMainWindows();
   void enterIsYesEscapeIsCancel_data();
   void enterIsYesEscapeIsCancel();
+  void fontColourChosenBesideTheSample();
+  void yesAfterUncheckingRememberWritesTheScreen_data();
+  void yesAfterUncheckingRememberWritesTheScreen();
+  void colourSampleFramedInContrast_data();
+  void colourSampleFramedInContrast();
+  void focusedButtonFramed();
 };
 
 void TestNastrRis::checkBoxLandsInItsKeyAndBack_data() {
@@ -237,8 +244,8 @@ void TestNastrRis::frame() {
   QVERIFY(dlg->width() >= 527);
   // The print captions differ from the screen ones.
   const bool print = dialog == "print";
-  QCOMPARE(child(dlg.get(), "ChBoxAxis")->text(), QString(print ? "Печатать" : "Отображать"));
-  QCOMPARE(child(dlg.get(), "ChBoxKzam")->text(), QString(print ? "Окружность" : "Окружности"));
+  QCOMPARE(child(dlg.get(), "ChBoxAxis")->text().remove('&'), QString(print ? "Печатать" : "Отображать"));
+  QCOMPARE(child(dlg.get(), "ChBoxKzam")->text().remove('&'), QString(print ? "Окружность" : "Окружности"));
 }
 
 void TestNastrRis::samplesCommittedOnlyByYes() {
@@ -305,7 +312,9 @@ void TestNastrRis::defaultThenCancelKeepsBoxesButSetsColours() {
     QVERIFY(child(&dlg, "ChBoxTxtNagr")->isChecked());
     QVERIFY(!child(&dlg, "ChBoxRemember")->isChecked());
     QVERIFY(child<QRadioButton>(&dlg, "RadioGroupZameriItem0")->isChecked());
-    QCOMPARE(child<QLabel>(&dlg, "LblFontAxis")->font().family(), dlg.font().family());
+    // The fonts of a fresh installation, not the dialog's own.
+    for (int row = 0; row < 5; ++row) QCOMPARE(dlg.SampleFont(row), FontSpec());
+    QCOMPARE(child<QLabel>(&dlg, "LblFontAxis")->font().family(), ToQFont(FontSpec()).family());
     QCOMPARE(dlg.SampleColor(TFNastrRis::ColorId), std::int32_t(0x80000005u));
     press(&dlg, "BitBtnCancel");
   }
@@ -567,3 +576,149 @@ void TestNastrRis::enterIsYesEscapeIsCancel() {
 
 QTEST_MAIN(TestNastrRis)
 #include "test_nastrris.moc"
+
+void TestNastrRis::fontColourChosenBesideTheSample() {
+  Fixture f;
+  const QColor green(0, 128, 0);
+  for (bool yes : {false, true}) {
+    f.dialogs.colors = {green};
+    TFNastrRis dlg(f.settings, *f.ini, f.dialogs);
+    press(&dlg, "BtnFontColorZameri");
+    press(&dlg, "BtnFontColorId");  // cancelled: the queue is empty
+    QCOMPARE(child<QLabel>(&dlg, "LblFontZameri")->palette().color(QPalette::WindowText), green);
+    QCOMPARE(dlg.SampleFont(TFNastrRis::FontZameri).Color, FromQColor(green));
+    QCOMPARE(dlg.SampleFont(TFNastrRis::FontId).Color, FontSpec().Color);
+    // The face stays what it was.
+    QCOMPARE(dlg.SampleFont(TFNastrRis::FontZameri).Name, FontSpec().Name);
+    press(&dlg, yes ? "BitBtnYes" : "BitBtnCancel");
+    if (!yes) QCOMPARE(f.settings.FontZameriRis, FontSpec());
+  }
+  QCOMPARE(f.settings.FontZameriRis.Color, FromQColor(green));
+  QCOMPARE(f.settings.FontMemoId, FontSpec());
+  {
+    TFNastrRis dlg(f.settings, *f.ini, f.dialogs);
+    press(&dlg, "BitBtnDefault");
+    QCOMPARE(dlg.SampleFont(TFNastrRis::FontZameri).Color, FontSpec().Color);
+  }
+}
+
+void TestNastrRis::yesAfterUncheckingRememberWritesTheScreen_data() {
+  QTest::addColumn<QString>("dialog");
+  QTest::addColumn<bool>("rememberedBefore");
+  QTest::addColumn<bool>("byDefault");  // "По умолчанию", else the box by hand
+  for (const char* d : {"ris", "print"}) {
+    QTest::addRow("%s remembered, reset", d) << d << true << true;
+    QTest::addRow("%s remembered, box unchecked", d) << d << true << false;
+    QTest::addRow("%s not remembered, reset", d) << d << false << true;
+  }
+}
+
+void TestNastrRis::yesAfterUncheckingRememberWritesTheScreen() {
+  QFETCH(QString, dialog);
+  QFETCH(bool, rememberedBefore);
+  QFETCH(bool, byDefault);
+  Fixture f;
+  DiagramSettings& s = f.settings;
+  // Remembered values unlike the defaults, in the file and in force.
+  s.Ris.Remember = s.Print.Remember = rememberedBefore;
+  s.Ris.Flags.ALLText = s.Print.G.ALLText = false;
+  s.Ris.Flags.ZamerVektor = s.Print.G.ZamerVektor = true;
+  s.Ris.IZameriIN = 1;
+  s.Print.TText = false;
+  s.AxisColor = 0x0000FF;
+  s.FontAxisRis.Name = QStringLiteral("DejaVu Serif");
+  s.FontAxisRis.Color = 0x00FF00;
+  {
+    DiagramSettings stored = s;
+    stored.Ris.Remember = stored.Print.Remember = true;
+    WriteRisSettings(*f.ini, stored);
+    WritePrintSettings(*f.ini, stored);
+    f.ini->IniWriteBool("NastrRis", "Remember", rememberedBefore);
+    f.ini->IniWriteBool("NastrPrint", "Remember", rememberedBefore);
+  }
+  const DiagramSettings before = s;
+  {
+    auto dlg = f.open(dialog);
+    if (byDefault) {
+      press(dlg.get(), "BitBtnDefault");
+    } else {
+      child(dlg.get(), "ChBoxVektora")->click();
+      child(dlg.get(), "ChBoxRemember")->click();
+    }
+    QVERIFY(!child(dlg.get(), "ChBoxRemember")->isChecked());
+    press(dlg.get(), "BitBtnYes");
+  }
+  // The next start: what the file gives back.
+  DiagramSettings next;
+  ReadRisSettings(*f.ini, next);
+  ReadPrintSettings(*f.ini, next);
+  ReadDiagrammaBrush(*f.ini, next);
+  QVERIFY(!(dialog == "ris" ? next.Ris.Remember : next.Print.Remember));
+  if (dialog == "ris") {
+    QVERIFY(!s.Ris.Flags.ZamerVektor);
+    const bool committed = rememberedBefore;
+    QCOMPARE(next.Ris.Flags, committed ? s.Ris.Flags : before.Ris.Flags);
+    QCOMPARE(next.Ris.IZameriIN, committed ? s.Ris.IZameriIN : before.Ris.IZameriIN);
+    QCOMPARE(next.FontAxisRis, committed ? s.FontAxisRis : before.FontAxisRis);
+    QCOMPARE(next.AxisColor, committed ? s.AxisColor : before.AxisColor);
+    // The print keys are not the ris dialog's business.
+    QCOMPARE(next.Print.G, before.Print.G);
+  } else {
+    QVERIFY(!s.Print.G.ZamerVektor);
+    QCOMPARE(next.Print.G, rememberedBefore ? s.Print.G : before.Print.G);
+    QCOMPARE(next.Print.TText, rememberedBefore ? s.Print.TText : before.Print.TText);
+    QCOMPARE(next.Ris.Flags, before.Ris.Flags);
+  }
+}
+
+void TestNastrRis::colourSampleFramedInContrast_data() {
+  QTest::addColumn<QColor>("colour");
+  QTest::newRow("white") << QColor(Qt::white);
+  QTest::newRow("black") << QColor(Qt::black);
+  QTest::newRow("light grey") << QColor(230, 230, 230);
+  QTest::newRow("yellow") << QColor(255, 255, 0);
+}
+
+void TestNastrRis::colourSampleFramedInContrast() {
+  QFETCH(QColor, colour);
+  Fixture f;
+  f.settings.DiagrammaBrush = FromQColor(colour);
+  TFNastrRis dlg(f.settings, *f.ini, f.dialogs);
+  for (const char* n : {"LblColorFon", "LblFontHki"}) {
+    auto* sample = child<QLabel>(&dlg, QLatin1String(n));
+    const QImage img = sample->grab().toImage();
+    const QColor inside = img.pixelColor(img.width() / 2, img.height() / 2);
+    // The frame, one pixel in, stands out from the fill.
+    const QColor edge = img.pixelColor(1, img.height() / 2);
+    const int diff = std::abs(edge.red() - colour.red()) + std::abs(edge.green() - colour.green()) +
+                     std::abs(edge.blue() - colour.blue());
+    QVERIFY2(diff > 300, n);
+    if (n[3] == 'C') QCOMPARE(inside, colour);
+  }
+}
+
+void TestNastrRis::focusedButtonFramed() {
+  Fixture f;
+  FocusFrameStyle style;
+  TFNastrRis dlg(f.settings, *f.ini, f.dialogs);
+  auto* cancel = child<QPushButton>(&dlg, "BitBtnCancel");
+  cancel->setStyle(&style);
+  dlg.show();
+  QApplication::setActiveWindow(&dlg);
+  QVERIFY(QTest::qWaitForWindowActive(&dlg));
+  auto highlighted = [&] {
+    const QImage img = cancel->grab().toImage();
+    const QColor h = cancel->palette().color(QPalette::Active, QPalette::Highlight);
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) n += img.pixelColor(x, y) == h;
+    return n;
+  };
+  child<QPushButton>(&dlg, "BitBtnDefault")->setFocus();
+  const int unfocused = highlighted();
+  cancel->setFocus();
+  QVERIFY(cancel->hasFocus());
+  // A frame round the caption: many pixels, not a corner.
+  QVERIFY2(highlighted() > unfocused + 2 * cancel->width() / 3, "no focus frame");
+  cancel->setStyle(nullptr);
+}

@@ -97,7 +97,7 @@ void TestRis::layoutAndHints() {
     QCOMPARE(b->property("imageIndex").toInt(), i);
     QVERIFY(!b->toolTip().isEmpty());
   }
-  QCOMPARE(ris->findChild<QToolButton*>("TBtnMkrupnee")->toolTip(), QStringLiteral("Масштаб увеличить"));
+  QCOMPARE(ris->findChild<QToolButton*>("TBtnMkrupnee")->toolTip(), QStringLiteral("Масштаб увеличить (Ctrl++)"));
   QCOMPARE(ris->findChild<QToolButton*>("TBtnNastrPrint")->toolTip(), QStringLiteral("Настройка печати..."));
   // The diagram left of the text, status panels 180 and 50 wide.
   QWidget* panelRis = ris->findChild<QWidget*>("PanelRis");

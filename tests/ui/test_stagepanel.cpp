@@ -167,8 +167,8 @@ void TestStagePanel::keyFilter_data() {
   QTest::addColumn<bool>("modified");
   QTest::newRow("comma") << 1 << "EdtZust" << "1,5" << "1.5" << true;
   QTest::newRow("be") << 1 << "EdtZust" << QStringLiteral("2б5") << "2.5" << true;
-  QTest::newRow("slash and yu") << 2 << "Edtb1" << QStringLiteral("1/2Ю") << "1.2." << true;
-  QTest::newRow("capital be, yu") << 3 << "EdtX" << QStringLiteral("Б3ю") << ".3." << true;
+  QTest::newRow("slash and yu") << 2 << "Edtb1" << QStringLiteral("1/2Ю") << "1.2" << true;
+  QTest::newRow("capital be, yu") << 3 << "EdtX" << QStringLiteral("Б3ю") << ".3" << true;
   QTest::newRow("letters") << 1 << "EdtZust" << QStringLiteral("abцZ ") << "" << false;
   QTest::newRow("minus unsigned") << 1 << "EdtZust" << "-" << "" << false;
   QTest::newRow("minus Fmch") << 1 << "EdtFmch" << "-7" << "7" << true;
@@ -209,30 +209,53 @@ void TestStagePanel::paste_data() {
   QTest::addColumn<QString>("clip");
   QTest::addColumn<QString>("after");
   QTest::addColumn<bool>("modified");
-  QTest::newRow("ctrl+v filtered") << 1 << "EdtZust" << "" << false << "ctrl+v"
-                                   << QStringLiteral(" 1,5 Ом\n") << "1.5" << true;
-  QTest::newRow("shift+insert filtered") << 2 << "Edtb1" << "" << false << "shift+insert"
-                                         << QStringLiteral("2б5") << "2.5" << true;
-  QTest::newRow("menu filtered") << 1 << "EdtZust" << "" << false << "menu"
-                                 << QStringLiteral("abc12,5") << "12.5" << true;
+  QTest::addColumn<QString>("message");  // of a refused paste
+  const QString zust = QStringLiteral("Z уст., ОМ/Ф =");
+  auto invalid = [](const QString& label, const QString& text) {
+    return StagePanel::InvalidValueText(label, text);
+  };
+  // A pasted text is a number as a whole or is refused with the message of
+  // a typed value: it is never filtered into another number.
+  QTest::newRow("ctrl+v spreadsheet cell") << 1 << "EdtZust" << "" << false << "ctrl+v"
+                                           << QStringLiteral(" 1,5\r\n") << "1.5" << true << "";
+  QTest::newRow("ctrl+v with a unit") << 1 << "EdtZust" << "" << false << "ctrl+v"
+                                      << QStringLiteral(" 1,5 Ом\n") << "" << false
+                                      << invalid(zust, QStringLiteral("1,5 Ом"));
+  QTest::newRow("exponent") << 1 << "EdtZust" << "" << false << "ctrl+v" << "1.5e3" << "1.5e3"
+                            << true << "";
+  QTest::newRow("shift+insert comma") << 2 << "Edtb1" << "" << false << "shift+insert"
+                                      << QStringLiteral("2,5") << "2.5" << true << "";
+  QTest::newRow("shift+insert be") << 2 << "Edtb1" << "" << false << "shift+insert"
+                                   << QStringLiteral("2б5") << "" << false
+                                   << invalid(QStringLiteral("b1="), QStringLiteral("2б5"));
+  QTest::newRow("menu letters") << 1 << "EdtZust" << "" << false << "menu"
+                                << QStringLiteral("abc12,5") << "" << false
+                                << invalid(zust, QStringLiteral("abc12,5"));
   QTest::newRow("menu in Russian") << 1 << "EdtZust" << "" << false << "menu-ru"
-                                   << QStringLiteral("x7") << "7" << true;
-  QTest::newRow("drop filtered") << 1 << "EdtZust" << "12" << false << "drop"
-                                 << QStringLiteral("3,4x") << "123.4" << true;
-  QTest::newRow("cut to length") << 1 << "EdtSm1" << "12" << false << "ctrl+v" << "3456789"
-                                 << "12345" << true;
+                                   << QStringLiteral("7") << "7" << true << "";
+  QTest::newRow("drop at the end") << 1 << "EdtZust" << "12" << false << "drop"
+                                   << QStringLiteral("3,4") << "123.4" << true << "";
+  QTest::newRow("drop makes a second point") << 1 << "EdtZust" << "1.2" << false << "drop"
+                                             << QStringLiteral("3,4") << "1.2" << false
+                                             << invalid(zust, QStringLiteral("3,4"));
+  QTest::newRow("too long is not cut") << 1 << "EdtSm1" << "12" << false << "ctrl+v" << "3456789"
+                                       << "12" << false
+                                       << invalid(QStringLiteral("Смещение в 1 кв.="), "3456789");
   QTest::newRow("selection makes room") << 1 << "EdtKsg" << "0.25" << true << "ctrl+v"
-                                        << "0.125" << "0.12" << true;
+                                        << "0.5" << "0.5" << true << "";
   QTest::newRow("full edit") << 1 << "EdtKsg" << "0.25" << false << "ctrl+v" << "1" << "0.25"
-                             << true;
+                             << false << invalid(QStringLiteral("Kсж.эл. ="), "1");
   QTest::newRow("minus signed") << 3 << "EdtF1" << "" << false << "ctrl+v" << "-12,5"
-                                << "-12.5" << true;
-  QTest::newRow("minus unsigned") << 1 << "EdtZust" << "" << false << "menu" << "-12" << "12"
-                                  << true;
-  QTest::newRow("nothing accepted") << 1 << "EdtZust" << "7" << true << "ctrl+v"
-                                    << QStringLiteral("Ом") << "7" << false;
+                                << "-12.5" << true << "";
+  QTest::newRow("minus unsigned") << 1 << "EdtZust" << "" << false << "menu" << "-40" << ""
+                                  << false << StagePanel::NonNegativeText(zust);
+  QTest::newRow("too large") << 1 << "EdtZust" << "" << false << "ctrl+v" << "1e39" << ""
+                             << false << StagePanel::TooLargeText(zust, "1e39");
+  QTest::newRow("nothing usable") << 1 << "EdtZust" << "7" << true << "ctrl+v"
+                                  << QStringLiteral("Ом") << "7" << false
+                                  << invalid(zust, QStringLiteral("Ом"));
   QTest::newRow("comment unfiltered") << 1 << "EdtComment" << "" << false << "ctrl+v"
-                                      << "a,b" << "a,b" << true;
+                                      << "a,b" << "a,b" << true << "";
 }
 
 void TestStagePanel::paste() {
@@ -244,6 +267,7 @@ void TestStagePanel::paste() {
   QFETCH(QString, clip);
   QFETCH(QString, after);
   QFETCH(bool, modified);
+  QFETCH(QString, message);
   QTranslator russian;
   if (how == QLatin1String("menu-ru")) {
     QVERIFY(russian.load(QStringLiteral("qtbase_ru"),
@@ -294,6 +318,7 @@ void TestStagePanel::paste() {
   QCoreApplication::removeTranslator(&russian);
   QCOMPARE(e->text(), after);
   QCOMPARE(f.model.FlagModified, modified);
+  QCOMPARE(f.messages.texts(), message.isEmpty() ? QStringList() : QStringList{message});
 }
 
 // The edit's own shortcuts pass the filter: select all, copy, cut, undo,
@@ -317,10 +342,10 @@ void TestStagePanel::editShortcuts() {
   QCOMPARE(e->text(), QStringLiteral("12.5"));
   QVERIFY(f.model.FlagModified);
   // A paste is one step to undo.
-  QGuiApplication::clipboard()->setText(QStringLiteral("7,7"));
+  QGuiApplication::clipboard()->setText(QStringLiteral("77"));
   e->end(false);
   QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
-  QCOMPARE(e->text(), QStringLiteral("12.57.7"));
+  QCOMPARE(e->text(), QStringLiteral("12.577"));
   QTest::keyClick(e, Qt::Key_Z, Qt::ControlModifier);
   QCOMPARE(e->text(), QStringLiteral("12.5"));
   e->setSelection(0, 2);

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -31,6 +32,7 @@
 #include "ui/dialogs.h"
 #include "ui/atscheme.h"
 #include "ui/formgeometry.h"
+#include "ui/stagepanel.h"
 #include "ui/uhka.h"
 #include "ui/uris.h"
 #include "ui/zamertable.h"
@@ -134,7 +136,11 @@ class TestUvvod : public QObject {
   void circleSampleStyle();
   void coefficientEdits_data();
   void coefficientEdits();
+  void coefficientPaste_data();
+  void coefficientPaste();
   void kzamShownAndReadBack();
+  void coefficientCheckedAtCalculation_data();
+  void coefficientCheckedAtCalculation();
   void refillAtgSettings_data();
   void refillAtgSettings();
   void refillLineSettings();
@@ -530,7 +536,7 @@ void TestUvvod::coefficientEdits_data() {
   QTest::addColumn<QString>("typed");
   QTest::addColumn<QString>("text");
   QTest::newRow("K зам. decimal comma") << "EdtKza" << "1,5" << "1.5";
-  QTest::newRow("K зам. Cyrillic б and ю") << "EdtKza" << "2б5ю" << "2.5.";
+  QTest::newRow("K зам. Cyrillic б and ю") << "EdtKza" << "2б5ю" << "2.5";
   QTest::newRow("K зам. takes no minus") << "EdtKza" << "-2" << "2";
   QTest::newRow("K зам. drops letters") << "EdtKza" << "1x2" << "12";
   QTest::newRow("K зам. five characters") << "EdtKza" << "1234567" << "12345";
@@ -538,6 +544,43 @@ void TestUvvod::coefficientEdits_data() {
   QTest::newRow("Xв is signed") << "EdtXv" << "-12.5" << "-12.5";
   QTest::newRow("Хс is signed") << "EdtXs" << "-0/7" << "-0.7";
   QTest::newRow("К самоз. takes no minus") << "EdtKsz" << "-1,2" << "1.2";
+  QTest::newRow("Хс takes one separator") << "EdtXs" << "1.2.3" << "1.23";
+  QTest::newRow("K зам. one separator, comma") << "EdtKza" << "1,2,5" << "1.25";
+}
+
+// A paste into a coefficient edit is a number as a whole, or it is refused
+// with the message of its caption and the edit keeps its text.
+void TestUvvod::coefficientPaste_data() {
+  QTest::addColumn<QString>("edit");
+  QTest::addColumn<QString>("clip");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("message");
+  QTest::newRow("Xв exponent") << "EdtXv" << "1.5e3" << "1.5e3" << "";
+  QTest::newRow("Хс decimal comma") << "EdtXs" << "-0,75\n" << "-0.75" << "";
+  QTest::newRow("К самоз. negative") << "EdtKsz" << "-40" << "7"
+                                     << StagePanel::NonNegativeText(QStringLiteral("К самоз. ="));
+  QTest::newRow("Кт with a unit") << "EdtKt" << "2 о.е." << "7"
+                                  << StagePanel::InvalidValueText(QStringLiteral("Кт ="),
+                                                                  QStringLiteral("2 о.е."));
+  QTest::newRow("K зам. too long") << "EdtKza" << "1.23456" << "7"
+                                   << StagePanel::InvalidValueText(QStringLiteral("K зам. ="),
+                                                                   QStringLiteral("1.23456"));
+}
+
+void TestUvvod::coefficientPaste() {
+  QFETCH(QString, edit);
+  QFETCH(QString, clip);
+  QFETCH(QString, text);
+  QFETCH(QString, message);
+  Window f(FlagATATG);
+  QLineEdit* e = f.edit(edit.toLatin1().constData());
+  QVERIFY(e);
+  e->setText(QStringLiteral("7"));
+  e->selectAll();
+  QApplication::clipboard()->setText(clip);
+  QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+  QCOMPARE(e->text(), text);
+  QCOMPARE(f.messages.texts(), message.isEmpty() ? QStringList() : QStringList{message});
 }
 
 void TestUvvod::coefficientEdits() {
@@ -552,6 +595,44 @@ void TestUvvod::coefficientEdits() {
   TypeText(e, typed);
   QCOMPARE(e->text(), text);
   QVERIFY(f.model.FlagModified);
+}
+
+// "Расчет" with a coefficient edit that cannot be read, or K зам. below 1:
+// a message names it, the focus is on it, and nothing is calculated.
+void TestUvvod::coefficientCheckedAtCalculation_data() {
+  QTest::addColumn<int>("page");     // the K зам. edit of this page, or -1
+  QTest::addColumn<QString>("edit");  // else the edit of this name
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("message");
+  const QString again = QStringLiteral("\rВводите внимательнее!");
+  QTest::newRow("K зам. below 1") << int(KindKZ) << "" << "0.5"
+                                  << QStringLiteral("Величина может принимать значения не меньше 1 "
+                                                    "\rK зам. =0.5") + again;
+  QTest::newRow("K зам. no number") << int(KindSZ) << "" << "."
+                                    << StagePanel::InvalidValueText(QStringLiteral("K зам. ="), ".");
+  QTest::newRow("К самоз. no number") << -1 << "EdtKsz" << "."
+                                      << StagePanel::InvalidValueText(QStringLiteral("К самоз. ="), ".");
+  QTest::newRow("K зам. of 1 is good") << int(KindKZ) << "" << "1" << "";
+}
+
+void TestUvvod::coefficientCheckedAtCalculation() {
+  QFETCH(int, page);
+  QFETCH(QString, edit);
+  QFETCH(QString, text);
+  QFETCH(QString, message);
+  Window f(FlagATVL);
+  f.w->show();
+  QVERIFY(QTest::qWaitForWindowExposed(f.w.get()));
+  QLineEdit* e = page >= 0 ? f.w->KzamEdit(page) : f.edit(edit.toLatin1().constData());
+  QVERIFY(e);
+  e->setText(text);
+  f.w->PageControl()->setCurrentIndex(KindNagrVL);
+  f.messages.clear();
+  f.w->Action(QStringLiteral("MRas"))->trigger();
+  QCOMPARE(f.messages.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+  if (message.isEmpty()) return;
+  QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(e));
+  QCOMPARE(f.w->PageControl()->currentIndex(), page >= 0 ? page : int(KindSZ));
 }
 
 void TestUvvod::kzamShownAndReadBack() {

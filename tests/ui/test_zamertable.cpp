@@ -7,11 +7,15 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QToolTip>
+#include <QUndoStack>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
 #include <memory>
 
+#include "edit/edit.h"
+#include "model/limits.h"
 #include "ui/ugraphprim.h"
 #include "ui/zamertable.h"
 
@@ -606,22 +610,29 @@ class TestZamerTable : public QObject {
   }
 
   // The clipboard keys on a chosen cell, its editor not open: the paste
-  // replaces the cell text through the column's filter and is stored on
-  // leaving; Ctrl+C copies the cell text.
+  // replaces the cell text when it is a number of the column as a whole and
+  // is stored on leaving; anything else is refused with the message of a
+  // typed value; Ctrl+C copies the cell text.
   void clipboardOnChosenCell_data() {
     QTest::addColumn<int>("col");
     QTest::addColumn<bool>("shiftInsert");
     QTest::addColumn<QString>("clip");
     QTest::addColumn<QString>("cell");
-    QTest::newRow("Ctrl+V, non-negative column") << 3 << false << "-2,5x" << "2.5";
-    QTest::newRow("Shift+Insert, non-negative column") << 2 << true << "-7,25" << "7.25";
-    QTest::newRow("Ctrl+V, comment") << 10 << false << "a,b" << "a,b";
+    QTest::addColumn<QString>("message");
+    QTest::newRow("Ctrl+V, decimal comma") << 3 << false << "2,5" << "2.5" << "";
+    QTest::newRow("Ctrl+V, exponent") << 3 << false << "1.5e3" << "1.5e3" << "";
+    QTest::newRow("Ctrl+V, a unit") << 3 << false << "2,5x" << "9"
+                                    << CellFaultText(3, 2, "2,5x", PasteFault::NotANumber);
+    QTest::newRow("Shift+Insert, negative") << 2 << true << "-40" << "9"
+                                            << CellFaultText(2, 2, "-40", PasteFault::Negative);
+    QTest::newRow("Ctrl+V, comment") << 10 << false << "a,b" << "a,b" << "";
   }
   void clipboardOnChosenCell() {
     QFETCH(int, col);
     QFETCH(bool, shiftInsert);
     QFETCH(QString, clip);
     QFETCH(QString, cell);
+    QFETCH(QString, message);
     Fixture f(KindSZ);
     QVERIFY(f.activate());
     QVERIFY(f.enter(col, 2, "9"));
@@ -634,9 +645,10 @@ class TestZamerTable : public QObject {
     else
       QTest::keySequence(f.table, QKeySequence::Paste);
     QCOMPARE(f.table->CellText(col, 2), cell);
+    QCOMPARE(f.messages.texts(), message.isEmpty() ? QStringList() : QStringList{message});
     f.other->setFocus();
     QCOMPARE(f.table->CellText(col, 2), cell);
-    QVERIFY(f.model.FlagModified);
+    QCOMPARE(f.model.FlagModified, message.isEmpty());
 
     f.table->setFocus();
     f.table->SetCurrentCell(col, 2);
@@ -803,6 +815,217 @@ class TestZamerTable : public QObject {
         const QString label = PriznakLabel(page, p, form);
         QVERIFY2(f.table->columnWidth(1) >= fm.horizontalAdvance(label) + 4, qPrintable(label));
       }
+  }
+
+  // Six-digit results and long inputs fit their columns after the records
+  // change; a comment wider than its column shows whole in its tooltip.
+  void numbersFit_data() {
+    QTest::addColumn<int>("col");
+    QTest::addColumn<float>("value");
+    QTest::newRow("R six digits negative") << 5 << -137852.0f;
+    QTest::newRow("X six digits negative") << 6 << -999999.0f;
+  }
+  void numbersFit() {
+    QFETCH(int, col);
+    QFETCH(float, value);
+    Fixture f(KindKZ);
+    QVERIFY(f.activate());
+    float* field = FieldByName(f.rec(2), KindKZ, col == 5 ? "R" : "X");
+    *field = value;
+    f.table->Repaint();
+    QCoreApplication::processEvents();
+    const QString shown = f.painted(col, 2);
+    QVERIFY(!shown.isEmpty());
+    QVERIFY2(f.table->columnWidth(col) >= f.table->fontMetrics().horizontalAdvance(shown) + 4,
+             qPrintable(shown));
+    if (const QByteArray dir = qgetenv("MOVAREX_SHOTS_DIR"); !dir.isEmpty())
+      f.host.grab().save(QString::fromLocal8Bit(dir) + "/table_fit_" + QString::number(col) + ".png");
+  }
+  void longCommentTooltip() {
+    Fixture f(KindKZ);
+    QVERIFY(f.activate());
+    const QString comment = QString(80, QChar('x')) + QStringLiteral(" конец");
+    f.rec(1)->Comment = comment;
+    f.table->Repaint();
+    QCoreApplication::processEvents();
+    const QRect r = f.table->visualRect(f.table->model()->index(0, 10));
+    QVERIFY(f.table->fontMetrics().horizontalAdvance(comment) > r.width());
+    QHelpEvent help(QEvent::ToolTip, r.center(), f.table->viewport()->mapToGlobal(r.center()));
+    QCoreApplication::sendEvent(f.table->viewport(), &help);
+    QTRY_COMPARE(QToolTip::text(), comment);
+    QToolTip::hideText();
+  }
+
+  // A block from a spreadsheet pasted at the current cell: to the right
+  // (over "Вид") and down, rows added as needed, each value by its column's
+  // rule, one undo step; one bad value refuses it all with one message.
+  void blockPaste_data() {
+    QTest::addColumn<int>("col");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("padTo");  // records before the paste, 0 as made
+    QTest::addColumn<QString>("clip");
+    QTest::addColumn<QStringList>("expect");  // "row field value" after the paste
+    QTest::addColumn<int>("count");           // records after the paste
+    QTest::addColumn<QString>("message");
+    QTest::newRow("LF, decimal comma")
+        << 2 << 1 << 0 << "1,5\t2\n3\t4,25\n" << QStringList{"1 U 1.5", "1 I 2", "2 U 3", "2 I 4.25"}
+        << 10 << "";
+    QTest::newRow("CRLF, point, over Вид into the comment")
+        << 8 << 2 << 0 << QStringLiteral("45\tпервый\r\n-30.5\t\"a\tb\"\r\n")
+        << QStringList{"2 Fz 45", "2 C первый", "3 Fz -30.5", "3 C a\tb"} << 10 << "";
+    QTest::newRow("exponent, angle brought into range, blank cell empties")
+        << 4 << 1 << 0 << "1.5e2\t\n190\t-2E1\n" << QStringList{"1 F 150", "1 R e", "2 F -170", "2 R -20"}
+        << 10 << "";
+    QTest::newRow("rows added") << 5 << 9 << 0 << "1\n2\n3\n4"
+                                << QStringList{"9 R 1", "12 R 4"} << 12 << "";
+    QTest::newRow("up to the limit") << 2 << 998 << 998 << "1\n2" << QStringList{"999 U 2"} << 999
+                                     << "";
+    QTest::newRow("bad value names its cell")
+        << 2 << 1 << 0 << "1\t2\n3\tx\n" << QStringList{"1 U e", "2 U e"} << 10
+        << CellFaultText(3, 2, "x", PasteFault::NotANumber);
+    QTest::newRow("negative in a non-negative column")
+        << 6 << 3 << 0 << "-1\t-5\n" << QStringList{"3 X e"} << 10
+        << CellFaultText(7, 3, "-5", PasteFault::Negative);
+    QTest::newRow("too wide") << 8 << 1 << 0 << "1\tx\ty\n" << QStringList{"1 Fz e"} << 10
+                              << QStringLiteral("Вставляемый блок не помещается в таблицу: в нём 3 "
+                                                "столбцов, а от ячейки [ 8 , 1 ] вправо их 2.");
+    QTest::newRow("past the limit") << 2 << 998 << 998 << "1\n2\n3" << QStringList{"998 U e"}
+                                    << 998
+                                    << QStringLiteral("Вставка не выполнена: Замеров в списке стало "
+                                                      "бы больше 999.");
+  }
+  void blockPaste() {
+    QFETCH(int, col);
+    QFETCH(int, row);
+    QFETCH(int, padTo);
+    QFETCH(QString, clip);
+    QFETCH(QStringList, expect);
+    QFETCH(int, count);
+    QFETCH(QString, message);
+    Fixture f(KindKZ);
+    QVERIFY(f.activate());
+    if (padTo > 0) {
+      Edit::SetRecordCount(f.model, KindKZ, std::size_t(padTo));
+      f.table->SetRowCount(0);
+    }
+    const int steps = Edit::Of(f.model).Stack().count();
+    const std::size_t before = f.model.Zameri.Count(KindKZ);
+    f.table->setFocus();
+    f.table->SetCurrentCell(col, row);
+    QApplication::clipboard()->setText(clip);
+    QTest::keySequence(f.table, QKeySequence::Paste);
+    QCOMPARE(f.messages.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(int(f.model.Zameri.Count(KindKZ)), count);
+    QCOMPARE(f.table->RowCount(), count + 1);
+    for (const QString& e : expect) {
+      const QStringList p = e.split(' ');
+      TZamer* z = f.rec(p[0].toInt());
+      QVERIFY2(z, qPrintable(e));
+      if (p[1] == "C") {
+        QCOMPARE(z->Comment, e.section(' ', 2));
+      } else if (p[2] == "e") {
+        QVERIFY2(IsEmptyValue(*FieldByName(z, KindKZ, p[1])), qPrintable(e));
+      } else {
+        QCOMPARE(*FieldByName(z, KindKZ, p[1]), p[2].toFloat());
+      }
+    }
+    QCOMPARE(Edit::Of(f.model).Stack().count(), steps + (message.isEmpty() ? 1 : 0));
+    if (!message.isEmpty()) return;
+    // One undo gives the list back as it was.
+    Edit::Of(f.model).Undo();
+    QCOMPARE(f.model.Zameri.Count(KindKZ), before);
+    const QStringList first = expect.front().split(' ');
+    if (first[1] != "C" && std::size_t(first[0].toInt()) <= before)
+      QVERIFY(IsEmptyValue(*FieldByName(f.rec(first[0].toInt()), KindKZ, first[1])));
+  }
+
+  // Ctrl+A and Ctrl+C: the whole table as a tab-separated block with the
+  // header row, the numbers as shown; a copied block pasted elsewhere gives
+  // the same values (its header row skipped).
+  void copyBlock() {
+    Fixture f(KindKZ);
+    QVERIFY(f.activate());
+    f.rec(1)->U = 110.0f;
+    f.rec(1)->R = -137852.0f;
+    f.rec(1)->Comment = QStringLiteral("a\tb");
+    f.rec(2)->I = 0.25f;
+    f.table->Repaint();
+    f.table->setFocus();
+    f.table->SetCurrentCell(2, 1);
+    QTest::keySequence(f.table, QKeySequence::SelectAll);
+    QApplication::clipboard()->clear();
+    QTest::keySequence(f.table, QKeySequence::Copy);
+    const QStringList lines = QApplication::clipboard()->text().split('\n');
+    QCOMPARE(lines.size(), 1 + 10 + 1);  // header, ten rows, the final line end
+    QCOMPARE(lines[0], QStringLiteral("Uр,кВ\tIр,кА\tFр,град\tRзам,Ом\tXзам,Ом\tZзам,Ом\tFзам,"
+                                      "град\tКомментарий"));
+    QCOMPARE(lines[1], QStringLiteral("110.00\t\t\t-137852.00\t\t\t\t\"a\tb\""));
+    QCOMPARE(lines[2], QStringLiteral("\t0.25\t\t\t\t\t\t"));
+
+    // The block pasted at row 5 gives the same records there.
+    f.table->SetCurrentCell(2, 5);
+    QTest::keySequence(f.table, QKeySequence::Paste);
+    QCOMPARE(f.messages.texts(), QStringList());
+    QCOMPARE(int(f.model.Zameri.Count(KindKZ)), 14);
+    QCOMPARE(f.rec(5)->U, 110.0f);
+    QCOMPARE(f.rec(5)->R, -137852.0f);
+    QCOMPARE(f.rec(5)->Comment, QStringLiteral("a\tb"));
+    QCOMPARE(f.rec(6)->I, 0.25f);
+  }
+
+  // Ctrl++ puts a row in above the current one, Ctrl+- takes the selected
+  // rows out; each is one undo step, and the numbers follow the rows.
+  void insertAndDeleteRows() {
+    Fixture f(KindKZ);
+    QVERIFY(f.activate());
+    auto values = [&] {
+      QList<float> l;
+      for (std::size_t i = 0; i < f.model.Zameri.Count(KindKZ); ++i)
+        l << (IsEmptyValue(f.model.Zameri.At(KindKZ, i)->U) ? 0.0f : f.model.Zameri.At(KindKZ, i)->U);
+      return l;
+    };
+    for (int row = 1; row <= 10; ++row) f.rec(row)->U = float(row);
+    QUndoStack& stack = Edit::Of(f.model).Stack();
+    f.table->setFocus();
+    f.table->SetCurrentCell(3, 3);
+    QTest::keyClick(f.table, Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(values(), (QList<float>{1, 2, 0, 3, 4, 5, 6, 7, 8, 9, 10}));
+    QCOMPARE(f.table->RowCount(), 12);
+    QCOMPARE(f.painted(0, 11), QStringLiteral("11"));
+    QCOMPARE(f.table->CurrentRow(), 3);
+    QCOMPARE(stack.count(), 1);
+
+    // Rows 2 to 4 selected (a click, then Shift with a click).
+    QTest::mouseClick(f.table->viewport(), Qt::LeftButton, {}, f.cellCentre(3, 2));
+    QTest::mouseClick(f.table->viewport(), Qt::LeftButton, Qt::ShiftModifier, f.cellCentre(4, 4));
+    QTest::keyClick(f.table, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(values(), (QList<float>{1, 4, 5, 6, 7, 8, 9, 10}));
+    QCOMPARE(f.table->RowCount(), 9);
+    QCOMPARE(stack.count(), 2);
+    Edit::Of(f.model).Undo();
+    QCOMPARE(values(), (QList<float>{1, 2, 0, 3, 4, 5, 6, 7, 8, 9, 10}));
+    Edit::Of(f.model).Undo();
+    QCOMPARE(values(), (QList<float>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    Edit::Of(f.model).Redo();
+    Edit::Of(f.model).Redo();
+    QCOMPARE(values(), (QList<float>{1, 4, 5, 6, 7, 8, 9, 10}));
+    QCOMPARE(f.messages.count(), 0);
+
+    // Every row selected: refused, nothing changes.
+    f.table->SetRowCount(0);
+    f.table->SetCurrentCell(2, 1);
+    QTest::keySequence(f.table, QKeySequence::SelectAll);
+    QTest::keyClick(f.table, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(f.messages.count(), 1);
+    QCOMPARE(values().size(), 8);
+    // A list at its limit takes no new row.
+    f.messages.clear();
+    Edit::SetRecordCount(f.model, KindKZ, std::size_t(MaxRecordsPerList));
+    f.table->SetRowCount(0);
+    f.table->SetCurrentCell(2, 1);
+    QTest::keyClick(f.table, Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(f.messages.count(), 1);
+    QCOMPARE(int(f.model.Zameri.Count(KindKZ)), MaxRecordsPerList);
   }
 
   // The current cell survives the switch from 14 to 11 columns: column 9

@@ -1,0 +1,1 @@
+movarex_test(test_importosc SOURCES test_importosc.cpp LIBS ui)
