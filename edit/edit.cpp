@@ -6,6 +6,7 @@
 
 #include <QUndoCommand>
 #include <QUndoStack>
+#include <algorithm>
 #include <type_traits>
 #include <cstring>
 #include <utility>
@@ -80,9 +81,11 @@ class StageCommand : public Command {
  public:
   StageCommand(Editor& e, std::size_t zashita, std::size_t stage,
                std::unique_ptr<TBaseStupenData> before, float fmchBefore,
-               std::unique_ptr<TBaseStupenData> after, float fmchAfter)
+               std::unique_ptr<TBaseStupenData> after, float fmchAfter,
+               const QString& text = QString())
       : Command(e, Change::Stages,
-                ProtectionText("изменение уставок характеристики", zashita)),
+                text.isEmpty() ? ProtectionText("изменение уставок характеристики", zashita)
+                               : text),
         zashita_(zashita), stage_(stage), before_(std::move(before)), after_(std::move(after)),
         fmchBefore_(fmchBefore), fmchAfter_(fmchAfter) {}
 
@@ -145,6 +148,128 @@ class ProtectionCommand : public Command {
   std::unique_ptr<TZashita> held_;
   std::size_t curBefore_;
   std::vector<Model::StageRefs> refs_;  // the points' check stages before the removal
+};
+
+// A change of the stage list of one protection: a stage added at the end or
+// removed (the one not in the list is held here), or a stage moved to
+// another place. The protection becomes current both ways, so that its tabs
+// show the change.
+// The points' check stages of protection `zashita` after its stage list
+// changed: `place` gives a stage's new place, or -1 for a stage that went
+// (its references go too).
+template <class Place>
+void RemapCheckStages(ZamerLists& lists, std::size_t zashita, Place&& place) {
+  for (int kind = 0; kind < ZamerKindCount; ++kind)
+    for (std::size_t i = 0; i < lists.Count(kind); ++i) {
+      TZamer* z = lists.At(kind, i);
+      if (!z || z->CheckAll) continue;
+      std::vector<StageRef> kept;
+      for (StageRef r : z->CheckStages) {
+        if (r.zashita == zashita) {
+          const int to = place(std::size_t(r.stage));
+          if (to < 0) continue;
+          r.stage = static_cast<std::uint16_t>(to);
+        }
+        kept.push_back(r);
+      }
+      z->CheckStages = std::move(kept);
+    }
+}
+
+// The check stages of every point that lists its own, to be put back.
+struct HeldCheckStages {
+  int kind;
+  std::size_t index;
+  std::vector<StageRef> refs;
+};
+
+std::vector<HeldCheckStages> TakeCheckStages(ZamerLists& lists) {
+  std::vector<HeldCheckStages> held;
+  for (int kind = 0; kind < ZamerKindCount; ++kind)
+    for (std::size_t i = 0; i < lists.Count(kind); ++i)
+      if (const TZamer* z = lists.At(kind, i); z && !z->CheckAll) held.push_back({kind, i, z->CheckStages});
+  return held;
+}
+
+void PutCheckStages(ZamerLists& lists, const std::vector<HeldCheckStages>& held) {
+  for (const HeldCheckStages& h : held)
+    if (TZamer* z = lists.At(h.kind, h.index)) z->CheckStages = h.refs;
+}
+
+class StageListCommand : public Command {
+ public:
+  enum class Op { Add, Remove, Move };
+  StageListCommand(Editor& e, Op op, std::size_t zashita, std::size_t from, std::size_t to,
+                   StupenEntry held, const QString& text)
+      : Command(e, Change::Protections | Change::Stages, text),
+        op_(op), zashita_(zashita), from_(from), to_(to), held_(std::move(held)),
+        curBefore_(e.model().CurZashita) {}
+
+ protected:
+  void apply(bool forward) override {
+    Model& m = model();
+    if (zashita_ >= m.ZashitaList.size()) return;
+    auto& list = m.ZashitaList[zashita_]->Stupeni;
+    const auto at = [&list](std::size_t i) { return list.begin() + static_cast<std::ptrdiff_t>(i); };
+    shown_ = -1;
+    switch (op_) {
+      case Op::Add:
+      case Op::Remove:
+        if ((op_ == Op::Add) == forward) {
+          if (!held_.Stage || from_ > list.size()) return;
+          list.insert(at(from_), std::move(held_));
+          held_ = {};
+          shown_ = static_cast<int>(from_);
+          // The points that named the stage name it again.
+          PutCheckStages(m.Zameri, refs_);
+          refs_.clear();
+        } else {
+          if (from_ >= list.size()) return;
+          held_ = std::move(list[from_]);
+          list.erase(at(from_));
+          // The points' references to the stage go, those after it move up;
+          // they are kept as they were for the way back.
+          refs_ = TakeCheckStages(m.Zameri);
+          const std::size_t gone = from_;
+          RemapCheckStages(m.Zameri, zashita_, [gone](std::size_t s) {
+            return s == gone ? -1 : static_cast<int>(s > gone ? s - 1 : s);
+          });
+          shown_ = list.empty() ? -1 : static_cast<int>(std::min(from_, list.size() - 1));
+        }
+        break;
+      case Op::Move: {
+        const std::size_t a = forward ? from_ : to_, b = forward ? to_ : from_;
+        if (a >= list.size() || b >= list.size()) return;
+        StupenEntry moved = std::move(list[a]);
+        list.erase(at(a));
+        list.insert(at(b), std::move(moved));
+        // The points' references follow the stages to their places.
+        RemapCheckStages(m.Zameri, zashita_, [a, b](std::size_t s) {
+          if (s == a) return static_cast<int>(b);
+          if (a < b && s > a && s <= b) return static_cast<int>(s - 1);
+          if (b < a && s >= b && s < a) return static_cast<int>(s + 1);
+          return static_cast<int>(s);
+        });
+        shown_ = static_cast<int>(b);
+        break;
+      }
+    }
+    m.CurZashita = forward || op_ != Op::Add ? zashita_ : curBefore_;
+    if (m.CurZashita >= m.ZashitaList.size()) m.CurZashita = zashita_;
+  }
+  Detail detail() const override {
+    Detail d;
+    d.stage = shown_ < 0 ? 0 : shown_;
+    return d;
+  }
+
+ private:
+  Op op_;
+  std::size_t zashita_, from_, to_;
+  StupenEntry held_;
+  std::vector<HeldCheckStages> refs_;  // while a stage is held
+  std::size_t curBefore_;
+  int shown_ = -1;
 };
 
 struct StageChange {
@@ -633,6 +758,57 @@ bool RemoveProtection(Model& model, std::size_t index) {
   if (index >= model.ZashitaList.size()) return false;
   Editor& e = Of(model);
   e.Push(new ProtectionCommand(e, false, index, nullptr));
+  return true;
+}
+
+bool AddStage(Model& model, std::size_t zashita, const QString& kindCode,
+              std::unique_ptr<TBaseStupenData> stage) {
+  if (Of(model).Following() || !stage) return false;
+  if (zashita >= model.ZashitaList.size()) return false;
+  const std::size_t count = model.ZashitaList[zashita]->Stupeni.size();
+  if (count >= MaxStages) return false;
+  Editor& e = Of(model);
+  e.Push(new StageListCommand(e, StageListCommand::Op::Add, zashita, count, count,
+                              {kindCode, std::move(stage)},
+                              ProtectionText("добавление ступени характеристики", zashita)));
+  return true;
+}
+
+bool RemoveStage(Model& model, std::size_t zashita, std::size_t stage) {
+  if (Of(model).Following()) return false;
+  if (zashita >= model.ZashitaList.size()) return false;
+  const std::size_t count = model.ZashitaList[zashita]->Stupeni.size();
+  if (count < 2 || stage >= count) return false;
+  Editor& e = Of(model);
+  e.Push(new StageListCommand(e, StageListCommand::Op::Remove, zashita, stage, stage, {},
+                              ProtectionText("удаление ступени характеристики", zashita)));
+  return true;
+}
+
+bool MoveStage(Model& model, std::size_t zashita, std::size_t from, std::size_t to) {
+  if (Of(model).Following()) return false;
+  if (zashita >= model.ZashitaList.size()) return false;
+  const std::size_t count = model.ZashitaList[zashita]->Stupeni.size();
+  if (from >= count || to >= count || from == to) return false;
+  Editor& e = Of(model);
+  e.Push(new StageListCommand(e, StageListCommand::Op::Move, zashita, from, to, {},
+                              ProtectionText("перемещение ступени характеристики", zashita)));
+  return true;
+}
+
+bool RenameStage(Model& model, std::size_t zashita, std::size_t stage, const QString& name) {
+  if (Of(model).Following()) return false;
+  if (zashita >= model.ZashitaList.size()) return false;
+  TZashita& z = *model.ZashitaList[zashita];
+  if (stage >= z.Stupeni.size() || !z.Stupeni[stage].Stage) return false;
+  const TBaseStupenData& now = *z.Stupeni[stage].Stage;
+  if (now.Name == name) return false;
+  std::unique_ptr<TBaseStupenData> after = CloneStage(now);
+  if (!after) return false;
+  after->Name = name;
+  Editor& e = Of(model);
+  e.Push(new StageCommand(e, zashita, stage, CloneStage(now), z.Fmch, std::move(after), z.Fmch,
+                          ProtectionText("переименование ступени характеристики", zashita)));
   return true;
 }
 

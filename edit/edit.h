@@ -30,6 +30,7 @@
 #include <memory>
 #include <vector>
 
+#include "model/limits.h"
 #include "model/model.h"
 
 class QUndoStack;
@@ -91,6 +92,9 @@ bool SameStage(const TBaseStupenData& a, const TBaseStupenData& b);
 struct Detail {
   int kind = -1;
   std::vector<std::size_t> records;
+  // A change of a protection's stage list: the stage whose tab is shown
+  // after it; -1 for no change of the list.
+  int stage = -1;
 };
 
 // The command stack of one model, with its change signal.
@@ -183,6 +187,23 @@ std::size_t AddProtection(Model& model, const QString& name, const QString& kind
                           std::unique_ptr<TBaseStupenData> stage);
 // Removes protection `index`; the command keeps it for the undo.
 bool RemoveProtection(Model& model, std::size_t index);
+// Stages of one protection's characteristic, at most this many (the
+// results file's limit).
+inline constexpr std::size_t MaxStages = std::size_t(MaxStagesPerProtection);
+// Appends `stage` (of the kind `kindCode`) to protection `zashita` and makes
+// that protection current; false (nothing done) past MaxStages. The stage
+// added is the last one.
+bool AddStage(Model& model, std::size_t zashita, const QString& kindCode,
+              std::unique_ptr<TBaseStupenData> stage);
+// Removes stage `stage` of protection `zashita`; the command keeps it for the
+// undo. False for the only stage of a protection (the protection is removed
+// instead) and for a bad index.
+bool RemoveStage(Model& model, std::size_t zashita, std::size_t stage);
+// Stage `from` of protection `zashita` moves to the place `to`, the stages
+// between shifting by one; the stages' numbers follow their places.
+bool MoveStage(Model& model, std::size_t zashita, std::size_t from, std::size_t to);
+// The stage's Name becomes `name`.
+bool RenameStage(Model& model, std::size_t zashita, std::size_t stage, const QString& name);
 // The offset unit settings with the conversion of every stage's values.
 bool ConvertOffsets(Model& model, int ellipse, int pde, int pdeb, int micro);
 // Record `index` of the list `kind` becomes `after`; `what` names the step

@@ -16,7 +16,10 @@ cmake --build "$build" --parallel 4 --target movarex_app movarex_pictures movare
 # The grabber links the program's own libraries, lowest layer last.
 grab="$build/screenshots-grab"
 libs=()
-for layer in app ui diagram check calc geometry settings model core; do
+# The layers of the top CMakeLists.txt, highest first.
+read -ra layers <<<"$(sed -n 's/^foreach(layer \(.*\))$/\1/p' "$here/CMakeLists.txt")"
+for ((i = ${#layers[@]} - 1; i >= 0; i--)); do
+  layer="${layers[$i]}"
   [ -f "$build/$layer/libmovarex_$layer.a" ] && libs+=("$build/$layer/libmovarex_$layer.a")
 done
 g++ -std=c++20 -O1 -fPIC -DQT_NO_KEYWORDS -I"$here" \

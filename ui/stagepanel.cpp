@@ -796,7 +796,7 @@ void StagePanel::FillPanel() {
 void StagePanel::fillPanel() {
   TZashita* z = model_.Current();
   if (!z || z->Stupeni.empty() || !IsBuilt()) return;
-  TBaseStupenData* s = z->Stupeni.front().Stage.get();
+  TBaseStupenData* s = ActiveStage();
   if (!s || s->Kind() != kind_) return;
   ShowFmch();
   if (edtFmch_) edtFmch_->setText(ShowValueText(z->Fmch));
@@ -984,7 +984,8 @@ bool StagePanel::ReadPanel(std::size_t zashitaIndex) {
   const int tab = activeTab_ ? activeTab_() : 0;
   if (tab < 0 || static_cast<std::size_t>(tab) >= z.Stupeni.size()) return true;
   StupenEntry& entry = z.Stupeni[static_cast<std::size_t>(tab)];
-  if (!entry.Stage) return true;
+  // Only a panel built for the stage's own template reads into it.
+  if (!entry.Stage || entry.Stage->Kind() != kind_ || !IsBuilt()) return true;
   // The panel is read into a copy of the stage, which then becomes one undo
   // step; values read before a rejected one are stored as well.
   const std::unique_ptr<TBaseStupenData> copy = Edit::CloneStage(*entry.Stage);

@@ -1,7 +1,7 @@
 #pragma once
 // The settings panel of a stage: labels, edits, the direction combo box, the
 // three line-style samples and the template picture, built at run time on the
-// first tab of the characteristics window. Every control carries its name as
+// active tab of the characteristics window, for that tab's stage. Every control carries its name as
 // objectName and is registered under it, so it is found by name.
 //
 // Use from the characteristics window:
@@ -133,12 +133,13 @@ class StagePanel : public QObject {
   // the caller).
   void Clear();
 
-  // Shows the first stage of protection CurZashita and its F м.ч.; nothing
-  // when there is no protection or its first stage is not of the panel's kind.
+  // Shows the stage of the active tab of protection CurZashita and its
+  // F м.ч.; nothing when there is none or it is not of the panel's kind.
   void FillPanel();
   // Parses, checks and stores the panel into the stage of the active tab of
   // protection `zashitaIndex`. True when every value was accepted (and when
-  // there are no protections); false after the first rejected value, whose
+  // there are no protections, or the stage is of another template than the
+  // panel); false after the first rejected value, whose
   // message has been shown. Values read before it stay stored.
   bool ReadPanel(std::size_t zashitaIndex);
 

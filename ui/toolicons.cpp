@@ -280,6 +280,24 @@ void drawIcon(QPainter& p, ToolIcon which) {
       p.drawLine(QPointF(20, 20), QPointF(30, 20));
       break;
     }
+    case ToolIcon::AddStage:
+    case ToolIcon::DelStage: {
+      // A tab of a page control, with the sign of the command.
+      p.setPen(pen(kInk, 1.4));
+      p.setBrush(kPaper);
+      p.drawPolygon(QPolygonF({QPointF(3, 28), QPointF(3, 9), QPointF(6, 5), QPointF(16, 5),
+                               QPointF(19, 9), QPointF(29, 9), QPointF(29, 28)}));
+      if (which == ToolIcon::AddStage) {
+        p.setPen(pen(kGreen, 3.2));
+        p.drawLine(QPointF(16, 13), QPointF(16, 25));
+        p.drawLine(QPointF(10, 19), QPointF(22, 19));
+      } else {
+        p.setPen(pen(kRed, 3.2));
+        p.drawLine(QPointF(11, 14), QPointF(21, 24));
+        p.drawLine(QPointF(21, 14), QPointF(11, 24));
+      }
+      break;
+    }
     case ToolIcon::Program: {
       p.setPen(Qt::NoPen);
       p.setBrush(kPaper);

@@ -34,6 +34,8 @@ enum class ToolIcon {
   Program,      // the program's own icon
   Ras,          // calculation: a calculator
   Nz,           // count of measurements: table rows with a number
+  AddStage,     // a tab with a plus: add a stage
+  DelStage,     // a tab with a cross: remove a stage
 };
 
 QIcon MakeToolIcon(ToolIcon which);

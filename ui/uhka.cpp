@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QTabBar>
 #include <QComboBox>
 #include <QFrame>
 #include <QKeySequence>
@@ -54,6 +56,39 @@ class TPanelPage : public QWidget {
     return r.isEmpty() ? QSize() : QSize(r.right() + 1 + 5, r.bottom() + 1 + 5);
   }
   QSize sizeHint() const override { return minimumSizeHint(); }
+};
+
+// The edit over a tab in which a stage is renamed: Enter (or leaving it)
+// takes the name, Escape drops it.
+class TStageNameEdit : public QLineEdit {
+ public:
+  using QLineEdit::QLineEdit;
+  std::function<void(bool)> finished;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Escape) {
+      finish(false);
+      return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+      finish(true);
+      return;
+    }
+    QLineEdit::keyPressEvent(event);
+  }
+  void focusOutEvent(QFocusEvent* event) override {
+    QLineEdit::focusOutEvent(event);
+    finish(true);
+  }
+
+ private:
+  void finish(bool accept) {
+    if (!finished) return;
+    auto f = std::move(finished);
+    finished = nullptr;
+    f(accept);
+  }
 };
 
 }  // namespace
@@ -125,7 +160,23 @@ TFHk::TFHk(Model& model, IniStore& ini, Messages& messages, Dialogs& dialogs, QW
   buildToolBar();
 
   panel_.AttachFmch(lblFmch_, edtFmch_);
-  panel_.SetActiveTab([this] { return std::max(0, pageControlHka_->currentIndex()); });
+  panel_.SetActiveTab([this] { return panelTab_; });
+  connect(pageControlHka_, &QTabWidget::currentChanged, this, &TFHk::tabChanged);
+  connect(pageControlHka_, &QTabWidget::tabBarDoubleClicked, this, [this](int index) {
+    if (index < 0) return;
+    if (pageControlHka_->currentIndex() != index) {
+      // The press before it was refused by the read-back: one message is
+      // enough.
+      if (index == refusedTab_) return;
+      pageControlHka_->setCurrentIndex(index);
+      if (pageControlHka_->currentIndex() != index) return;
+    }
+    MRenameStageClick();
+  });
+  QTabBar* tabs = pageControlHka_->tabBar();
+  tabs->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(tabs, &QWidget::customContextMenuRequested, this, &TFHk::tabMenuRequested);
+  updateStageCommands();
   connect(cboxVibHki_, &QComboBox::activated, this, &TFHk::CBoxVibHkiChange);
 
   // Position and size from the settings, kept on the screen.
@@ -149,6 +200,24 @@ TFHk::~TFHk() {
 
 QString TFHk::UnloadQuestionText(std::size_t index) {
   return QStringLiteral("Выгрузить характеристику %1?").arg(index + 1);
+}
+
+QString TFHk::StageCaption(const TBaseStupenData* stage, std::size_t index) {
+  if (stage && !stage->Name.isEmpty()) return stage->Name;
+  return QStringLiteral("Ступень %1").arg(index + 1);
+}
+
+QString TFHk::RemoveStageQuestionText(std::size_t index) {
+  return QStringLiteral("Удалить ступень %1?").arg(index + 1);
+}
+
+QString TFHk::TooManyStagesText() {
+  return TooManyText(QStringLiteral("Ступеней в характеристике"), MaxStagesPerProtection);
+}
+
+QString TFHk::LastStageText() {
+  return MsgLines({QStringLiteral("Единственную ступень характеристики удалить нельзя."),
+                   QStringLiteral("Характеристику удаляет команда \"Выгрузить характеристику\".")});
 }
 
 QString TFHk::UnsavedQuestionText() {
@@ -182,6 +251,31 @@ void TFHk::buildMenu() {
   mNastrHk_ = makeAction("MNastrHk", "Настройки характеристик...");
   mHelp_ = makeAction("MHelp", "Помощь");
   mAbout_ = makeAction("MAbout", "О программе");
+  mDelStage_ = makeAction("MDelStage", "Удалить ступень");
+  mRenameStage_ = makeAction("MRenameStage", "Переименовать ступень");
+  mMoveLeft_ = makeAction("MMoveStageLeft", "Сдвинуть влево");
+  mMoveRight_ = makeAction("MMoveStageRight", "Сдвинуть вправо");
+  // "Добавить ступень" offers the three templates under their names and
+  // pictures.
+  addStageMenu_ = new QMenu(QStringLiteral("Добавить ступень"), this);
+  addStageMenu_->setObjectName(QStringLiteral("MAddStage"));
+  addStageMenu_->setIcon(MakeToolIcon(ToolIcon::AddStage));
+  mAddStage_ = addStageMenu_->menuAction();
+  mAddStage_->setObjectName(QStringLiteral("MAddStageAction"));
+  struct KindItem {
+    const char* name;
+    const char* text;
+    ToolIcon icon;
+    int kind;
+  };
+  for (const KindItem& k : {KindItem{"MAddStageEllipse", "Окружность (эллипс)", ToolIcon::ShEllipse, KindEllipse},
+                            KindItem{"MAddStagePDE", "Четырехугольник ПДЭ", ToolIcon::ShPDE, KindPDE},
+                            KindItem{"MAddStageMicro", "Микропроцессорная", ToolIcon::ShMicro, KindMicro}}) {
+    QAction* a = addStageMenu_->addAction(MakeToolIcon(k.icon), QString::fromUtf8(k.text));
+    a->setObjectName(QString::fromUtf8(k.name));
+    const int kind = k.kind;
+    connect(a, &QAction::triggered, this, [this, kind] { MAddStage(kind); });
+  }
 
   QMenuBar* bar = menuBar();
   bar->setObjectName(QStringLiteral("MainMenu1"));
@@ -196,6 +290,22 @@ void TFHk::buildMenu() {
     file->addSeparator();
   });
   AddEditMenu(this, bar, model_);
+  QMenu* stages = bar->addMenu(QStringLiteral("Характеристики"));
+  stages->setObjectName(QStringLiteral("MHarakteristiki"));
+  stages->addMenu(addStageMenu_);
+  stages->addAction(mDelStage_);
+  stages->addSeparator();
+  stages->addAction(mRenameStage_);
+  stages->addAction(mMoveLeft_);
+  stages->addAction(mMoveRight_);
+  tabMenu_ = new QMenu(this);
+  tabMenu_->setObjectName(QStringLiteral("TabMenu"));
+  tabMenu_->addMenu(addStageMenu_);
+  tabMenu_->addAction(mDelStage_);
+  tabMenu_->addSeparator();
+  tabMenu_->addAction(mRenameStage_);
+  tabMenu_->addAction(mMoveLeft_);
+  tabMenu_->addAction(mMoveRight_);
   bar->addAction(mZam_);
   bar->addAction(mRis_);
   QMenu* vid = bar->addMenu(QStringLiteral("Вид"));
@@ -227,6 +337,10 @@ void TFHk::buildMenu() {
   connect(mNastrHk_, &QAction::triggered, this, &TFHk::MNastrHkClick);
   connect(mHelp_, &QAction::triggered, this, &TFHk::MHelpClick);
   connect(mAbout_, &QAction::triggered, this, &TFHk::MAboutClick);
+  connect(mDelStage_, &QAction::triggered, this, &TFHk::MDelStageClick);
+  connect(mRenameStage_, &QAction::triggered, this, &TFHk::MRenameStageClick);
+  connect(mMoveLeft_, &QAction::triggered, this, &TFHk::MMoveStageLeftClick);
+  connect(mMoveRight_, &QAction::triggered, this, &TFHk::MMoveStageRightClick);
 }
 
 void TFHk::buildToolBar() {
@@ -249,6 +363,25 @@ void TFHk::buildToolBar() {
       {"TBtnNastrHk", mNastrHk_, "Настройки характеристик...", ToolIcon::NastrHk, true},
       {"TBtnHelp", mHelp_, "Помощь", ToolIcon::Help, false},
   });
+  // The stage buttons follow the template buttons: "Добавить ступень" opens
+  // the choice of the template.
+  QAction* before = findChild<QAction*>(QStringLiteral("TBtnNastrPrintAction"));
+  auto* add = new QToolButton(toolBar_);
+  add->setObjectName(QStringLiteral("TBtnAddStage"));
+  add->setIcon(MakeToolIcon(ToolIcon::AddStage));
+  add->setToolTip(QStringLiteral("Добавить ступень"));
+  add->setMenu(addStageMenu_);
+  add->setPopupMode(QToolButton::InstantPopup);
+  QAction* addItem = toolBar_->insertWidget(before, add);
+  addItem->setObjectName(QStringLiteral("TBtnAddStageAction"));
+  addItem->setStatusTip(QStringLiteral("Добавить ступень одного из шаблонов в текущую характеристику"));
+  auto* del = new QAction(MakeToolIcon(ToolIcon::DelStage), QStringLiteral("Удалить ступень"), this);
+  del->setObjectName(QStringLiteral("TBtnDelStageAction"));
+  connect(del, &QAction::triggered, mDelStage_, [this] { mDelStage_->trigger(); });
+  connect(mDelStage_, &QAction::changed, del, [this, del] { del->setEnabled(mDelStage_->isEnabled()); });
+  toolBar_->insertAction(before, del);
+  if (QWidget* w = toolBar_->widgetForAction(del)) w->setObjectName(QStringLiteral("TBtnDelStage"));
+  toolBar_->insertSeparator(before);
 }
 
 void TFHk::LayoutTopPanel() {
@@ -303,6 +436,9 @@ void TFHk::closeEvent(QCloseEvent* event) {
 
 void TFHk::ClearPages() {
   panel_.Clear();
+  if (nameEditor_) finishRename(false);
+  const QSignalBlocker block(pageControlHka_);
+  panelTab_ = 0;
   while (pageControlHka_->count() > 0) {
     QWidget* page = pageControlHka_->widget(0);
     pageControlHka_->removeTab(0);
@@ -316,6 +452,8 @@ void TFHk::CreatePages() {
 }
 
 void TFHk::buildPages() {
+  const QSignalBlocker block(pageControlHka_);
+  panelTab_ = 0;
   const int index = cboxVibHki_->currentIndex();
   if (index >= 0 && static_cast<std::size_t>(index) < model_.ZashitaList.size()) {
     const TZashita& z = *model_.ZashitaList[static_cast<std::size_t>(index)];
@@ -328,16 +466,53 @@ void TFHk::buildPages() {
       page->setObjectName(QStringLiteral("TabSheet%1").arg(i + 1));
       scroll->setWidget(page);
       const TBaseStupenData* stage = z.Stupeni[i].Stage.get();
-      pageControlHka_->addTab(scroll, stage ? stage->Name : QString());
+      pageControlHka_->addTab(scroll, StageCaption(stage, i));
     }
   }
   if (pageControlHka_->count() > 1) pageControlHka_->setCurrentIndex(0);
+  updateStageCommands();
 }
 
-QWidget* TFHk::PanelPage() const {
-  QWidget* tab = pageControlHka_->widget(0);
-  auto* scroll = qobject_cast<QScrollArea*>(tab);
-  return scroll ? scroll->widget() : tab;
+QWidget* TFHk::PanelPage() const { return pageOf(panelTab_); }
+
+QWidget* TFHk::pageOf(int tab) const {
+  QWidget* w = pageControlHka_->widget(tab);
+  auto* scroll = qobject_cast<QScrollArea*>(w);
+  return scroll ? scroll->widget() : w;
+}
+
+int TFHk::stageKind(int tab) const {
+  const TZashita* z = model_.Current();
+  if (!z || tab < 0 || static_cast<std::size_t>(tab) >= z->Stupeni.size()) return 0;
+  return KindFromCode(z->Stupeni[static_cast<std::size_t>(tab)].KindCode);
+}
+
+void TFHk::tabChanged(int index) {
+  if (index < 0 || index == panelTab_) return;
+  if (nameEditor_) finishRename(true);
+  if (!readPanel()) {
+    // The refused value stays in front of the engineer, on its own tab.
+    refusedTab_ = index;
+    const QSignalBlocker block(pageControlHka_);
+    pageControlHka_->setCurrentIndex(panelTab_);
+    return;
+  }
+  refusedTab_ = -1;
+  showStagePanel(index);
+}
+
+void TFHk::showStagePanel(int tab) {
+  // The controls of the tab being left go with its panel.
+  if (QWidget* old = pageOf(panelTab_)) {
+    panel_.Clear();
+    const auto children = old->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget* child : children) delete child;
+    old->updateGeometry();
+  }
+  panelTab_ = tab;
+  buildPanelFor(stageKind(tab));
+  panel_.FillPanel();
+  updateStageCommands();
 }
 
 void TFHk::panelMoved() {
@@ -354,7 +529,11 @@ void TFHk::buildPanelFor(int kind) {
   setHelpContext(panel_.HelpContext());
 }
 
-bool TFHk::readPanel() { return panel_.ReadPanel(model_.CurZashita); }
+bool TFHk::readPanel() {
+  // A name typed over a tab is taken as well, as Enter would.
+  if (nameEditor_) finishRename(true);
+  return panel_.ReadPanel(model_.CurZashita);
+}
 
 void TFHk::runGeometry() {
   CalcHkiGeometry(model_, messages_);
@@ -364,6 +543,7 @@ void TFHk::runGeometry() {
 
 void TFHk::addShablon(int kind) {
   if (!readPanel()) return;
+  if (nameEditor_) finishRename(true);
   if (model_.ZashitaList.size() >= std::size_t(MaxProtections)) {
     messages_.error(QStringLiteral("Характеристик может быть не больше %1.").arg(MaxProtections));
     return;
@@ -376,6 +556,15 @@ void TFHk::addShablon(int kind) {
   CreatePages();
   panel_.ShowFmch();
   buildPanelFor(kind);
+  settleNewStage();
+  updateStageCommands();
+}
+
+void TFHk::settleNewStage() {
+  // The new stage holds at once what its untouched panel reads back as
+  // (blank edits on their defaults), so that a later read-back, after an
+  // undo or a redo too, finds nothing to settle.
+  panel_.ReadPanel(model_.CurZashita);
 }
 
 void TFHk::MShEllipseClick() { addShablon(KindEllipse); }
@@ -392,22 +581,142 @@ void TFHk::CBoxVibHkiChange(int index) {
   const TZashita* previous = model_.Current();
   const TZashita& next = *model_.ZashitaList[static_cast<std::size_t>(index)];
   const int kind = next.Stupeni.empty() ? 0 : KindFromCode(next.Stupeni.front().KindCode);
-  const int tab = pageControlHka_->currentIndex();
+  const int tab = panelTab_;
+  // The panel stays when the next protection has as many stages and the
+  // stage of the tab shown is of the same template.
   const bool samePanel = panel_.IsBuilt() && previous && !next.Stupeni.empty() &&
                          previous->Stupeni.size() == next.Stupeni.size() && tab >= 0 &&
                          static_cast<std::size_t>(tab) < previous->Stupeni.size() &&
                          previous->Stupeni[static_cast<std::size_t>(tab)].KindCode ==
-                             next.Stupeni.front().KindCode;
+                             next.Stupeni[static_cast<std::size_t>(tab)].KindCode;
   // The panel shows the protection CurZashita, so it is set before filling.
   model_.CurZashita = static_cast<std::size_t>(index);
   if (samePanel) {
+    for (std::size_t i = 0; i < next.Stupeni.size(); ++i)
+      pageControlHka_->setTabText(static_cast<int>(i), StageCaption(next.Stupeni[i].Stage.get(), i));
     panel_.FillPanel();
+    updateStageCommands();
     return;
   }
   ClearPages();
   CreatePages();
   buildPanelFor(kind);
   panel_.FillPanel();
+}
+
+// --- Stages ------------------------------------------------------------------
+
+void TFHk::updateStageCommands() {
+  const TZashita* z = model_.Current();
+  const std::size_t count = z ? z->Stupeni.size() : 0;
+  const bool any = count > 0;
+  mAddStage_->setEnabled(any);
+  mDelStage_->setEnabled(any);
+  mRenameStage_->setEnabled(any);
+  mMoveLeft_->setEnabled(any && panelTab_ > 0);
+  mMoveRight_->setEnabled(any && static_cast<std::size_t>(panelTab_) + 1 < count);
+  if (auto* b = findChild<QToolButton*>(QStringLiteral("TBtnAddStage"))) b->setEnabled(any);
+}
+
+void TFHk::MAddStage(int kind) {
+  TZashita* z = model_.Current();
+  if (!z || !NewShablon(kind)) return;
+  if (!readPanel()) return;
+  if (nameEditor_) finishRename(true);
+  if (z->Stupeni.size() >= Edit::MaxStages) {
+    messages_.warning(TooManyStagesText());
+    return;
+  }
+  if (!Edit::AddStage(model_, model_.CurZashita, QString::number(kind), NewShablon(kind))) return;
+  // The new stage's panel shows the template's defaults as the template
+  // command's does, and the stage takes them.
+  rebuildAll(static_cast<int>(z->Stupeni.size()) - 1, false);
+  settleNewStage();
+}
+
+void TFHk::MDelStageClick() {
+  TZashita* z = model_.Current();
+  if (!z || z->Stupeni.empty()) return;
+  if (nameEditor_) finishRename(true);
+  const int tab = panelTab_;
+  if (z->Stupeni.size() < 2) {
+    messages_.warning(LastStageText());
+    return;
+  }
+  if (messages_.confirm(RemoveStageQuestionText(static_cast<std::size_t>(tab)), MsgYes | MsgNo) !=
+      MsgYes)
+    return;
+  // What is typed goes into the stage first, so that an undo brings it back
+  // as the engineer left it; a refused value keeps the stage.
+  if (!readPanel()) return;
+  if (!Edit::RemoveStage(model_, model_.CurZashita, static_cast<std::size_t>(tab))) return;
+  rebuildAll(tab);
+}
+
+void TFHk::moveStage(int step) {
+  TZashita* z = model_.Current();
+  if (!z) return;
+  if (nameEditor_) finishRename(true);
+  const int to = panelTab_ + step;
+  if (to < 0 || static_cast<std::size_t>(to) >= z->Stupeni.size()) return;
+  if (!readPanel()) return;
+  if (!Edit::MoveStage(model_, model_.CurZashita, static_cast<std::size_t>(panelTab_),
+                       static_cast<std::size_t>(to)))
+    return;
+  rebuildAll(to);
+}
+
+void TFHk::MMoveStageLeftClick() { moveStage(-1); }
+void TFHk::MMoveStageRightClick() { moveStage(1); }
+
+QLineEdit* TFHk::NameEditor() const { return nameEditor_; }
+
+void TFHk::MRenameStageClick() {
+  TZashita* z = model_.Current();
+  if (!z || static_cast<std::size_t>(panelTab_) >= z->Stupeni.size()) return;
+  if (nameEditor_) return;
+  const TBaseStupenData* stage = z->Stupeni[static_cast<std::size_t>(panelTab_)].Stage.get();
+  if (!stage) return;
+  QTabBar* tabs = pageControlHka_->tabBar();
+  auto* edit = new TStageNameEdit(tabs);
+  edit->setObjectName(QStringLiteral("EdtStageName"));
+  edit->setMaxLength(MaxStageNameTyped);
+  edit->setText(stage->Name.left(MaxStageNameTyped));
+  QRect r = tabs->tabRect(panelTab_);
+  r.setWidth(std::max(r.width(), edit->fontMetrics().horizontalAdvance(QString(24, QChar('0')))));
+  edit->setGeometry(r);
+  edit->selectAll();
+  edit->show();
+  edit->setFocus();
+  renamedStage_ = panelTab_;
+  nameEditor_ = edit;
+  edit->finished = [this](bool accept) { finishRename(accept); };
+}
+
+void TFHk::finishRename(bool accept) {
+  QLineEdit* edit = nameEditor_;
+  if (!edit) return;
+  nameEditor_ = nullptr;
+  if (auto* e = dynamic_cast<TStageNameEdit*>(edit)) e->finished = nullptr;
+  const QString name = edit->text().trimmed();
+  edit->hide();
+  edit->deleteLater();
+  const int stage = renamedStage_;
+  renamedStage_ = -1;
+  if (!accept || stage < 0) return;
+  if (!Edit::RenameStage(model_, model_.CurZashita, static_cast<std::size_t>(stage), name)) return;
+  if (const TZashita* z = model_.Current();
+      z && static_cast<std::size_t>(stage) < z->Stupeni.size() && stage < pageControlHka_->count())
+    pageControlHka_->setTabText(stage, StageCaption(z->Stupeni[static_cast<std::size_t>(stage)].Stage.get(),
+                                                    static_cast<std::size_t>(stage)));
+}
+
+void TFHk::tabMenuRequested(const QPoint& pos) {
+  const int index = pageControlHka_->tabBar()->tabAt(pos);
+  if (index < 0) return;
+  pageControlHka_->setCurrentIndex(index);
+  if (pageControlHka_->currentIndex() != index) return;
+  tabMenu_->popup(pageControlHka_->tabBar()->mapToGlobal(pos));
 }
 
 void TFHk::MVigrClick() {
@@ -433,6 +742,7 @@ void TFHk::MVigrClick() {
     cboxVibHki_->clear();
     panel_.HideFmch();
   }
+  updateStageCommands();
 }
 
 // --- Switching ---------------------------------------------------------------
@@ -470,27 +780,39 @@ void TFHk::MSaveAsClick() {
 }
 
 void TFHk::followEdit() {
+  // A change of a stage list names the stage to show; otherwise the tab
+  // shown stays.
+  const int stage = Edit::Of(model_).LastDetail().stage;
+  rebuildAll(stage >= 0 ? stage : panelTab_);
+}
+
+void TFHk::rebuildAll(int tab, bool fill) {
   // The tabs, the list and the panel are made again for the protection
   // CurZashita, showing what the model holds now; typed text not read back
   // yet gives way to it.
-  const int tab = pageControlHka_->currentIndex();
   ClearPages();
   const QSignalBlocker block(cboxVibHki_);
   cboxVibHki_->clear();
   if (model_.ZashitaList.empty()) {
     setHelpContext(101);
     panel_.HideFmch();
+    updateStageCommands();
     return;
   }
   for (std::size_t i = 0; i < model_.ZashitaList.size(); ++i)
     cboxVibHki_->addItem(ZashitaItemText(i, model_.ZashitaList[i]->Name));
   cboxVibHki_->setCurrentIndex(static_cast<int>(model_.CurZashita));
   buildPages();
-  if (tab > 0 && tab < pageControlHka_->count()) pageControlHka_->setCurrentIndex(tab);
+  tab = std::min(tab, pageControlHka_->count() - 1);
+  if (tab > 0) {
+    const QSignalBlocker blockTabs(pageControlHka_);
+    pageControlHka_->setCurrentIndex(tab);
+    panelTab_ = tab;
+  }
   panel_.ShowFmch();
-  const TZashita& z = *model_.ZashitaList[model_.CurZashita];
-  buildPanelFor(z.Stupeni.empty() ? 0 : KindFromCode(z.Stupeni.front().KindCode));
-  panel_.FillPanel();
+  buildPanelFor(stageKind(panelTab_));
+  if (fill) panel_.FillPanel();
+  updateStageCommands();
 }
 
 void TFHk::RefillHkiWindow() {
@@ -499,7 +821,10 @@ void TFHk::RefillHkiWindow() {
   model_.CurZashita = 0;
   panel_.HideFmch();
   helpContext_ = 101;
-  if (model_.ZashitaList.empty()) return;
+  if (model_.ZashitaList.empty()) {
+    updateStageCommands();
+    return;
+  }
   for (std::size_t i = 0; i < model_.ZashitaList.size(); ++i)
     cboxVibHki_->addItem(ZashitaItemText(i, model_.ZashitaList[i]->Name));
   cboxVibHki_->setCurrentIndex(0);
@@ -508,6 +833,7 @@ void TFHk::RefillHkiWindow() {
   const TZashita& z = *model_.ZashitaList.front();
   buildPanelFor(z.Stupeni.empty() ? 0 : KindFromCode(z.Stupeni.front().KindCode));
   panel_.FillPanel();
+  updateStageCommands();
 }
 // The print settings dialog is not part of the program yet.
 void TFHk::MNastrPrintClick() { Q_EMIT nastrPrintRequested(); }

@@ -1,12 +1,14 @@
 #pragma once
 // TFHk, the characteristics window: the program's main window, alive from
 // start to end. The engineer adds protections from the three templates,
-// chooses the one shown, edits its stage in the settings panel and removes
-// protections. Commands that lead to another main window, to the help or to
+// chooses the one shown, adds, removes, renames and moves the stages of its
+// characteristic (a tab each), edits the stage of the active tab in the
+// settings panel that tab carries, and removes protections. Commands that lead to another main window, to the help or to
 // the picture export are signals: the shell decides and acts.
 
 #include <QColor>
 #include <QMainWindow>
+#include <QPointer>
 #include <cstddef>
 #include <functional>
 
@@ -25,6 +27,7 @@ class QLineEdit;
 class QMenu;
 class QTabWidget;
 class QToolBar;
+class TBaseStupenData;
 
 class TFHk : public QMainWindow {
   Q_OBJECT
@@ -52,10 +55,27 @@ class TFHk : public QMainWindow {
 
   StagePanel& Panel() { return panel_; }
   QTabWidget* PageControl() const { return pageControlHka_; }
-  // The page of the first tab, which carries the settings panel (inside
+  // The page of the active tab, which carries the settings panel (inside
   // the tab's scroll area); null without tabs.
   QWidget* PanelPage() const;
   QComboBox* VibHki() const { return cboxVibHki_; }
+
+    // The tab holding the settings panel: the stage being edited (0-based).
+  int ActiveStage() const { return panelTab_; }
+  // The context menu of the tabs (shown by a right click on a tab).
+  QMenu* TabMenu() const { return tabMenu_; }
+  // The edit over a tab while its stage is renamed; null otherwise.
+  QLineEdit* NameEditor() const;
+  // Caption of the tab of stage `index` (0-based): the stage's Name, or
+  // "Ступень N" when the name is empty.
+  static QString StageCaption(const TBaseStupenData* stage, std::size_t index);
+  // Question asked before "Удалить ступень" removes stage `index` (0-based).
+  static QString RemoveStageQuestionText(std::size_t index);
+  // Messages of the refused stage commands.
+  static QString TooManyStagesText();
+  static QString LastStageText();
+  // Characters of a stage name typed in the tab's edit.
+  static constexpr int MaxStageNameTyped = 60;
 
   // The window's routines, also used by the file commands.
   void ClearPages();
@@ -95,6 +115,12 @@ class TFHk : public QMainWindow {
   void MAboutClick();
   void MExitClick();
   void CBoxVibHkiChange(int index);
+  // "Добавить ступень" of template `kind` (KindEllipse, KindPDE, KindMicro).
+  void MAddStage(int kind);
+  void MDelStageClick();
+  void MRenameStageClick();
+  void MMoveStageLeftClick();
+  void MMoveStageRightClick();
 
  Q_SIGNALS:
   // "Диаграмма": the panel was read back and the outlines built; LastForm is 1.
@@ -124,6 +150,23 @@ class TFHk : public QMainWindow {
 
  private:
   void setHelpContext(int context);
+  // The tabs, the list and the panel made again from the model, the tab
+  // `tab` active (the one before when it no longer exists); without `fill`
+  // the panel keeps the defaults it is built with.
+  void rebuildAll(int tab, bool fill = true);
+  // Another tab was chosen: the panel being left is read back (a refused
+  // value keeps its tab) and the chosen tab gets the panel of its stage.
+  void tabChanged(int index);
+  // The panel moves to tab `tab`, built for its stage and filled.
+  void showStagePanel(int tab);
+  QWidget* pageOf(int tab) const;
+  // Kind of the stage of tab `tab` of the protection shown; 0 for none.
+  int stageKind(int tab) const;
+  void moveStage(int step);
+  void settleNewStage();
+  void finishRename(bool accept);
+  void updateStageCommands();
+  void tabMenuRequested(const QPoint& pos);
   // The tabs of the protection chosen in the combo box, without the mark
   // CreatePages makes.
   void buildPages();
@@ -165,5 +208,16 @@ class TFHk : public QMainWindow {
   QAction* mToolBar_ = nullptr;
   QAction* mNastrHk_ = nullptr;
   QAction* mHelp_ = nullptr;
+  QMenu* addStageMenu_ = nullptr;
+  QAction* mAddStage_ = nullptr;
+  QAction* mDelStage_ = nullptr;
+  QAction* mRenameStage_ = nullptr;
+  QAction* mMoveLeft_ = nullptr;
+  QAction* mMoveRight_ = nullptr;
+  QMenu* tabMenu_ = nullptr;
+  QPointer<QLineEdit> nameEditor_;
+  int renamedStage_ = -1;
+  int panelTab_ = 0;
+  int refusedTab_ = -1;  // the tab a read-back refused last
   QAction* mAbout_ = nullptr;
 };

@@ -254,7 +254,7 @@ class TestUndo : public QObject {
     const char* templates[] = {"TBtnShEllipse", "TBtnShPDE", "TBtnShMicro"};
     const char* radios[] = {"RBUv", "RBUs", "RBPQU", "RBIFU"};
     for (int i = 0; i < 150; ++i) {
-      switch (pick(7)) {
+      switch (pick(10)) {
         case 0: Click(&f.hka(), templates[pick(3)]); break;
         case 1:
           if (f.combo()->count() > 1) Click(&f.hka(), "TBtnVigr");
@@ -282,7 +282,32 @@ class TestUndo : public QObject {
             rb->click();
           break;
         case 6: in->ImageMouseUp(90, pick(2) ? 183 : 17); break;
+        case 7: {
+          const char* add[] = {"MAddStageEllipse", "MAddStagePDE", "MAddStageMicro"};
+          Act(&f.hka(), add[pick(3)])->trigger();
+          break;
+        }
+        case 8: {
+          const char* stage[] = {"MDelStage", "MMoveStageLeft", "MMoveStageRight"};
+          Act(&f.hka(), stage[pick(3)])->trigger();
+          break;
+        }
+        case 9:
+          if (QTabWidget* tabs = f.hka().PageControl(); tabs->count() > 1) {
+            tabs->setCurrentIndex(pick(tabs->count()));
+            if (pick(2)) {
+              Act(&f.hka(), "MRenameStage")->trigger();
+              if (QLineEdit* name = f.hka().NameEditor()) {
+                name->setText(pick(3) ? QStringLiteral("Зона %1").arg(pick(5)) : QString());
+                QTest::keyClick(name, Qt::Key_Return);
+              }
+            }
+          }
+          break;
       }
+      // The tabs show the stages of the protection shown.
+      if (const TZashita* z = m.Current())
+        QCOMPARE(f.hka().PageControl()->count(), int(z->Stupeni.size()));
     }
     const QByteArray last = RezToJson(m);
     QVERIFY(last != first);
@@ -292,6 +317,12 @@ class TestUndo : public QObject {
     while (f.stack().canRedo()) Act(&f.hka(), "MRedo")->trigger();
     QCOMPARE(RezToJson(m), last);
     QCOMPARE(f.combo()->count(), int(m.ZashitaList.size()));
+    const TZashita* z = m.Current();
+    QVERIFY(z);
+    QCOMPARE(f.hka().PageControl()->count(), int(z->Stupeni.size()));
+    for (int i = 0; i < f.hka().PageControl()->count(); ++i)
+      QCOMPARE(f.hka().PageControl()->tabText(i),
+               TFHk::StageCaption(z->Stupeni[std::size_t(i)].Stage.get(), std::size_t(i)));
   }
 
   // Every combo box, radio button, check box and edit of every main window

@@ -96,7 +96,7 @@ class Script {
   }
 
   void step() {
-    switch (pick(9)) {
+    switch (pick(11)) {
       case 0:
         if (m_.ZashitaList.size() < 12) {
           const int kind = 1 + pick(3);
@@ -118,6 +118,7 @@ class Script {
         break;
       }
       case 8: settings(); break;
+      case 9: case 10: stageList(); break;
     }
   }
 
@@ -126,7 +127,8 @@ class Script {
     if (m_.ZashitaList.empty()) return;
     const std::size_t zi = static_cast<std::size_t>(pick(int(m_.ZashitaList.size())));
     TZashita& z = *m_.ZashitaList[zi];
-    auto s = Edit::CloneStage(*z.Stupeni[0].Stage);
+    const std::size_t si = static_cast<std::size_t>(pick(int(z.Stupeni.size())));
+    auto s = Edit::CloneStage(*z.Stupeni[si].Stage);
     s->Napr = static_cast<std::uint8_t>(1 + pick(3));
     s->Ksgat = value();
     s->Comment = QString::number(pick(1000));
@@ -134,7 +136,26 @@ class Script {
     if (auto* e = dynamic_cast<TShablonEllipse*>(s.get())) e->Zust = value(), e->Sm1 = value();
     if (auto* p = dynamic_cast<TShablonPDE*>(s.get())) p->b2 = value(), p->Fb3b4 = value();
     if (auto* x = dynamic_cast<TShablonMicro*>(s.get())) x->X = value(), x->Xsm12 = value();
-    Edit::SetStageSettings(m_, zi, 0, *s, pick(2) ? value() : z.Fmch);
+    Edit::SetStageSettings(m_, zi, si, *s, pick(2) ? value() : z.Fmch);
+  }
+
+  // A stage added, removed, moved or renamed; refusals (the eleventh stage,
+  // the only one) included.
+  void stageList() {
+    if (m_.ZashitaList.empty()) return;
+    const std::size_t zi = static_cast<std::size_t>(pick(int(m_.ZashitaList.size())));
+    const int n = int(m_.ZashitaList[zi]->Stupeni.size());
+    const auto any = [&] { return static_cast<std::size_t>(pick(n)); };
+    switch (pick(4)) {
+      case 0: {
+        const int kind = 1 + pick(3);
+        Edit::AddStage(m_, zi, QString::number(kind), NewShablon(kind));
+        break;
+      }
+      case 1: Edit::RemoveStage(m_, zi, any()); break;
+      case 2: Edit::MoveStage(m_, zi, any(), any()); break;
+      case 3: Edit::RenameStage(m_, zi, any(), pick(3) ? QStringLiteral("Зона %1").arg(pick(4)) : QString()); break;
+    }
   }
 
   void record() {
@@ -287,6 +308,72 @@ class TestEdit : public QObject {
 
   // A step that changes nothing is not made; a group is one step, and a
   // group without an edit leaves none.
+  // The stage list's steps: at most MaxStages stages, the only stage kept,
+  // a removed stage handed back itself, a move undone to its place, and no
+  // step for what changes nothing.
+  void stageListSteps() {
+    Model m;
+    StartModel(m);
+    QUndoStack& stack = Edit::Of(m).Stack();
+    TZashita& z = *m.ZashitaList[0];
+    QVERIFY(!Edit::RemoveStage(m, 0, 0));
+    for (std::size_t i = 1; i < Edit::MaxStages; ++i)
+      QVERIFY(Edit::AddStage(m, 0, "1", NewShablon(KindEllipse)));
+    QVERIFY(!Edit::AddStage(m, 0, "3", NewShablon(KindMicro)));
+    QCOMPARE(z.Stupeni.size(), Edit::MaxStages);
+    QCOMPARE(stack.count(), int(Edit::MaxStages) - 1);
+    stack.setIndex(1);
+    QCOMPARE(z.Stupeni.size(), std::size_t(2));
+    TBaseStupenData* pde = z.Stupeni[0].Stage.get();
+    const QByteArray before = DumpModel(m);
+    QVERIFY(Edit::RemoveStage(m, 0, 0));
+    QCOMPARE(z.Stupeni.size(), std::size_t(1));
+    QCOMPARE(z.Stupeni[0].KindCode, QStringLiteral("1"));
+    QVERIFY(!Edit::RemoveStage(m, 0, 0));
+    stack.undo();
+    QCOMPARE(z.Stupeni[0].Stage.get(), pde);
+    QCOMPARE(DumpModel(m), before);
+    QVERIFY(!Edit::MoveStage(m, 0, 1, 1));
+    QVERIFY(!Edit::MoveStage(m, 0, 0, 2));
+    QVERIFY(Edit::MoveStage(m, 0, 0, 1));
+    QCOMPARE(z.Stupeni[1].Stage.get(), pde);
+    QVERIFY(Edit::RenameStage(m, 0, 1, QStringLiteral("Зона II")));
+    QVERIFY(!Edit::RenameStage(m, 0, 1, QStringLiteral("Зона II")));
+    QCOMPARE(pde->Name, QStringLiteral("Зона II"));
+    stack.undo();
+    stack.undo();
+    QCOMPARE(DumpModel(m), before);
+  }
+
+  // The points that list their own check stages follow the stages: a removed
+  // stage's references go and come back with it, a moved stage's follow it.
+  void checkStagesFollowTheStages() {
+    Model m;
+    StartModel(m);
+    for (int k : {KindEllipse, KindMicro, KindPDE}) Edit::AddStage(m, 0, QString::number(k), NewShablon(k));
+    m.AddZashita(ShablonZashitaName(KindPDE), "2", NewShablon(KindPDE));
+    m.Zameri.AppendNew(KindKZ);
+    TZamer& point = *m.Zameri.At(KindKZ, m.Zameri.Count(KindKZ) - 1);
+    point.CheckAll = false;
+    point.CheckStages = {{0, 1}, {0, 3}, {1, 0}};
+    QUndoStack& stack = Edit::Of(m).Stack();
+    const auto refs = [&] { return point.CheckStages; };
+    const std::vector<StageRef> start = refs();
+    QVERIFY(Edit::RemoveStage(m, 0, 1));
+    QCOMPARE(refs(), (std::vector<StageRef>{{0, 2}, {1, 0}}));
+    QVERIFY(Edit::MoveStage(m, 0, 2, 0));
+    QCOMPARE(refs(), (std::vector<StageRef>{{0, 0}, {1, 0}}));
+    QVERIFY(Edit::MoveStage(m, 0, 0, 1));
+    QCOMPARE(refs(), (std::vector<StageRef>{{0, 1}, {1, 0}}));
+    stack.undo();
+    stack.undo();
+    QCOMPARE(refs(), (std::vector<StageRef>{{0, 2}, {1, 0}}));
+    stack.undo();
+    QCOMPARE(refs(), start);
+    stack.redo();
+    QCOMPARE(refs(), (std::vector<StageRef>{{0, 2}, {1, 0}}));
+  }
+
   void noStepWithoutAChange() {
     Model m;
     StartModel(m);

@@ -98,7 +98,7 @@ class TestHka : public QObject {
     QCOMPARE(f.model.ZashitaList.size(), std::size_t(3));
     QCOMPARE(f.model.ZashitaList[1]->Stupeni.at(0).KindCode, QStringLiteral("2"));
     QCOMPARE(f.pages()->count(), 1);
-    QCOMPARE(f.pages()->tabText(0), QString());
+    QCOMPARE(f.pages()->tabText(0), QStringLiteral("Ступень 1"));  // a stage without a name
     QVERIFY(f.edit("EdtXsm12"));  // the microprocessor panel
     QVERIFY(!f.edit("EdtZust"));
     QCOMPARE(f.w->HelpContext(), 124);
@@ -320,6 +320,8 @@ class TestHka : public QObject {
         {"TBtnShEllipse", "Выбрать окружность (эллипс)"},
         {"TBtnShPDE", "Выбрать четырехугольник ПДЭ"},
         {"TBtnShMicro", "Выбрать микропроцессорную характеристику"},
+        {"TBtnAddStage", "Добавить ступень"},
+        {"TBtnDelStage", "Удалить ступень"},
         {"TBtnNastrPrint", "Настройки печати..."},
         {"TBtnPrint", "Печать... (Ctrl+P)"},
         {"TBtnZam", "Замеры"},
