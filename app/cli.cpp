@@ -212,7 +212,7 @@ QString CheckReport(const QString& fileName, const Model& model, const CheckResu
     const QString t = RuleOf(kind) == CheckRule::Detune ? sum.DetuneText() : sum.SensText();
     if (t.isEmpty()) continue;
     ++lists;
-    out += QStringLiteral("  ") + CheckListTitle(kind, model.FlagAT) + QStringLiteral(": ") + t + QLatin1Char('\n');
+    out += QStringLiteral("  ") + ZamerListTitle(kind, model.FlagAT) + QStringLiteral(": ") + t + QLatin1Char('\n');
   }
   if (lists == 0) out += QStringLiteral("  нет проверенных точек\n");
 

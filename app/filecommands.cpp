@@ -328,7 +328,7 @@ void TFileCommands::RefreshAfterOpen(FileCaller caller, std::uint8_t old) {
     if (old == FlagATNone && !w) return;
     // The file brings no element: the input window goes.
     if (caller == FileCaller::Input) {
-      model_.LastForm = 1;
+      model_.SetLastForm(MainForm::Hki);
       if (windows_.closeInput) windows_.closeInput();
     }
     if (windows_.freeInput) windows_.freeInput();
@@ -365,7 +365,7 @@ void TFileCommands::RefreshAfterOpen(FileCaller caller, std::uint8_t old) {
   // The element changed: the pages are prepared for the new one.
   w->ClearShownMark();
   if (caller == FileCaller::Input) {
-    model_.LastForm = 1;
+    model_.SetLastForm(MainForm::Hki);
     if (windows_.closeInput) windows_.closeInput();
   }
   w->ShowKsz();

@@ -129,7 +129,7 @@ TShell::TShell(const ShellOptions& options, QObject* parent) : QObject(parent) {
   model_.FlagAT = FlagATNone;
   model_.FreeZashitaList();
   model_.CurZashita = 0;
-  model_.LastForm = 1;
+  model_.SetLastForm(MainForm::Hki);
 
   printFlow_ = std::make_unique<TPrintFlow>(model_, diagramSettings_, *messages_, *dialogs_);
   printFlow_->SetDiagramState([this]() -> const DiagramState* {
@@ -395,17 +395,17 @@ bool TShell::ShowForm(MainForm form) {
   return true;
 }
 
-void TShell::DiagramClosed() { SecondaryClosed(diagram_.data(), 2, 3, MainForm::Input); }
+void TShell::DiagramClosed() { SecondaryClosed(diagram_.data(), MainForm::Input, MainForm::Diagram, MainForm::Input); }
 
-void TShell::InputClosed() { SecondaryClosed(input_.data(), 3, 2, MainForm::Diagram); }
+void TShell::InputClosed() { SecondaryClosed(input_.data(), MainForm::Diagram, MainForm::Input, MainForm::Diagram); }
 
-void TShell::SecondaryClosed(QWidget* closed, std::uint8_t handOver, std::uint8_t next,
+void TShell::SecondaryClosed(QWidget* closed, MainForm handOver, MainForm next,
                              MainForm other) {
   if (closed) closed->hide();
-  if (model_.LastForm == 1) {
+  if (model_.LastFormIs(MainForm::Hki)) {
     ShowForm(MainForm::Hki);
-  } else if (model_.LastForm == handOver) {
-    model_.LastForm = next;
+  } else if (model_.LastFormIs(handOver)) {
+    model_.SetLastForm(next);
     if (!ShowForm(other)) ShowForm(MainForm::Hki);
   } else {
     // The closed window is gone; the main window comes back so that the
@@ -428,11 +428,11 @@ void TShell::ConnectHook(Window* window, void (Window::*signal)(),
           Qt::QueuedConnection);
 }
 
-void TShell::HkiZam() { OpenInput(1, hka_.get()); }
+void TShell::HkiZam() { OpenInput(MainForm::Hki, hka_.get()); }
 
-void TShell::DiagramZam() { OpenInput(3, diagram_.data()); }
+void TShell::DiagramZam() { OpenInput(MainForm::Diagram, diagram_.data()); }
 
-void TShell::OpenInput(std::uint8_t lastForm, QWidget* from) {
+void TShell::OpenInput(MainForm lastForm, QWidget* from) {
   if (model_.FlagAT > FlagATVL) {
     messages_->error(QStringLiteral("Неизвестное значение FlagAT"));
     return;
@@ -443,12 +443,12 @@ void TShell::OpenInput(std::uint8_t lastForm, QWidget* from) {
       choice.exec();
     }
     if (model_.FlagAT == FlagATNone) return;
-    model_.LastForm = lastForm;
+    model_.SetLastForm(lastForm);
     // A new element: the input window and its lists are made anew, hidden.
     FreeInputWindow();
     if (!Form(MainForm::Input)) return;
   } else {
-    model_.LastForm = lastForm;
+    model_.SetLastForm(lastForm);
   }
   ShowForm(MainForm::Input);
 }

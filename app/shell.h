@@ -45,9 +45,6 @@ struct ShellOptions {
 // of the characteristic offsets ("NastrHka") and the print settings.
 void ReadStartSettings(const IniStore& ini, Model& model, DiagramSettings& settings);
 
-// The three main windows.
-enum class MainForm { Hki = 1, Input = 2, Diagram = 3 };
-
 class TShell : public QObject {
   Q_OBJECT
  public:
@@ -169,15 +166,15 @@ class TShell : public QObject {
   // The main window `object` belongs to; null for dialogs and the rest.
   QWidget* MainWindowOf(QObject* object) const;
   InputRefresh* InputRefreshOfWindow();
-  void OpenInput(std::uint8_t lastForm, QWidget* from);
+  void OpenInput(MainForm lastForm, QWidget* from);
   // `window`'s command signal runs `hook` (queued, see CommandHooks).
   template <typename Window>
   void ConnectHook(Window* window, void (Window::*signal)(),
                    std::function<void(QWidget*)> CommandHooks::*hook);
   void ShowOnly(QWidget* window);
-  // `closed` was hidden: LastForm 1 brings back the characteristics window,
+  // `closed` was hidden: LastForm Hki brings back the characteristics window,
   // LastForm `handOver` becomes `next` and shows `other`.
-  void SecondaryClosed(QWidget* closed, std::uint8_t handOver, std::uint8_t next, MainForm other);
+  void SecondaryClosed(QWidget* closed, MainForm handOver, MainForm next, MainForm other);
 
   Model model_;
   std::unique_ptr<Messages> ownMessages_;

@@ -15,6 +15,8 @@
 #include "app/picture.h"
 #include "diagram/risettings.h"
 #include "settings/inistore.h"
+#include "tests/common/messagerecorder.h"
+#include "tests/common/scripteddialogs.h"
 #include "tests/diagram/bigscene.h"
 #include "ui/dialogs.h"
 #include "ui/uris.h"

@@ -10,6 +10,7 @@
 #include "calc/impedance.h"
 #include "core/messages.h"
 #include "model/model.h"
+#include "tests/common/messagerecorder.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "core/messages.h"
 #include "geometry/geometry.h"
 #include "model/model.h"
+#include "tests/common/messagerecorder.h"
 
 namespace {
 

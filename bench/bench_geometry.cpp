@@ -3,6 +3,7 @@
 
 #include "core/messages.h"
 #include "geometry/geometry.h"
+#include "tests/common/messagerecorder.h"
 
 namespace {
 

@@ -14,6 +14,8 @@
 #include "diagram/risettings.h"
 #include "model/model.h"
 #include "settings/inistore.h"
+#include "tests/common/messagerecorder.h"
+#include "tests/common/scripteddialogs.h"
 #include "ui/dialogs.h"
 #include "ui/uvvod.h"
 #include "ui/zamertable.h"

@@ -19,6 +19,7 @@
 #include "diagram/printjob.h"
 #include "geometry/geometry.h"
 #include "model/model.h"
+#include "tests/common/messagerecorder.h"
 
 namespace {
 

@@ -10,6 +10,8 @@
 #include <QScrollBar>
 #include <memory>
 
+#include "tests/common/messagerecorder.h"
+#include "tests/common/scripteddialogs.h"
 #include "ui/zamertable.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include "calc/calcbase.h"
 #include "calc/calcmath.h"
 #include "core/numtext.h"
+#include "model/schemecodes.h"
 
 using namespace calcmath;
 
@@ -51,7 +52,7 @@ bool ImpedanceFromPower(float P, float Q, float phi0, float A, float B, float m,
                         ImpedancePolar& out) {
   const double p = P, q = Q;
   const double s = std::sqrt(p * p + q * q);
-  if (s <= 7e-5) return false;
+  if (s <= EmptyHigh) return false;
   const double fz = PrincipalAngle(phi0 + PowerAngle(p, q));
   out.Z = static_cast<float>(static_cast<double>(m) * A * B / s);
   out.Fz = static_cast<float>(fz);
@@ -64,7 +65,7 @@ ImpedancePolar ImpedanceFromCurrent(float I, float F, float phi0, float A, float
 }
 
 bool FarEndReactive(float X, float m, float U, float P, float Q, float& result) {
-  if (U <= 7e-5f) return false;
+  if (U <= EmptyEps) return false;
   const double p = P, q = Q, u = U, mm = m;
   result = static_cast<float>((p * p + q * q) * X * mm * mm / (u * u) - q);
   return true;
@@ -72,7 +73,7 @@ bool FarEndReactive(float X, float m, float U, float P, float Q, float& result) 
 
 bool FarEndVoltage(FarEndOrder order, float X, float m, float P, float Q, float U,
                    VoltagePolar& out) {
-  if (U <= 7e-5f) return false;
+  if (U <= EmptyEps) return false;
   const double u = U, p = P, q = Q, x = X, mm = m;
   double a;
   if (order == FarEndOrder::ReactanceThenRatio)
@@ -81,11 +82,11 @@ bool FarEndVoltage(FarEndOrder order, float X, float m, float P, float Q, float 
     a = u / mm - mm * q * x / u;
   const double b = -mm * p * x / u;
   double arg;
-  if (std::fabs(a) >= 3e-5) {
+  if (std::fabs(a) >= EmptyLow) {
     arg = std::atan2(b, a) * kRadToDeg;
-  } else if (b >= 3e-5) {
+  } else if (b >= EmptyLow) {
     arg = 90.0;
-  } else if (b <= -3e-5) {
+  } else if (b <= -EmptyLow) {
     arg = -90.0;
   } else {
     return false;
@@ -120,22 +121,11 @@ bool SchemeReactance(ZamerLists& lists, float& X, Messages& msg) {
 }
 
 AtgNeeds AtgNeededParams(int code, std::uint8_t flagShZam, bool& known) {
-  known = true;
-  switch (code >= 100 ? code - 100 : code) {
-    case 42: case 57:
-      return {false, false, false};
-    case 63: case 66:
-      return {true, false, false};
-    case 50:
-      return {flagShZam == ShZamKtHigh, true, false};
-    case 61:
-      return {flagShZam == ShZamKtMedium, false, true};
-    case 43: case 46: case 47: case 51: case 52: case 53: case 56: case 60:
-      return {true, true, true};
-    default:
-      known = false;
-      return {false, false, false};
-  }
+  const AtgSchemeCode* c = FindAtgSchemeCode(code);
+  known = c != nullptr;
+  if (!c) return {false, false, false};
+  return {AtgParamUsed(c->kt, flagShZam), AtgParamUsed(c->xv, flagShZam),
+          AtgParamUsed(c->xs, flagShZam)};
 }
 
 bool AtgImpedance(const TZamerNagrATG& z, ZamerLists& lists, AtgParamReader& params,

@@ -74,11 +74,11 @@ void RectToPolar(TZamer& z, const ResultRow& row) {
     return;
   }
   const double r = z.R, x = z.X;
-  if (std::fabs(r) >= 3e-5)
+  if (std::fabs(r) >= EmptyLow)
     z.Fz = static_cast<float>(std::atan2(x, r) * kRadToDeg);
-  else if (x >= 3e-5)
+  else if (x >= EmptyLow)
     z.Fz = 90.0f;
-  else if (x <= -3e-5)
+  else if (x <= -EmptyLow)
     z.Fz = -90.0f;
   else
     z.Fz = 0.0f;

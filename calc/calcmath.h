@@ -18,7 +18,7 @@ inline bool Given(float v) { return !IsEmptyValue(v); }
 
 // Angle of the power P + jQ in degrees; ±90 when |P| is below 3e-5.
 inline double PowerAngle(double p, double q) {
-  if (std::fabs(p) >= 3e-5) return std::atan2(q, p) * kRadToDeg;
+  if (std::fabs(p) >= EmptyLow) return std::atan2(q, p) * kRadToDeg;
   return q > 0 ? 90.0 : -90.0;
 }
 

@@ -75,7 +75,7 @@ void CalcLineLoad(TZamerNagrVL& z, std::uint8_t flagNagrVid, std::uint8_t flagNa
     }
     const double p = z.P, q = z.Q, u = z.U;
     const double s = std::sqrt(p * p + q * q);
-    if (s <= 7e-5) {
+    if (s <= EmptyHigh) {
       ClearResults(z, row);
       return;
     }

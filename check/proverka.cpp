@@ -9,10 +9,6 @@
 
 namespace {
 
-// The list's K зам. counts as set above this stored value (K − 1), as the
-// drawing of the circles has it.
-constexpr float kKzamSet = 1.2e-4f;
-
 QString StageNumber(std::size_t zi, std::size_t si, std::size_t count) {
   QString t = QString::number(zi + 1);
   if (count > 1) t += QLatin1Char('.') + QString::number(si + 1);
@@ -22,20 +18,6 @@ QString StageNumber(std::size_t zi, std::size_t si, std::size_t count) {
 }  // namespace
 
 CheckRule RuleOf(int kind) { return kind == KindCh ? CheckRule::Sensitive : CheckRule::Detune; }
-
-QString CheckListTitle(int kind, std::uint8_t flagAT) {
-  switch (kind) {
-    case KindNagrATG: return QStringLiteral("Отстройка от нагрузок АТГ");
-    case KindNagrVL:
-      return flagAT == FlagATATG ? QStringLiteral("Отстройка от нагрузок АТГ")
-                                 : QStringLiteral("Отстройка от нагрузок ВЛ");
-    case KindSZ: return QStringLiteral("Отстройка от самозапуска");
-    case KindKZ: return QStringLiteral("Отстройка от замера");
-    case KindCh: return QStringLiteral("Чувствительность");
-    case KindAhK: return QStringLiteral("А. х. и качания");
-    default: return QString();
-  }
-}
 
 QString CheckNumber(double v) {
   if (!std::isfinite(v)) return QString();
@@ -158,7 +140,7 @@ void RunProverka(const Model& model, CheckResult& res) {
     const int load = model.FlagAT == FlagATATG ? KindNagrATG : KindNagrVL;
     for (int kind : {load, int(KindSZ), int(KindKZ), int(KindCh), int(KindAhK)}) {
       const ZamerListParam& par = zl.ZamerListParams[std::size_t(kind)];
-      const bool circle = std::isfinite(par.Kzam) && par.Kzam > kKzamSet;
+      const bool circle = std::isfinite(par.Kzam) && par.Kzam > KzamSetThreshold;
       const QString prefix = ZamerPrefix(kind);
       for (std::size_t i = 0; i < zl.Count(kind); ++i) {
         const TZamer* r = zl.At(kind, i);

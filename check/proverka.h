@@ -128,9 +128,6 @@ void RunProverka(const Model& model, CheckResult& out);
 
 // The list's rule: sensitivity points must lie inside, all others outside.
 CheckRule RuleOf(int kind);
-// The title of a list as the source-data listing names it ("Отстройка от
-// самозапуска" ...); `flagAT` chooses the load list's name.
-QString CheckListTitle(int kind, std::uint8_t flagAT);
 // The text of a cell: the verdict word and the margin in ohms, then the
 // coefficient and the required value ("отстр. 1.00 Ом; K отс. 1.09 (треб.
 // 1.20)", "не охватывает" when the ray misses the zone), and where the

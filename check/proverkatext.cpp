@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include "model/model.h"
+
 namespace {
 
 // A CSV field: quoted when it holds the separator, a quote or a line break
@@ -33,7 +35,7 @@ QString CheckFixedHeader(int column) {
 
 QString CheckPointText(const CheckPoint& p, int column, std::uint8_t flagAT) {
   switch (column) {
-    case 0: return CheckListTitle(p.kind, flagAT);
+    case 0: return ZamerListTitle(p.kind, flagAT);
     case 1: return QString::number(p.index + 1);
     case 2: return p.comment.isEmpty() ? p.label : p.label + QStringLiteral(" ") + p.comment;
     case 3: return CheckNumber(p.R);
@@ -76,7 +78,7 @@ QString CheckCsvText(const CheckResult& result, std::uint8_t flagAT, const std::
   for (int r : rows) {
     const CheckPoint& p = result.points[std::size_t(r)];
     QStringList f;
-    f << CsvField(CheckListTitle(p.kind, flagAT)) << QString::number(p.index + 1) << CsvField(p.label)
+    f << CsvField(ZamerListTitle(p.kind, flagAT)) << QString::number(p.index + 1) << CsvField(p.label)
       << CsvField(p.comment) << CsvNumber(p.R) << CsvNumber(p.X) << CsvNumber(p.Z) << CsvNumber(p.F);
     for (std::size_t s = 0; s < result.stages.size(); ++s) {
       const CheckCell& cell = result.Cell(std::size_t(r), s);

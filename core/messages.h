@@ -1,7 +1,7 @@
 #pragma once
 // The one seam every message box goes through. Lower layers report through a
 // Messages reference they are given; the application installs a message-box
-// implementation, tests install MessageRecorder.
+// implementation, tests install a recorder.
 
 #include <QString>
 #include <QStringList>
@@ -32,45 +32,6 @@ class Messages {
   void information(const QString& text) { show(MsgKind::Information, text, MsgOk); }
   MsgButton confirm(const QString& text, int buttons) {
     return show(MsgKind::Confirmation, text, buttons);
-  }
-};
-
-// Keeps every box shown and answers from a script (then with `fallback`).
-class MessageRecorder : public Messages {
- public:
-  struct Entry {
-    MsgKind kind;
-    QString text;
-    int buttons;
-  };
-
-  MsgButton show(MsgKind kind, const QString& text, int buttons) override {
-    entries.push_back({kind, text, buttons});
-    if (!answers.empty()) {
-      const MsgButton a = answers.front();
-      answers.erase(answers.begin());
-      return a;
-    }
-    return fallback != MsgNone ? fallback : firstButton(buttons);
-  }
-
-  QStringList texts() const {
-    QStringList l;
-    for (const auto& e : entries) l << e.text;
-    return l;
-  }
-  int count() const { return static_cast<int>(entries.size()); }
-  void clear() { entries.clear(); }
-
-  std::vector<Entry> entries;
-  std::vector<MsgButton> answers;  // scripted answers, first used first
-  MsgButton fallback = MsgNone;    // answer when the script is used up
-
- private:
-  static MsgButton firstButton(int buttons) {
-    for (int b : {MsgOk, MsgYes, MsgNo, MsgCancel, MsgAll, MsgDelete})
-      if (buttons & b) return static_cast<MsgButton>(b);
-    return MsgOk;
   }
 };
 

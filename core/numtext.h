@@ -6,14 +6,19 @@
 // A float equal to EmptyValue marks a number as not entered (an input) or
 // not computed (a result).
 inline constexpr float EmptyValue = 5.0e-5f;
-// Threshold of the presence test, also used as the tolerance of several
-// geometric tests.
+// The band of the empty value: a number from EmptyLow to EmptyHigh is empty,
+// one above EmptyHigh is present. A component smaller than EmptyLow in size
+// also counts as zero where an angle is taken from it.
+inline constexpr double EmptyLow = 3.0e-5;
+inline constexpr double EmptyHigh = 7.0e-5;
+// EmptyHigh as a float, for the presence test of float values, also used as
+// the tolerance of several geometric tests.
 inline constexpr float EmptyEps = 7.0e-5f;
 
 // Empty: 3e-5 <= v <= 7e-5.
-inline bool IsEmptyValue(double v) { return v >= 3.0e-5 && v <= 7.0e-5; }
+inline bool IsEmptyValue(double v) { return v >= EmptyLow && v <= EmptyHigh; }
 // Present: v > 7e-5 (so zero and negative values are not "present").
-inline bool IsPresent(double v) { return v > 7.0e-5; }
+inline bool IsPresent(double v) { return v > EmptyHigh; }
 
 // Fixed notation with `digits` decimals, as long as the integer part needs no
 // more than `precision` digits; otherwise the general scientific form with

@@ -91,10 +91,6 @@ inline double FloorD(double v) {
 // Rows of the upper half of an ellipse the pixel writer works on the stack.
 constexpr int kSmallRows = 256;
 
-// Nearest whole number for device coordinates (which stay far inside the
-// int range).
-inline int RoundDev(double v) { return v >= 0 ? int(v + 0.5) : -int(0.5 - v); }
-
 // Beyond this radius (device units) an ellipse is no longer handed to the
 // painter whole: its curve approximation strays by pixels, and the arc that
 // can be seen is a tiny part of it.

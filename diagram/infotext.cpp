@@ -42,7 +42,7 @@ void InfoZameri(const Model& model, const DiagramSettings& s, int kind, const QS
                 QStringList& lines) {
   const ZamerLists& zl = model.Zameri;
   const float kzam = zl.ZamerListParams[std::size_t(kind)].Kzam;
-  if (s.Ris.Flags.ZamerKzam && kzam > 1.2e-4f)
+  if (s.Ris.Flags.ZamerKzam && kzam > KzamSetThreshold)
     lines << QStringLiteral("Кзам=") + FormatFixed(double(kzam) + 1.0, 5, 3);
   const QString p = s.Ris.Flags.ZamerPrefix ? prefix : QString();
   const std::size_t n = zl.Count(kind);
@@ -129,18 +129,6 @@ void InfoZashiti(const Model& model, QStringList& lines) {
   }
 }
 
-QString ZamerKindTitle(int kind) {
-  switch (kind) {
-    case KindNagrATG: return QStringLiteral("Отстройка от нагрузок АТГ");
-    case KindNagrVL: return QStringLiteral("Отстройка от нагрузок ВЛ");
-    case KindSZ: return QStringLiteral("Отстройка от самозапуска");
-    case KindKZ: return QStringLiteral("Отстройка от замера");
-    case KindCh: return QStringLiteral("Чувствительность");
-    case KindAhK: return QStringLiteral("А. х. и качания");
-    default: return QString();
-  }
-}
-
 void InfoText(const Model& model, const DiagramSettings& s, QStringList& lines) {
   const NastrRisSettings& r = s.Ris;
   if (r.IZameri) {
@@ -166,7 +154,7 @@ void InfoText(const Model& model, const DiagramSettings& s, QStringList& lines) 
           any = z && ZamerIsDrawn(*z);
         }
         if (!any) continue;
-        lines << ZamerKindTitle(row.kind) << QString();
+        lines << ZamerListTitle(row.kind) << QString();
         InfoZameri(model, s, row.kind, ZamerPrefix(row.kind), lines);
         lines << QString();
       }

@@ -16,5 +16,3 @@ void InfoZameri(const Model& model, const DiagramSettings& s, int kind, const QS
                 QStringList& lines);
 // Appends the listing of every protection, stage and setting.
 void InfoZashiti(const Model& model, QStringList& lines);
-// The title of a measurement kind's section ("Отстройка от нагрузок АТГ" ...).
-QString ZamerKindTitle(int kind);

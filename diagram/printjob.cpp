@@ -367,9 +367,9 @@ void LayoutZamerKind(PageBuilder& b, const Model& model, int kind, const QString
   const double padX = 0.8 * m.mm, padY = 0.5 * m.mm;
   const double cellLine = m.lineHeight(cellFont);
 
-  QString subtitle = ZamerKindTitle(kind);
+  QString subtitle = ZamerListTitle(kind);
   const float kzam = zl.ZamerListParams[std::size_t(kind)].Kzam;
-  if (kzam > 1.2e-4f && !IsEmptyValue(kzam))
+  if (kzam > KzamSetThreshold && !IsEmptyValue(kzam))
     subtitle += QStringLiteral(", Кзам=") + FormatFixed(double(kzam) + 1.0, 5, 3);
 
   std::vector<std::size_t> rows;
@@ -686,7 +686,7 @@ void LayoutProverkaLists(PageBuilder& b, const CheckResult& res, std::uint8_t fl
     if (points[std::size_t(kind)] == 0) continue;
     const CheckSummary& sum = res.perList[std::size_t(kind)];
     const bool detune = RuleOf(kind) == CheckRule::Detune;
-    t.row({CheckListTitle(kind, flagAT), QString::number(points[std::size_t(kind)]),
+    t.row({ZamerListTitle(kind, flagAT), QString::number(points[std::size_t(kind)]),
            QString::number(detune ? sum.detuneTested : sum.sensTested),
            QString::number(detune ? sum.detuneFailed : sum.sensFailed)});
   }

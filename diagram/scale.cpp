@@ -167,7 +167,7 @@ long MaxOmContribution(double v) {
   v = std::fabs(v);
   if (std::isnan(v)) return 0;
   if (v > kMaxOhm) v = kMaxOhm;
-  if (v <= 7e-5 || v >= 2) return RoundHalfEven(v);
+  if (v <= EmptyHigh || v >= 2) return RoundHalfEven(v);
   return 3;
 }
 
@@ -216,7 +216,7 @@ void CalcMaxOm(DiagramState& st, const Model& model) {
         case KindMicro: {
           const auto* s = static_cast<const TShablonMicro*>(st0);
           const double fmch = zash->Fmch;
-          const double a = (s->F4 > 7e-5 && fmch > s->F4) ? s->F4 : fmch;
+          const double a = (s->F4 > EmptyHigh && fmch > s->F4) ? s->F4 : fmch;
           feed(std::fabs((1 + std::cos(a * kDeg)) * s->R * k));
           feed(std::fabs(s->X * k));
           break;

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr float kKzamSet = 1.2e-4f;
-
 // The label of point i: the prefix and, when numbered, i + 1. Made once per
 // prefix and kept (per thread): every redraw labels the same points again.
 const QString& PointLabel(const QString& prefix, bool numbered, std::size_t i) {
@@ -57,7 +55,7 @@ void RisZameri(const RisContext& ctx, const Model& model, const DiagramSettings&
   for (const auto& [kind, shown] : lists) {
     if (!shown) continue;
     const ZamerListParam& par = zl.ZamerListParams[std::size_t(kind)];
-    const bool circles = f.ZamerKzam && par.Kzam > kKzamSet;
+    const bool circles = f.ZamerKzam && par.Kzam > KzamSetThreshold;
     const QString prefix = f.ZamerPrefix ? ZamerPrefix(kind) : QString();
     const std::size_t n = zl.Count(kind);
     for (std::size_t i = 0; i < n; ++i) {

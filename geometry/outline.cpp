@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr float kEpsF = 7e-5f;
+constexpr float kEpsF = EmptyEps;
 constexpr double kPi = std::numbers::pi;
 
 RPoint Pt(float r, float x) { return RPoint{double(r), double(x)}; }

@@ -17,6 +17,15 @@ enum SmeshUnit : int { SmeshPercent = 0, SmeshOhm = 1, SmeshFraction = 2 };
 // Elements a measurement set is made for.
 enum FlagATCode : std::uint8_t { FlagATNone = 0, FlagATATG = 1, FlagATVL = 2 };
 
+// The three main windows: characteristics, input, diagram.
+enum class MainForm : std::uint8_t { Hki = 1, Input = 2, Diagram = 3 };
+
+// A list's title for the element `flagAT`: an autotransformer's loads are
+// its own whichever load list holds them.
+inline QString ZamerListTitle(int kind, std::uint8_t flagAT) {
+  return ZamerListTitle(kind == KindNagrVL && flagAT == FlagATATG ? KindNagrATG : kind);
+}
+
 // What the edit layer keeps inside the model it edits (its command stack);
 // the model owns it, so it lives exactly as long as the model.
 class ModelEditSlot {
@@ -53,7 +62,12 @@ class Model {
   QString RezFileName;
   bool FlagModified = false;
   std::uint8_t FlagAT = FlagATNone;
-  std::uint8_t LastForm = 1;
+  // The main window shown when the input or the diagram window closes, a
+  // MainForm kept as its number (one the closing window does not expect is
+  // reported).
+  std::uint8_t LastForm = std::uint8_t(MainForm::Hki);
+  void SetLastForm(MainForm form) { LastForm = static_cast<std::uint8_t>(form); }
+  bool LastFormIs(MainForm form) const { return LastForm == static_cast<std::uint8_t>(form); }
   QString ProgDir;
   QString IniFileName;
 

@@ -23,6 +23,7 @@
 
 #include "core/messages.h"
 #include "model/limits.h"
+#include "model/schemecodes.h"
 #include "model/smesh_convert.h"
 #include "model/stagerules.h"
 
@@ -32,10 +33,6 @@ const QString FormatName = QStringLiteral("movarex-results");
 
 // The kinds' keys inside "lists", in kind order.
 const char* const ListKeys[ZamerKindCount] = {"NagrATG", "NagrVL", "SZ", "KZ", "Ch", "AhK"};
-
-// The autotransformer scheme codes of the load form U,P,Q; the form U,I,F
-// adds 100 to each.
-constexpr int AtgSchemeCodes[] = {42, 43, 46, 47, 50, 51, 52, 53, 56, 57, 60, 61, 63, 66};
 
 // ---- Writing ----------------------------------------------------------------
 
@@ -1010,21 +1007,12 @@ bool ReadRecords(Reader& r, const QJsonObject& lists, int kind, ZamerList<T>& ou
 
 // Splits a scheme code into the side, the transformer places and the form.
 bool DecodeFlagSum(int sum, ZamerLists& l) {
-  const int form = sum >= 100 ? NagrVidUIF : NagrVidUPQ;
-  const int rest = sum - form;
-  bool known = false;
-  for (int c : AtgSchemeCodes) known = known || c == rest;
-  if (!known) return false;
-  for (int storona : {StoronaHigh, StoronaMedium, StoronaBoth})
-    for (int tn : {TNHighBus, TNMediumBus, TNLowBus})
-      for (int tt : {TTHighLead, TTMediumLead})
-        if (storona + tn + tt == rest) {
-          l.FlagStorona = static_cast<std::uint8_t>(storona);
-          l.FlagTN = static_cast<std::uint8_t>(tn);
-          l.FlagTT = static_cast<std::uint8_t>(tt);
-          return true;
-        }
-  return false;
+  const AtgSchemeCode* c = FindAtgSchemeCode(sum);
+  if (!c) return false;
+  l.FlagStorona = c->storona;
+  l.FlagTN = c->tn;
+  l.FlagTT = c->tt;
+  return true;
 }
 
 bool ReadMeasurements(Reader& r, const QJsonObject& root, std::uint8_t flagAT, ZamerLists& l) {
@@ -1045,7 +1033,7 @@ bool ReadMeasurements(Reader& r, const QJsonObject& root, std::uint8_t flagAT, Z
   }
   l.FlagSum = flagSum;
   // The autotransformer's load form is the one of its scheme code.
-  if (flagAT == FlagATATG) l.FlagNagrVid = flagSum >= 100 ? NagrVidUIF : NagrVidUPQ;
+  if (flagAT == FlagATATG) l.FlagNagrVid = AtgCodeNagrVid(flagSum);
   l.Kt = l.KtEntered;
 
   QJsonArray params;

@@ -72,6 +72,18 @@ void SetPriznak(TZamer& z, int kind, std::uint8_t priznak, std::uint8_t flagNagr
   z.PriznakText = PriznakLabel(kind, priznak, flagNagrVid);
 }
 
+QString ZamerListTitle(int kind) {
+  switch (kind) {
+    case KindNagrATG: return QStringLiteral("Отстройка от нагрузок АТГ");
+    case KindNagrVL: return QStringLiteral("Отстройка от нагрузок ВЛ");
+    case KindSZ: return QStringLiteral("Отстройка от самозапуска");
+    case KindKZ: return QStringLiteral("Отстройка от замера");
+    case KindCh: return QStringLiteral("Чувствительность");
+    case KindAhK: return QStringLiteral("А. х. и качания");
+    default: return QString();
+  }
+}
+
 QString ZamerPageCaption(int kind) {
   switch (kind) {
     case KindNagrATG:

@@ -129,6 +129,10 @@ class TZamerNagrATG : public TZamerNagrVL {
 template <class T>
 using ZamerList = std::vector<std::unique_ptr<T>>;
 
+// A stored K зам. − 1 above this counts as set: the list's points get their
+// circles on the diagram and in the check, and the coefficient is printed.
+inline constexpr float KzamSetThreshold = 1.2e-4f;
+
 // Per-kind settings: the measurement coefficient and the style of its circles.
 struct ZamerListParam {
   // K зам. − 1; empty when never set or when the entered value was below 1.
@@ -156,6 +160,10 @@ std::uint8_t NewRecordPriznak(int kind);
 void SetPriznak(TZamer& z, int kind, std::uint8_t priznak, std::uint8_t flagNagrVid);
 // The display name of a kind's page ("Отстройка от нагр." ...).
 QString ZamerPageCaption(int kind);
+// The title of a kind's list in the listings, the check and the print
+// ("Отстройка от нагрузок АТГ", "Отстройка от самозапуска" ...); empty for
+// an unknown kind.
+QString ZamerListTitle(int kind);
 // The label prefix of a kind's points ("н", "с", "з", "ч", "а"); empty for
 // an unknown kind.
 QString ZamerPrefix(int kind);

@@ -13,6 +13,7 @@
 #include "diagram/canvas.h"
 #include "diagram/colors.h"
 #include "model/model.h"
+#include "model/schemecodes.h"
 
 namespace {
 
@@ -65,22 +66,13 @@ void Apply(const std::function<void(bool)>& show, AtVis v) {
 }  // namespace
 
 std::optional<AtParamsVisibility> FlagSumVisibility(int flagSum, int flagShZam) {
-  if (flagSum < 0 || flagSum >= 200) return std::nullopt;
-  const AtVis show = AtVis::Show, hide = AtVis::Hide, keep = AtVis::Keep;
-  switch (flagSum % 100) {
-    case 42: case 57:
-      return AtParamsVisibility{hide, keep, keep, keep};
-    case 43: case 46: case 47: case 51: case 52: case 53: case 56: case 60:
-      return AtParamsVisibility{show, show, show, show};
-    case 50:
-      return AtParamsVisibility{show, flagShZam == ShZamKtHigh ? show : hide, show, hide};
-    case 61:
-      return AtParamsVisibility{show, flagShZam == ShZamKtMedium ? show : hide, hide, show};
-    case 63: case 66:
-      return AtParamsVisibility{show, show, hide, hide};
-    default:
-      return std::nullopt;
-  }
+  const AtgSchemeCode* c = FindAtgSchemeCode(flagSum);
+  if (!c) return std::nullopt;
+  if (!c->group) return AtParamsVisibility{AtVis::Hide, AtVis::Keep, AtVis::Keep, AtVis::Keep};
+  const auto vis = [&](AtgParamUse use) {
+    return AtgParamUsed(use, flagShZam) ? AtVis::Show : AtVis::Hide;
+  };
+  return AtParamsVisibility{AtVis::Show, vis(c->kt), vis(c->xv), vis(c->xs)};
 }
 
 bool ObeStoronyAllowed(int flagTN, int flagTT) {

@@ -89,29 +89,3 @@ void QtDialogs::preview(QWidget* parent, QPrinter& printer,
                    [&paint](QPrinter* p) { paint(p); });
   dlg.exec();
 }
-
-namespace {
-
-void ToPdfFile(QPrinter& printer, const QString& file) {
-  if (file.isEmpty()) return;
-  printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName(file);
-}
-
-}  // namespace
-
-bool ScriptedDialogs::print(QWidget*, QPrinter& printer) {
-  ++calls;
-  if (printAnswers.isEmpty()) return false;
-  const bool ok = printAnswers.takeFirst();
-  if (ok) ToPdfFile(printer, printFile);
-  return ok;
-}
-
-void ScriptedDialogs::preview(QWidget*, QPrinter& printer,
-                              const std::function<void(QPrinter*)>& paint) {
-  ++calls;
-  ++previews;
-  ToPdfFile(printer, printFile);
-  paint(&printer);
-}

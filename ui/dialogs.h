@@ -1,7 +1,7 @@
 #pragma once
 // File, colour, font and print dialogs behind one seam, so windows can be
 // driven by tests without a modal dialog. QtDialogs shows the real ones;
-// tests use ScriptedDialogs.
+// tests answer from a script.
 
 #include <QColor>
 #include <QFont>
@@ -49,61 +49,6 @@ class QtDialogs : public Dialogs {
   std::optional<QFont> font(QWidget* parent, const QFont& initial) override;
   QString exportFileName(QWidget* parent, const QString& title, const QString& filter,
                          const QString& dir, const QString& defaultSuffix) override;
-  bool print(QWidget* parent, QPrinter& printer) override;
-  void preview(QWidget* parent, QPrinter& printer,
-               const std::function<void(QPrinter*)>& paint) override;
-};
-
-// Answers from queues; an empty queue answers "cancelled".
-class ScriptedDialogs : public Dialogs {
- public:
-  QStringList fileNames;
-  QList<QColor> colors;
-  QList<QFont> fonts;
-  int calls = 0;
-
-  // Filter and folder of the last file dialog asked for.
-  QString lastFilter;
-  QString lastDir;
-
-  QString openFileName(QWidget*, const QString& filter, const QString& dir,
-                       const QString&) override {
-    ++calls;
-    lastFilter = filter;
-    lastDir = dir;
-    return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
-  }
-  QString saveFileName(QWidget*, const QString& filter, const QString& dir,
-                       const QString&) override {
-    ++calls;
-    lastFilter = filter;
-    lastDir = dir;
-    return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
-  }
-  std::optional<QColor> color(QWidget*, const QColor&) override {
-    ++calls;
-    if (colors.isEmpty()) return std::nullopt;
-    return colors.takeFirst();
-  }
-  std::optional<QFont> font(QWidget*, const QFont&) override {
-    ++calls;
-    if (fonts.isEmpty()) return std::nullopt;
-    return fonts.takeFirst();
-  }
-  // Export file names come from `fileNames` as well.
-  QString exportFileName(QWidget*, const QString& title, const QString&, const QString&,
-                         const QString&) override {
-    ++calls;
-    exportTitles << title;
-    return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
-  }
-  // Print dialog answers, first used first; an empty queue cancels. A
-  // confirmed print (and every preview) goes to `printFile` as a PDF when it
-  // is set, so that tests can read the pages.
-  QList<bool> printAnswers;
-  QString printFile;
-  int previews = 0;
-  QStringList exportTitles;
   bool print(QWidget* parent, QPrinter& printer) override;
   void preview(QWidget* parent, QPrinter& printer,
                const std::function<void(QPrinter*)>& paint) override;

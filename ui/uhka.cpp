@@ -750,7 +750,7 @@ void TFHk::MVigrClick() {
 void TFHk::MRisClick() {
   if (!readPanel()) return;
   runGeometry();
-  model_.LastForm = 1;
+  model_.SetLastForm(MainForm::Hki);
   Q_EMIT showDiagramRequested();
 }
 
@@ -761,7 +761,7 @@ void TFHk::MZamClick() {
     messages_.error(QStringLiteral("Неизвестное значение FlagAT"));
     return;
   }
-  model_.LastForm = 1;
+  model_.SetLastForm(MainForm::Hki);
   Q_EMIT showInputRequested();
 }
 

@@ -316,7 +316,7 @@ void TProverkaPanel::showSummary() {
   for (int kind = 0; kind < ZamerKindCount; ++kind) {
     const CheckSummary& sum = result_.perList[std::size_t(kind)];
     const QString t = RuleOf(kind) == CheckRule::Detune ? sum.DetuneText() : sum.SensText();
-    if (!t.isEmpty()) parts << CheckListTitle(kind, model_.FlagAT) + QStringLiteral(": ") + t;
+    if (!t.isEmpty()) parts << ZamerListTitle(kind, model_.FlagAT) + QStringLiteral(": ") + t;
   }
   summary_->setText(parts.isEmpty() ? QStringLiteral("Нет точек или ступеней для проверки")
                                     : parts.join(QStringLiteral("; ")));

@@ -596,7 +596,7 @@ void TFris::MAboutClick() {
 }
 
 void TFris::MHkiClick() {
-  model_.LastForm = 1;
+  model_.SetLastForm(MainForm::Hki);
   close();
 }
 

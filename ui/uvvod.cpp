@@ -30,6 +30,7 @@
 #include "diagram/risettings.h"
 #include "diagram/styles.h"
 #include "model/model.h"
+#include "model/schemecodes.h"
 #include "settings/inistore.h"
 #include "ui/accelerators.h"
 #include "ui/dialogs.h"
@@ -687,46 +688,10 @@ void TFvvod::RefillLineSettings() {
   setFixed(spBtnFix_VL_, true);
 }
 
-namespace {
-
-// What a valid autotransformer code (form U,P,Q; U,I,F adds 100) decodes to,
-// and which parameter edits it fills.
-enum AtgEdits { EditsNone, EditsAll, EditsXvKtHigh, EditsXsKtMedium, EditsKt };
-struct AtgCode {
-  int code;
-  std::uint8_t storona, tn, tt;
-  AtgEdits edits;
-};
-constexpr AtgCode kAtgCodes[] = {
-    {42, StoronaHigh, TNHighBus, TTHighLead, EditsNone},
-    {43, StoronaHigh, TNHighBus, TTMediumLead, EditsAll},
-    {46, StoronaHigh, TNMediumBus, TTHighLead, EditsAll},
-    {47, StoronaHigh, TNMediumBus, TTMediumLead, EditsAll},
-    {50, StoronaHigh, TNLowBus, TTHighLead, EditsXvKtHigh},
-    {51, StoronaHigh, TNLowBus, TTMediumLead, EditsAll},
-    {52, StoronaMedium, TNHighBus, TTHighLead, EditsAll},
-    {53, StoronaMedium, TNHighBus, TTMediumLead, EditsAll},
-    {56, StoronaMedium, TNMediumBus, TTHighLead, EditsAll},
-    {57, StoronaMedium, TNMediumBus, TTMediumLead, EditsNone},
-    {60, StoronaMedium, TNLowBus, TTHighLead, EditsAll},
-    {61, StoronaMedium, TNLowBus, TTMediumLead, EditsXsKtMedium},
-    {63, StoronaBoth, TNHighBus, TTMediumLead, EditsKt},
-    {66, StoronaBoth, TNMediumBus, TTHighLead, EditsKt},
-};
-
-const AtgCode* FindAtgCode(int flagSum) {
-  const int nagrVid = flagSum >= NagrVidUIF ? NagrVidUIF : NagrVidUPQ;
-  for (const AtgCode& c : kAtgCodes)
-    if (c.code + nagrVid == flagSum) return &c;
-  return nullptr;
-}
-
-}  // namespace
-
 void TFvvod::RefillAtgSettings() {
   ZamerLists& z = model_.Zameri;
-  if (const AtgCode* c = FindAtgCode(z.FlagSum)) {
-    z.FlagNagrVid = z.FlagSum >= NagrVidUIF ? NagrVidUIF : NagrVidUPQ;
+  if (const AtgSchemeCode* c = FindAtgSchemeCode(z.FlagSum)) {
+    z.FlagNagrVid = AtgCodeNagrVid(z.FlagSum);
     z.FlagTT = c->tt;
     z.FlagTN = c->tn;
     z.FlagStorona = c->storona;
@@ -1064,7 +1029,7 @@ void TFvvod::MHkiClick() {
   Edit::MarkModified(model_);
   if (!CheckCoefficients()) return;
   Calculate();
-  model_.LastForm = 1;
+  model_.SetLastForm(MainForm::Hki);
   close();
 }
 
@@ -1072,7 +1037,7 @@ void TFvvod::MRisClick() {
   Edit::MarkModified(model_);
   if (!CheckCoefficients()) return;
   Calculate();
-  model_.LastForm = 3;
+  model_.SetLastForm(MainForm::Diagram);
   close();
 }
 

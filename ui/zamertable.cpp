@@ -21,6 +21,7 @@
 #include "diagram/colors.h"
 #include "diagram/styles.h"
 #include "model/limits.h"
+#include "model/schemecodes.h"
 #include "ui/stagepanel.h"
 #include "ui/ugraphprim.h"
 
@@ -105,25 +106,17 @@ const Maps& AllMaps() {
   return maps;
 }
 
-// The autotransformer layout of a FlagSum: the sum of the load form (0 or
-// 100), the side (30, 40, 50), the current transformer (1, 2) and the voltage
-// transformer (11, 15, 19) is unique for every combination.
+// The autotransformer layout of a FlagSum, by its scheme.
 const ColumnMap* AtgMap(std::uint8_t flagSum) {
-  const int vid = flagSum >= 100 ? 100 : 0;
-  const int rest = flagSum - vid;
-  for (int storona : {30, 40, 50})
-    for (int tt : {1, 2})
-      for (int tn : {11, 15, 19}) {
-        if (storona + tt + tn != rest) continue;
-        const int form = vid == 100 ? 1 : 0;
-        if (storona == 30) return &AllMaps().one[form][0];
-        if (storona == 40) return &AllMaps().one[form][1];
-        // Both sides exist only with the two transformers on different
-        // windings among HV and MV.
-        if (tn == 11 && tt == 2) return &AllMaps().both[form][1];
-        if (tn == 15 && tt == 1) return &AllMaps().both[form][0];
-        return nullptr;
-      }
+  const AtgSchemeCode* c = FindAtgSchemeCode(flagSum);
+  if (!c) return nullptr;
+  const int form = AtgCodeNagrVid(flagSum) == NagrVidUIF ? 1 : 0;
+  switch (c->layout) {
+    case AtgLayout::OneSideHigh: return &AllMaps().one[form][0];
+    case AtgLayout::OneSideMedium: return &AllMaps().one[form][1];
+    case AtgLayout::BothHighLead: return &AllMaps().both[form][0];
+    case AtgLayout::BothMediumLead: return &AllMaps().both[form][1];
+  }
   return nullptr;
 }
 

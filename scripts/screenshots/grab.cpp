@@ -20,6 +20,8 @@
 #include "app/qttranslations.h"
 #include "app/shell.h"
 #include "core/messages.h"
+#include "tests/common/messagerecorder.h"
+#include "tests/common/scripteddialogs.h"
 #include "ui/dialogs.h"
 #include "ui/helpviewer.h"
 #include "ui/uabout.h"

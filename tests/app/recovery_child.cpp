@@ -21,6 +21,8 @@
 #include "app/shell.h"
 #include "core/messages.h"
 #include "tests/app/recoverysample.h"
+#include "tests/common/messagerecorder.h"
+#include "tests/common/scripteddialogs.h"
 #include "ui/dialogs.h"
 #include "ui/uhka.h"
 

@@ -10,6 +10,8 @@
 
 #include "app/shell.h"
 #include "core/messages.h"
+#include "tests/common/messagerecorder.h"
+#include "tests/common/scripteddialogs.h"
 #include "ui/dialogs.h"
 
 struct TempShell {

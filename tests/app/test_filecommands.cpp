@@ -11,6 +11,8 @@
 
 #include "app/filecommands.h"
 #include "core/messages.h"
+#include "tests/common/messagerecorder.h"
+#include "tests/common/scripteddialogs.h"
 #include "ui/dialogs.h"
 
 namespace {

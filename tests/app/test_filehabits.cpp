@@ -23,6 +23,8 @@
 #include "app/tempshell.h"
 #include "edit/edit.h"
 #include "settings/inistore.h"
+#include "tests/common/messagerecorder.h"
+#include "tests/common/scripteddialogs.h"
 #include "ui/uhka.h"
 
 namespace {

@@ -18,6 +18,8 @@
 #include "core/messages.h"
 #include "diagram/printfixture.h"
 #include "diagram/printjob.h"
+#include "tests/common/messagerecorder.h"
+#include "tests/common/scripteddialogs.h"
 #include "ui/dialogs.h"
 #include "ui/uhka.h"
 #include "ui/uris.h"

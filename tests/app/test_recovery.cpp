@@ -15,6 +15,7 @@
 #include "app/recovery.h"
 #include "tests/app/recoverysample.h"
 #include "tests/app/tempshell.h"
+#include "tests/common/messagerecorder.h"
 #include "ui/uhka.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include "calcfakes.h"
 #include "core/messages.h"
 #include "model/model.h"
+#include "tests/common/messagerecorder.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 
 #include "core/messages.h"
 #include "core/numtext.h"
+#include "tests/common/messagerecorder.h"
 
 class TestNumText : public QObject {
   Q_OBJECT

@@ -11,6 +11,7 @@
 #include "core/messages.h"
 #include "geometry/geometry.h"
 #include "model/model.h"
+#include "tests/common/messagerecorder.h"
 
 namespace bigscene {
 

@@ -12,6 +12,7 @@
 #include "diagramfixture.h"
 #include "geometry/geometry.h"
 #include "geometry/outline.h"
+#include "tests/common/messagerecorder.h"
 
 using Op = RecordingCanvas::Op;
 using Pts = std::vector<QPoint>;

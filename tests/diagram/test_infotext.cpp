@@ -8,6 +8,7 @@
 #include "diagram/notbuilt.h"
 #include "geometry/geometry.h"
 #include "diagramfixture.h"
+#include "tests/common/messagerecorder.h"
 
 class TestInfoText : public QObject {
   Q_OBJECT

@@ -16,6 +16,7 @@
 #include "bigscene.h"
 #include "diagram/render.h"
 #include "diagram/scale.h"
+#include "tests/common/messagerecorder.h"
 
 class TestRenderReference : public QObject {
   Q_OBJECT

@@ -8,6 +8,7 @@
 #include "diagram/recordcanvas.h"
 #include "diagram/trajectories.h"
 #include "model/model.h"
+#include "tests/common/messagerecorder.h"
 
 using Op = RecordingCanvas::Op;
 using Pts = std::vector<QPoint>;

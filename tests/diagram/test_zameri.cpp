@@ -9,6 +9,7 @@
 #include "diagram/styles.h"
 #include "diagram/zameri.h"
 #include "diagramfixture.h"
+#include "tests/common/messagerecorder.h"
 
 using Op = RecordingCanvas::Op;
 using Pts = std::vector<QPoint>;

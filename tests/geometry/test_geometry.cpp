@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "geometry/geometry.h"
+#include "tests/common/messagerecorder.h"
 
 // Expected vertices are found here by intersecting the lines each vertex must
 // lie on (a point and an angle), not by the construction's own formulas.

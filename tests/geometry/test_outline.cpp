@@ -14,6 +14,7 @@
 #include "geometry/geometry.h"
 #include "geometry/outline.h"
 #include "geometry/zone.h"
+#include "tests/common/messagerecorder.h"
 
 namespace {
 

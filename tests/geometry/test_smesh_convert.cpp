@@ -4,6 +4,7 @@
 
 #include "geometry/geometry.h"
 #include "model/smesh_convert.h"
+#include "tests/common/messagerecorder.h"
 
 namespace {
 

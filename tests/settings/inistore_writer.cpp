@@ -12,6 +12,7 @@
 
 #include "core/messages.h"
 #include "settings/inistore.h"
+#include "tests/common/messagerecorder.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);

@@ -11,6 +11,7 @@
 #include "core/messages.h"
 #include "core/safefile.h"
 #include "settings/inistore.h"
+#include "tests/common/messagerecorder.h"
 
 namespace {
 

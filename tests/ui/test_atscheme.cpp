@@ -13,6 +13,7 @@
 
 #include "core/messages.h"
 #include "model/model.h"
+#include "tests/common/messagerecorder.h"
 #include "ui/atscheme.h"
 
 namespace {

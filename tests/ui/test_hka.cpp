@@ -17,6 +17,8 @@
 #include "core/messages.h"
 #include "model/model.h"
 #include "settings/inistore.h"
+#include "tests/common/messagerecorder.h"
+#include "tests/common/scripteddialogs.h"
 #include "ui/dialogs.h"
 #include "ui/uhka.h"
 #include "ui/unastrhka.h"

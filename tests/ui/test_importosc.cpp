@@ -15,6 +15,8 @@
 
 #include "core/messages.h"
 #include "recording/comtradewriter.h"
+#include "tests/common/messagerecorder.h"
+#include "tests/common/scripteddialogs.h"
 #include "ui/dialogs.h"
 #include "geometry/geometry.h"
 #include "model/model.h"

@@ -28,6 +28,8 @@
 #include "geometry/geometry.h"
 #include "model/model.h"
 #include "settings/inistore.h"
+#include "tests/common/messagerecorder.h"
+#include "tests/common/scripteddialogs.h"
 #include "ui/desktoplook.h"
 #include "ui/dialogs.h"
 #include "ui/ugraphprim.h"

@@ -22,6 +22,8 @@
 #include "geometry/geometry.h"
 #include "model/model.h"
 #include "settings/inistore.h"
+#include "tests/common/messagerecorder.h"
+#include "tests/common/scripteddialogs.h"
 #include "ui/dialogs.h"
 #include "ui/ucomment.h"
 #include "ui/uris.h"

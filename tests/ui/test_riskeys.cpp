@@ -15,6 +15,8 @@
 #include "diagram/scale.h"
 #include "model/model.h"
 #include "settings/inistore.h"
+#include "tests/common/messagerecorder.h"
+#include "tests/common/scripteddialogs.h"
 #include "ui/dialogs.h"
 #include "ui/uris.h"
 

@@ -28,6 +28,8 @@
 #include "model/rezfile.h"
 #include "model/stagerules.h"
 #include "diagram/colors.h"
+#include "tests/common/messagerecorder.h"
+#include "tests/common/scripteddialogs.h"
 #include "ui/dialogs.h"
 #include "ui/stagepanel.h"
 #include "ui/ugraphprim.h"

@@ -18,6 +18,8 @@
 #include "edit/edit.h"
 #include "model/model.h"
 #include "settings/inistore.h"
+#include "tests/common/messagerecorder.h"
+#include "tests/common/scripteddialogs.h"
 #include "ui/dialogs.h"
 #include "ui/uhka.h"
 

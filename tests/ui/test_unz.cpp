@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "tests/common/messagerecorder.h"
+#include "tests/common/scripteddialogs.h"
 #include "ui/unz.h"
 #include "ui/zamertable.h"
 

@@ -29,6 +29,8 @@
 #include "diagram/risettings.h"
 #include "model/model.h"
 #include "settings/inistore.h"
+#include "tests/common/messagerecorder.h"
+#include "tests/common/scripteddialogs.h"
 #include "ui/dialogs.h"
 #include "ui/atscheme.h"
 #include "ui/formgeometry.h"

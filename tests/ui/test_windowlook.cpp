@@ -25,6 +25,8 @@
 #include "diagram/risettings.h"
 #include "model/model.h"
 #include "settings/inistore.h"
+#include "tests/common/messagerecorder.h"
+#include "tests/common/scripteddialogs.h"
 #include "ui/accelerators.h"
 #include "ui/desktoplook.h"
 #include "ui/dialogs.h"

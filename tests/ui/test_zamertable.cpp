@@ -16,6 +16,8 @@
 
 #include "edit/edit.h"
 #include "model/limits.h"
+#include "tests/common/messagerecorder.h"
+#include "tests/common/scripteddialogs.h"
 #include "ui/ugraphprim.h"
 #include "ui/zamertable.h"
 
