@@ -12,6 +12,7 @@
 #include <QVarLengthArray>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -192,6 +193,18 @@ struct OvalStroke {
   };
   std::vector<Span> spans;
   int phase = 0;
+  // The spans' first pixels as offsets from the box's corner in an image
+  // of `stride` pixels a row, made for the first image drawn on.
+  mutable qsizetype stride = 0;
+  mutable std::vector<qsizetype> offsets;
+  const std::vector<qsizetype>& OffsetsFor(qsizetype s) const {
+    if (stride != s || offsets.size() != spans.size()) {
+      offsets.resize(spans.size());
+      for (std::size_t i = 0; i < spans.size(); ++i) offsets[i] = spans[i].y * s + spans[i].x;
+      stride = s;
+    }
+    return offsets;
+  }
 };
 
 const OvalStroke& SmallOvalStroke(int w, int h, const DashPattern* dash, int phase) {
@@ -321,8 +334,14 @@ struct PainterCanvas::Direct {
   }
 
   // The n steps from a along (dx, dy), all of them on the image, in copy
-  // mode: the steps of run() without its divisions and clipping, a dash
-  // pattern taken a dash or a gap at a time.
+  // mode: the steps of run() without its divisions and clipping, taken a
+  // run at a time. Each step moves along the major axis and, when the error
+  // term carries, along the minor one too. A line nearer an axis than the
+  // diagonal is written as runs of pure major steps ended by one carry; a
+  // line nearer the diagonal as runs of diagonal steps ended by one step
+  // without a carry (the same error term counted from the other end), so
+  // that a run is always at least two pixels and is written with a fixed
+  // stride.
   void runInside(QPoint a, int dx, int dy, int n) {
     const int adx = std::abs(dx), ady = std::abs(dy);
     const bool xMajor = adx >= ady;
@@ -334,81 +353,88 @@ struct PainterCanvas::Direct {
     const qsizetype dMaj = xMajor ? sMaj : sMaj * stride;
     const qsizetype dMin = xMajor ? sMin * stride : sMin;
     const int inc = 2 * minor, two = 2 * major;
-    int rem = major;
+    // Run stride dA, the step that ends a run dB, and the error term s
+    // that ends a run when it reaches `two` after adding incE.
+    qsizetype dA, dB;
+    int s, incE;
+    if (2 * minor <= major) {
+      dA = dMaj;
+      dB = dMaj + dMin;
+      s = major;
+      incE = inc;
+    } else {
+      dA = dMaj + dMin;
+      dB = dMaj;
+      s = two - 1 - major;
+      incE = two - inc;
+    }
     quint32* p = row(a.y()) + a.x();
     const quint32 c = penRgb;
-    // One step along the major axis, and along the minor one when the
-    // error term carries over.
-    auto stepped = [&](int count, bool store) {
-      for (int k = 0; k < count; ++k) {
-        if (store) *p = c;
-        p += dMaj;
-        rem += inc;
-        const int carry = -int(rem >= two);
-        p += dMin & qsizetype(carry);
-        rem -= two & carry;
+    // Pixels left in the current run; the run's last pixel is followed by
+    // the step dB.
+    auto firstRun = [&]() -> int {
+      // An axis or an exact diagonal, or a segment shorter than its first
+      // run (most steps of a sampled curve): one run, without a division.
+      if (incE == 0 || (long long)s + (long long)n * incE < two) return n;
+      const int j = (two - s + incE - 1) / incE;
+      s += j * incE - two;
+      return j;
+    };
+    int S = 0;  // the shorter of the two run lengths, once needed
+    auto nextRun = [&]() -> int {
+      if (S == 0) S = incE > 0 ? two / incE : n;
+      const int j = s + S * incE >= two ? S : S + 1;
+      s += j * incE - two;
+      return j;
+    };
+    auto write = [&](quint32* q, int m) {
+      if (dA == 1) {
+        std::fill_n(q, m, c);
+      } else if (dA == -1) {
+        std::fill_n(q - (m - 1), m, c);
+      } else {
+        for (int j = 0; j < m; ++j, q += dA) *q = c;
       }
     };
+    int left = firstRun();
     if (!dash) {
       dashPos += n;
-      if (minor == 0 && dMaj == 1) {
-        std::fill_n(p, n, c);
-        return;
-      }
-      if (minor > 0 && two / inc >= 2) {
-        // A shallow line in runs between the steps along the minor axis.
-        // Once the error term has carried, it lies below inc, and a run is
-        // S or S + 1 steps, S = two / inc: S + 1 when the S-th step leaves
-        // it short of a carry.
-        const int S = two / inc;
-        int k = 0;
-        while (k < n) {
-          *p = c;
-          p += dMaj;
-          rem += inc;
-          ++k;
-          if (rem >= two) {
-            rem -= two;
-            p += dMin;
-            break;
-          }
+      for (int k = 0; k < n;) {
+        const int m = std::min(left, n - k);
+        write(p, m);
+        k += m;
+        if (m == left) {
+          p += dA * (m - 1) + dB;
+          if (k < n) left = nextRun();
+        } else {
+          p += dA * m;
+          left -= m;
         }
-        while (k < n) {
-          const int run = rem + S * inc >= two ? S : S + 1;
-          const int m = std::min(run, n - k);
-          if (dMaj == 1) {
-            std::fill_n(p, m, c);
-          } else if (dMaj == -1) {
-            std::fill_n(p - (m - 1), m, c);
-          } else {
-            quint32* q = p;
-            for (int j = 0; j < m; ++j, q += dMaj) *q = c;
-          }
-          p += dMaj * m;
-          rem += inc * m;
-          k += m;
-          if (m == run) {
-            rem -= two;
-            p += dMin;
-          }
-        }
-        return;
       }
-      stepped(n, true);
       return;
     }
     // The phase is kept within the pattern from one segment to the next,
-    // so that no division is needed here.
+    // so that no division is needed here. The pattern a dash or a gap at a
+    // time, each over one or more runs.
     int q = dashPos < dash->length ? dashPos : dashPos % dash->length;
     for (int k = 0; k < n;) {
-      const int m = std::min(dash->left[std::size_t(q)], n - k);
-      if (dash->on[std::size_t(q)])
-        stepped(m, true);
-      else
-        stepped(m, false);
+      int m = std::min(dash->left[std::size_t(q)], n - k);
+      const bool on = dash->on[std::size_t(q)];
       k += m;
       q += m;
       if (q == dash->length) q = 0;
+      while (m > 0) {
+        const int t = std::min(left, m);
+        if (on) write(p, t);
+        m -= t;
+        if (t == left) {
+          p += dA * (t - 1) + dB;
+          if (m > 0 || k < n) left = nextRun();
+        } else {
+          p += dA * t;
+          left -= t;
+        }
+      }
     }
     dashPos = q;
   }
@@ -591,7 +617,17 @@ struct PainterCanvas::Direct {
       const OvalStroke& f = SmallOvalStroke(int(r - l), int(b - t), dash, dash ? dashPos % dash->length : 0);
       const int sl = int(l), st = int(t);
       const quint32 c = penRgb;
-      for (const OvalStroke::Span& u : f.spans) std::fill_n(row(st + u.y) + sl + u.x, u.len, c);
+      quint32* base = row(st) + sl;
+      const std::vector<qsizetype>& off = f.OffsetsFor(bpl / 4);
+      const std::size_t count = f.spans.size();
+      for (std::size_t i = 0; i < count; ++i) {
+        quint32* q = base + off[i];
+        const int len = f.spans[i].len;
+        if (len == 1)
+          *q = c;
+        else
+          std::fill_n(q, len, c);
+      }
       if (dash) dashPos = f.phase;
       return;
     }
@@ -729,8 +765,99 @@ struct FaceCache {
   };
   QHash<quint64, Mask> masks;
 
-  QHash<QString, LabelPixels> labels;
+  QHash<QString, std::shared_ptr<LabelPixels>> labels;
   std::size_t labelPixels = 0;  // held by `labels`, bounded
+  // The labels met so far by the place of their characters: a drawing
+  // labels the same kept strings at every redraw, and a pointer is found
+  // quicker than a string is hashed and compared. Each entry's text is
+  // held, so that its characters stay in place (and unchanged) while the
+  // entry is kept.
+  struct Known {
+    const QChar* place = nullptr;
+    qsizetype size = 0;
+    LabelPixels* pixels = nullptr;
+  };
+  // Open addressing over a power of two of slots, by a multiplicative
+  // hash of the place; the texts are held beside, in the order met.
+  std::vector<Known> known;
+  std::vector<QString> knownTexts;
+
+  static std::size_t Slot(const QChar* place, std::size_t mask) {
+    return std::size_t((quint64(quintptr(place)) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+  }
+
+  // The labels in the order the last drawing asked for them, and how far
+  // the current drawing (`drawing`) has come along them: a redraw asks for
+  // the same labels in the same order, found here one after another.
+  std::vector<Known> order;
+  std::size_t cursor = 0;
+  std::uint64_t drawing = 0;
+
+  LabelPixels* findLabel(const QString& text, std::uint64_t by) {
+    const QChar* place = text.constData();
+    if (drawing != by) {
+      drawing = by;
+      cursor = 0;
+    }
+    if (cursor < order.size() && order[cursor].place == place && order[cursor].size == text.size())
+      return order[cursor++].pixels;
+    LabelPixels* found = lookup(text);
+    if (found) {
+      const Known k{place, text.size(), found};
+      if (cursor < order.size())
+        order[cursor] = k;
+      else
+        order.push_back(k);
+      ++cursor;
+    }
+    return found;
+  }
+
+  LabelPixels* lookup(const QString& text) {
+    const QChar* place = text.constData();
+    if (!known.empty()) {
+      const std::size_t mask = known.size() - 1;
+      for (std::size_t i = Slot(place, mask);; i = (i + 1) & mask) {
+        const Known& k = known[i];
+        if (!k.place) break;
+        if (k.place == place && k.size == text.size()) return k.pixels;
+      }
+    }
+    auto it = labels.constFind(text);
+    if (it == labels.constEnd()) return nullptr;
+    // Texts made anew at every redraw have new places: bounded. The table
+    // is kept at most half full.
+    if (knownTexts.size() > 4 * std::size_t(labels.size()) + 1024) {
+      known.clear();
+      knownTexts.clear();
+      order.clear();
+      cursor = 0;
+    }
+    if (2 * (knownTexts.size() + 1) > known.size()) {
+      std::vector<Known> old;
+      old.swap(known);
+      known.assign(std::max<std::size_t>(1024, 2 * old.size()), Known{});
+      for (const Known& k : old)
+        if (k.place) insertKnown(k);
+    }
+    knownTexts.push_back(text);
+    insertKnown(Known{place, text.size(), it->get()});
+    return it->get();
+  }
+  void insertKnown(const Known& k) {
+    const std::size_t mask = known.size() - 1;
+    std::size_t i = Slot(k.place, mask);
+    while (known[i].place) i = (i + 1) & mask;
+    known[i] = k;
+  }
+  void clearLabels() {
+    known.clear();
+    knownTexts.clear();
+    order.clear();
+    cursor = 0;
+    labels.clear();
+    labelPixels = 0;
+  }
 
   // The glyph placed `quarter` quarters of a pixel (0 to 3) right of a
   // whole pixel, drawn once by the painter itself, so that its coverage is
@@ -824,6 +951,8 @@ struct PainterCanvas::Glyphs {
 
 PainterCanvas::PainterCanvas(QPainter& painter, CanvasTarget target)
     : painter_(painter), target_(target) {
+  static std::atomic<std::uint64_t> canvases{0};
+  serial_ = ++canvases;
   painter_.setRenderHint(QPainter::Antialiasing, false);
   painter_.setRenderHint(QPainter::TextAntialiasing, true);
   font_.Font = painter_.font();
@@ -1276,8 +1405,8 @@ void PainterCanvas::TextOut(QPoint p, const QString& text) {
 bool PainterCanvas::keptLabel(QPointF d, const QString& text) {
   FaceCache* f = face();
   if (!f) return false;
-  auto it = f->labels.constFind(text);
-  if (it == f->labels.constEnd()) return false;
+  const LabelPixels* it = f->findLabel(text, serial_);
+  if (!it) return false;
   const int x1 = qRound(d.x()), y1 = qRound(d.y());
   const int x2 = qRound(d.x() + it->width), y2 = qRound(d.y() + metricsHeight_);
   const int by = qRound(d.y() + metricsAscent_);
@@ -1296,13 +1425,13 @@ void PainterCanvas::label(QPointF d, const QString& text, qreal width) {
   const int by = qRound(d.y() + metricsAscent_);
   const quint32 box = direct_->brushRgb, ink = Rgb(font_.Color);
   FaceCache& face = *glyphs_->face;
-  auto it = face.labels.find(text);
-  if (it == face.labels.end() || it->box != box || it->ink != ink || it->boxW != x2 - x1 ||
+  LabelPixels* it = face.findLabel(text, serial_);
+  if (!it || it->box != box || it->ink != ink || it->boxW != x2 - x1 ||
       it->boxH != y2 - y1 || it->baseline != by - y1 || it->width != width) {
     // A few full-HD frames of labels at most.
     if (face.labelPixels > 4'000'000) {
-      face.labels.clear();
-      face.labelPixels = 0;
+      face.clearLabels();
+      it = nullptr;
     }
     LabelPixels l;
     l.box = box;
@@ -1336,7 +1465,14 @@ void PainterCanvas::label(QPointF d, const QString& text, qreal width) {
       }
     }
     face.labelPixels += l.pixels.size() + l.beyond.size();
-    it = face.labels.insert(text, std::move(l));
+    // Made again in place: the pointers kept to it stay good.
+    if (it) {
+      *it = std::move(l);
+    } else {
+      auto made = std::make_shared<LabelPixels>(std::move(l));
+      it = made.get();
+      face.labels.insert(text, std::move(made));
+    }
   }
   blit(*it, x1, y1);
 }
@@ -1369,8 +1505,7 @@ void PainterCanvas::blit(const LabelPixels& l, int x1, int y1) {
 
 int PainterCanvas::TextWidth(const QString& text) {
   if (FaceCache* f = face()) {
-    auto it = f->labels.constFind(text);
-    if (it != f->labels.constEnd()) return int(std::lround(it->width));
+    if (const LabelPixels* l = f->findLabel(text, serial_)) return int(std::lround(l->width));
   }
   qreal width = 0;
   if (glyphs(text, &width)) return int(std::lround(width));

@@ -159,4 +159,5 @@ class PainterCanvas : public Canvas {
   double metricsHeight_ = 0, metricsAscent_ = 0;  // of metrics_, kept
   struct Glyphs;
   Glyphs* glyphs_ = nullptr;
+  std::uint64_t serial_ = 0;  // this canvas among all made, for the kept labels
 };

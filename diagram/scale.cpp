@@ -12,16 +12,9 @@
 
 namespace {
 
-// Coordinates (before the scroll) are held within ±kLimit, well inside the
-// int range whatever value is drawn.
-constexpr double kLimit = 1.0e8;
+constexpr double kLimit = RisContext::kLimit;
 
-// Halves to even: the rounding mode of the whole run is the default one.
-inline int RoundPixel(double v) {
-  if (!(v > -kLimit)) v = -kLimit;  // NaN too
-  if (v > kLimit) v = kLimit;
-  return int(std::nearbyint(v));
-}
+inline int RoundPixel(double v) { return RisContext::RoundPixel(v); }
 
 // The segment a–b cut to the box ±kLimit (Liang–Barsky); false when no
 // part of it lies in the box or a coordinate is NaN.
@@ -37,30 +30,7 @@ bool ClipToLimit(QPointF& a, QPointF& b) {
   return true;
 }
 
-// A coordinate of any size made finite (infinities kept at a far finite
-// value on their side), so that the clipping can work with it.
-double Finite(double v) {
-  constexpr double kFar = 1e300;
-  return std::isnan(v) ? v : std::clamp(v, -kFar, kFar);
-}
-
 }  // namespace
-
-QPointF RisContext::ToPointF(float r, float x) const {
-  // As ToLength, but in the wider type when single precision overflows.
-  auto length = [&](float ohms) {
-    const float f = ToLength(ohms);
-    if (std::isfinite(f) || maxOm == 0) return double(f);
-    return double(radius) * double(ohms) / double(maxOm);
-  };
-  const double z = printer ? 1.0 : double(masshtab);
-  return QPointF(Finite(length(r) * z), Finite(length(x) * z));
-}
-
-QPoint RisContext::Snap(QPointF p) const {
-  if (printer) return QPoint(RoundPixel(p.x()), RoundPixel(p.y()));
-  return QPoint(RoundPixel(p.x()) - sdvigX, RoundPixel(p.y()) + sdvigY);
-}
 
 void RisContext::Line(QPointF a, QPointF b) const {
   if (ClipToLimit(a, b)) canvas.Line(Snap(a), Snap(b));
@@ -159,12 +129,6 @@ int RisContext::ToScreenY(float v) const {
   return RoundPixel(double(v) * double(masshtab)) + sdvigY;
 }
 
-float RisContext::ToLength(float ohms) const {
-  if (maxOm == 0) return 0.0f;
-  // The quotient is worked in a wider type and rounded to single precision
-  // before the zoom applies.
-  return float(double(radius) * double(ohms) / double(maxOm));
-}
 
 QPoint RisContext::ToPoint(float r, float x) const {
   return QPoint(ToScreenX(ToLength(r)), ToScreenY(ToLength(x)));

@@ -6,6 +6,8 @@
 #include <QPoint>
 #include <QPointF>
 #include <QString>
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <span>
 
@@ -64,7 +66,12 @@ struct RisContext {
   // Ohms -> point of the target.
   QPoint ToPoint(float r, float x) const;
   // Ohms -> logical length (unzoomed, unscrolled origin).
-  float ToLength(float ohms) const;
+  float ToLength(float ohms) const {
+    if (maxOm == 0) return 0.0f;
+    // The quotient is worked in a wider type and rounded to single
+    // precision before the zoom applies.
+    return float(double(radius) * double(ohms) / double(maxOm));
+  }
   // The world origin on the target.
   QPoint Origin() const { return QPoint(ToScreenX(0), ToScreenY(0)); }
 
@@ -72,14 +79,47 @@ struct RisContext {
   // limit the integer coordinates have; Snap turns such a point into
   // ToPoint's integer point (the same point for every value ToPoint can
   // hold).
-  QPointF ToPointF(float r, float x) const;
-  QPoint Snap(QPointF p) const;
+  QPointF ToPointF(float r, float x) const {
+    // As ToLength, but in the wider type when single precision overflows.
+    auto length = [&](float ohms) {
+      const float f = ToLength(ohms);
+      if (std::isfinite(f) || maxOm == 0) return double(f);
+      return double(radius) * double(ohms) / double(maxOm);
+    };
+    const double z = printer ? 1.0 : double(masshtab);
+    return QPointF(Finite(length(r) * z), Finite(length(x) * z));
+  }
+  QPoint Snap(QPointF p) const {
+    if (printer) return QPoint(RoundPixel(p.x()), RoundPixel(p.y()));
+    return QPoint(RoundPixel(p.x()) - sdvigX, RoundPixel(p.y()) + sdvigY);
+  }
   // A segment, an open line and a closed outline between such points,
   // clipped to the box the integer coordinates can hold, so that a line
   // toward a far point keeps its direction instead of bending at the box.
   void Line(QPointF a, QPointF b) const;
   void Polyline(std::span<const QPointF> points) const;
   void Polygon(std::span<const QPointF> points) const;
+
+  // Coordinates (before the scroll) are held within ±kLimit, well inside
+  // the int range whatever value is drawn.
+  static constexpr double kLimit = 1.0e8;
+  // The nearest whole number, halves to even (as the default rounding mode
+  // rounds), of a coordinate held to ±kLimit (NaN to −kLimit). Adding and
+  // taking away 2^52 leaves the nearest whole number of a magnitude below
+  // 2^52 in that mode, without the library call.
+  static int RoundPixel(double v) {
+    if (!(v > -kLimit)) v = -kLimit;  // NaN too
+    if (v > kLimit) v = kLimit;
+    const double t = std::fabs(v);
+    const double r = (t + 0x1p52) - 0x1p52;
+    return v < 0 ? -int(r) : int(r);
+  }
+  // A coordinate of any size made finite (infinities kept at a far finite
+  // value on their side), so that the clipping can work with it.
+  static double Finite(double v) {
+    constexpr double kFar = 1e300;
+    return std::isnan(v) ? v : std::clamp(v, -kFar, kFar);
+  }
 };
 
 // A context for the screen image from the diagram state.

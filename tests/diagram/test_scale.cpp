@@ -1,7 +1,12 @@
 // Extent, ticks, zoom and scroll numbers, axes and the layer order of the
 // diagram, checked on a recording canvas.
 
+#include <QRandomGenerator>
 #include <QtTest>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "diagram/axis.h"
 #include "diagram/recordcanvas.h"
@@ -19,6 +24,7 @@ class TestScale : public QObject {
   void maxOmFromData_data();
   void maxOmFromData();
   void absurdValueStaysDrawable();
+  void pixelRoundingHalvesToEven();
   void tickTable_data();
   void tickTable();
   void ticksFifths();
@@ -154,6 +160,32 @@ void TestScale::absurdValueStaysDrawable() {
   QVERIFY(c.text(QStringLiteral("220000000")));
   const auto* marker = c.of(Op::Ellipse).at(0);
   QVERIFY(marker->points[0].x() > 0 && marker->points[0].y() < 0);
+}
+
+// The coordinates are rounded as the library rounds in the default mode
+// (halves to even), for every half and for values of every size.
+void TestScale::pixelRoundingHalvesToEven() {
+  std::vector<double> values;
+  for (int i = -4000; i <= 4000; ++i) {
+    values.push_back(i / 2.0);
+    values.push_back(std::nextafter(i / 2.0, 1e9));
+    values.push_back(std::nextafter(i / 2.0, -1e9));
+  }
+  for (double big : {1e8 - 0.5, 1e8 - 1.5, 99999998.5, 4194304.5, 8388607.5, 1e7 + 0.5, -0.0, 0.49999999999999994})
+    values.insert(values.end(), {big, -big});
+  QRandomGenerator rng(20261225);
+  for (int i = 0; i < 200000; ++i) {
+    const double scale = std::pow(10.0, rng.generateDouble() * 11 - 3);
+    values.push_back((rng.generateDouble() * 2 - 1) * scale);
+  }
+  for (double v : values) {
+    const int expected = int(std::nearbyint(std::clamp(v, -RisContext::kLimit, RisContext::kLimit)));
+    if (RisContext::RoundPixel(v) != expected)
+      QFAIL(qPrintable(QString::number(v, 'g', 17)));
+  }
+  QCOMPARE(RisContext::RoundPixel(std::nan("")), -int(RisContext::kLimit));
+  QCOMPARE(RisContext::RoundPixel(1e300), int(RisContext::kLimit));
+  QCOMPARE(RisContext::RoundPixel(-1e300), -int(RisContext::kLimit));
 }
 
 void TestScale::tickTable_data() {
