@@ -704,7 +704,10 @@ int StagePanel::SampleFlag(const QObject* sample) {
 bool StagePanel::sampleKey(QObject* watched, QEvent* event) {
   const int flag = SampleFlag(watched);
   if (!flag) return false;
-  auto* img = static_cast<QLabel*>(watched);
+  // A sample being destroyed is a QLabel no more (its focus-out comes from
+  // QWidget's destructor): qobject_cast then gives null.
+  auto* img = qobject_cast<QLabel*>(watched);
+  if (!img) return false;
   switch (event->type()) {
     case QEvent::FocusIn:
     case QEvent::FocusOut:
