@@ -10,6 +10,7 @@
 #include <cmath>
 #include <memory>
 
+#include "bench/largestmodel.h"
 #include "core/messages.h"
 #include "geometry/geometry.h"
 #include "model/model.h"
@@ -20,62 +21,8 @@
 
 namespace {
 
-std::unique_ptr<TBaseStupenData> Stage(int i) {
-  const float k = 1.0f + float(i % 7) * 0.1f;
-  switch (i % 9) {
-    case 0:
-    case 1: {
-      auto s = std::make_unique<TShablonEllipse>();
-      s->Napr = std::uint8_t(1 + i % 3);
-      s->Fmch = 60 + float(i % 30);
-      s->Zust = 10 * k;
-      s->Sm3 = i % 2 ? 2.f : 0.f;
-      s->Ksg = i % 2 ? 0.5f : 1.f;
-      s->Krassh = k;
-      s->Ksgat = k;
-      return s;
-    }
-    case 2:
-    case 3:
-    case 4: {
-      auto s = std::make_unique<TShablonPDE>();
-      s->Fmch = 65 + float(i % 25);
-      s->Zust = 12 * k;
-      s->Sm34 = 2;
-      s->b1 = .8f;
-      s->b2 = .3f;
-      s->b3 = .4f;
-      s->b4 = .9f;
-      s->Fb2b1 = -float(i % 20);
-      s->Fb3b4 = -float(i % 10);
-      s->Krassh = k;
-      s->Ksgat = k;
-      return s;
-    }
-    default: {
-      auto s = std::make_unique<TShablonMicro>();
-      s->Napr = i % 4 == 0 ? NaprNonDir : NaprForward;
-      s->Fmch = 70;
-      s->X = 10 * k;
-      s->R = 5 * k;
-      s->F1 = -15;
-      s->F2 = 110;
-      s->F3 = i % 2 ? -20.f : 0.f;
-      s->F4 = i % 3 ? 0.f : 80.f;
-      if (i % 9 >= 7) {
-        s->RL = 3 * k;
-        s->FL = 30;
-      }
-      s->Krassh = k;
-      s->Ksgat = k;
-      return s;
-    }
-  }
-}
-
-const char* CodeOf(const TBaseStupenData& s) {
-  return s.Kind() == KindEllipse ? "1" : s.Kind() == KindPDE ? "2" : "3";
-}
+using largest::CodeOf;
+using largest::Stage;
 
 void Fill(Model& model, int stagesPer, int flagAT) {
   for (int i = 0; i < 255; ++i) {
