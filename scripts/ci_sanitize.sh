@@ -14,11 +14,12 @@ build="${MOVAREX_SANITIZE_DIR:-$here/build-sanitize}"
 jobs="${MOVAREX_SANITIZE_JOBS:-$(nproc)}"
 flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 
-# Only the tests are built: no benchmarks, no optimisation beyond -O1 so
-# that the stage stays short while the reports keep usable stacks.
+# No benchmarks, no optimisation beyond -O1 and only the line tables of the
+# debug information (-g1), so that the stage stays short on two cores while
+# the reports keep stacks with files and lines.
 cmake -S "$here" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
   -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="$flags" \
   -DCMAKE_SHARED_LINKER_FLAGS="$flags" \
