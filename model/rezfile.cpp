@@ -627,6 +627,17 @@ class Reader {
     return true;
   }
 
+  // An element of a list that must be an object; the caller has put its
+  // index on the path.
+  bool element(const QJsonValue& v, QJsonObject& out) {
+    if (!v.isObject()) {
+      fail(QStringLiteral("ожидается объект"));
+      return false;
+    }
+    out = v.toObject();
+    return true;
+  }
+
   bool array(const QJsonObject& parent, const char* name, QJsonArray& out, int maxCount) {
     const Scope s = key(name);
     const QJsonValue v = parent.value(QLatin1String(name));
@@ -875,11 +886,8 @@ bool ReadProtections(Reader& r, const QJsonObject& root, const RezData& units, Z
   const Reader::Scope sp = r.key("protections");
   for (int i = 0; i < list.size(); ++i) {
     const Reader::Scope si = r.index(i);
-    if (!list[i].isObject()) {
-      r.fail(QStringLiteral("ожидается объект"));
-      return false;
-    }
-    const QJsonObject o = list[i].toObject();
+    QJsonObject o;
+    if (!r.element(list[i], o)) return false;
     auto z = std::make_unique<TZashita>();
     QJsonArray stages;
     float fmch = 0;
@@ -1047,11 +1055,8 @@ bool ReadMeasurements(Reader& r, const QJsonObject& root, std::uint8_t flagAT, Z
     params = v.toArray();
     for (int k = 0; k < ZamerKindCount; ++k) {
       const Reader::Scope si = r.index(k);
-      if (!params[k].isObject()) {
-        r.fail(QStringLiteral("ожидается объект"));
-        return false;
-      }
-      const QJsonObject o = params[k].toObject();
+      QJsonObject o;
+      if (!r.element(params[k], o)) return false;
       ZamerListParam p;
       if (!r.real(o, "Kzam", p.Kzam) || !r.integer(o, "OkrStyle", 0, LineDashDotDot, p.OkrStyle) ||
           !r.integer(o, "OkrWidth", 1, 9, p.OkrWidth) ||
@@ -1128,11 +1133,8 @@ bool ReadCheckStages(Reader& r, const QJsonObject& root, const ZashitaListType& 
   const Reader::Scope s = r.key("checkStages");
   for (int n = 0; n < items.size(); ++n) {
     const Reader::Scope si = r.index(n);
-    if (!items[n].isObject()) {
-      r.fail(QStringLiteral("ожидается объект"));
-      return false;
-    }
-    const QJsonObject o = items[n].toObject();
+    QJsonObject o;
+    if (!r.element(items[n], o)) return false;
     QString list;
     if (!r.text(o, "list", list, 20)) return false;
     int kind = -1;
@@ -1229,11 +1231,8 @@ bool ReadTrajectories(Reader& r, const QJsonObject& root, bool expected, std::ve
   std::vector<Trajectory> read;
   for (int i = 0; i < list.size(); ++i) {
     const Reader::Scope si = r.index(i);
-    if (!list[i].isObject()) {
-      r.fail(QStringLiteral("ожидается объект"));
-      return false;
-    }
-    const QJsonObject o = list[i].toObject();
+    QJsonObject o;
+    if (!r.element(list[i], o)) return false;
     Trajectory t;
     std::uint8_t primary = 1;
     constexpr int n = MaxTrajectoryTextLength;
