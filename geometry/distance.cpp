@@ -82,74 +82,105 @@ struct StepOf<M4> {
 // double lies strictly between its ends (or G is exactly 0): converged to
 // rounding, with no count of steps. The axes have closed forms.
 template <class T, class M>
-[[gnu::always_inline]] inline T EllipseDistance(double a, double b, T u, T v) {
-  const double b2 = b * b, d = (a - b) * (a + b);
-  const T p = a * u, q = b * v;
-  const T z0 = u / a, z1 = v / b;
-  const T g = z0 * z0 + z1 * z1 - 1;
-  const M outside = g > 0;
-  const T zero = u * 0;
-  // G at w, and 1 / (w + d), 1 / w for its slope.
-  struct Value {
-    T g, id, iw;
-  };
-  auto G = [&](T w) {
-    const T id = 1 / (w + d), iw = 1 / w;
-    const T e = p * id, f = q * iw;
-    return Value{e * e + f * f - 1, id, iw};
-  };
-  // Each term alone is at most 1 at the root, so w ≥ q and w ≥ p − d; and
-  // w ≤ w + d gives w ≥ |(p, q)| − d, w + d ≥ w gives w ≤ |(p, q)|.
-  const T pq = Sqrt(p * p + q * q);
-  T lo = Sel(outside, Sel(q < b2, zero + b2, q), q);
-  lo = Sel(lo < p - d, p - d, lo);
-  lo = Sel(lo < pq - d, pq - d, lo);
-  T hi = Sel(outside | (pq < b2), pq, zero + b2);
-  // Lanes on an axis or on the curve take their closed forms; their
-  // bracket is not used (and may hold a division by zero).
-  M live = (u > 0) & (v > 0) & (g != 0);
-  lo = Sel(live, lo, zero + 1);
-  hi = Sel(live, hi, zero + 1);
-  // G at the ends once evaluated; an end not evaluated is never the nearer.
-  T glo = zero + 1e300, ghi = glo;
+struct EllipseSearch {
   using I = typename StepOf<M>::type;
-  const I one = (I)(M)(u == u) & 1;
-  I push = one;
-  T x = lo;
-  for (;;) {
-    const Value vx = G(x);
-    const M left = live & (vx.g > 0), right = live & (vx.g < 0), root = live & (vx.g == 0);
+  double a, b, b2, d;
+  T u, v, p, q, g;
+  T lo, hi, glo, ghi, x;
+  M live;
+  I one, push;
+
+  // The bracket and the first candidate, its lower end.
+  [[gnu::always_inline]] void Start(double a0, double b0, T u0, T v0) {
+    a = a0;
+    b = b0;
+    b2 = b * b;
+    d = (a - b) * (a + b);
+    u = u0;
+    v = v0;
+    p = a * u;
+    q = b * v;
+    const T z0 = u / a, z1 = v / b;
+    g = z0 * z0 + z1 * z1 - 1;
+    const M outside = g > 0;
+    const T zero = u * 0;
+    // Each term alone is at most 1 at the root, so w ≥ q and w ≥ p − d; and
+    // w ≤ w + d gives w ≥ |(p, q)| − d, w + d ≥ w gives w ≤ |(p, q)|.
+    const T pq = Sqrt(p * p + q * q);
+    lo = Sel(outside, Sel(q < b2, zero + b2, q), q);
+    lo = Sel(lo < p - d, p - d, lo);
+    lo = Sel(lo < pq - d, pq - d, lo);
+    hi = Sel(outside | (pq < b2), pq, zero + b2);
+    // Lanes on an axis or on the curve take their closed forms; their
+    // bracket is not used (and may hold a division by zero).
+    live = (u > 0) & (v > 0) & (g != 0);
+    lo = Sel(live, lo, zero + 1);
+    hi = Sel(live, hi, zero + 1);
+    // G at the ends once evaluated; an end not evaluated is never the nearer.
+    glo = zero + 1e300;
+    ghi = glo;
+    one = (I)(M)(u == u) & 1;
+    push = one;
+    x = lo;
+  }
+
+  // One round: G at the candidate, the bracket moved, and the next
+  // candidate; false once no lane is left searching.
+  [[gnu::always_inline]] bool Round() {
+    // G at w, and 1 / (w + d), 1 / w for its slope.
+    const T id = 1 / (x + d), iw = 1 / x;
+    const T e = p * id, f = q * iw;
+    const T gx = e * e + f * f - 1;
+    const M left = live & (gx > 0), right = live & (gx < 0), root = live & (gx == 0);
     lo = Sel(left | root, x, lo);
-    glo = Sel(left | root, vx.g, glo);
+    glo = Sel(left | root, gx, glo);
     hi = Sel(right | root, x, hi);
-    ghi = Sel(right | root, vx.g, ghi);
+    ghi = Sel(right | root, gx, ghi);
     const T mid = lo + (hi - lo) * 0.5;
     // A G that cannot be evaluated would never move an end.
-    live = live & Not(root) & (lo < mid) & (mid < hi) & (vx.g == vx.g);
-    if (!Any(live)) break;
+    live = live & Not(root) & (lo < mid) & (mid < hi) & (gx == gx);
+    if (!Any(live)) return false;
     // R / R' = −(G + 1)(√(G + 1) − 1) / (e²/(w + d) + f²/w), R increasing.
-    const T e = p * vx.id, f = q * vx.iw;
-    const T s2 = vx.g + 1;
-    T c = x + s2 * (Sqrt(s2) - 1) / (e * e * vx.id + f * f * vx.iw);
+    const T s2 = gx + 1;
+    T c = x + s2 * (Sqrt(s2) - 1) / (e * e * id + f * f * iw);
     const T up = Up(x, push), down = Down(x, push);
     const M forced = (left & (c < up)) | (Not(left) & (c > down));
     c = Sel(forced, Sel(left, up, down), c);
     push = SelI(forced, push + push, one);
     x = Sel((lo < c) & (c < hi), c, mid);
+    return true;
   }
-  // Of the two ends, the one nearer the root by G.
-  const T w = Sel(Abs(ghi) < Abs(glo), hi, lo);
-  const T ex = u / (w + d), ey = v / w;
-  T dist = Abs(b2 - w) * Sqrt(ex * ex + ey * ey);
-  // On the major axis: off the axis while a·u < d (the centres of
-  // curvature of the end lie beyond), otherwise the end itself.
-  const T k = p / d;
-  const T sx = u * (b2 / d), sy = b * Sqrt(1 - k * k);
-  const T onMajor = Sel(p < d, Sqrt(sx * sx + sy * sy), Abs(u - a));
-  dist = Sel(v == 0, onMajor, dist);
-  // On the minor axis the minor end is nearest (a > b).
-  dist = Sel(u == 0, Abs(v - b), dist);
-  return Sel(g == 0, zero, dist);
+
+  // The distance from the final bracket.
+  [[gnu::always_inline]] T Distance() const {
+    const T zero = u * 0;
+    // Of the two ends, the one nearer the root by G.
+    const T w = Sel(Abs(ghi) < Abs(glo), hi, lo);
+    const T ex = u / (w + d), ey = v / w;
+    T dist = Abs(b2 - w) * Sqrt(ex * ex + ey * ey);
+    // On the major axis: off the axis while a·u < d (the centres of
+    // curvature of the end lie beyond), otherwise the end itself. Worked
+    // out only when some lane lies there.
+    const M major = v == 0;
+    if (Any(major)) {
+      const T k = p / d;
+      const T sx = u * (b2 / d), sy = b * Sqrt(1 - k * k);
+      const T onMajor = Sel(p < d, Sqrt(sx * sx + sy * sy), Abs(u - a));
+      dist = Sel(major, onMajor, dist);
+    }
+    // On the minor axis the minor end is nearest (a > b).
+    dist = Sel(u == 0, Abs(v - b), dist);
+    return Sel(g == 0, zero, dist);
+  }
+};
+
+template <class T, class M>
+[[gnu::always_inline]] inline T EllipseDistance(double a, double b, T u, T v) {
+  EllipseSearch<T, M> s;
+  s.Start(a, b, u, v);
+  while (s.Round()) {
+  }
+  return s.Distance();
 }
 
 }  // namespace
@@ -340,26 +371,62 @@ void NearestAndParity(const EdgeColumns& e, const double* r, const double* x, st
   }
 }
 
-// DistanceToEllipse for the points (u[i], v[i]) of one block, into out[],
-// four at a time: the same routine on lanes, so the same bits.
+// DistanceToEllipse for the points (u[i], v[i]) of one block into out[],
+// negative where (u/a)² + (v/b)² ≤ 1: the same routine on lanes, so the
+// same bits. The search's own (u/a)² + (v/b)² − 1 gives the side: the sum
+// less 1 is ≤ 0 exactly when the sum is ≤ 1, and the lanes' sum is the same
+// (|u|/a squared is (u/a) squared, and the addition commutes when the axes
+// are swapped).
 MOVAREX_POINT_LOOPS
-void EllipseDistances(double a, double b, const double* u, const double* v, std::size_t n, double* out) {
+void SignedEllipseDistances(double a, double b, const double* u, const double* v, std::size_t n,
+                            double* out) {
   if (a == b) {
-    for (std::size_t i = 0; i < n; ++i) out[i] = std::fabs(std::sqrt(u[i] * u[i] + v[i] * v[i]) - a);
+    for (std::size_t i = 0; i < n; ++i) {
+      const double d = std::fabs(std::sqrt(u[i] * u[i] + v[i] * v[i]) - a);
+      const bool in = (u[i] / a) * (u[i] / a) + (v[i] / b) * (v[i] / b) <= 1.0;
+      out[i] = in ? -d : d;
+    }
     return;
   }
   const bool swap = a < b;
   if (swap) std::swap(a, b);
-  for (std::size_t i0 = 0; i0 < n; i0 += 4) {
+  // Each round waits on its divisions and square roots: several groups of
+  // four points search side by side, and a group that has converged hands
+  // its lanes over to the next four points at once.
+  constexpr int kGroups = 3;
+  EllipseSearch<V4, M4> grp[kGroups];
+  std::size_t at[kGroups];
+  bool on[kGroups];
+  std::size_t next = 0;
+  auto load = [&](int k) {
+    on[k] = next < n;
+    if (!on[k]) return;
     V4 px = {0, 0, 0, 0}, py = px;
-    const std::size_t m = std::min<std::size_t>(4, n - i0);
+    const std::size_t m = std::min<std::size_t>(4, n - next);
     for (std::size_t l = 0; l < m; ++l) {
-      px[l] = __builtin_fabs(swap ? v[i0 + l] : u[i0 + l]);
-      py[l] = __builtin_fabs(swap ? u[i0 + l] : v[i0 + l]);
+      px[l] = __builtin_fabs(swap ? v[next + l] : u[next + l]);
+      py[l] = __builtin_fabs(swap ? u[next + l] : v[next + l]);
     }
     // Empty lanes hold the centre, which ends at once.
-    const V4 dist = EllipseDistance<V4, M4>(a, b, px, py);
-    for (std::size_t l = 0; l < m; ++l) out[i0 + l] = dist[l];
+    grp[k].Start(a, b, px, py);
+    at[k] = next;
+    next += m;
+  };
+  int running = 0;
+  for (int k = 0; k < kGroups; ++k) {
+    load(k);
+    running += on[k];
+  }
+  while (running > 0) {
+    for (int k = 0; k < kGroups; ++k) {
+      if (!on[k] || grp[k].Round()) continue;
+      V4 dist = grp[k].Distance();
+      dist = grp[k].g <= 0 ? -dist : dist;
+      const std::size_t m = std::min<std::size_t>(4, n - at[k]);
+      for (std::size_t l = 0; l < m; ++l) out[at[k] + l] = dist[l];
+      load(k);
+      running -= !on[k];
+    }
   }
 }
 
@@ -408,11 +475,7 @@ void PreparedOutline::SignedDistances(const double* r, const double* x, std::siz
         u[i] = cos_ * dr + sin_ * dx;
         v[i] = -sin_ * dr + cos_ * dx;
       }
-      EllipseDistances(a_, b_, u, v, m, out + b);
-      for (std::size_t i = 0; i < m; ++i) {
-        const bool in = (u[i] / a_) * (u[i] / a_) + (v[i] / b_) * (v[i] / b_) <= 1.0;
-        out[b + i] = in ? -out[b + i] : out[b + i];
-      }
+      SignedEllipseDistances(a_, b_, u, v, m, out + b);
     }
     return;
   }
