@@ -2,6 +2,12 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cmath>
 #include <limits>
 
@@ -97,6 +103,102 @@ CheckCoef CheckResult::Coef(std::size_t point, std::size_t stage) const {
   return k;
 }
 
+namespace {
+
+// Four cells at a time in GCC's vector types: every operation is the scalar
+// one lane by lane, a mask selects.
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef double V4 __attribute__((vector_size(32)));
+typedef long long M4 __attribute__((vector_size(32)));
+typedef int I4 __attribute__((vector_size(16)));
+
+// A cell is its margin and, in the next eight bytes, the verdict (a byte) and
+// padding: written as two words, the verdict word 0 or 1.
+static_assert(sizeof(CheckCell) == 16 && offsetof(CheckCell, margin) == 0 && offsetof(CheckCell, verdict) == 8);
+static_assert(int(CheckVerdict::Pass) == 0 && int(CheckVerdict::Fail) == 1);
+static_assert(std::endian::native == std::endian::little);
+
+// The verdicts of a group's points against one outline, from their signed
+// distances: positive outside for detuning, inside for sensitivity, less
+// the K зам. circle; a margin within rounding of the point is 0; on the
+// boundary a detuned point fails, a sensitive one passes. Written into
+// row[] in group order, the failures of each point added to fails[] (only
+// where assigned, when some points are meant for some stages only);
+// returns the failures counted. Without branches on the verdict, which the
+// points change at random.
+template <bool kDetune, bool kRestricted>
+[[gnu::always_inline]] inline int Judge(const double* dist, const double* rho, const double* tol,
+                                        const double* assigned, std::size_t n, CheckCell* row, double* fails) {
+  unsigned char* out = reinterpret_cast<unsigned char*>(row);
+  [[maybe_unused]] const bool aligned = reinterpret_cast<std::uintptr_t>(out) % 16 == 0;
+  V4 sum = {0, 0, 0, 0};
+  std::size_t j = 0;
+  for (; j + 4 <= n; j += 4) {
+    V4 d, r, t;
+    std::memcpy(&d, dist + j, sizeof d);
+    std::memcpy(&r, rho + j, sizeof r);
+    std::memcpy(&t, tol + j, sizeof t);
+    V4 margin = (kDetune ? d : -d) - r;
+    const V4 size = margin < 0 ? -margin : margin;
+    margin = size <= t ? V4{0, 0, 0, 0} : margin;
+    const M4 fail = kDetune ? ~(margin > 0) : ~(margin >= 0);
+    const V4 word = (V4)(fail & 1);
+    for (int l = 0; l < 4; ++l) {
+      unsigned char* cell = out + (j + std::size_t(l)) * sizeof(CheckCell);
+#if defined(__SSE2__)
+      // One aligned 16-byte store past the caches: the rows of a large
+      // model outgrow them, and the cells are not read back here.
+      if (aligned) {
+        _mm_stream_pd(reinterpret_cast<double*>(cell), __m128d{margin[l], word[l]});
+        continue;
+      }
+#endif
+      const double pair[2] = {margin[l], word[l]};
+      std::memcpy(cell, pair, sizeof pair);
+    }
+    V4 counted;
+    if constexpr (kRestricted) {
+      V4 a;
+      std::memcpy(&a, assigned + j, sizeof a);
+      counted = fail ? a : V4{0, 0, 0, 0};
+    } else {
+      counted = fail ? V4{1, 1, 1, 1} : V4{0, 0, 0, 0};
+    }
+    V4 f;
+    std::memcpy(&f, fails + j, sizeof f);
+    f += counted;
+    std::memcpy(fails + j, &f, sizeof f);
+    sum += counted;
+  }
+  int failed = int(sum[0] + sum[1] + sum[2] + sum[3]);
+  for (; j < n; ++j) {
+    double margin = (kDetune ? dist[j] : -dist[j]) - rho[j];
+    margin = std::fabs(margin) <= tol[j] ? 0.0 : margin;
+    const bool fail = kDetune ? !(margin > 0) : !(margin >= 0);
+    row[j] = CheckCell{margin, fail ? CheckVerdict::Fail : CheckVerdict::Pass};
+    const double counted = fail ? (kRestricted ? assigned[j] : 1.0) : 0.0;
+    failed += int(counted);
+    fails[j] += counted;
+  }
+  return failed;
+}
+
+// The loop is built for AVX2 and for the baseline, and the processor picks
+// one at load time; neither contracts to fused multiply-add.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+[[gnu::target_clones("avx2", "default")]]
+#endif
+int JudgeCells(bool detune, bool restricted, const double* dist, const double* rho, const double* tol,
+               const double* assigned, std::size_t n, CheckCell* row, double* fails) {
+  if (detune)
+    return restricted ? Judge<true, true>(dist, rho, tol, assigned, n, row, fails)
+                      : Judge<true, false>(dist, rho, tol, assigned, n, row, fails);
+  return restricted ? Judge<false, true>(dist, rho, tol, assigned, n, row, fails)
+                    : Judge<false, false>(dist, rho, tol, assigned, n, row, fails);
+}
+
+}  // namespace
+
 CheckResult RunProverka(const Model& model) {
   CheckResult res;
   RunProverka(model, res);
@@ -177,9 +279,9 @@ void RunProverka(const Model& model, CheckResult& res) {
     std::vector<int> perKind;  // points of each list in the group
     std::size_t first = 0;     // place of its first cell within a stage
     bool restricted = false;   // some point is meant for some stages only
-    std::vector<unsigned char> assigned;  // of the stage at hand, when restricted
+    std::vector<double> assigned;  // 1 or 0 for the stage at hand, when restricted
     std::vector<int> assignedPerKind;
-    std::vector<int> fails;  // failed cells of each point of the group
+    std::vector<double> fails;  // failed cells of each point of the group (whole numbers)
   };
   Group grp[2];
   for (Group& g : grp) g.perKind.assign(ZamerKindCount, 0);
@@ -221,7 +323,7 @@ void RunProverka(const Model& model, CheckResult& res) {
         for (std::size_t j = 0; j < n; ++j) {
           const CheckPoint& p = res.points[g.idx[j]];
           const bool a = p.Assigned(cs.zashita, cs.stage);
-          g.assigned[j] = a ? 1 : 0;
+          g.assigned[j] = a ? 1.0 : 0.0;
           if (a) {
             ++g.assignedPerKind[std::size_t(p.kind)];
             ++count;
@@ -251,31 +353,13 @@ void RunProverka(const Model& model, CheckResult& res) {
         continue;
       }
       o.SignedDistances(g.r.data(), g.x.data(), n, g.dist.data());
-      // Positive outside for detuning, inside for sensitivity, less the
-      // K зам. circle; on the boundary a detuned point fails, a sensitive
-      // one passes. In group order, so that the cells and the counts of
-      // failures by point are written in sequence; without branches on the
-      // verdict, which the points change at random.
+      // In group order, so that the cells and the counts of failures by
+      // point are written in sequence.
       const double* dist = g.dist.data();
       const double* rho = g.rho.data();
       const double* tol = g.tol.data();
-      int* fails = g.fails.data();
-      int failed = 0;
-      auto judge = [&]<bool kDetune, bool kRestricted>() {
-        for (std::size_t j = 0; j < n; ++j) {
-          double margin = (kDetune ? dist[j] : -dist[j]) - rho[j];
-          margin = std::fabs(margin) <= tol[j] ? 0.0 : margin;
-          const int fail = kDetune ? !(margin > 0) : !(margin >= 0);
-          row[j] = CheckCell{margin, fail ? CheckVerdict::Fail : CheckVerdict::Pass};
-          const int counted = kRestricted ? fail & g.assigned[j] : fail;
-          failed += counted;
-          fails[j] += counted;
-        }
-      };
-      if (detune)
-        g.restricted ? judge.operator()<true, true>() : judge.operator()<true, false>();
-      else
-        g.restricted ? judge.operator()<false, true>() : judge.operator()<false, false>();
+      double* fails = g.fails.data();
+      const int failed = JudgeCells(detune, g.restricted, dist, rho, tol, g.assigned.data(), n, row, fails);
       markUnassigned();
       CheckSummary& st = res.perStage[s];
       (detune ? st.detuneTested : st.sensTested) += count;
@@ -284,11 +368,15 @@ void RunProverka(const Model& model, CheckResult& res) {
         (detune ? res.perList[k].detuneTested : res.perList[k].sensTested) += (*perKind)[k];
     }
   }
+#if defined(__SSE2__)
+  // The cells were stored past the caches: ordered before whatever follows.
+  _mm_sfence();
+#endif
   for (const Group& g : grp)
     for (std::size_t j = 0; j < g.idx.size(); ++j) {
       const CheckPoint& p = res.points[g.idx[j]];
       CheckSummary& l = res.perList[std::size_t(p.kind)];
-      (p.rule == CheckRule::Detune ? l.detuneFailed : l.sensFailed) += g.fails[j];
+      (p.rule == CheckRule::Detune ? l.detuneFailed : l.sensFailed) += int(g.fails[j]);
     }
 }
 
