@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <utility>
@@ -16,6 +17,8 @@ namespace {
 #pragma GCC diagnostic ignored "-Wpsabi"
 typedef double V4 __attribute__((vector_size(32)));
 typedef long long M4 __attribute__((vector_size(32)));
+// Lanes of one register, the width edge values are laid out for.
+constexpr int kEdgeLanes = 4;
 
 // What the distance to an ellipse needs of a number and of a mask, for one
 // point (double, bool) and for four (V4, M4), so that one routine serves both.
@@ -202,6 +205,8 @@ PreparedOutline::PreparedOutline(const StageOutline& o) : shape_(o.shape) {
       return;
     }
     edges_.reserve(n);
+    for (std::vector<double>* c : {&er_, &ex_, &edr_, &edx_, &einv_}) c->reserve(n);
+    lanes_.reserve(9 * kEdgeLanes * n);
     for (std::size_t i = 0; i < n; ++i) {
       const RPoint& a = o.vertices[i];
       const RPoint& b = o.vertices[(i + 1) % n];
@@ -213,6 +218,11 @@ PreparedOutline::PreparedOutline(const StageOutline& o) : shape_(o.shape) {
       edr_.push_back(dr);
       edx_.push_back(dx);
       einv_.push_back(edges_.back().inv);
+      const double inv = edges_.back().inv;
+      const double lo = std::min(a.x, a.x + dx), hi = std::max(a.x, a.x + dx);
+      const double sign = dx > 0 ? 1.0 : -1.0;
+      for (double c : {a.r, a.x, dr, dx, inv, lo, hi, dx * sign, dr * sign})
+        for (int l = 0; l < kEdgeLanes; ++l) lanes_.push_back(c);
       minR_ = std::min(minR_, a.r);
       maxR_ = std::max(maxR_, a.r);
       minX_ = std::min(minX_, a.x);
@@ -341,36 +351,6 @@ void CrossingParity(const EdgeColumns& e, const double* r, const double* x, std:
   }
 }
 
-// The squared distance to the nearest edge and the crossing parity in one
-// pass over the edges.
-MOVAREX_POINT_LOOPS
-void NearestAndParity(const EdgeColumns& e, const double* r, const double* x, std::size_t n, double* d2,
-                      double* par) {
-  for (std::size_t i = 0; i < n; ++i) {
-    d2[i] = 1e308;
-    par[i] = 0.0;
-  }
-  for (std::size_t k = 0; k < e.count; ++k) {
-    const double ar = e.ar[k], ax = e.ax[k], dr = e.dr[k], dx = e.dx[k], inv = e.inv[k];
-    const double lo = std::min(ax, ax + dx), hi = std::max(ax, ax + dx);
-    // Multiplying by the sign is exact: the side's sign is that of
-    // (qr·dx − qx·dr)·sign, with one product less.
-    const double sign = dx > 0 ? 1.0 : -1.0, sdx = dx * sign, sdr = dr * sign;
-    for (std::size_t i = 0; i < n; ++i) {
-      const double qr = r[i] - ar, qx = x[i] - ax;
-      double t = (qr * dr + qx * dx) * inv;
-      t = t < 0 ? 0 : t;
-      t = t > 1 ? 1 : t;
-      const double er = qr - t * dr, ex = qx - t * dx;
-      const double d = er * er + ex * ex;
-      d2[i] = d < d2[i] ? d : d2[i];
-      const double side = qr * sdx - qx * sdr;
-      const bool cross = (x[i] >= lo) & (x[i] < hi) & (side < 0);
-      par[i] = cross ? 1.0 - par[i] : par[i];
-    }
-  }
-}
-
 // DistanceToEllipse for the points (u[i], v[i]) of one block into out[],
 // negative where (u/a)² + (v/b)² ≤ 1: the same routine on lanes, so the
 // same bits. The search's own (u/a)² + (v/b)² − 1 gives the side: the sum
@@ -430,13 +410,72 @@ void SignedEllipseDistances(double a, double b, const double* u, const double* v
   }
 }
 
-// The distance from its square, negative inside or on the boundary.
-MOVAREX_POINT_LOOPS
-void SignFromParity(const double* par, std::size_t n, double* d2) {
-  for (std::size_t i = 0; i < n; ++i) {
-    const double d = __builtin_sqrt(d2[i]);
-    d2[i] = (par[i] != 0 || d2[i] == 0) ? -d : d;
+// The signed distances to a polygon of n points, eight at a time: each
+// edge's values are loaded once for the eight, and the nearest squared
+// distance and the crossing parity of each point stay in registers over all
+// the edges. Lane by lane the same operations in the same order as
+// one point at a time, so the same bits.
+[[gnu::always_inline]] inline void EdgeStep(const double* k, V4 r, V4 x, V4& d2, M4& par) {
+  V4 ar, ax, dr, dx, inv, lo, hi, sdx, sdr;
+  std::memcpy(&ar, k + 0 * kEdgeLanes, sizeof ar);
+  std::memcpy(&ax, k + 1 * kEdgeLanes, sizeof ax);
+  std::memcpy(&dr, k + 2 * kEdgeLanes, sizeof dr);
+  std::memcpy(&dx, k + 3 * kEdgeLanes, sizeof dx);
+  std::memcpy(&inv, k + 4 * kEdgeLanes, sizeof inv);
+  std::memcpy(&lo, k + 5 * kEdgeLanes, sizeof lo);
+  std::memcpy(&hi, k + 6 * kEdgeLanes, sizeof hi);
+  std::memcpy(&sdx, k + 7 * kEdgeLanes, sizeof sdx);
+  std::memcpy(&sdr, k + 8 * kEdgeLanes, sizeof sdr);
+  const V4 zero = {0, 0, 0, 0}, one = {1, 1, 1, 1};
+  const V4 qr = r - ar, qx = x - ax;
+  V4 t = (qr * dr + qx * dx) * inv;
+  t = t < 0 ? zero : t;
+  t = t > 1 ? one : t;
+  const V4 er = qr - t * dr, ex = qx - t * dx;
+  const V4 d = er * er + ex * ex;
+  d2 = d < d2 ? d : d2;
+  const V4 side = qr * sdx - qx * sdr;
+  par ^= (x >= lo) & (x < hi) & (side < 0);
+}
+
+// Eight points from r[], x[] into out[].
+[[gnu::always_inline]] inline void PolygonPass(const double* lanes, std::size_t edges, const double* r,
+                                               const double* x, double* out) {
+  constexpr std::size_t kStride = 9 * kEdgeLanes;
+  V4 r0, r1, x0, x1;
+  std::memcpy(&r0, r, sizeof r0);
+  std::memcpy(&r1, r + 4, sizeof r1);
+  std::memcpy(&x0, x, sizeof x0);
+  std::memcpy(&x1, x + 4, sizeof x1);
+  V4 d0 = {1e308, 1e308, 1e308, 1e308}, d1 = d0;
+  M4 p0 = {0, 0, 0, 0}, p1 = p0;
+  for (std::size_t e = 0; e < edges; ++e) {
+    const double* k = lanes + e * kStride;
+    EdgeStep(k, r0, x0, d0, p0);
+    EdgeStep(k, r1, x1, d1, p1);
   }
+  // A point on an edge counts as inside.
+  const V4 s0 = Sqrt(d0), s1 = Sqrt(d1);
+  const V4 o0 = (p0 != 0) | (d0 == 0) ? -s0 : s0;
+  const V4 o1 = (p1 != 0) | (d1 == 0) ? -s1 : s1;
+  std::memcpy(out, &o0, sizeof o0);
+  std::memcpy(out + 4, &o1, sizeof o1);
+}
+
+MOVAREX_POINT_LOOPS
+void SignedPolygonDistances(const double* lanes, std::size_t edges, const double* r, const double* x,
+                            std::size_t n, double* out) {
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) PolygonPass(lanes, edges, r + i, x + i, out + i);
+  if (i == n) return;
+  // The last points, with the first of them repeated in the empty lanes.
+  double pr[8], px[8], po[8];
+  for (std::size_t l = 0; l < 8; ++l) {
+    pr[l] = r[i + l < n ? i + l : i];
+    px[l] = x[i + l < n ? i + l : i];
+  }
+  PolygonPass(lanes, edges, pr, px, po);
+  for (std::size_t l = 0; i + l < n; ++l) out[i + l] = po[l];
 }
 
 }  // namespace
@@ -483,15 +522,7 @@ void PreparedOutline::SignedDistances(const double* r, const double* x, std::siz
     for (std::size_t i = 0; i < n; ++i) out[i] = SignedDistance({r[i], x[i]});
     return;
   }
-  const EdgeColumns e{er_.data(), ex_.data(), edr_.data(), edx_.data(), einv_.data(), er_.size()};
-  double par[kBlock];
-  for (std::size_t b = 0; b < n; b += kBlock) {
-    const std::size_t m = std::min(kBlock, n - b);
-    double* d2 = out + b;
-    NearestAndParity(e, r + b, x + b, m, d2, par);
-    // A point on an edge counts as inside.
-    SignFromParity(par, m, d2);
-  }
+  SignedPolygonDistances(lanes_.data(), er_.size(), r, x, n, out);
 }
 
 double PreparedOutline::RayReach(const RPoint& dir) const {

@@ -45,6 +45,10 @@ class PreparedOutline {
   std::vector<Edge> edges_;
   // The same by columns, for the loop of the distances.
   std::vector<double> er_, ex_, edr_, edx_, einv_;
+  // What the loop over the points needs of each edge, each value four times
+  // over (one register's worth): start, vector, 1 / length², the span of its
+  // heights, and the vector signed by the direction it runs in.
+  std::vector<double> lanes_;
   double minR_ = 1e308, maxR_ = -1e308, minX_ = 1e308, maxX_ = -1e308;  // bounding box
   double cr_ = 0, cx_ = 0, cos_ = 1, sin_ = 0, a_ = 0, b_ = 0;
 };
