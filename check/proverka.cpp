@@ -199,13 +199,13 @@ int JudgeCells(bool detune, bool restricted, const double* dist, const double* r
 
 }  // namespace
 
-CheckResult RunProverka(const Model& model) {
+CheckResult RunCheck(const Model& model) {
   CheckResult res;
-  RunProverka(model, res);
+  RunCheck(model, res);
   return res;
 }
 
-void RunProverka(const Model& model, CheckResult& res) {
+void RunCheck(const Model& model, CheckResult& res) {
   res.stages.clear();
   res.points.clear();
   // Stages, in list order.

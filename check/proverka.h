@@ -121,10 +121,10 @@ struct CheckResult {
 };
 
 // Runs the check over the model as it is (outlines built, points computed).
-CheckResult RunProverka(const Model& model);
+CheckResult RunCheck(const Model& model);
 // The same into `out`, reusing its storage (the window keeps one result and
 // runs the check after every change).
-void RunProverka(const Model& model, CheckResult& out);
+void RunCheck(const Model& model, CheckResult& out);
 
 // The list's rule: sensitivity points must lie inside, all others outside.
 CheckRule RuleOf(int kind);

@@ -96,7 +96,7 @@ class TestProverka : public QObject {
     CheckFixture f;
     f.m.Zameri.ZamerListParams[std::size_t(kind)].SetKzamEntered(kzam);
     f.point(kind, 0, r, x);
-    const CheckResult res = RunProverka(f.m);
+    const CheckResult res = RunCheck(f.m);
     QCOMPARE(res.stages.size(), std::size_t(2));
     QCOMPARE(res.points.size(), std::size_t(1));
     const CheckCell& c = res.Cell(0, 0);
@@ -120,7 +120,7 @@ class TestProverka : public QObject {
     f.point(KindNagrVL, 5, 0, std::numeric_limits<float>::infinity());  // н6 without a finite X
     f.point(KindNagrATG, 0, 0, 5);            // list of the other element
     f.point(KindCh, 0, 0, 5);                 // ч1 passes
-    const CheckResult res = RunProverka(f.m);
+    const CheckResult res = RunCheck(f.m);
     QCOMPARE(res.points.size(), std::size_t(3));
     QCOMPARE(res.points[0].label, QStringLiteral("н1"));
     QCOMPARE(res.points[1].label, QStringLiteral("н3"));
@@ -181,7 +181,7 @@ class TestProverka : public QObject {
     QFETCH(bool, pass);
     CheckFixture f;
     f.point(kind, 0, r, x);
-    const CheckResult res = RunProverka(f.m);
+    const CheckResult res = RunCheck(f.m);
     const CheckCoef k = res.Coef(0, 0);
     QVERIFY(k.known);
     QVERIFY2(std::fabs(k.reach - reach) < 1e-5, qPrintable(QString::number(k.reach, 'g', 9)));
@@ -218,7 +218,7 @@ class TestProverka : public QObject {
       z.X = kind == KindCh ? 8.f : 30.f;
       z.Calculated = z.Shown = 1;
     }
-    const CheckResult res = RunProverka(m);
+    const CheckResult res = RunCheck(m);
     QCOMPARE(res.stages.size(), std::size_t(1));
     QVERIFY(res.stages[0].built);
     QVERIFY(!res.stages[0].sgatBuilt);
@@ -238,7 +238,7 @@ class TestProverka : public QObject {
     TZamer& n2 = f.point(KindNagrVL, 1, 0, 10.5f);  // н2 would fail it
     n2.CheckAll = false;
     n2.CheckStages = {{1, 0}};  // the stage that is not built
-    const CheckResult res = RunProverka(f.m);
+    const CheckResult res = RunCheck(f.m);
     QCOMPARE(res.Cell(1, 0).verdict, CheckVerdict::NotAssigned);
     QCOMPARE(CheckCellText(res.Cell(1, 0), CheckCoef{}, CheckRule::Detune), QStringLiteral("не проверяется"));
     QCOMPARE(res.Cell(1, 1).verdict, CheckVerdict::NotBuilt);
@@ -250,7 +250,7 @@ class TestProverka : public QObject {
     QCOMPARE(res.perList[KindNagrVL].detuneFailed, 0);
     // With no stage at all the point counts nowhere.
     n2.CheckStages.clear();
-    const CheckResult none = RunProverka(f.m);
+    const CheckResult none = RunCheck(f.m);
     QCOMPARE(none.perStage[1].detuneNoStage, 1);
     QCOMPARE(none.Cell(1, 1).verdict, CheckVerdict::NotAssigned);
   }
@@ -340,7 +340,7 @@ class TestProverka : public QObject {
         }
       }
     }
-    const CheckResult res = RunProverka(m);
+    const CheckResult res = RunCheck(m);
     QCOMPARE(res.stages.size(), std::size_t(36));
     QVERIFY(res.points.size() > 1400);
     std::vector<CheckSummary> perStage(res.stages.size()), perList(ZamerKindCount);
@@ -406,7 +406,7 @@ class TestProverka : public QObject {
     CheckFixture f;
     f.point(KindSZ, 0, 0, 12);
     f.m.FlagAT = FlagATNone;
-    const CheckResult res = RunProverka(f.m);
+    const CheckResult res = RunCheck(f.m);
     QCOMPARE(res.points.size(), std::size_t(0));
     QCOMPARE(res.stages.size(), std::size_t(2));
   }
