@@ -279,6 +279,7 @@ void RunCheck(const Model& model, CheckResult& res) {
     std::vector<int> perKind;  // points of each list in the group
     std::size_t first = 0;     // place of its first cell within a stage
     bool restricted = false;   // some point is meant for some stages only
+    bool byX = true;           // in ascending X (every X finite)
     std::vector<double> assigned;  // 1 or 0 for the stage at hand, when restricted
     std::vector<int> assignedPerKind;
     std::vector<double> fails;  // failed cells of each point of the group (whole numbers)
@@ -289,13 +290,26 @@ void RunCheck(const Model& model, CheckResult& res) {
     const CheckPoint& p = res.points[i];
     Group& g = grp[p.rule == CheckRule::Detune ? 0 : 1];
     g.idx.push_back(i);
-    g.r.push_back(p.R);
-    g.x.push_back(p.X);
-    g.rho.push_back(p.rho);
-    // A margin at the rounding level of the point is the boundary.
-    g.tol.push_back(1e-9 * std::max(1.0, p.Z));
     ++g.perKind[std::size_t(p.kind)];
     if (!p.checkAll) g.restricted = true;
+    if (!std::isfinite(p.X)) g.byX = false;
+  }
+  for (Group& g : grp) {
+    // Each group runs in ascending X (then list order), so that a polygon
+    // counts edge crossings for the run of points within its heights only.
+    if (g.byX)
+      std::sort(g.idx.begin(), g.idx.end(), [&](std::size_t a, std::size_t b) {
+        const double xa = res.points[a].X, xb = res.points[b].X;
+        return xa != xb ? xa < xb : a < b;
+      });
+    for (std::size_t i : g.idx) {
+      const CheckPoint& p = res.points[i];
+      g.r.push_back(p.R);
+      g.x.push_back(p.X);
+      g.rho.push_back(p.rho);
+      // A margin at the rounding level of the point is the boundary.
+      g.tol.push_back(1e-9 * std::max(1.0, p.Z));
+    }
   }
   grp[1].first = grp[0].idx.size();
   for (Group& g : grp) {
@@ -352,7 +366,10 @@ void RunCheck(const Model& model, CheckResult& res) {
         }
         continue;
       }
-      o.SignedDistances(g.r.data(), g.x.data(), n, g.dist.data());
+      if (g.byX)
+        o.SignedDistancesByX(g.r.data(), g.x.data(), n, g.dist.data());
+      else
+        o.SignedDistances(g.r.data(), g.x.data(), n, g.dist.data());
       // In group order, so that the cells and the counts of failures by
       // point are written in sequence.
       const double* dist = g.dist.data();

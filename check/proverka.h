@@ -104,7 +104,8 @@ struct CheckResult {
   std::vector<CheckStage> stages;
   std::vector<CheckPoint> points;
   // Stage by stage; within a stage the points to be detuned first, then the
-  // sensitivity points, each in list order (the order the check runs them).
+  // sensitivity points, each in ascending X, ties in list order (the order
+  // the check runs them); Cell() finds a point's cell.
   std::vector<CheckCell> cells;
   std::vector<std::uint32_t> cellPos;  // a point's place within a stage's cells
   std::vector<CheckSummary> perStage;

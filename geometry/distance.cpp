@@ -221,6 +221,8 @@ PreparedOutline::PreparedOutline(const StageOutline& o) : shape_(o.shape) {
       const double inv = edges_.back().inv;
       const double lo = std::min(a.x, a.x + dx), hi = std::max(a.x, a.x + dx);
       const double sign = dx > 0 ? 1.0 : -1.0;
+      spanLo_ = std::min(spanLo_, lo);
+      spanHi_ = std::max(spanHi_, hi);
       for (double c : {a.r, a.x, dr, dx, inv, lo, hi, dx * sign, dr * sign})
         for (int l = 0; l < kEdgeLanes; ++l) lanes_.push_back(c);
       minR_ = std::min(minR_, a.r);
@@ -410,11 +412,12 @@ void SignedEllipseDistances(double a, double b, const double* u, const double* v
   }
 }
 
-// The signed distances to a polygon of n points, eight at a time: each
+// The signed distances to a polygon, eight points at a time: each
 // edge's values are loaded once for the eight, and the nearest squared
 // distance and the crossing parity of each point stay in registers over all
 // the edges. Lane by lane the same operations in the same order as
 // one point at a time, so the same bits.
+template <bool kParity>
 [[gnu::always_inline]] inline void EdgeStep(const double* k, V4 r, V4 x, V4& d2, M4& par) {
   V4 ar, ax, dr, dx, inv, lo, hi, sdx, sdr;
   std::memcpy(&ar, k + 0 * kEdgeLanes, sizeof ar);
@@ -434,11 +437,15 @@ void SignedEllipseDistances(double a, double b, const double* u, const double* v
   const V4 er = qr - t * dr, ex = qx - t * dx;
   const V4 d = er * er + ex * ex;
   d2 = d < d2 ? d : d2;
-  const V4 side = qr * sdx - qx * sdr;
-  par ^= (x >= lo) & (x < hi) & (side < 0);
+  if constexpr (kParity) {
+    const V4 side = qr * sdx - qx * sdr;
+    par ^= (x >= lo) & (x < hi) & (side < 0);
+  }
 }
 
-// Eight points from r[], x[] into out[].
+// Eight points from r[], x[] into out[]; without kParity for points that
+// no edge's span of heights holds (their parity stays 0).
+template <bool kParity>
 [[gnu::always_inline]] inline void PolygonPass(const double* lanes, std::size_t edges, const double* r,
                                                const double* x, double* out) {
   constexpr std::size_t kStride = 9 * kEdgeLanes;
@@ -451,8 +458,8 @@ void SignedEllipseDistances(double a, double b, const double* u, const double* v
   M4 p0 = {0, 0, 0, 0}, p1 = p0;
   for (std::size_t e = 0; e < edges; ++e) {
     const double* k = lanes + e * kStride;
-    EdgeStep(k, r0, x0, d0, p0);
-    EdgeStep(k, r1, x1, d1, p1);
+    EdgeStep<kParity>(k, r0, x0, d0, p0);
+    EdgeStep<kParity>(k, r1, x1, d1, p1);
   }
   // A point on an edge counts as inside.
   const V4 s0 = Sqrt(d0), s1 = Sqrt(d1);
@@ -462,11 +469,11 @@ void SignedEllipseDistances(double a, double b, const double* u, const double* v
   std::memcpy(out + 4, &o1, sizeof o1);
 }
 
-MOVAREX_POINT_LOOPS
-void SignedPolygonDistances(const double* lanes, std::size_t edges, const double* r, const double* x,
-                            std::size_t n, double* out) {
+template <bool kParity>
+[[gnu::always_inline]] inline void PolygonRun(const double* lanes, std::size_t edges, const double* r,
+                                              const double* x, std::size_t n, double* out) {
   std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) PolygonPass(lanes, edges, r + i, x + i, out + i);
+  for (; i + 8 <= n; i += 8) PolygonPass<kParity>(lanes, edges, r + i, x + i, out + i);
   if (i == n) return;
   // The last points, with the first of them repeated in the empty lanes.
   double pr[8], px[8], po[8];
@@ -474,8 +481,18 @@ void SignedPolygonDistances(const double* lanes, std::size_t edges, const double
     pr[l] = r[i + l < n ? i + l : i];
     px[l] = x[i + l < n ? i + l : i];
   }
-  PolygonPass(lanes, edges, pr, px, po);
+  PolygonPass<kParity>(lanes, edges, pr, px, po);
   for (std::size_t l = 0; i + l < n; ++l) out[i + l] = po[l];
+}
+
+// The signed distances to a polygon of points [0, n), counting crossings
+// for [from, to) only.
+MOVAREX_POINT_LOOPS
+void SignedPolygonDistances(const double* lanes, std::size_t edges, const double* r, const double* x,
+                            std::size_t n, std::size_t from, std::size_t to, double* out) {
+  PolygonRun<false>(lanes, edges, r, x, from, out);
+  PolygonRun<true>(lanes, edges, r + from, x + from, to - from, out + from);
+  PolygonRun<false>(lanes, edges, r + to, x + to, n - to, out + to);
 }
 
 }  // namespace
@@ -522,7 +539,20 @@ void PreparedOutline::SignedDistances(const double* r, const double* x, std::siz
     for (std::size_t i = 0; i < n; ++i) out[i] = SignedDistance({r[i], x[i]});
     return;
   }
-  SignedPolygonDistances(lanes_.data(), er_.size(), r, x, n, out);
+  SignedPolygonDistances(lanes_.data(), er_.size(), r, x, n, 0, n, out);
+}
+
+void PreparedOutline::SignedDistancesByX(const double* r, const double* x, std::size_t n,
+                                         double* out) const {
+  if (shape_ != OutlineShape::Polygon) {
+    SignedDistances(r, x, n, out);
+    return;
+  }
+  // The crossing test counts an edge for x in [lo, hi): outside
+  // [spanLo_, spanHi_) no edge does.
+  const std::size_t from = std::size_t(std::lower_bound(x, x + n, spanLo_) - x);
+  const std::size_t to = std::max(from, std::size_t(std::lower_bound(x, x + n, spanHi_) - x));
+  SignedPolygonDistances(lanes_.data(), er_.size(), r, x, n, from, to, out);
 }
 
 double PreparedOutline::RayReach(const RPoint& dir) const {

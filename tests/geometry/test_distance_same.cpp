@@ -7,6 +7,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -287,12 +288,25 @@ class TestDistanceSame : public QObject {
         r.push_back(uni(-m, m));
         x.push_back(uni(-m, m));
       }
-      std::vector<double> many(r.size());
+      std::vector<double> many(r.size()), byX(r.size());
       prep.SignedDistances(r.data(), x.data(), r.size(), many.data());
+      // The same points in ascending x, crossings counted within the span.
+      std::vector<std::size_t> order(r.size());
+      for (std::size_t j = 0; j < order.size(); ++j) order[j] = j;
+      std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return x[a] < x[b]; });
+      std::vector<double> rs, xs;
+      for (std::size_t j : order) {
+        rs.push_back(r[j]);
+        xs.push_back(x[j]);
+      }
+      prep.SignedDistancesByX(rs.data(), xs.data(), rs.size(), byX.data());
       for (std::size_t j = 0; j < r.size(); ++j) {
         const double want = PlainSignedPolygon(v, r[j], x[j]);
         QVERIFY2(SameBits(many[j], want), qPrintable(QStringLiteral("(%1, %2): %3 against %4")
                                                          .arg(Hex(r[j]), Hex(x[j]), Hex(many[j]), Hex(want))));
+        const double sorted = PlainSignedPolygon(v, rs[j], xs[j]);
+        QVERIFY2(SameBits(byX[j], sorted), qPrintable(QStringLiteral("in x order (%1, %2): %3 against %4")
+                                                          .arg(Hex(rs[j]), Hex(xs[j]), Hex(byX[j]), Hex(sorted))));
         ++cells;
       }
     }
