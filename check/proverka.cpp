@@ -10,6 +10,7 @@
 #endif
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "model/model.h"
 
@@ -126,11 +127,12 @@ static_assert(std::endian::native == std::endian::little);
 // where assigned, when some points are meant for some stages only);
 // returns the failures counted. Without branches on the verdict, which the
 // points change at random.
-template <bool kDetune, bool kRestricted>
+typedef double V2 __attribute__((vector_size(16)));
+
+template <bool kDetune, bool kRestricted, bool kStream>
 [[gnu::always_inline]] inline int Judge(const double* dist, const double* rho, const double* tol,
                                         const double* assigned, std::size_t n, CheckCell* row, double* fails) {
   unsigned char* out = reinterpret_cast<unsigned char*>(row);
-  [[maybe_unused]] const bool aligned = reinterpret_cast<std::uintptr_t>(out) % 16 == 0;
   V4 sum = {0, 0, 0, 0};
   std::size_t j = 0;
   for (; j + 4 <= n; j += 4) {
@@ -143,18 +145,22 @@ template <bool kDetune, bool kRestricted>
     margin = size <= t ? V4{0, 0, 0, 0} : margin;
     const M4 fail = kDetune ? ~(margin > 0) : ~(margin >= 0);
     const V4 word = (V4)(fail & 1);
-    for (int l = 0; l < 4; ++l) {
-      unsigned char* cell = out + (j + std::size_t(l)) * sizeof(CheckCell);
+    // Cells j, j + 1 and j + 2, j + 3: margin and verdict word side by side.
+    const V4 first = __builtin_shufflevector(margin, word, 0, 4, 1, 5);
+    const V4 second = __builtin_shufflevector(margin, word, 2, 6, 3, 7);
+    unsigned char* cell = out + j * sizeof(CheckCell);
+    if constexpr (kStream) {
 #if defined(__SSE2__)
-      // One aligned 16-byte store past the caches: the rows of a large
-      // model outgrow them, and the cells are not read back here.
-      if (aligned) {
-        _mm_stream_pd(reinterpret_cast<double*>(cell), __m128d{margin[l], word[l]});
-        continue;
-      }
+      // Aligned 16-byte stores past the caches: the rows of a large model
+      // outgrow them, and the cells are not read back here.
+      _mm_stream_pd(reinterpret_cast<double*>(cell), (__m128d)__builtin_shufflevector(first, first, 0, 1));
+      _mm_stream_pd(reinterpret_cast<double*>(cell + 16), (__m128d)__builtin_shufflevector(first, first, 2, 3));
+      _mm_stream_pd(reinterpret_cast<double*>(cell + 32), (__m128d)__builtin_shufflevector(second, second, 0, 1));
+      _mm_stream_pd(reinterpret_cast<double*>(cell + 48), (__m128d)__builtin_shufflevector(second, second, 2, 3));
 #endif
-      const double pair[2] = {margin[l], word[l]};
-      std::memcpy(cell, pair, sizeof pair);
+    } else {
+      std::memcpy(cell, &first, sizeof first);
+      std::memcpy(cell + 32, &second, sizeof second);
     }
     V4 counted;
     if constexpr (kRestricted) {
@@ -190,11 +196,20 @@ template <bool kDetune, bool kRestricted>
 #endif
 int JudgeCells(bool detune, bool restricted, const double* dist, const double* rho, const double* tol,
                const double* assigned, std::size_t n, CheckCell* row, double* fails) {
+#if defined(__SSE2__)
+  if (reinterpret_cast<std::uintptr_t>(row) % 16 == 0) {
+    if (detune)
+      return restricted ? Judge<true, true, true>(dist, rho, tol, assigned, n, row, fails)
+                        : Judge<true, false, true>(dist, rho, tol, assigned, n, row, fails);
+    return restricted ? Judge<false, true, true>(dist, rho, tol, assigned, n, row, fails)
+                      : Judge<false, false, true>(dist, rho, tol, assigned, n, row, fails);
+  }
+#endif
   if (detune)
-    return restricted ? Judge<true, true>(dist, rho, tol, assigned, n, row, fails)
-                      : Judge<true, false>(dist, rho, tol, assigned, n, row, fails);
-  return restricted ? Judge<false, true>(dist, rho, tol, assigned, n, row, fails)
-                    : Judge<false, false>(dist, rho, tol, assigned, n, row, fails);
+    return restricted ? Judge<true, true, false>(dist, rho, tol, assigned, n, row, fails)
+                      : Judge<true, false, false>(dist, rho, tol, assigned, n, row, fails);
+  return restricted ? Judge<false, true, false>(dist, rho, tol, assigned, n, row, fails)
+                    : Judge<false, false, false>(dist, rho, tol, assigned, n, row, fails);
 }
 
 }  // namespace
@@ -297,11 +312,14 @@ void RunCheck(const Model& model, CheckResult& res) {
   for (Group& g : grp) {
     // Each group runs in ascending X (then list order), so that a polygon
     // counts edge crossings for the run of points within its heights only.
-    if (g.byX)
-      std::sort(g.idx.begin(), g.idx.end(), [&](std::size_t a, std::size_t b) {
-        const double xa = res.points[a].X, xb = res.points[b].X;
-        return xa != xb ? xa < xb : a < b;
+    if (g.byX) {
+      std::vector<std::pair<double, std::size_t>> key(g.idx.size());
+      for (std::size_t j = 0; j < key.size(); ++j) key[j] = {res.points[g.idx[j]].X, g.idx[j]};
+      std::sort(key.begin(), key.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : a.second < b.second;
       });
+      for (std::size_t j = 0; j < key.size(); ++j) g.idx[j] = key[j].second;
+    }
     for (std::size_t i : g.idx) {
       const CheckPoint& p = res.points[i];
       g.r.push_back(p.R);
