@@ -792,9 +792,9 @@ bool ReadBaseStage(Reader& r, const QJsonObject& o, TBaseStupenData& s) {
 // The value a stage field has in the panel after the panel showed it and
 // read it back, checked by the panel's rule; `effective` is that value (the
 // rule's blank value for a field the panel shows blank).
-bool CheckStageValue(Reader& r, const StageValueRule& rule, float value, float& effective) {
-  const Reader::Scope s = r.key(rule.field);
-  const QString label = QString::fromUtf8(rule.label);
+bool CheckStageValue(Reader& r, const StageField& field, float value, float& effective) {
+  const Reader::Scope s = r.key(field.key);
+  const QString label = QString::fromUtf8(field.label);
   float shown = value;
   bool blank = false;
   if (!StageShownValue(value, shown, blank)) {
@@ -802,14 +802,14 @@ bool CheckStageValue(Reader& r, const StageValueRule& rule, float value, float& 
     return false;
   }
   if (blank) {
-    effective = rule.blank;
+    effective = field.blank;
     return true;
   }
-  if (!StageValueAccepted(rule, shown)) {
-    r.fail(rule.check == StageCheck::NonNegative
+  if (!StageValueAccepted(field, shown)) {
+    r.fail(field.check == StageCheck::NonNegative
                ? QStringLiteral("величина \"%1\" не может быть отрицательной").arg(label)
                : QStringLiteral("величина \"%1\" может принимать значения в диапазоне %2..%3")
-                     .arg(label, FormatGeneral(rule.min, 6), FormatGeneral(rule.max, 6)));
+                     .arg(label, FormatGeneral(field.min, 6), FormatGeneral(field.max, 6)));
     return false;
   }
   effective = shown;
@@ -820,27 +820,31 @@ bool CheckStageValue(Reader& r, const StageValueRule& rule, float value, float& 
 // to read back is refused here, with the field and the panel's label.
 // `units` are the file's unit settings of the offsets.
 bool CheckStageValues(Reader& r, TBaseStupenData& s, int kind, const RezData& units) {
-  const StageRules* rules = RulesOfKind(kind);
-  if (!rules || s.Kind() != kind) return true;
+  const StageTemplate* t = StageTemplateOf(kind);
+  if (!t || s.Kind() != kind) return true;
   float effective = 0;
-  if (!CheckStageValue(r, FmchRule(), FmchRule().value(s), effective)) return false;
-  std::array<float, 8> before{};
-  for (std::size_t i = 0; i < rules->before.size() && i < before.size(); ++i)
-    if (!CheckStageValue(r, rules->before[i], rules->before[i].value(s), before[i])) return false;
-  const StageOffsetRule& o = rules->offsets;
-  auto at = [&](const StageValueRule* rule) { return before[std::size_t(rule - rules->before.data())]; };
+  const StageField& fmch = StageFmchField();
+  if (!CheckStageValue(r, fmch, fmch.get(s), effective)) return false;
+  // The values as the panel holds them after its read-back, by the field.
+  std::array<float, 16> held{};
+  auto at = [&](StageRole role) {
+    return held[std::size_t(StageFieldOfRole(kind, role) - t->fields.data())];
+  };
   const int unit = kind == KindEllipse ? units.SmeshEllipse : kind == KindPDE ? units.SmeshPDE : units.SmeshMicro;
-  bool second = false;
-  const OffsetFault fault = CheckStageOffsets(kind, at(o.a), at(o.b), at(o.base), unit, &second);
-  if (fault != OffsetFault::None) {
-    const Reader::Scope sf = r.key(second ? o.b->field : o.a->field);
-    r.fail(OffsetFaultText(kind, fault));
-    return false;
+  for (const StageField* f : StageReadFields(kind)) {
+    if (!CheckStageValue(r, *f, f->get(s), effective)) return false;
+    const std::size_t i = std::size_t(f - t->fields.data());
+    if (i < t->fields.size() && i < held.size()) held[i] = effective;
+    if (f->role != StageRole::OffsetB) continue;
+    bool second = false;
+    const OffsetFault fault =
+        CheckStageOffsets(kind, at(StageRole::OffsetA), at(StageRole::OffsetB), at(StageRole::OffsetBase), unit, &second);
+    if (fault != OffsetFault::None) {
+      const Reader::Scope sf = r.key(StageFieldOfRole(kind, second ? StageRole::OffsetB : StageRole::OffsetA)->key);
+      r.fail(OffsetFaultText(kind, fault));
+      return false;
+    }
   }
-  for (const StageValueRule& rule : rules->after)
-    if (!CheckStageValue(r, rule, rule.value(s), effective)) return false;
-  for (const StageValueRule& rule : CommonStageRules())
-    if (!CheckStageValue(r, rule, rule.value(s), effective)) return false;
   return true;
 }
 
@@ -892,7 +896,7 @@ bool ReadProtections(Reader& r, const QJsonObject& root, const RezData& units, Z
     QJsonArray stages;
     float fmch = 0;
     if (!r.text(o, "Name", z->Name, MaxProtectionNameLength) || !r.real(o, "Fmch", z->Fmch) ||
-        !CheckStageValue(r, FmchRule(), z->Fmch, fmch) ||
+        !CheckStageValue(r, StageFmchField(), z->Fmch, fmch) ||
         !r.array(o, "stages", stages, MaxStagesPerProtection))
       return false;
     const Reader::Scope ss = r.key("stages");

@@ -28,6 +28,7 @@
 #include "core/numtext.h"
 #include "model/limits.h"
 #include "model/model.h"
+#include "model/stagefields.h"
 #include "model/stagerules.h"
 #include "diagram/colors.h"
 #include "diagram/styles.h"
@@ -410,19 +411,9 @@ QLineEdit* StagePanel::addEdit(QWidget* page, const QString& name, const QString
 }
 
 QString StagePanel::labelOfEdit(const QString& name) const {
-  if (name.isEmpty()) return QStringLiteral("F м. ч., град. =");
-  auto find = [&](std::span<const StageValueRule> rules) -> const char* {
-    for (const StageValueRule& r : rules)
-      if (name == QLatin1String(r.edit)) return r.label;
-    return nullptr;
-  };
-  for (int kind : {int(KindEllipse), int(KindPDE), int(KindMicro)})
-    if (const StageRules* rules = RulesOfKind(kind)) {
-      if (const char* l = find(rules->before)) return QString::fromUtf8(l);
-      if (const char* l = find(rules->after)) return QString::fromUtf8(l);
-    }
-  if (const char* l = find(CommonStageRules())) return QString::fromUtf8(l);
-  return QString();
+  if (name.isEmpty()) return QString::fromUtf8(StageFmchField().label);
+  const StageField* f = StageFieldOfEdit(name);
+  return f ? QString::fromUtf8(f->label) : QString();
 }
 
 PasteRefusal StagePanel::pasteRefusal(const QString& name) {
@@ -973,11 +964,11 @@ bool StagePanel::checkOffsets(int kind, float a, float b, float base, int unit,
   return false;
 }
 
-bool StagePanel::readRule(const StageValueRule& rule, TBaseStupenData& stage) {
+bool StagePanel::readRule(const StageField& field, TBaseStupenData& stage) {
   const auto S = [](const char* t) { return QString::fromUtf8(t); };
-  return readEdit(S(rule.edit), S(rule.label),
-                  rule.check == StageCheck::NonNegative ? Check::NonNegative : Check::Range,
-                  rule.min, rule.max, rule.blank, S(rule.blankText), rule.value(stage));
+  return readEdit(S(field.edit), S(field.label),
+                  field.check == StageCheck::NonNegative ? Check::NonNegative : Check::Range,
+                  field.min, field.max, field.blank, S(field.blankText), field.value(stage));
 }
 
 bool StagePanel::ReadPanel(std::size_t zashitaIndex) {
@@ -1016,14 +1007,15 @@ bool StagePanel::readInto(int kind, TBaseStupenData& stage, float& zFmch) {
     if (c->currentIndex() >= 0) s->Napr = static_cast<std::uint8_t>(c->currentIndex() + 1);
 
   // F м.ч. of the protection, then its copy in the stage.
+  const StageField& fmch = StageFmchField();
   if (edtFmch_) {
     const QString text = edtFmch_->text();
     if (text.trimmed().isEmpty()) {
-      zFmch = EmptyValue;
+      zFmch = fmch.blank;
     } else {
-      const QString label = QStringLiteral("F м. ч., град. =");
+      const QString label = QString::fromUtf8(fmch.label);
       float v = 0;
-      if (!ParseFloat(label, text, v) || !CheckRange(label, 0, 90, v)) {
+      if (!ParseFloat(label, text, v) || !CheckRange(label, fmch.min, fmch.max, v)) {
         focusBadValue(edtFmch_);
         return false;
       }
@@ -1031,22 +1023,18 @@ bool StagePanel::readInto(int kind, TBaseStupenData& stage, float& zFmch) {
     }
   }
 
-  // The template's values in the panel's order, its offset rule between.
-  if (const StageRules* rules = RulesOfKind(kind); rules && s->Kind() == kind) {
-    FmchRule().value(*s) = zFmch;
-    for (const StageValueRule& r : rules->before)
-      if (!readRule(r, *s)) return false;
-    const StageOffsetRule& o = rules->offsets;
-    const int unit = kind == KindEllipse ? model_.SmeshEllipse
-                     : kind == KindPDE   ? model_.SmeshPDE
-                                         : model_.SmeshMicro;
-    if (!checkOffsets(kind, o.a->value(*s), o.b->value(*s), o.base->value(*s), unit,
-                      QString::fromUtf8(o.a->edit), QString::fromUtf8(o.b->edit)))
+  // The values in the panel's order, the offset rule right after the second
+  // offset; a stage of another template than `kind` gets the common ones.
+  const StageTemplate* t = StageTemplateOf(kind);
+  if (t && s->Kind() == kind) fmch.value(*s) = zFmch;
+  for (const StageField* f : StageReadFields(t && s->Kind() == kind ? kind : 0)) {
+    if (!readRule(*f, *s)) return false;
+    if (f->role != StageRole::OffsetB) continue;
+    const StageField* a = StageFieldOfRole(kind, StageRole::OffsetA);
+    const StageField* base = StageFieldOfRole(kind, StageRole::OffsetBase);
+    if (!checkOffsets(kind, a->value(*s), f->value(*s), base->value(*s), model_.*(t->offsetUnit),
+                      QString::fromUtf8(a->edit), QString::fromUtf8(f->edit)))
       return false;
-    for (const StageValueRule& r : rules->after)
-      if (!readRule(r, *s)) return false;
   }
-  for (const StageValueRule& r : CommonStageRules())
-    if (!readRule(r, *s)) return false;
   return true;
 }

@@ -577,13 +577,10 @@ void TestStagePanel::fileStagesReadBack() {
   for (const QString& item : settings.split(QLatin1Char(';'))) {
     const QString field = item.section(QLatin1Char('='), 0, 0);
     const float value = item.section(QLatin1Char('='), 1).toFloat();
-    std::vector<const StageValueRule*> rules{&FmchRule()};
-    for (const auto* part : {&RulesOfKind(kind)->before, &RulesOfKind(kind)->after})
-      for (const StageValueRule& r : *part) rules.push_back(&r);
-    for (const StageValueRule& r : CommonStageRules()) rules.push_back(&r);
     bool found = false;
-    for (const StageValueRule* r : rules)
-      if (field == QLatin1String(r->field)) r->value(s) = value, found = true;
+    for (const auto part : {StageTemplateOf(kind)->fields, StageCommonFields()})
+      for (const StageField& r : part)
+        if (field == QLatin1String(r.key)) r.value(s) = value, found = true;
     QVERIFY2(found, qPrintable(field));
     if (field == QLatin1String("Fmch")) written.ZashitaList[0]->Fmch = value;
   }
