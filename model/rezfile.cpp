@@ -208,38 +208,10 @@ void WriteStage(JsonWriter& w, const StupenEntry& e) {
   w.key("kind").text(e.KindCode);
   w.key("Name").text(s.Name);
   w.key("Napr").integer(s.Napr);
-  w.key("Ksgat").real(s.Ksgat);
-  w.key("Krassh").real(s.Krassh);
-  if (const auto* t = dynamic_cast<const TShablonEllipse*>(&s)) {
-    w.key("Fmch").real(t->Fmch);
-    w.key("Zust").real(t->Zust);
-    w.key("Sm1").real(t->Sm1);
-    w.key("Sm3").real(t->Sm3);
-    w.key("Ksg").real(t->Ksg);
-  } else if (const auto* t = dynamic_cast<const TShablonPDE*>(&s)) {
-    w.key("Fmch").real(t->Fmch);
-    w.key("Zust").real(t->Zust);
-    w.key("Sm12").real(t->Sm12);
-    w.key("Sm34").real(t->Sm34);
-    w.key("b1").real(t->b1);
-    w.key("b2").real(t->b2);
-    w.key("b3").real(t->b3);
-    w.key("b4").real(t->b4);
-    w.key("Fb2b1").real(t->Fb2b1);
-    w.key("Fb3b4").real(t->Fb3b4);
-  } else if (const auto* t = dynamic_cast<const TShablonMicro*>(&s)) {
-    w.key("Fmch").real(t->Fmch);
-    w.key("X").real(t->X);
-    w.key("R").real(t->R);
-    w.key("RL").real(t->RL);
-    w.key("F1").real(t->F1);
-    w.key("F2").real(t->F2);
-    w.key("F3").real(t->F3);
-    w.key("F4").real(t->F4);
-    w.key("FL").real(t->FL);
-    w.key("Xsm12").real(t->Xsm12);
-    w.key("Xsm34").real(t->Xsm34);
-  }
+  // The coefficients, then the copy of F м. ч. and the template's own.
+  for (const StageField& f : StageCommonFields()) w.key(f.key).real(f.get(s));
+  if (const StageTemplate* t = StageTemplateOf(s.Kind()))
+    for (const StageField& f : t->fields) w.key(f.key).real(f.get(s));
   WriteStyle(w, "MainStyle", s.MainStyle);
   WriteStyle(w, "RasshStyle", s.RasshStyle);
   WriteStyle(w, "SgatStyle", s.SgatStyle);
@@ -783,9 +755,12 @@ bool ReadStyle(Reader& r, const QJsonObject& parent, const char* name, GraphPrim
 }
 
 bool ReadBaseStage(Reader& r, const QJsonObject& o, TBaseStupenData& s) {
-  return r.text(o, "Name", s.Name, MaxStageNameLength) && r.code(o, "Napr", {NaprForward, NaprReverse, NaprNonDir}, s.Napr) &&
-         r.real(o, "Ksgat", s.Ksgat) && r.real(o, "Krassh", s.Krassh) &&
-         ReadStyle(r, o, "MainStyle", s.MainStyle) && ReadStyle(r, o, "RasshStyle", s.RasshStyle) &&
+  if (!r.text(o, "Name", s.Name, MaxStageNameLength) || !r.code(o, "Napr", {NaprForward, NaprReverse, NaprNonDir}, s.Napr))
+    return false;
+  // The coefficients; the copy of F м. ч. is read with the template's values.
+  for (const StageField& f : StageCommonFields())
+    if (f.role != StageRole::Fmch && !r.real(o, f.key, f.value(s))) return false;
+  return ReadStyle(r, o, "MainStyle", s.MainStyle) && ReadStyle(r, o, "RasshStyle", s.RasshStyle) &&
          ReadStyle(r, o, "SgatStyle", s.SgatStyle) && r.text(o, "Comment", s.Comment, MaxStageCommentLength);
 }
 
@@ -859,22 +834,9 @@ std::unique_ptr<TBaseStupenData> ReadStage(Reader& r, const QJsonObject& o, QStr
   }
   std::unique_ptr<TBaseStupenData> stage = NewShablon(kind);
   if (!ReadBaseStage(r, o, *stage)) return nullptr;
-  bool ok = false;
-  if (auto* e = dynamic_cast<TShablonEllipse*>(stage.get())) {
-    ok = r.real(o, "Fmch", e->Fmch) && r.real(o, "Zust", e->Zust) && r.real(o, "Sm1", e->Sm1) &&
-         r.real(o, "Sm3", e->Sm3) && r.real(o, "Ksg", e->Ksg);
-  } else if (auto* p = dynamic_cast<TShablonPDE*>(stage.get())) {
-    ok = r.real(o, "Fmch", p->Fmch) && r.real(o, "Zust", p->Zust) && r.real(o, "Sm12", p->Sm12) &&
-         r.real(o, "Sm34", p->Sm34) && r.real(o, "b1", p->b1) && r.real(o, "b2", p->b2) &&
-         r.real(o, "b3", p->b3) && r.real(o, "b4", p->b4) && r.real(o, "Fb2b1", p->Fb2b1) &&
-         r.real(o, "Fb3b4", p->Fb3b4);
-  } else if (auto* m = dynamic_cast<TShablonMicro*>(stage.get())) {
-    ok = r.real(o, "Fmch", m->Fmch) && r.real(o, "X", m->X) && r.real(o, "R", m->R) &&
-         r.real(o, "RL", m->RL) && r.real(o, "F1", m->F1) && r.real(o, "F2", m->F2) &&
-         r.real(o, "F3", m->F3) && r.real(o, "F4", m->F4) && r.real(o, "FL", m->FL) &&
-         r.real(o, "Xsm12", m->Xsm12) && r.real(o, "Xsm34", m->Xsm34);
-  }
-  if (!ok) return nullptr;
+  if (!r.real(o, StageFmchField().key, StageFmchField().value(*stage))) return nullptr;
+  for (const StageField& f : StageTemplateOf(kind)->fields)
+    if (!r.real(o, f.key, f.value(*stage))) return nullptr;
   if (!StageNaprAllowed(kind, stage->Napr)) {
     const Reader::Scope s = r.key("Napr");
     r.fail(QStringLiteral("недопустимое значение %1 для ступени этого вида").arg(stage->Napr));
