@@ -800,20 +800,17 @@ bool CheckStageValues(Reader& r, TBaseStupenData& s, int kind, const RezData& un
   float effective = 0;
   const StageField& fmch = StageFmchField();
   if (!CheckStageValue(r, fmch, fmch.get(s), effective)) return false;
-  // The values as the panel holds them after its read-back, by the field.
-  std::array<float, 16> held{};
-  auto at = [&](StageRole role) {
-    return held[std::size_t(StageFieldOfRole(kind, role) - t->fields.data())];
-  };
+  // The offsets and their base as the panel holds them after its read-back.
+  float a = 0, b = 0, base = 0;
   const int unit = kind == KindEllipse ? units.SmeshEllipse : kind == KindPDE ? units.SmeshPDE : units.SmeshMicro;
   for (const StageField* f : StageReadFields(kind)) {
     if (!CheckStageValue(r, *f, f->get(s), effective)) return false;
-    const std::size_t i = std::size_t(f - t->fields.data());
-    if (i < t->fields.size() && i < held.size()) held[i] = effective;
+    if (f->role == StageRole::OffsetA) a = effective;
+    if (f->role == StageRole::OffsetBase) base = effective;
     if (f->role != StageRole::OffsetB) continue;
+    b = effective;
     bool second = false;
-    const OffsetFault fault =
-        CheckStageOffsets(kind, at(StageRole::OffsetA), at(StageRole::OffsetB), at(StageRole::OffsetBase), unit, &second);
+    const OffsetFault fault = CheckStageOffsets(kind, a, b, base, unit, &second);
     if (fault != OffsetFault::None) {
       const Reader::Scope sf = r.key(StageFieldOfRole(kind, second ? StageRole::OffsetB : StageRole::OffsetA)->key);
       r.fail(OffsetFaultText(kind, fault));
