@@ -45,6 +45,7 @@
 #include "ui/uwaveform.h"
 #include "ui/wincommands.h"
 #include "ui/uabout.h"
+#include "ui/ugraphprim.h"
 #include "ui/ucomment.h"
 #include "ui/unastrris.h"
 
@@ -203,6 +204,12 @@ void TFris::buildMenuAndToolBar() {
   view->addAction(mImportOsc);
   QAction* mWaveform = addCommand(QStringLiteral("MWaveform"), QStringLiteral("Осциллограмма траектории"));
   view->addAction(mWaveform);
+  QAction* mTrajectoryStyle = addCommand(QStringLiteral("MTrajectoryStyle"), QStringLiteral("Стиль траектории..."));
+  view->addAction(mTrajectoryStyle);
+  QAction* mTrajectoryDelete = addCommand(QStringLiteral("MTrajectoryDelete"), QStringLiteral("Удалить траекторию"));
+  view->addAction(mTrajectoryDelete);
+  connect(mTrajectoryStyle, &QAction::triggered, this, &TFris::MTrajectoryStyleClick);
+  connect(mTrajectoryDelete, &QAction::triggered, this, &TFris::MTrajectoryDeleteClick);
   connect(mWaveform, &QAction::triggered, this, &TFris::MWaveformClick);
   connect(mImportOsc, &QAction::triggered, this, &TFris::MImportOscClick);
   connect(mProverka, &QAction::toggled, this, [this](bool on) {
@@ -411,11 +418,16 @@ void TFris::fillMemo() {
 }
 
 void TFris::followEdit(unsigned what) {
+  const Edit::Changes changes(static_cast<Edit::Changes::Int>(what));
+  // A trajectory added or gone moves the others: the waveform window would
+  // follow another one's points.
+  if ((changes & Edit::Change::Trajectories) && waveform_ && model_.Trajectories.size() != waveCount_)
+    waveform_->close();
   // Hidden, the window shows the model afresh when it is shown next.
   if (!isVisible()) return;
-  const Edit::Changes changes(static_cast<Edit::Changes::Int>(what));
   if (changes & (Edit::Change::Protections | Edit::Change::Stages | Edit::Change::Units))
     CalcHkiGeometry(model_, messages_);
+  if (changes & Edit::Change::Trajectories) CalcMaxOm(st_, model_);
   fillMemo();
   if (!dockProverka_->isHidden()) proverka_->Refresh();
   Redraw();
@@ -618,9 +630,32 @@ void TFris::ShowProverka() {
 void TFris::MImportOscClick() {
   TFImportOsc dlg(messages_, dialogs_, int(model_.Trajectories.size()), this);
   if (dlg.exec() != QDialog::Accepted) return;
-  for (const Trajectory& t : dlg.Result()) model_.Trajectories.push_back(t);
-  model_.FlagModified = true;
-  ModelChanged();
+  if (Edit::AddTrajectories(model_, dlg.Result())) ModelChanged();
+}
+
+void TFris::MTrajectoryStyleClick() {
+  if (model_.Trajectories.empty()) {
+    messages_.information(QStringLiteral("Нет траекторий: сначала импортируйте осциллограмму."));
+    return;
+  }
+  const int index = ChooseTrajectory(model_.Trajectories, QStringLiteral("Стиль траектории"),
+                                     int(model_.Trajectories.size()) - 1, this);
+  if (index < 0) return;
+  TFGraphPrim dlg(model_, messages_, dialogs_, GraphPrimTrajectory, index, 0, settings_.DiagrammaBrush, this);
+  dlg.exec();
+}
+
+void TFris::MTrajectoryDeleteClick() {
+  if (model_.Trajectories.empty()) {
+    messages_.information(QStringLiteral("Нет траекторий: сначала импортируйте осциллограмму."));
+    return;
+  }
+  const int index = ChooseTrajectory(model_.Trajectories, QStringLiteral("Удалить траекторию"),
+                                     int(model_.Trajectories.size()) - 1, this);
+  if (index < 0) return;
+  const QString name = model_.Trajectories[std::size_t(index)].Name;
+  if (messages_.confirm(QStringLiteral("Удалить траекторию «%1»?").arg(name), MsgYes | MsgNo) != MsgYes) return;
+  Edit::RemoveTrajectory(model_, std::size_t(index));
 }
 
 TFWaveform* TFris::Waveform() const { return waveform_.data(); }
@@ -630,7 +665,10 @@ void TFris::MWaveformClick() {
     messages_.information(QStringLiteral("Нет траекторий: сначала импортируйте осциллограмму."));
     return;
   }
-  const std::size_t index = model_.Trajectories.size() - 1;
+  const int chosen = ChooseTrajectory(model_.Trajectories, QStringLiteral("Осциллограмма траектории"),
+                                      waveform_ ? int(waveTrajectory_) : int(model_.Trajectories.size()) - 1, this);
+  if (chosen < 0) return;
+  const std::size_t index = std::size_t(chosen);
   auto* w = new TFWaveform(this);
   w->setAttribute(Qt::WA_DeleteOnClose);
   QString fault;
@@ -639,8 +677,10 @@ void TFris::MWaveformClick() {
     messages_.error(fault);
     return;
   }
+  if (waveform_) waveform_->close();
   waveform_ = w;
   waveTrajectory_ = index;
+  waveCount_ = model_.Trajectories.size();
   connect(w->View(), &TWaveView::cursorMoved, this, [this](double ms) {
     waveMs_ = ms;
     imageRis_->update();

@@ -102,10 +102,15 @@ class TFris : public QMainWindow {
   // "Импорт осциллограммы...": TFImportOsc modally; OK adds its
   // trajectories to the model.
   void MImportOscClick();
-  // "Осциллограмма траектории": the waveform window of the last
-  // trajectory's recording; its cursor moves a marker along the trajectory,
-  // and a click on a point of the trajectory moves the cursor there.
+  // "Осциллограмма траектории": the waveform window of the chosen
+  // trajectory's recording (asked for when there are several), read again
+  // from its file; its cursor moves a marker along the trajectory, and a
+  // click on a point of the trajectory moves the cursor there.
   void MWaveformClick();
+  // "Стиль траектории...": the style dialog for the chosen trajectory.
+  void MTrajectoryStyleClick();
+  // "Удалить траекторию": the chosen trajectory goes, after a confirmation.
+  void MTrajectoryDeleteClick();
   TFWaveform* Waveform() const;
 
  Q_SIGNALS:
@@ -182,6 +187,7 @@ class TFris : public QMainWindow {
 
   QPointer<TFWaveform> waveform_;
   std::size_t waveTrajectory_ = 0;
+  std::size_t waveCount_ = 0;  // trajectories when the waveform was opened
   double waveMs_ = 0;
   QToolBar* toolBar_ = nullptr;
   QSplitter* splitter_ = nullptr;
