@@ -772,7 +772,11 @@ void TFris::paintHighlight(QPainter& p) {
   for (const TrajectoryStageCheck& c : entries) {
     if (stage && c.stage != std::size_t(hlStage_)) continue;
     const int first = c.zones[0].firstInside;
-    if (first < 0 || c.trajectory >= model_.Trajectories.size()) continue;
+    // Entries of a run before a trajectory went may name places past the
+    // list or the points; the next run puts them right.
+    if (first < 0 || c.trajectory >= model_.Trajectories.size() ||
+        std::size_t(first) >= model_.Trajectories[c.trajectory].Points.size())
+      continue;
     const TrajectoryPoint& tp = model_.Trajectories[c.trajectory].Points[std::size_t(first)];
     const QPoint q = px(tp.R, tp.X);
     p.drawRect(q.x() - 6, q.y() - 6, 12, 12);

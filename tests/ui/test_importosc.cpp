@@ -369,6 +369,23 @@ class TestImportOsc : public QObject {
     Edit::Of(model).Undo();
     QVERIFY(model.Trajectories == before);
     QVERIFY(!model.FlagModified);
+    // "Для всех": the whole style, colour included, to every trajectory in
+    // one step
+    {
+      ModalScript script({Choose(0), [](QDialog& d) {
+                            d.findChild<QListWidget*>(QStringLiteral("ListBoxVid"))->setCurrentRow(2);
+                            QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("BitBtnAll")), Qt::LeftButton);
+                          }});
+      win.w.Action(QStringLiteral("MTrajectoryStyle"))->trigger();
+    }
+    const int steps = Edit::Of(model).Stack().index();
+    for (std::size_t i = 0; i < before.size(); ++i) {
+      QCOMPARE(model.Trajectories[i].Style, 2);
+      QCOMPARE(model.Trajectories[i].Color, before[0].Color);
+    }
+    Edit::Of(model).Undo();
+    QVERIFY(model.Trajectories == before);
+    QCOMPARE(Edit::Of(model).Stack().index(), steps - 1);
     // the choice cancelled: nothing
     {
       ModalScript script({});
@@ -391,6 +408,39 @@ class TestImportOsc : public QObject {
     Edit::Of(model).Undo();
     QVERIFY(model.Trajectories == before);
     QTRY_VERIFY(win.w.findChild<QPlainTextEdit*>(QStringLiteral("MemoId"))->toPlainText().contains(before[4].Name));
+  }
+
+  // The check panel's first points inside a stage, drawn between a
+  // trajectory's removal and the panel's next run: the entries still name
+  // the old places, which the drawing must not read past.
+  void highlightAfterRemoval() {
+    Fixture f;
+    Model model;
+    auto st = NewShablon(KindEllipse);
+    auto& e = static_cast<TShablonEllipse&>(*st);
+    e.Fmch = 90;
+    e.Zust = 10;
+    e.Krassh = 1.2f;
+    e.Ksgat = 2;
+    model.AddZashita(QStringLiteral("Окружность"), QStringLiteral("1"), std::move(st));
+    CalcHkiGeometry(model, f.messages);
+    Edit::Reset(model);
+    Trajectory inside, outside;
+    inside.Name = QStringLiteral("inside");
+    for (int k = 0; k < 60; ++k) inside.Points.push_back({float(k), 0.0f, k < 50 ? 30.0f : 5.0f});
+    outside.Name = QStringLiteral("outside");
+    outside.Points = {{0, 30, 30}, {1, 31, 30}};
+    Edit::AddTrajectories(model, {inside, outside});
+    Window win(f, model);
+    win.w.ShowProverka();
+    QCOMPARE(win.w.Proverka()->TrajectoryResult().size(), std::size_t(2));
+    QCOMPARE(win.w.Proverka()->TrajectoryResult()[0].zones[0].firstInside, 50);
+    QWidget* image = win.w.findChild<QWidget*>(QStringLiteral("ImageRis"));
+    image->grab();
+    Edit::RemoveTrajectory(model, 0);
+    image->grab();  // before the panel follows
+    QTRY_COMPARE(win.w.Proverka()->TrajectoryResult().size(), std::size_t(1));
+    image->grab();
   }
 
   // The waveform of the trajectory chosen, read again from its file.
