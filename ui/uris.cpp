@@ -24,6 +24,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "core/messages.h"
 #include "core/numtext.h"
@@ -36,6 +37,7 @@
 #include "ui/accelerators.h"
 #include "ui/uproverka.h"
 #include "diagram/render.h"
+#include "diagram/trajectories.h"
 #include "model/model.h"
 #include "settings/inistore.h"
 #include "ui/dialogs.h"
@@ -308,6 +310,12 @@ void TFris::FormCreate() {
   memoId_->setObjectName(QStringLiteral("MemoId"));
   memoId_->setReadOnly(true);
   memoId_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // Over a trajectory's lines the context menu offers its commands.
+  memoId_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(memoId_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+    std::unique_ptr<QMenu> menu(MemoMenu(pos));
+    menu->exec(memoId_->viewport()->mapToGlobal(pos));
+  });
   memoId_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   memoId_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   idLay->addWidget(memoId_);
@@ -633,42 +641,70 @@ void TFris::MImportOscClick() {
   if (Edit::AddTrajectories(model_, dlg.Result())) ModelChanged();
 }
 
-void TFris::MTrajectoryStyleClick() {
+int TFris::chooseTrajectory(const QString& title, int current) {
   if (model_.Trajectories.empty()) {
     messages_.information(QStringLiteral("Нет траекторий: сначала импортируйте осциллограмму."));
-    return;
+    return -1;
   }
-  const int index = ChooseTrajectory(model_.Trajectories, QStringLiteral("Стиль траектории"),
-                                     int(model_.Trajectories.size()) - 1, this);
-  if (index < 0) return;
-  TFGraphPrim dlg(model_, messages_, dialogs_, GraphPrimTrajectory, index, 0, settings_.DiagrammaBrush, this);
-  dlg.exec();
+  return ChooseTrajectory(model_.Trajectories, title, current, this);
+}
+
+void TFris::MTrajectoryStyleClick() {
+  const int index = chooseTrajectory(QStringLiteral("Стиль траектории"), int(model_.Trajectories.size()) - 1);
+  if (index >= 0) styleTrajectory(std::size_t(index));
 }
 
 void TFris::MTrajectoryDeleteClick() {
-  if (model_.Trajectories.empty()) {
-    messages_.information(QStringLiteral("Нет траекторий: сначала импортируйте осциллограмму."));
-    return;
-  }
-  const int index = ChooseTrajectory(model_.Trajectories, QStringLiteral("Удалить траекторию"),
-                                     int(model_.Trajectories.size()) - 1, this);
-  if (index < 0) return;
-  const QString name = model_.Trajectories[std::size_t(index)].Name;
+  const int index = chooseTrajectory(QStringLiteral("Удалить траекторию"), int(model_.Trajectories.size()) - 1);
+  if (index >= 0) deleteTrajectory(std::size_t(index));
+}
+
+void TFris::MWaveformClick() {
+  const int index = chooseTrajectory(QStringLiteral("Осциллограмма траектории"),
+                                     waveform_ ? int(waveTrajectory_) : int(model_.Trajectories.size()) - 1);
+  if (index >= 0) openWaveform(std::size_t(index));
+}
+
+QMenu* TFris::MemoMenu(const QPoint& pos) {
+  QMenu* menu = memoId_->createStandardContextMenu(pos);
+  const int line = memoId_->cursorForPosition(pos).blockNumber();
+  const int index = TrajectoryAtInfoLine(model_, memoId_->toPlainText().split(QChar('\n')), line);
+  if (index < 0) return menu;
+  const std::size_t i = std::size_t(index);
+  menu->addSeparator();
+  const auto add = [&](const char* name, const QString& text, void (TFris::*command)(std::size_t)) {
+    QAction* a = menu->addAction(text);
+    a->setObjectName(QLatin1String(name));
+    // The command runs after the menu is gone, on the trajectory as it is
+    // then: an edit meanwhile may have moved or removed it.
+    const Trajectory* shown = &model_.Trajectories[i];
+    const QString key = shown->Name + QChar(0) + shown->FileName;
+    connect(a, &QAction::triggered, this, [this, i, key, command] {
+      if (i < model_.Trajectories.size() &&
+          model_.Trajectories[i].Name + QChar(0) + model_.Trajectories[i].FileName == key)
+        (this->*command)(i);
+    });
+  };
+  add("MemoTrajectoryStyle", QStringLiteral("Стиль траектории..."), &TFris::styleTrajectory);
+  add("MemoTrajectoryDelete", QStringLiteral("Удалить траекторию"), &TFris::deleteTrajectory);
+  add("MemoWaveform", QStringLiteral("Осциллограмма траектории"), &TFris::openWaveform);
+  return menu;
+}
+
+void TFris::styleTrajectory(std::size_t index) {
+  TFGraphPrim dlg(model_, messages_, dialogs_, GraphPrimTrajectory, int(index), 0, settings_.DiagrammaBrush, this);
+  dlg.exec();
+}
+
+void TFris::deleteTrajectory(std::size_t index) {
+  const QString name = model_.Trajectories[index].Name;
   if (messages_.confirm(QStringLiteral("Удалить траекторию «%1»?").arg(name), MsgYes | MsgNo) != MsgYes) return;
-  Edit::RemoveTrajectory(model_, std::size_t(index));
+  Edit::RemoveTrajectory(model_, index);
 }
 
 TFWaveform* TFris::Waveform() const { return waveform_.data(); }
 
-void TFris::MWaveformClick() {
-  if (model_.Trajectories.empty()) {
-    messages_.information(QStringLiteral("Нет траекторий: сначала импортируйте осциллограмму."));
-    return;
-  }
-  const int chosen = ChooseTrajectory(model_.Trajectories, QStringLiteral("Осциллограмма траектории"),
-                                      waveform_ ? int(waveTrajectory_) : int(model_.Trajectories.size()) - 1, this);
-  if (chosen < 0) return;
-  const std::size_t index = std::size_t(chosen);
+void TFris::openWaveform(std::size_t index) {
   auto* w = new TFWaveform(this);
   w->setAttribute(Qt::WA_DeleteOnClose);
   QString fault;

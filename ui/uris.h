@@ -26,6 +26,7 @@ class Dialogs;
 class IniStore;
 class QAction;
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QScrollBar;
 class QSplitter;
@@ -111,6 +112,10 @@ class TFris : public QMainWindow {
   void MTrajectoryStyleClick();
   // "Удалить траекторию": the chosen trajectory goes, after a confirmation.
   void MTrajectoryDeleteClick();
+  // The context menu of the source-data text at `pos` (its viewport's
+  // pixels): the text's own commands, and over a trajectory's lines the
+  // style, deletion and waveform of that trajectory. The caller owns it.
+  QMenu* MemoMenu(const QPoint& pos);
   TFWaveform* Waveform() const;
 
  Q_SIGNALS:
@@ -138,6 +143,12 @@ class TFris : public QMainWindow {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  // The trajectory commands: the one asked for (none without trajectories,
+  // -1 when cancelled), and what they do to trajectory `index`.
+  int chooseTrajectory(const QString& title, int current);
+  void styleTrajectory(std::size_t index);
+  void deleteTrajectory(std::size_t index);
+  void openWaveform(std::size_t index);
   // The model changed (an edit, its undo or its redo): drawn again.
   void followEdit(unsigned what);
   // Changes announced since the last follow (Edit::Changes bits).

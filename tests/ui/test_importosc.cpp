@@ -30,12 +30,17 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSpinBox>
 #include <QTimer>
 #include <QUndoStack>
 #include <functional>
+#include <memory>
 
 #include "edit/edit.h"
 #include "ui/ugraphprim.h"
@@ -408,6 +413,42 @@ class TestImportOsc : public QObject {
     Edit::Of(model).Undo();
     QVERIFY(model.Trajectories == before);
     QTRY_VERIFY(win.w.findChild<QPlainTextEdit*>(QStringLiteral("MemoId"))->toPlainText().contains(before[4].Name));
+  }
+
+  // The source-data text's context menu over a trajectory's lines works on
+  // that trajectory, without asking which.
+  void memoMenu() {
+    Fixture f;
+    Model model;
+    Edit::Reset(model);
+    Window win(f, model);
+    Edit::AddTrajectories(model, Imported(f));
+    auto* memo = win.w.findChild<QPlainTextEdit*>(QStringLiteral("MemoId"));
+    const auto at = [&](const QString& line) {
+      const QTextBlock b = memo->document()->find(line).block();
+      return b.isValid() ? memo->cursorRect(QTextCursor(b)).center() : QPoint(-1, -1);
+    };
+    QTRY_VERIFY(at(QStringLiteral("fault BN")).y() >= 0);
+    {
+      std::unique_ptr<QMenu> menu(win.w.MemoMenu(memo->cursorRect(QTextCursor(memo->document()->begin())).center()));
+      QVERIFY(!menu->findChild<QAction*>(QStringLiteral("MemoTrajectoryDelete")));
+    }
+    const QString name = model.Trajectories[1].Name;
+    std::unique_ptr<QMenu> menu(win.w.MemoMenu(at(QStringLiteral("  петля BN"))));
+    auto* remove = menu->findChild<QAction*>(QStringLiteral("MemoTrajectoryDelete"));
+    QVERIFY(remove && menu->findChild<QAction*>(QStringLiteral("MemoTrajectoryStyle")) &&
+            menu->findChild<QAction*>(QStringLiteral("MemoWaveform")));
+    f.messages.answers = {MsgYes};
+    ModalScript script({});
+    remove->trigger();
+    QVERIFY(script.seen.isEmpty());
+    QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Удалить траекторию «%1»?").arg(name)});
+    QCOMPARE(model.Trajectories.size(), std::size_t(5));
+    QVERIFY(model.Trajectories[1].Name != name);
+    // the same action again: its trajectory is gone, nothing happens
+    remove->trigger();
+    QCOMPARE(f.messages.count(), 1);
+    QCOMPARE(model.Trajectories.size(), std::size_t(5));
   }
 
   // The check panel's first points inside a stage, drawn between a
