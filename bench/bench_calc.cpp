@@ -64,6 +64,24 @@ void BM_CalculateAll(benchmark::State& state) {
 }
 BENCHMARK(BM_CalculateAll)->Unit(benchmark::kMicrosecond);
 
+// The silent calculation after a change of Кт: the autotransformer list
+// computed again from the coefficients the lists hold.
+void BM_RecalculateAfterCoefficient(benchmark::State& state) {
+  Model model;
+  Fill(model);
+  BenchEdits edits;
+  MessageRecorder msg;
+  CalculateAll(model, edits, msg);
+  for (auto _ : state) {
+    RecalculateList(model.Zameri, KindNagrATG);
+    benchmark::DoNotOptimize(model.Zameri.ListNagrATG.back()->R);
+  }
+  state.counters["ns_per_record"] = benchmark::Counter(
+      double(kRecords), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  if (!model.Zameri.ListNagrATG.front()->Calculated) state.SkipWithError("not computed");
+}
+BENCHMARK(BM_RecalculateAfterCoefficient)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

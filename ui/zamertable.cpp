@@ -531,13 +531,25 @@ void TZamerTableModel::ResultsChanged(int first, int last) {
   first = std::max(first, 1);
   last = std::min(last, rows_ - 1);
   if (first > last) return;
-  for (int row = first; row <= last; ++row)
-    for (int col = 2; col <= cols_ - 3; ++col)
-      if (IsResultCell(col, row)) {
+  // Column by column, the layout looked up once: R and X are derived for a
+  // measured point and one given by Z, F; Z and F for a measured point and
+  // one given by R, X (as IsResultCell says).
+  if (const ColumnMap* m = Map()) {
+    for (int col = 2; col <= cols_ - 3; ++col) {
+      const ZamerColumn* q = m->Quantity(col);
+      if (!q) continue;
+      const bool rx = q->field == F::R || q->field == F::X;
+      if (!rx && q->field != F::Z && q->field != F::Fz) continue;
+      const std::uint8_t other = rx ? PriznakZF : PriznakRX;
+      for (int row = first; row <= last; ++row) {
+        const TZamer* z = Record(row);
+        if (!z || (z->Priznak != PriznakMeasured && z->Priznak != other)) continue;
         const std::size_t i = static_cast<std::size_t>(row * cols_ + col);
         texts_[i].clear();
         follows_[i] = 1;
       }
+    }
+  }
   Q_EMIT dataChanged(index(first - 1, 0), index(last - 1, cols_ - 1),
                      {Qt::DisplayRole, Qt::EditRole, Qt::ToolTipRole});
 }
