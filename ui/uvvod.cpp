@@ -621,7 +621,7 @@ void TFvvod::LoadSchemeBitmap(const QString& fileName) {
 }
 
 void TFvvod::syncRows(int page) {
-  tables_[page]->SetRowCount(static_cast<int>(model_.Zameri.Count(page)) + 1);
+  tables_[page]->SyncRows();
 }
 
 void TFvvod::RunFirstShow() {

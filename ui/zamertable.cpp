@@ -22,7 +22,7 @@
 #include "diagram/styles.h"
 #include "model/limits.h"
 #include "model/schemecodes.h"
-#include "ui/stagepanel.h"
+#include "ui/numberedit.h"
 #include "ui/ugraphprim.h"
 
 namespace {
@@ -207,19 +207,8 @@ void NormalizeAngle(float& angle) {
   angle = a;
 }
 
-QChar FilterCellKey(QChar key, ColumnRule rule) {
-  switch (key.unicode()) {
-    case u',': case u'/': case u'Б': case u'Ю': case u'б': case u'ю':
-      key = QLatin1Char('.');
-      break;
-    default:
-      break;
-  }
-  if ((key >= QLatin1Char('0') && key <= QLatin1Char('9')) || key == QLatin1Char('.') ||
-      key == QChar(8))
-    return key;
-  if (key == QLatin1Char('-') && rule != ColumnRule::NonNegative) return key;
-  return QChar();
+KeyFilter ColumnKeyFilter(ColumnRule rule) {
+  return rule == ColumnRule::NonNegative ? KeyFilter::Unsigned : KeyFilter::Signed;
 }
 
 void SetPriznakText(ZamerLists& lists, int kind, const QString& text) {
@@ -537,11 +526,10 @@ QWidget* TZamerCellDelegate::createEditor(QWidget* parent, const QStyleOptionVie
   if (editorCol_ >= 2 && editorCol_ <= table_.ColCount() - 3) {
     const ColumnMap* map = table_.TableModel().Map();
     const ZamerColumn* q = map ? map->Quantity(editorCol_) : nullptr;
-    const bool unsignedCell = q && q->rule == ColumnRule::NonNegative;
     TZamerTable* table = &table_;
     const int col = editorCol_, row = editorRow_;
-    InstallKeyFilter(le, unsignedCell ? KeyFilter::Unsigned : KeyFilter::Signed,
-                     table_.AppModel(), 0, [table, col, row](PasteFault fault, const QString& text) {
+    InstallKeyFilter(le, ColumnKeyFilter(q ? q->rule : ColumnRule::Signed), table_.AppModel(), 0,
+                     [table, col, row](PasteFault fault, const QString& text) {
                        table->Msg().error(CellFaultText(col, row, text, fault));
                      });
   }
@@ -604,24 +592,8 @@ bool TZamerCellDelegate::eventFilter(QObject* watched, QEvent* event) {
       Q_EMIT closeEditor(le, QAbstractItemDelegate::RevertModelCache);
       return true;
     }
-    const QString t = k->text();
-    // Ctrl+A, Ctrl+C, Ctrl+V and the other shortcuts are the editor's own
-    // (with Alt as well the key may be AltGr and give a character).
-    const Qt::KeyboardModifiers mods = k->modifiers();
-    const bool shortcut =
-        (mods & (Qt::ControlModifier | Qt::MetaModifier)) && !(mods & Qt::AltModifier);
-    QChar ch;
-    if (k->key() == Qt::Key_Backspace) ch = QChar(8);
-    else if (!shortcut && t.size() == 1 && t[0].isPrint()) ch = t[0];
-    if (!ch.isNull()) {
-      const QChar f = table_.FilterKey(ch);
-      if (f.isNull()) return true;
-      if (f != ch) {
-        QKeyEvent replaced(QEvent::KeyPress, Qt::Key_Period, k->modifiers(), QString(f));
-        QCoreApplication::sendEvent(le, &replaced);
-        return true;
-      }
-    }
+    // Typed characters, pastes and drops pass the number edit's own key
+    // filter (InstallKeyFilter in createEditor).
   }
   return QStyledItemDelegate::eventFilter(watched, event);
 }
@@ -714,10 +686,7 @@ TZamerTable::~TZamerTable() {
   disconnect(qApp, &QApplication::focusChanged, this, &TZamerTable::focusChanged);
 }
 
-void TZamerTable::SetRowCount(int rows) {
-  // The list decides: a row beyond it would stand for a record that does
-  // not exist.
-  Q_UNUSED(rows);
+void TZamerTable::SyncRows() {
   tm_->SyncRows();
   // A reference row that went away with its record keeps no text.
   if (edit_.predTable == this && edit_.predRow >= RowCount()) edit_.predText.clear();
@@ -957,8 +926,7 @@ bool TZamerTable::PasteBlock(const QString& text) {
         if (!q) return false;
         const QString number = NormalizePastedNumber(cell);
         if (!number.isEmpty()) {
-          const PastedNumber judged = JudgePastedNumber(
-              number, q->rule == ColumnRule::NonNegative ? KeyFilter::Unsigned : KeyFilter::Signed);
+          const PastedNumber judged = JudgePastedNumber(number, ColumnKeyFilter(q->rule));
           if (judged.fault != PasteFault::None) {
             messages_.error(CellFaultText(col, row, cell.trimmed(), judged.fault));
             return false;
@@ -991,7 +959,7 @@ bool TZamerTable::PasteBlock(const QString& text) {
     }
     Edit::SetRecords(model_, page_, std::move(changes), QStringLiteral("вставка блока"));
   }
-  SetRowCount(0);
+  SyncRows();
   // The pasted cells show the records: no text of theirs is an entry.
   for (std::size_t i = 0; i < block.size(); ++i)
     for (const Value& v : values[i])
@@ -1076,7 +1044,7 @@ bool TZamerTable::DeleteSelectedRows() {
 void TZamerTable::rowsChanged(int col, int row) {
   // The rows follow the list; the cell texts of the old places are of no
   // record any more.
-  SetRowCount(0);
+  SyncRows();
   ClearCellTexts();
   row = std::min(row, RowCount() - 1);
   if (selectable(col, row)) {
@@ -1192,11 +1160,10 @@ QChar TZamerTable::FilterKey(QChar key) {
   const int col = CurrentCol();
   const int n = ColCount();
   if (col < 2 || col > n - 3) return key;
+  if (key == QChar(8)) return key;  // Backspace edits the text as typing does
   const ColumnMap* map = tm_->Map();
   const ZamerColumn* q = map ? map->Quantity(col) : nullptr;
-  const QChar f = FilterCellKey(key, q ? q->rule : ColumnRule::Signed);
-  if (!f.isNull()) Edit::MarkModified(model_);
-  return f;
+  return FilterNumberChar(key, ColumnKeyFilter(q ? q->rule : ColumnRule::Signed));
 }
 
 void TZamerTable::keyPressEvent(QKeyEvent* event) {
@@ -1257,14 +1224,10 @@ void TZamerTable::keyPressEvent(QKeyEvent* event) {
   }
   const QString t = event->text();
   if (t.size() == 1 && t[0].isPrint() && !(event->modifiers() & Qt::ControlModifier)) {
-    const QChar f = FilterKey(t[0]);
-    if (f.isNull()) {
+    // A key the column's filter drops opens no editor; the editor's own
+    // filter takes the others (a comma there becomes a point).
+    if (FilterKey(t[0]).isNull()) {
       event->accept();
-      return;
-    }
-    if (f != t[0]) {
-      QKeyEvent replaced(QEvent::KeyPress, Qt::Key_Period, event->modifiers(), QString(f));
-      QTableView::keyPressEvent(&replaced);
       return;
     }
   }

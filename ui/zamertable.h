@@ -16,11 +16,12 @@
 #include <vector>
 
 #include "core/messages.h"
+#include "core/numfilter.h"
 #include "core/numtext.h"
 #include "diagram/risettings.h"
 #include "model/model.h"
 #include "ui/dialogs.h"
-#include "ui/stagepanel.h"
+#include "ui/numberedit.h"
 
 class TZamerTable;
 
@@ -80,10 +81,9 @@ const ColumnMap* ColumnMapFor(int page, std::uint8_t flagNagrVid, std::uint8_t f
 // record's class has no such field.
 float* ZamerFieldPtr(TZamer& z, int page, ZamerField f);
 
-// Key filter of a quantity cell: ",", "/", "Б", "Ю", "б", "ю" become ".";
-// digits, "." and Backspace pass, "-" only outside non-negative columns.
-// Returns the character to pass on, or a null QChar when it is dropped.
-QChar FilterCellKey(QChar key, ColumnRule rule);
+// The number key filter of a quantity column (core/numfilter.h): unsigned for
+// a column that takes no negative value, signed otherwise.
+KeyFilter ColumnKeyFilter(ColumnRule rule);
 
 // The message of a value refused in cell (col, row): not a number, too
 // large, or negative in a column that takes no negative value.
@@ -196,10 +196,11 @@ class TZamerTable : public QTableView {
   TZamerTableModel& TableModel() { return *tm_; }
   const TZamerTableModel& TableModel() const { return *tm_; }
 
-  // Grid rows (records + 1, always: `rows` is checked against the list and
-  // the list wins, so no row ever stands for a record that does not exist).
+  // Grid rows: records + 1, always, so no row ever stands for a record that
+  // does not exist.
   int RowCount() const { return tm_->GridRows(); }
-  void SetRowCount(int rows);
+  // The rows follow the list after records were added or taken out.
+  void SyncRows();
   int ColCount() const { return tm_->GridCols(); }
   // The shared model (the modified flag of pasted text).
   Model& AppModel() { return model_; }
@@ -282,7 +283,8 @@ class TZamerTable : public QTableView {
   void GridEnter();
   void GridExit();
 
-  // The key filter of the current column, also used by the in-cell editor;
+  // The key filter of the current column, as the editor of its cell takes
+  // keys (Backspace passes; every key passes outside the quantity columns);
   // a null QChar when the key is dropped.
   QChar FilterKey(QChar key);
   // Left or middle button: Priznak one step round 1, 2, 3; right button:

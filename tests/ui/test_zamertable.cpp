@@ -409,26 +409,30 @@ class TestZamerTable : public QObject {
     QVERIFY(a >= -180 && a <= 180);
   }
 
+  // The key filter of a cell, by the rule of its column (page "Сам.":
+  // column 2 U non-negative, 4 F an angle, 5 R signed, 10 the comment).
   void keyFilter_data() {
     QTest::addColumn<QString>("key");
-    QTest::addColumn<int>("rule");
+    QTest::addColumn<int>("col");
     QTest::addColumn<QString>("out");  // empty: dropped
     for (const char* k : {",", "/", "Б", "Ю", "б", "ю"})
-      QTest::newRow(k) << QString::fromUtf8(k) << int(ColumnRule::NonNegative) << ".";
-    QTest::newRow("digit") << "7" << int(ColumnRule::NonNegative) << "7";
-    QTest::newRow("backspace") << QString(QChar(8)) << int(ColumnRule::NonNegative)
-                               << QString(QChar(8));
-    QTest::newRow("minus, non-negative") << "-" << int(ColumnRule::NonNegative) << "";
-    QTest::newRow("minus, signed") << "-" << int(ColumnRule::Signed) << "-";
-    QTest::newRow("minus, angle") << "-" << int(ColumnRule::Angle) << "-";
-    QTest::newRow("letter") << "e" << int(ColumnRule::Signed) << "";
-    QTest::newRow("plus") << "+" << int(ColumnRule::Signed) << "";
+      QTest::newRow(k) << QString::fromUtf8(k) << 2 << ".";
+    QTest::newRow("digit") << "7" << 2 << "7";
+    QTest::newRow("backspace") << QString(QChar(8)) << 2 << QString(QChar(8));
+    QTest::newRow("minus, non-negative") << "-" << 2 << "";
+    QTest::newRow("minus, signed") << "-" << 5 << "-";
+    QTest::newRow("minus, angle") << "-" << 4 << "-";
+    QTest::newRow("letter") << "e" << 5 << "";
+    QTest::newRow("plus") << "+" << 5 << "";
+    QTest::newRow("letter, comment") << "e" << 10 << "e";
   }
   void keyFilter() {
     QFETCH(QString, key);
-    QFETCH(int, rule);
+    QFETCH(int, col);
     QFETCH(QString, out);
-    const QChar r = FilterCellKey(key[0], static_cast<ColumnRule>(rule));
+    Fixture f(KindSZ);
+    f.table->SetCurrentCell(col, 1);
+    const QChar r = f.table->FilterKey(key[0]);
     QCOMPARE(r.isNull() ? QString() : QString(r), out);
   }
 
@@ -908,7 +912,7 @@ class TestZamerTable : public QObject {
     QVERIFY(f.activate());
     if (padTo > 0) {
       Edit::SetRecordCount(f.model, KindKZ, std::size_t(padTo));
-      f.table->SetRowCount(0);
+      f.table->SyncRows();
     }
     const int steps = Edit::Of(f.model).Stack().count();
     const std::size_t before = f.model.Zameri.Count(KindKZ);
@@ -1014,7 +1018,7 @@ class TestZamerTable : public QObject {
     QCOMPARE(f.messages.count(), 0);
 
     // Every row selected: refused, nothing changes.
-    f.table->SetRowCount(0);
+    f.table->SyncRows();
     f.table->SetCurrentCell(2, 1);
     QTest::keySequence(f.table, QKeySequence::SelectAll);
     QTest::keyClick(f.table, Qt::Key_Minus, Qt::ControlModifier);
@@ -1023,7 +1027,7 @@ class TestZamerTable : public QObject {
     // A list at its limit takes no new row.
     f.messages.clear();
     Edit::SetRecordCount(f.model, KindKZ, std::size_t(MaxRecordsPerList));
-    f.table->SetRowCount(0);
+    f.table->SyncRows();
     f.table->SetCurrentCell(2, 1);
     QTest::keyClick(f.table, Qt::Key_Plus, Qt::ControlModifier);
     QCOMPARE(f.messages.count(), 1);
@@ -1052,7 +1056,7 @@ class TestZamerTable : public QObject {
     QCOMPARE(f.table->CurrentRow(), 3);
   }
 
-  // Rows are records + 1 whatever is asked; a reference past the list after
+  // Rows are records + 1 after the list changed; a reference past the list after
   // records were freed writes nothing.
   void rowsFollowList() {
     Fixture f(KindKZ);
@@ -1060,7 +1064,7 @@ class TestZamerTable : public QObject {
     f.model.Zameri.AppendNew(KindKZ);
     f.model.Zameri.AppendNew(KindKZ);
     f.model.Zameri.At(KindKZ, 11)->Comment = "12th";
-    f.table->SetRowCount(13);
+    f.table->SyncRows();
     QCOMPARE(f.table->RowCount(), 13);
     QCOMPARE(f.table->model()->rowCount(), 12);
     QCOMPARE(f.painted(10, 12), QString("12th"));
@@ -1069,7 +1073,7 @@ class TestZamerTable : public QObject {
     f.reference(2, 12);
     f.type("5");
     for (int i = 0; i < 8; ++i) f.model.Zameri.RemoveLast(KindKZ);
-    f.table->SetRowCount(20);
+    f.table->SyncRows();
     QCOMPARE(f.table->RowCount(), 5);
     QVERIFY(f.table->CommitPending());
     QCOMPARE(f.model.Zameri.Count(KindKZ), std::size_t(4));
