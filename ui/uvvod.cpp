@@ -544,7 +544,7 @@ QLabel* TFvvod::CircleSample(int page) const {
 }
 
 void TFvvod::UpdateCaption() {
-  setWindowTitle(QStringLiteral("Ввод исходных данных ") + model_.RezFileName + QStringLiteral("[*]"));
+  setWindowTitle(FileCaption(QStringLiteral("Ввод исходных данных "), model_));
 }
 
 void TFvvod::CreateInitialLists() { model_.Zameri.CreateLists(model_.FlagAT); }
