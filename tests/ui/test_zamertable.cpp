@@ -443,7 +443,9 @@ class TestZamerTable : public QObject {
     QVERIFY(f.activate());
     f.table->setFocus();
     f.table->SetCurrentCell(3, 2);
+    QVERIFY(!f.model.FlagModified);
     QTest::keyClicks(f.table, "1");
+    QVERIFY(f.model.FlagModified);  // the key that opens the editor counts
     QWidget* editor = QApplication::focusWidget();
     QVERIFY(qobject_cast<QLineEdit*>(editor));
     TypeKeys(editor, "-ю5x");
