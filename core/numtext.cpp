@@ -237,3 +237,34 @@ QString ParamText(float value) {
   }
   return withExponent.isEmpty() ? FormatGeneral(value, 9) : withExponent;
 }
+
+QString NormalizePastedNumber(const QString& pasted) {
+  QString t = pasted.trimmed();
+  t.replace(QChar(','), QChar('.'));
+  return t;
+}
+
+PastedNumber JudgePastedNumber(const QString& result, KeyFilter filter, int maxLength) {
+  PastedNumber r;
+  r.text = result;
+  if (filter == KeyFilter::None) {
+    r.fault = maxLength > 0 && result.size() > maxLength ? PasteFault::TooLong : PasteFault::None;
+    return r;
+  }
+  const ParsedFloat p = ParseFloatText(result);
+  // A "+" is no key of the filters; the minus of an unsigned edit is refused
+  // even on a zero.
+  if (p.status == ParseStatus::NotANumber || result.contains(QChar('+')) ||
+      result.trimmed() != result) {
+    r.fault = PasteFault::NotANumber;
+  } else if (p.status == ParseStatus::TooLarge) {
+    r.fault = PasteFault::TooLarge;
+  } else if (filter == KeyFilter::Unsigned && result.startsWith(QChar('-'))) {
+    r.fault = PasteFault::Negative;
+  } else if (maxLength > 0 && result.size() > maxLength) {
+    r.fault = PasteFault::TooLong;
+  } else {
+    r.fault = PasteFault::None;
+  }
+  return r;
+}

@@ -60,3 +60,21 @@ QString ParamText(float value);
 
 // Rounds to the nearest whole number, halves to the even neighbour.
 long RoundHalfEven(double v);
+
+// The filter of a number edit or cell: no number (any text), a number
+// without a minus, a number with any sign.
+enum class KeyFilter { None, Unsigned, Signed };
+// Why a pasted or imported text is no value of its edit or column.
+enum class PasteFault { None, NotANumber, TooLarge, Negative, TooLong };
+// The judgement of a pasted text taken whole: `text` is what the edit shows
+// after it (with "." as the separator) when `fault` is None.
+struct PastedNumber {
+  PasteFault fault = PasteFault::NotANumber;
+  QString text;
+};
+// `result` is the edit's whole text after the paste; `maxLength` 0 for none.
+// A number the filter takes: a decimal point and an exponent as in "1.5e3",
+// no "+", no blanks around it, no minus for the unsigned filter.
+PastedNumber JudgePastedNumber(const QString& result, KeyFilter filter, int maxLength = 0);
+// The text of a pasted number, trimmed, with a decimal comma made a point.
+QString NormalizePastedNumber(const QString& pasted);

@@ -30,6 +30,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/numtext.h"
+
 class Model;
 class Messages;
 class Dialogs;
@@ -46,7 +48,6 @@ struct StageValueRule;
 // sets Model::FlagModified; every other character is discarded. Keys without
 // a character (arrows, Delete), the dialog keys Tab, Enter and Escape and the
 // edit's shortcuts (Ctrl+A, Ctrl+C, Ctrl+X, Ctrl+Z ...) pass.
-enum class KeyFilter { None, Unsigned, Signed };
 
 // Installs `filter` on `edit` (replacing a previous one). The filter object is
 // a child of the edit. `maxLength` (> 0) limits what can be typed; it is kept
@@ -65,20 +66,11 @@ enum class KeyFilter { None, Unsigned, Signed };
 // that the owner shows the message of a typed value it would refuse.
 // A typed "." (or a character that becomes one) is dropped when the text
 // keeps a point outside the selection: a number has one decimal separator.
-enum class PasteFault { None, NotANumber, TooLarge, Negative, TooLong };
 using PasteRefusal = std::function<void(PasteFault fault, const QString& text)>;
 void InstallKeyFilter(QLineEdit* edit, KeyFilter filter, Model& model, int maxLength = 0,
                       PasteRefusal refused = {});
-// The judgement of a paste: `text` is what the edit shows after it (with "."
-// as the separator) when `fault` is None.
-struct PastedNumber {
-  PasteFault fault = PasteFault::NotANumber;
-  QString text;
-};
-// `result` is the edit's whole text after the paste; `maxLength` 0 for none.
-PastedNumber JudgePastedNumber(const QString& result, KeyFilter filter, int maxLength = 0);
-// The text of a pasted number, trimmed, with a decimal comma made a point.
-QString NormalizePastedNumber(const QString& pasted);
+// The judgement of a pasted text: JudgePastedNumber and NormalizePastedNumber
+// (core/numtext.h).
 // One character as `filter` takes it: "." for the characters that become a
 // point, the character itself when accepted, a null QChar when discarded.
 QChar FilterNumberChar(QChar c, KeyFilter filter);
