@@ -71,6 +71,7 @@ enum class PasteFault { None, NotANumber, TooLarge, Negative, TooLong };
 struct PastedNumber {
   PasteFault fault = PasteFault::NotANumber;
   QString text;
+  float value = 0.0f;  // the number read, when `fault` is None and the filter is not None
 };
 // `result` is the edit's whole text after the paste; `maxLength` 0 for none.
 // A number the filter takes: a decimal point and an exponent as in "1.5e3",
