@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QStringList>
+#include <charconv>
 #include <cmath>
 
 #include "core/cp1251.h"
@@ -23,14 +24,24 @@ QString CaptionKey(const QString& caption) {
 }
 
 // A number as written: the shortest text that reads back to the value, with
-// a decimal comma; empty for the empty value and for what is no number.
+// a decimal comma; plain decimals from 1e-5 to 1e15, the exponent form (no
+// "+", which no number column takes) beyond; empty for the empty value and
+// for what is no number.
 QString CsvNumber(float v, ColumnRule rule) {
-  if (!std::isfinite(v)) return QString();
+  if (!std::isfinite(v) || IsEmptyValue(v)) return QString();
   // A negative zero reads back only where a minus is taken.
   if (v == 0.0f)
     return std::signbit(v) && rule != ColumnRule::NonNegative ? QStringLiteral("-0") : QStringLiteral("0");
-  QString t = ParamText(v);
-  t.replace(QLatin1Char('.'), QLatin1Char(','));
+  char buf[64];
+  const float a = std::fabs(v);
+  const auto format = a >= 1e-5f && a < 1e15f ? std::chars_format::fixed : std::chars_format::scientific;
+  const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v, format);
+  QString t;
+  t.reserve(int(r.ptr - buf));
+  for (const char* c = buf; c < r.ptr; ++c) {
+    if (*c == '+') continue;
+    t += *c == '.' ? QChar(u',') : QChar(QLatin1Char(*c));
+  }
   return t;
 }
 
@@ -158,7 +169,10 @@ QByteArray ZamerCsvWrite(const ZamerLists& lists, int kind, const ColumnMap& map
 ZamerCsvRead ZamerCsvParse(const QByteArray& bytes, int kind) {
   ZamerCsvRead r;
   const QString text = TextOf(bytes);
-  // The separator by the first line that holds anything.
+  // The separator by the first line that holds anything: the one its form
+  // suggests, unless the line then holds no caption of the table and another
+  // separator gives one ("R,Ом" alone is one column, not "R" and "Ом").
+  const QHash<QString, FileColumn> known = KnownColumns(kind);
   QChar sep(QLatin1Char(';'));
   {
     qsizetype start = text.startsWith(QChar(0xFEFF)) ? 1 : 0;
@@ -168,6 +182,19 @@ ZamerCsvRead ZamerCsvParse(const QByteArray& bytes, int kind) {
       const QString line = text.mid(start, end - start);
       if (!line.trimmed().isEmpty()) {
         sep = GuessCsvSeparator(line);
+        auto knows = [&](QChar s) {
+          const CsvTable head = SplitCsv(line, s);
+          if (head.records.empty()) return false;
+          for (const QString& f : head.records.front().fields)
+            if (known.contains(CaptionKey(f))) return true;
+          return false;
+        };
+        if (!knows(sep))
+          for (QChar other : {QChar(QLatin1Char(';')), QChar(QLatin1Char('\t')), QChar(QLatin1Char(','))})
+            if (other != sep && knows(other)) {
+              sep = other;
+              break;
+            }
         break;
       }
       start = end + 1;
@@ -186,7 +213,6 @@ ZamerCsvRead ZamerCsvParse(const QByteArray& bytes, int kind) {
 
   // The header: which column holds what.
   const CsvRecord& header = table.records.front();
-  const QHash<QString, FileColumn> known = KnownColumns(kind);
   std::vector<FileColumn> columns;
   columns.reserve(std::size_t(header.fields.size()));
   QHash<QString, int> seen;
@@ -255,7 +281,7 @@ ZamerCsvRead ZamerCsvParse(const QByteArray& bytes, int kind) {
             r.rows.clear();
             return r;
           }
-          float v = ParseFloatText(number).value;
+          float v = judged.value;
           if (col.rule == ColumnRule::Angle) NormalizeAngle(v);
           row.values[std::size_t(col.field)] = v;
           break;

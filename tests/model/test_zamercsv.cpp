@@ -220,6 +220,8 @@ void TestZamerCsv::spreadsheetFiles_data() {
   QTest::newRow("forms by number and other words, on/off words")
       << QString("Признак;Вкл;U,кВ\n3;нет;1\n2;да;2\nu,i,f;0;3\n").toUtf8()
       << "U=1 p=3 e=0 c= / U=2 p=2 e=1 c= / U=3 p=1 e=0 c=";
+  QTest::newRow("one column whose caption holds a comma")
+      << QString("Q,МВар\r\n-1,5\r\n2\r\n").toUtf8() << "Q=-1.5 p=0 e=1 c= / Q=2 p=0 e=1 c=";
   QTest::newRow("exponents and angles brought into -180..180")
       << QString("U,кВ;Fн,град;P,МВт\n1,5e3;190;-2E-2\n").toUtf8() << "U=1500 Fz=-170 P=-0.02 p=0 e=1 c=";
 }
