@@ -108,15 +108,14 @@ std::uint8_t PriznakOf(const QString& text, int kind) {
   return 0;
 }
 
-// On/off: 1 or 0 (also "да"/"нет", "вкл"/"выкл"); -1 when it is neither.
+// On/off: 1 or 0, also "да"/"нет", "вкл"/"выкл" and the logical values
+// spreadsheets write ("ИСТИНА"/"ЛОЖЬ", "TRUE"/"FALSE"); -1 when it is neither.
 int EnabledOf(const QString& text) {
+  static const QStringList on = {"1", "да", "вкл", "вкл.", "+", "истина", "true"};
+  static const QStringList off = {"0", "нет", "выкл", "выкл.", "-", "ложь", "false"};
   const QString key = CaptionKey(text);
-  if (key == QLatin1String("1") || key == QStringLiteral("да") || key == QStringLiteral("вкл") ||
-      key == QStringLiteral("вкл.") || key == QLatin1String("+"))
-    return 1;
-  if (key == QLatin1String("0") || key == QStringLiteral("нет") || key == QStringLiteral("выкл") ||
-      key == QStringLiteral("выкл.") || key == QLatin1String("-"))
-    return 0;
+  if (on.contains(key)) return 1;
+  if (off.contains(key)) return 0;
   return -1;
 }
 

@@ -218,8 +218,8 @@ void TestZamerCsv::spreadsheetFiles_data() {
       << (LineHeader(";") + "\r\n1;U,P,Q;110,5;;;;;;;1;\r\n;;;;;;;;;;\r\n3;;;;;;;;;;\r\n\r\n\r\n").toUtf8()
       << "U=110.5 p=1 e=1 c=";
   QTest::newRow("forms by number and other words, on/off words")
-      << QString("Признак;Вкл;U,кВ\n3;нет;1\n2;да;2\nu,i,f;0;3\n").toUtf8()
-      << "U=1 p=3 e=0 c= / U=2 p=2 e=1 c= / U=3 p=1 e=0 c=";
+      << QString("Признак;Вкл;U,кВ\n3;нет;1\n2;да;2\nu,i,f;0;3\nRн, Xн;ИСТИНА;4\n;FALSE;5\n").toUtf8()
+      << "U=1 p=3 e=0 c= / U=2 p=2 e=1 c= / U=3 p=1 e=0 c= / U=4 p=2 e=1 c= / U=5 p=0 e=0 c=";
   QTest::newRow("one column whose caption holds a comma")
       << QString("Q,МВар\r\n-1,5\r\n2\r\n").toUtf8() << "Q=-1.5 p=0 e=1 c= / Q=2 p=0 e=1 c=";
   QTest::newRow("exponents and angles brought into -180..180")
