@@ -168,35 +168,53 @@ QByteArray ZamerCsvWrite(const ZamerLists& lists, int kind, const ColumnMap& map
 ZamerCsvRead ZamerCsvParse(const QByteArray& bytes, int kind) {
   ZamerCsvRead r;
   const QString text = TextOf(bytes);
-  // The separator by the first line that holds anything: the one its form
-  // suggests, unless the line then holds no caption of the table and another
-  // separator gives one ("R,Ом" alone is one column, not "R" and "Ом").
+  // The header is the first line that names a column of the table (lines
+  // above it, a title of the sheet, are passed over), among the first few
+  // lines that hold anything; its separator the one its form suggests,
+  // unless the line then names no column and another separator gives one
+  // ("R,Ом" alone is one column, not "R" and "Ом").
   const QHash<QString, FileColumn> known = KnownColumns(kind);
+  constexpr int kHeaderSearchLines = 10;
   QChar sep(QLatin1Char(';'));
+  int headerLine = 0;
   {
+    auto knows = [&](const QString& line, QChar s) {
+      const CsvTable head = SplitCsv(line, s);
+      if (head.records.empty()) return false;
+      for (const QString& f : head.records.front().fields)
+        if (known.contains(CaptionKey(f))) return true;
+      return false;
+    };
     qsizetype start = text.startsWith(QChar(0xFEFF)) ? 1 : 0;
-    while (start < text.size()) {
+    int line = 1, looked = 0;
+    bool firstSeen = false;
+    while (start < text.size() && looked < kHeaderSearchLines) {
       qsizetype end = start;
       while (end < text.size() && text[end] != QLatin1Char('\n') && text[end] != QLatin1Char('\r')) ++end;
-      const QString line = text.mid(start, end - start);
-      if (!line.trimmed().isEmpty()) {
-        sep = GuessCsvSeparator(line);
-        auto knows = [&](QChar s) {
-          const CsvTable head = SplitCsv(line, s);
-          if (head.records.empty()) return false;
-          for (const QString& f : head.records.front().fields)
-            if (known.contains(CaptionKey(f))) return true;
-          return false;
-        };
-        if (!knows(sep))
-          for (QChar other : {QChar(QLatin1Char(';')), QChar(QLatin1Char('\t')), QChar(QLatin1Char(','))})
-            if (other != sep && knows(other)) {
-              sep = other;
-              break;
-            }
-        break;
+      const QString content = text.mid(start, end - start);
+      if (!content.trimmed().isEmpty()) {
+        ++looked;
+        QChar guess = GuessCsvSeparator(content);
+        if (!firstSeen) sep = guess;  // for the message when no line names a column
+        firstSeen = true;
+        bool found = knows(content, guess);
+        for (QChar other : {QChar(QLatin1Char(';')), QChar(QLatin1Char('\t')), QChar(QLatin1Char(','))}) {
+          if (found) break;
+          if (other != guess && knows(content, other)) {
+            guess = other;
+            found = true;
+          }
+        }
+        if (found) {
+          sep = guess;
+          headerLine = line;
+          break;
+        }
       }
+      // CR LF is one line end.
+      if (end + 1 < text.size() && text[end] == QLatin1Char('\r') && text[end + 1] == QLatin1Char('\n')) ++end;
       start = end + 1;
+      ++line;
     }
   }
   const CsvTable table = SplitCsv(text, sep);
@@ -209,9 +227,15 @@ ZamerCsvRead ZamerCsvParse(const QByteArray& bytes, int kind) {
     r.error = QStringLiteral("Файл пуст: в нём нет строки заголовков.") + kCR + NotReadText();
     return r;
   }
+  std::size_t headerIndex = 0;
+  for (std::size_t i = 0; i < table.records.size(); ++i)
+    if (table.records[i].line == headerLine) {
+      headerIndex = i;
+      break;
+    }
 
   // The header: which column holds what.
-  const CsvRecord& header = table.records.front();
+  const CsvRecord& header = table.records[headerIndex];
   std::vector<FileColumn> columns;
   columns.reserve(std::size_t(header.fields.size()));
   QHash<QString, int> seen;
@@ -246,8 +270,8 @@ ZamerCsvRead ZamerCsvParse(const QByteArray& bytes, int kind) {
     return r;
   }
 
-  r.rows.reserve(table.records.size() - 1);
-  for (std::size_t i = 1; i < table.records.size(); ++i) {
+  r.rows.reserve(table.records.size() - headerIndex - 1);
+  for (std::size_t i = headerIndex + 1; i < table.records.size(); ++i) {
     const CsvRecord& rec = table.records[i];
     // A line with nothing in the table's columns (a number of its own at
     // most) is no record: spreadsheets write such lines below a table.

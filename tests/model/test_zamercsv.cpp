@@ -220,6 +220,9 @@ void TestZamerCsv::spreadsheetFiles_data() {
   QTest::newRow("forms by number and other words, on/off words")
       << QString("Признак;Вкл;U,кВ\n3;нет;1\n2;да;2\nu,i,f;0;3\nRн, Xн;ИСТИНА;4\n;FALSE;5\n").toUtf8()
       << "U=1 p=3 e=0 c= / U=2 p=2 e=1 c= / U=3 p=1 e=0 c= / U=4 p=2 e=1 c= / U=5 p=0 e=0 c=";
+  QTest::newRow("title lines above the header")
+      << QString("Нагрузки ВЛ 110 кВ;;\r\n\r\nЗима 2026\r\nU,кВ;P,МВт\r\n110;-20\r\n").toUtf8()
+      << "U=110 P=-20 p=0 e=1 c=";
   QTest::newRow("one column whose caption holds a comma")
       << QString("Q,МВар\r\n-1,5\r\n2\r\n").toUtf8() << "Q=-1.5 p=0 e=1 c= / Q=2 p=0 e=1 c=";
   QTest::newRow("exponents and angles brought into -180..180")
@@ -259,8 +262,10 @@ void TestZamerCsv::refused_data() {
   QTest::newRow("line counted past a comment of two lines")
       << (h + "1;U,P,Q;110;;;;;;;1;\"две\r\nстроки\"\r\n2;U,P,Q;x;;;;;;;1;\r\n").toUtf8()
       << QStringList{"Строка 4", "\"U,кВ\""};
-  QTest::newRow("no column of the table") << QString("a;b;c\r\n1;2;3\r\n").toUtf8()
-                                          << QStringList{"Строка 1", "нет ни одного столбца", "U,кВ"};
+  QTest::newRow("no column of the table") << QString("\r\na;b;c\r\n1;2;3\r\n").toUtf8()
+                                          << QStringList{"Строка 2", "нет ни одного столбца", "U,кВ"};
+  QTest::newRow("bad line counted below a title") << QString("Заголовок\r\nU,кВ\r\n1\r\nx\r\n").toUtf8()
+                                                  << QStringList{"Строка 4", "\"U,кВ\"", "\"x\""};
   QTest::newRow("empty file") << QByteArray() << QStringList{"пуст"};
   QTest::newRow("only blank lines") << QByteArray("\r\n\r\n") << QStringList{"пуст"};
   QTest::newRow("header only") << h.toUtf8() << QStringList{"нет ни одного замера"};
