@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "core/cp1251.h"
 #include "core/csv.h"
@@ -359,11 +360,18 @@ ZamerCsvRead ZamerCsvParse(const QByteArray& bytes, int kind) {
 }
 
 void ZamerCsvApply(const ZamerCsvRow& row, TZamer& z, int kind, std::uint8_t flagNagrVid) {
+  const std::uint8_t priznak = row.priznak ? row.priznak : NewRecordPriznak(kind);
+  bool same = z.Priznak == priznak;
   for (int f = 1; f < ZamerFieldCount; ++f)
-    if (float* p = ZamerFieldPtr(z, kind, static_cast<ZamerField>(f))) *p = row.values[std::size_t(f)];
-  SetPriznak(z, kind, row.priznak ? row.priznak : NewRecordPriznak(kind), flagNagrVid);
+    if (float* p = ZamerFieldPtr(z, kind, static_cast<ZamerField>(f))) {
+      const float v = row.values[std::size_t(f)];
+      same = same && std::memcmp(p, &v, sizeof v) == 0;
+      *p = v;
+    }
+  SetPriznak(z, kind, priznak, flagNagrVid);
   z.Enabled = row.enabled;
   z.Comment = row.comment;
-  z.Calculated = 0;
-  z.Shown = 0;
+  // The results stay valid only where nothing they derive from changed.
+  if (!same) z.Calculated = 0;
+  z.Shown = z.Calculated ? z.Enabled : 0;
 }

@@ -63,6 +63,8 @@ ZamerCsvRead ZamerCsvParse(const QByteArray& bytes, int kind);
 
 // Writes `row` into `z`, a record of the list `kind`: every quantity of the
 // record's class (empty where the row has none), the form and its label
-// (under `flagNagrVid`), on/off and the comment; the record counts as not
-// calculated. The marker and the stages of the check stay as they are.
+// (under `flagNagrVid`), on/off and the comment. A record whose form or a
+// quantity changed counts as not calculated; one whose form and quantities
+// stay as they were keeps its calculation, shown as its on/off says. The
+// marker and the stages of the check stay as they are.
 void ZamerCsvApply(const ZamerCsvRow& row, TZamer& z, int kind, std::uint8_t flagNagrVid);

@@ -300,7 +300,8 @@ void TestZamerCsv::limitOfRecords() {
 void TestZamerCsv::applyKeepsMarker() {
   // A row written into a record: what the file has, and nothing of what it
   // has not but the marker and the stages of the check; the fields the
-  // layout does not show are emptied, the results count as not calculated.
+  // layout does not show are emptied; a change of a quantity makes the
+  // results not calculated.
   TZamerNagrATG z;
   z.MarkerKind = 5;
   z.MarkerColor = 0x123456;
@@ -324,6 +325,22 @@ void TestZamerCsv::applyKeepsMarker() {
   QCOMPARE(z.CheckStages.size(), std::size_t(1));
   QCOMPARE(z.Calculated, std::uint8_t(0));
   QCOMPARE(z.Shown, std::uint8_t(0));
+
+  // The same quantities and form again: the calculation stays, the point is
+  // shown as its on/off now says.
+  z.Calculated = 1;
+  z.Shown = 0;
+  row.comment = "другой";
+  ZamerCsvApply(row, z, KindNagrATG, NagrVidUIF);
+  QCOMPARE(z.Calculated, std::uint8_t(1));
+  QCOMPARE(z.Shown, std::uint8_t(1));
+  row.enabled = 0;
+  ZamerCsvApply(row, z, KindNagrATG, NagrVidUIF);
+  QCOMPARE(z.Calculated, std::uint8_t(1));
+  QCOMPARE(z.Shown, std::uint8_t(0));
+  row.values[std::size_t(ZamerField::U)] = 500.5f;
+  ZamerCsvApply(row, z, KindNagrATG, NagrVidUIF);
+  QCOMPARE(z.Calculated, std::uint8_t(0));
 }
 
 QTEST_APPLESS_MAIN(TestZamerCsv)

@@ -67,6 +67,7 @@ class TestCsvFiles : public QObject {
   void menuItems();
   void exportAndImport_data();
   void exportAndImport();
+  void calculatedListReadBack();
   void answers_data();
   void answers();
   void refusals_data();
@@ -150,6 +151,35 @@ void TestCsvFiles::exportAndImport() {
   QCOMPARE(t->TableModel().PaintedText(2, 10), FormatCellValue(10.25f));
   stack.undo();
   QCOMPARE(l.Count(page), std::size_t(2));
+}
+
+void TestCsvFiles::calculatedListReadBack() {
+  // A calculated list written and read back in its place: nothing changes,
+  // the points stay on the diagram, no undo step.
+  Window f(KindAhK);
+  ZamerLists& l = f.model.Zameri;
+  for (std::size_t i = 0; i < l.Count(KindAhK); ++i) {
+    TZamer& z = *l.At(KindAhK, i);
+    z.R = 10.5f + float(i);
+    z.X = -3.25f * float(i);
+    z.Enabled = i != 3;
+  }
+  f.w->Calculate();
+  f.messages.clear();
+  std::vector<bool> drawn;
+  for (std::size_t i = 0; i < l.Count(KindAhK); ++i) drawn.push_back(ZamerIsDrawn(*l.At(KindAhK, i)));
+  QVERIFY(drawn[0] && !drawn[3]);
+  const QByteArray before = f.list(KindAhK);
+  const int steps = Edit::Of(f.model).Stack().count();
+  const QString name = f.dir.filePath("calc.csv");
+  f.dialogs.fileNames << name << name;
+  f.messages.answers = {MsgYes};
+  f.trigger("MExportCsv");
+  f.trigger("MImportCsv");
+  QCOMPARE(f.messages.count(), 1);
+  QCOMPARE(f.list(KindAhK), before);
+  QCOMPARE(Edit::Of(f.model).Stack().count(), steps);
+  for (std::size_t i = 0; i < l.Count(KindAhK); ++i) QCOMPARE(ZamerIsDrawn(*l.At(KindAhK, i)), drawn[i]);
 }
 
 void TestCsvFiles::answers_data() {
