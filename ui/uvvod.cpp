@@ -1123,6 +1123,13 @@ namespace {
 
 const QString kCsvFilter = QStringLiteral("Файлы CSV (*.csv *.CSV *.txt);;Все файлы (*)");
 
+// The folder the CSV dialogs start in: the last CSV file's, else the results
+// file's.
+QString CsvStartFolder(const QString& last, const QString& rezFileName) {
+  if (!last.isEmpty() || rezFileName.isEmpty()) return last;
+  return QFileInfo(rezFileName).absolutePath();
+}
+
 }  // namespace
 
 void TFvvod::addCsvCommands() {
@@ -1145,7 +1152,9 @@ void TFvvod::MExportCsvClick() {
   const int page = ActivePage();
   const ColumnMap* map = ColumnMapFor(page, model_.Zameri.FlagNagrVid, model_.Zameri.FlagSum);
   if (!map || !model_.Zameri.Exist) return;
-  const QString suggested = QDir(csvFolder_).filePath(ZamerListTitle(page) + QStringLiteral(".csv"));
+  const QString folder = CsvStartFolder(csvFolder_, model_.RezFileName);
+  const QString suggested = folder.isEmpty() ? ZamerListTitle(page) + QStringLiteral(".csv")
+                                             : QDir(folder).filePath(ZamerListTitle(page) + QStringLiteral(".csv"));
   QString name = dialogs_.exportFileName(this, QStringLiteral("Экспорт в CSV"), kCsvFilter, suggested,
                                          QStringLiteral("csv"));
   if (name.isEmpty()) return;
@@ -1160,7 +1169,8 @@ void TFvvod::MImportCsvClick() {
   commitPending();
   const int page = ActivePage();
   if (page < 0 || page >= PageCount || !model_.Zameri.Exist) return;
-  const QString name = dialogs_.openFileName(this, kCsvFilter, csvFolder_, QStringLiteral("csv"));
+  const QString name = dialogs_.openFileName(this, kCsvFilter, CsvStartFolder(csvFolder_, model_.RezFileName),
+                                             QStringLiteral("csv"));
   if (name.isEmpty()) return;
   csvFolder_ = QFileInfo(name).absolutePath();
   QFile f(name);

@@ -91,6 +91,13 @@ void TestCsvFiles::menuItems() {
   QCOMPARE(QString(exportCsv->text()).remove('&'), QString("Экспорт в CSV..."));
   QVERIFY(import->statusTip().contains("CSV"));
   QVERIFY(exportCsv->statusTip().contains("CSV"));
+  // The file dialog starts beside the results file; cancelled, it changes
+  // nothing and asks nothing.
+  f.model.RezFileName = f.dir.filePath("work.rez");
+  f.trigger("MImportCsv");
+  QCOMPARE(f.dialogs.lastDir, QFileInfo(f.dir.path()).absoluteFilePath());
+  QCOMPARE(f.messages.count(), 0);
+  QVERIFY(!f.model.FlagModified);
   // The letters the other items had before these came stay theirs.
   QCOMPARE(AcceleratorOf(f.w->Action("MExportPdf")->text()), QChar(u'э'));
   QCOMPARE(AcceleratorOf(f.w->Action("MExit")->text()), QChar(u'в'));
@@ -129,6 +136,7 @@ void TestCsvFiles::exportAndImport() {
   f.dialogs.fileNames << name;
   f.trigger("MExportCsv");
   QCOMPARE(f.messages.count(), 0);
+  QCOMPARE(f.dialogs.exportTitles.value(0), QString("Экспорт в CSV"));
   QFile file(name);
   QVERIFY(file.open(QIODevice::ReadOnly));
   QCOMPARE(file.readAll(), written);
