@@ -359,8 +359,23 @@ ZamerCsvRead ZamerCsvParse(const QByteArray& bytes, int kind) {
   return r;
 }
 
+std::uint8_t ZamerCsvPriznak(const ZamerCsvRow& row, int kind) {
+  if (row.priznak) return row.priznak;
+  auto has = [&](ZamerField f) { return !IsEmptyValue(row.values[std::size_t(f)]); };
+  for (int f = 1; f < ZamerFieldCount; ++f) {
+    const auto field = static_cast<ZamerField>(f);
+    if (field == ZamerField::R || field == ZamerField::X || field == ZamerField::Z ||
+        field == ZamerField::Fz || field == ZamerField::T)
+      continue;
+    if (has(field)) return PriznakMeasured;
+  }
+  if (has(ZamerField::R) && has(ZamerField::X)) return PriznakRX;
+  if (has(ZamerField::Z) && has(ZamerField::Fz)) return PriznakZF;
+  return NewRecordPriznak(kind);
+}
+
 void ZamerCsvApply(const ZamerCsvRow& row, TZamer& z, int kind, std::uint8_t flagNagrVid) {
-  const std::uint8_t priznak = row.priznak ? row.priznak : NewRecordPriznak(kind);
+  const std::uint8_t priznak = ZamerCsvPriznak(row, kind);
   bool same = z.Priznak == priznak;
   for (int f = 1; f < ZamerFieldCount; ++f)
     if (float* p = ZamerFieldPtr(z, kind, static_cast<ZamerField>(f))) {

@@ -61,9 +61,14 @@ struct ZamerCsvRead {
 // an error.
 ZamerCsvRead ZamerCsvParse(const QByteArray& bytes, int kind);
 
+// The form of a row: the one the file gives; without one, by what the row
+// holds: measured quantities (U, I, F, P, Q ...) form 1, else R and X
+// form 2, else Z and F form 3, else the form of a new record of the kind.
+std::uint8_t ZamerCsvPriznak(const ZamerCsvRow& row, int kind);
+
 // Writes `row` into `z`, a record of the list `kind`: every quantity of the
 // record's class (empty where the row has none), the form and its label
-// (under `flagNagrVid`), on/off and the comment. A record whose form or a
+// (ZamerCsvPriznak, under `flagNagrVid`), on/off and the comment. A record whose form or a
 // quantity changed counts as not calculated; one whose form and quantities
 // stay as they were keeps its calculation, shown as its on/off says. The
 // marker and the stages of the check stay as they are.

@@ -89,6 +89,8 @@ class TestZamerCsv : public QObject {
   void refused_data();
   void refused();
   void limitOfRecords();
+  void formWithoutColumn_data();
+  void formWithoutColumn();
   void applyKeepsMarker();
 };
 
@@ -295,6 +297,31 @@ void TestZamerCsv::limitOfRecords() {
   read = ZamerCsvParse(text.toUtf8(), KindAhK);
   QVERIFY(read.rows.empty());
   QVERIFY2(read.error.contains("Строка 1001") && read.error.contains("больше 999"), qPrintable(read.error));
+}
+
+void TestZamerCsv::formWithoutColumn_data() {
+  QTest::addColumn<int>("kind");
+  QTest::addColumn<QString>("file");
+  QTest::addColumn<int>("priznak");
+  QTest::newRow("load by U, P, Q with results") << int(KindNagrVL) << "U,кВ;P,МВт;Rн,Ом;Xн,Ом\n110;5;1;2" << 1;
+  QTest::newRow("sensitivity by R, X") << int(KindCh) << "R,Ом;X,Ом\n1;2" << 2;
+  QTest::newRow("detuning by Z, F") << int(KindKZ) << "Zзам,Ом;Fзам,град\n1;2" << 3;
+  QTest::newRow("swings by Z, F with a time") << int(KindAhK) << "t,c;Z,Ом;F,град\n0,1;1;2" << 3;
+  QTest::newRow("detuning by measured values") << int(KindKZ) << "Uр,кВ;Iр,кА;Fр,град\n110;1;30" << 1;
+  QTest::newRow("R alone: the kind's form") << int(KindCh) << "R,Ом;Комментарий\n1;x" << 3;
+  QTest::newRow("a form given wins") << int(KindCh) << "Призн.;R,Ом;X,Ом\nZ,F;1;2" << 3;
+}
+
+void TestZamerCsv::formWithoutColumn() {
+  // Without a form the row's values tell it, so that the calculation that
+  // follows keeps what the file gives.
+  QFETCH(int, kind);
+  QFETCH(QString, file);
+  QFETCH(int, priznak);
+  const ZamerCsvRead read = ZamerCsvParse(file.toUtf8(), kind);
+  QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+  QCOMPARE(read.rows.size(), std::size_t(1));
+  QCOMPARE(int(ZamerCsvPriznak(read.rows[0], kind)), priznak);
 }
 
 void TestZamerCsv::applyKeepsMarker() {

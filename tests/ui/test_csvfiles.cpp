@@ -131,6 +131,9 @@ void TestCsvFiles::exportAndImport() {
     z.Comment = QStringLiteral("точка %1; \"%2\"").arg(i + 1).arg(page);
     z.Enabled = i % 2;
   }
+  // The results as the calculation gives them: the import calculates again.
+  f.w->Calculate();
+  f.messages.clear();
   const QByteArray written = f.list(page);
   const QString name = f.dir.filePath("list.csv");
   f.dialogs.fileNames << name;
