@@ -287,6 +287,21 @@ ZamerCsvRead ZamerCsvParse(const QByteArray& bytes, int kind) {
       r.rows.clear();
       return r;
     }
+    // A value past the last caption belongs to no column: with "," between
+    // fields it is mostly a number with a decimal comma out of quotes, and
+    // its parts would land in the wrong columns.
+    for (int c = int(columns.size()); c < rec.fields.size(); ++c)
+      if (!rec.fields[c].trimmed().isEmpty()) {
+        r.error = QStringLiteral("Строка %1: значений больше, чем столбцов в строке заголовков (%2 и %3).")
+                      .arg(rec.line)
+                      .arg(c + 1)
+                      .arg(columns.size());
+        if (sep == QLatin1Char(','))
+          r.error += kCR + QStringLiteral("Числа с десятичной запятой при разделителе \",\" пишутся в кавычках.");
+        r.error += kCR + NotReadText();
+        r.rows.clear();
+        return r;
+      }
     ZamerCsvRow row;
     for (int c = 0; c < rec.fields.size() && c < int(columns.size()); ++c) {
       const FileColumn& col = columns[std::size_t(c)];

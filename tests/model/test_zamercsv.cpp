@@ -268,6 +268,12 @@ void TestZamerCsv::refused_data() {
                                           << QStringList{"Строка 2", "нет ни одного столбца", "U,кВ"};
   QTest::newRow("bad line counted below a title") << QString("Заголовок\r\nU,кВ\r\n1\r\nx\r\n").toUtf8()
                                                   << QStringList{"Строка 4", "\"U,кВ\"", "\"x\""};
+  QTest::newRow("decimal commas out of quotes under a comma separator")
+      << QString("№,\"U,кВ\",\"P,МВт\"\n1,110,5,-20\n").toUtf8()
+      << QStringList{"Строка 2", "значений больше", "в кавычках"};
+  QTest::newRow("empty fields past the header pass, a value does not")
+      << (h + "1;U,P,Q;110;;;;;;;1;;;\r\n2;U,P,Q;110;;;;;;;1;;;x\r\n").toUtf8()
+      << QStringList{"Строка 3", "(13 и 11)"};
   QTest::newRow("empty file") << QByteArray() << QStringList{"пуст"};
   QTest::newRow("only blank lines") << QByteArray("\r\n\r\n") << QStringList{"пуст"};
   QTest::newRow("header only") << h.toUtf8() << QStringList{"нет ни одного замера"};
