@@ -287,18 +287,18 @@ ZamerCsvRead ZamerCsvParse(const QByteArray& bytes, int kind) {
       r.rows.clear();
       return r;
     }
-    // A value past the last caption belongs to no column: with "," between
-    // fields it is mostly a number with a decimal comma out of quotes, and
-    // its parts would land in the wrong columns.
-    for (int c = int(columns.size()); c < rec.fields.size(); ++c)
+    // With "," between fields a value past the last caption is mostly a
+    // number with a decimal comma out of quotes, whose parts would land in
+    // the wrong columns. (Under ";" or a tab it is a column without a
+    // caption, passed over as other unknown columns are.)
+    for (int c = int(columns.size()); sep == QLatin1Char(',') && c < rec.fields.size(); ++c)
       if (!rec.fields[c].trimmed().isEmpty()) {
         r.error = QStringLiteral("Строка %1: значений больше, чем столбцов в строке заголовков (%2 и %3).")
                       .arg(rec.line)
                       .arg(c + 1)
-                      .arg(columns.size());
-        if (sep == QLatin1Char(','))
-          r.error += kCR + QStringLiteral("Числа с десятичной запятой при разделителе \",\" пишутся в кавычках.");
-        r.error += kCR + NotReadText();
+                      .arg(columns.size()) +
+                  kCR + QStringLiteral("Числа с десятичной запятой при разделителе \",\" пишутся в кавычках.") +
+                  kCR + NotReadText();
         r.rows.clear();
         return r;
       }

@@ -222,6 +222,8 @@ void TestZamerCsv::spreadsheetFiles_data() {
   QTest::newRow("forms by number and other words, on/off words")
       << QString("Признак;Вкл;U,кВ\n3;нет;1\n2;да;2\nu,i,f;0;3\nRн, Xн;ИСТИНА;4\n;FALSE;5\n").toUtf8()
       << "U=1 p=3 e=0 c= / U=2 p=2 e=1 c= / U=3 p=1 e=0 c= / U=4 p=2 e=1 c= / U=5 p=0 e=0 c=";
+  QTest::newRow("values past the header under ';' belong to no column")
+      << QString("U,кВ;P,МВт\r\n110;5;заметка\r\n").toUtf8() << "U=110 P=5 p=0 e=1 c=";
   QTest::newRow("title lines above the header")
       << QString("Нагрузки ВЛ 110 кВ;;\r\n\r\nЗима 2026\r\nU,кВ;P,МВт\r\n110;-20\r\n").toUtf8()
       << "U=110 P=-20 p=0 e=1 c=";
@@ -271,9 +273,9 @@ void TestZamerCsv::refused_data() {
   QTest::newRow("decimal commas out of quotes under a comma separator")
       << QString("№,\"U,кВ\",\"P,МВт\"\n1,110,5,-20\n").toUtf8()
       << QStringList{"Строка 2", "значений больше", "в кавычках"};
-  QTest::newRow("empty fields past the header pass, a value does not")
-      << (h + "1;U,P,Q;110;;;;;;;1;;;\r\n2;U,P,Q;110;;;;;;;1;;;x\r\n").toUtf8()
-      << QStringList{"Строка 3", "(13 и 11)"};
+  QTest::newRow("comma separator: empty fields past the header pass, a value does not")
+      << QString("\"U,кВ\",\"P,МВт\"\r\n110,5,,\r\n110,5,,1\r\n").toUtf8()
+      << QStringList{"Строка 3", "(4 и 2)"};
   QTest::newRow("empty file") << QByteArray() << QStringList{"пуст"};
   QTest::newRow("only blank lines") << QByteArray("\r\n\r\n") << QStringList{"пуст"};
   QTest::newRow("header only") << h.toUtf8() << QStringList{"нет ни одного замера"};
