@@ -11,12 +11,14 @@
 // written and read again gives the same list.
 //
 // Read: UTF-8 with or without the mark, UTF-16 with its mark, otherwise
-// Windows-1251; ";", "," or a tab between fields, taken from the header line;
-// a decimal comma or point. The columns are found by their captions (blanks
-// and case do not matter) among the captions of every layout of the page;
-// other columns are passed over, a quantity without a column is empty. Each
-// value is judged by its column's rule, as a pasted one is. The first bad
-// line is reported with its number and column, and nothing is read then.
+// Windows-1251; ";", "," or a tab between fields, taken from the header line
+// (the first line that names a column of the table); a decimal comma or
+// point. The columns are found by their captions (blanks and case do not
+// matter) among the captions of every layout of the page; other columns are
+// passed over, a quantity without a column is empty (under "," a value past
+// the last caption, a decimal comma out of quotes, is a fault). Each value is
+// judged by its column's rule, as a pasted one is. The first bad line is
+// reported with its number and column, and nothing is read then.
 
 #include <QByteArray>
 #include <QString>
