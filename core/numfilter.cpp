@@ -48,6 +48,7 @@ PastedNumber JudgePastedNumber(const QString& result, KeyFilter filter, int maxL
     r.fault = PasteFault::TooLong;
   } else {
     r.fault = PasteFault::None;
+    r.value = p.value;
   }
   return r;
 }

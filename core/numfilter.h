@@ -25,6 +25,7 @@ QString FilterNumberText(const QString& text, KeyFilter filter);
 struct PastedNumber {
   PasteFault fault = PasteFault::NotANumber;
   QString text;
+  float value = 0.0f;  // the number read, when `fault` is None and the filter is not None
 };
 // A pasted text is judged as a whole, not key by key: `result`, the edit's
 // whole text after the paste, must be a number the filter takes (a decimal

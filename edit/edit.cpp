@@ -939,6 +939,25 @@ bool SetRecordCount(Model& model, int kind, std::size_t count) {
   return true;
 }
 
+bool FillRecords(Model& model, int kind, std::size_t first, std::size_t count,
+                 const std::function<void(std::size_t, TZamer&)>& fill, const QString& what) {
+  if (Of(model).Following()) return false;
+  if (kind < 0 || kind >= ZamerKindCount || !model.Zameri.Exist) return false;
+  if (first > model.Zameri.Count(kind) || first + count == 0) return false;
+  Group group(model, what);
+  bool changed = SetRecordCount(model, kind, first + count);
+  std::vector<RecordChange> changes;
+  changes.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const TZamer* now = model.Zameri.At(kind, first + i);
+    if (!now) return changed;
+    RecordPtr after = CloneRecord(kind, *now);
+    fill(i, *after);
+    changes.push_back({first + i, std::move(after)});
+  }
+  return SetRecords(model, kind, std::move(changes), what) || changed;
+}
+
 bool InsertRecord(Model& model, int kind, std::size_t index) {
   if (Of(model).Following()) return false;
   if (kind < 0 || kind >= ZamerKindCount || !model.Zameri.Exist) return false;

@@ -27,6 +27,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -226,6 +227,12 @@ bool InsertRecord(Model& model, int kind, std::size_t index);
 // The records at `indices` taken out of the list `kind` (kept by the
 // command); the records after them move up.
 bool RemoveRecords(Model& model, int kind, std::vector<std::size_t> indices);
+// The list `kind` ends after `count` records from `first` on (records
+// appended or the last ones taken out), and each of them becomes what
+// `fill(i, record)` makes of a copy of record `first + i`: one step named
+// `what` (a list read from a file, in place of the list or after it).
+bool FillRecords(Model& model, int kind, std::size_t first, std::size_t count,
+                 const std::function<void(std::size_t, TZamer&)>& fill, const QString& what);
 // Trajectories of recordings. `added` appended to the model's list as one
 // step (an import); false for none.
 bool AddTrajectories(Model& model, std::vector<Trajectory> added);

@@ -2,6 +2,9 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +35,7 @@
 #include "diagram/styles.h"
 #include "model/model.h"
 #include "model/schemecodes.h"
+#include "model/zamercsv.h"
 #include "settings/inistore.h"
 #include "ui/accelerators.h"
 #include "ui/dialogs.h"
@@ -40,6 +44,7 @@
 #include "ui/atscheme.h"
 #include "ui/toolicons.h"
 #include "ui/wincommands.h"
+#include "core/safefile.h"
 #include "ui/uabout.h"
 #include "ui/unz.h"
 #include "ui/ugraphprim.h"
@@ -316,6 +321,7 @@ void TFvvod::buildMenuAndToolBar() {
   connect(mNz, &QAction::triggered, this, &TFvvod::MNzClick);
   connect(mHelp, &QAction::triggered, this, &TFvvod::MHelpClick);
   connect(mAbout, &QAction::triggered, this, &TFvvod::MAboutClick);
+  addCsvCommands();
 }
 
 void TFvvod::buildPages() {
@@ -1177,4 +1183,109 @@ void TFvvod::MAboutClick() {
   commitPending();
   TAboutBox box(this);
   box.exec();
+}
+
+// ---------------------------------------------------------------- CSV files
+
+namespace {
+
+const QString kCsvFilter = QStringLiteral("Файлы CSV (*.csv *.CSV *.txt);;Все файлы (*)");
+
+// The folder the CSV dialogs start in: the last CSV file's, else the results
+// file's.
+QString CsvStartFolder(const QString& last, const QString& rezFileName) {
+  if (!last.isEmpty() || rezFileName.isEmpty()) return last;
+  return QFileInfo(rezFileName).absolutePath();
+}
+
+}  // namespace
+
+void TFvvod::addCsvCommands() {
+  QMenu* file = menuBar()->findChild<QMenu*>(QStringLiteral("MFile"));
+  QAction* before = Action(QStringLiteral("MNastrPrint"));
+  if (!file || !before) return;
+  // Letters of their own, so that the items of the menu keep theirs
+  // ("Экспорт в PDF..." its "Э", "Выход" its "В").
+  QAction* import = MakeCommand(this, QStringLiteral("MImportCsv"), QStringLiteral("&Импорт из CSV..."));
+  QAction* exportCsv = MakeCommand(this, QStringLiteral("MExportCsv"), QStringLiteral("Экспор&т в CSV..."));
+  file->insertAction(before, import);
+  file->insertAction(before, exportCsv);
+  file->insertSeparator(before);
+  connect(import, &QAction::triggered, this, &TFvvod::MImportCsvClick);
+  connect(exportCsv, &QAction::triggered, this, &TFvvod::MExportCsvClick);
+}
+
+void TFvvod::MExportCsvClick() {
+  commitPending();
+  const int page = ActivePage();
+  const ColumnMap* map = ColumnMapFor(page, model_.Zameri.FlagNagrVid, model_.Zameri.FlagSum);
+  if (!map || !model_.Zameri.Exist) return;
+  const QString folder = CsvStartFolder(csvFolder_, model_.RezFileName);
+  const QString suggested = folder.isEmpty() ? ZamerListTitle(page) + QStringLiteral(".csv")
+                                             : QDir(folder).filePath(ZamerListTitle(page) + QStringLiteral(".csv"));
+  QString name = dialogs_.exportFileName(this, QStringLiteral("Экспорт в CSV"), kCsvFilter, suggested,
+                                         QStringLiteral("csv"));
+  if (name.isEmpty()) return;
+  if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".csv");
+  csvFolder_ = QFileInfo(name).absolutePath();
+  QString reason;
+  if (!SafeWriteFile(name, ZamerCsvWrite(model_.Zameri, page, *map), &reason))
+    messages_.error(SaveFailureText(name, reason));
+}
+
+void TFvvod::MImportCsvClick() {
+  commitPending();
+  const int page = ActivePage();
+  if (page < 0 || page >= PageCount || !model_.Zameri.Exist) return;
+  const QString name = dialogs_.openFileName(this, kCsvFilter, CsvStartFolder(csvFolder_, model_.RezFileName),
+                                             QStringLiteral("csv"));
+  if (name.isEmpty()) return;
+  csvFolder_ = QFileInfo(name).absolutePath();
+  QFile f(name);
+  // A file the size of many lists is no list (999 records take well under 1 MB).
+  constexpr qint64 kMaxCsvBytes = 16LL * 1024 * 1024;
+  if (!QFileInfo(name).isFile() || !f.open(QIODevice::ReadOnly)) {
+    messages_.error(QStringLiteral("Не удалось открыть файл ") + name + QChar(13) + f.errorString());
+    return;
+  }
+  if (f.size() > kMaxCsvBytes) {
+    messages_.error(QStringLiteral("Файл ") + name + QChar(13) +
+                    QStringLiteral("больше %1 МБ: это не таблица замеров.").arg(kMaxCsvBytes / (1024 * 1024)));
+    return;
+  }
+  const QByteArray bytes = f.readAll();
+  if (f.error() != QFileDevice::NoError) {
+    messages_.error(QStringLiteral("Не удалось прочитать файл ") + name + QChar(13) + f.errorString());
+    return;
+  }
+  const ZamerCsvRead read = ZamerCsvParse(bytes, page);
+  if (!read.error.isEmpty()) {
+    messages_.error(QStringLiteral("Файл ") + name + QChar(13) + read.error);
+    return;
+  }
+  const std::size_t count = model_.Zameri.Count(page);
+  const MsgButton answer = messages_.confirm(
+      QStringLiteral("В файле замеров: %1. Заменить ими замеры списка \"%2\" (%3)?")
+              .arg(read.rows.size())
+              .arg(ZamerListTitle(page))
+              .arg(count) +
+          QChar(13) + QStringLiteral("Да - заменить, Нет - добавить после имеющихся, Отмена - не загружать."),
+      MsgYes | MsgNo | MsgCancel);
+  if (answer != MsgYes && answer != MsgNo) return;
+  const std::size_t first = answer == MsgYes ? 0 : count;
+  if (first + read.rows.size() > std::size_t(MaxRecordsPerList)) {
+    messages_.error(QStringLiteral("Замеры не загружены: ") +
+                    TooManyText(QStringLiteral("Замеров в списке стало бы"), MaxRecordsPerList));
+    return;
+  }
+  const std::uint8_t form = model_.Zameri.FlagNagrVid;
+  Edit::FillRecords(
+      model_, page, first, read.rows.size(),
+      [&](std::size_t i, TZamer& z) { ZamerCsvApply(read.rows[i], z, page, form); },
+      QStringLiteral("импорт из CSV"));
+  TZamerTable* t = tables_[page];
+  syncRows(page);
+  t->ClearCellTexts();
+  if (edit_.predTable == t) edit_.predText = t->CellText(edit_.predCol, edit_.predRow);
+  t->Repaint();
 }

@@ -166,6 +166,11 @@ class TFvvod : public QMainWindow, public CalcEdits {
   void MNzClick();
   void MHelpClick();
   void MAboutClick();
+  // "Импорт из CSV...": the list of the active page read from a CSV file,
+  // in place of its records or after them (asked), as one undo step.
+  void MImportCsvClick();
+  // "Экспорт в CSV...": the list of the active page written to a CSV file.
+  void MExportCsvClick();
 
  Q_SIGNALS:
   void openRequested();
@@ -277,4 +282,8 @@ class TFvvod : public QMainWindow, public CalcEdits {
   // Self-start page.
   QLabel* lblKsz_ = nullptr;
   QLineEdit* edtKsz_ = nullptr;
+
+  // The CSV commands in the "Файл" menu; the folder of the last CSV file.
+  void addCsvCommands();
+  QString csvFolder_;
 };

@@ -20,6 +20,7 @@
 #include "core/numtext.h"
 #include "diagram/risettings.h"
 #include "model/model.h"
+#include "model/zamercolumns.h"
 #include "ui/dialogs.h"
 #include "ui/numberedit.h"
 
@@ -40,46 +41,6 @@ struct ZamerEditState {
 // The text of a quantity cell: empty for the empty value, otherwise fixed
 // with 2 decimals and at most 6 significant digits.
 inline QString FormatCellValue(float value) { return FormatValue2(value); }
-
-// Brings an angle in degrees into -180..180 (both ends kept as they are).
-void NormalizeAngle(float& angle);
-
-// Record fields a quantity column can hold.
-enum class ZamerField : std::uint8_t {
-  None, U, I, F, R, X, Z, Fz, T, P, Q, Us, Ps, Qs, Fv, Fs, Is
-};
-
-// What a quantity column accepts: no minus and no negative value, any sign,
-// or any sign with the value brought into -180..180 when stored.
-enum class ColumnRule : std::uint8_t { NonNegative, Signed, Angle };
-
-struct ZamerColumn {
-  QString header;
-  ZamerField field = ZamerField::None;
-  ColumnRule rule = ColumnRule::Signed;
-};
-
-// One layout of a table: its column count and the quantity columns 2..n-3.
-// Columns 0 "№", 1 "Призн.", n-2 "Вид" and n-1 "Комментарий" are the same
-// in every layout.
-struct ColumnMap {
-  int columns = 11;
-  std::vector<ZamerColumn> quantities;  // quantities[c - 2]
-
-  // Header of grid column `col`; empty beyond the table.
-  QString Header(int col) const;
-  // The quantity column `col`, or null for a service column or one beyond.
-  const ZamerColumn* Quantity(int col) const;
-};
-
-// The layout the page shows: fixed for pages 2..5, by the load form for the
-// line (page 1), by the combined code FlagSum for the autotransformer
-// (page 0). Null for a page outside 0..5 or a FlagSum outside the layouts.
-const ColumnMap* ColumnMapFor(int page, std::uint8_t flagNagrVid, std::uint8_t flagSum);
-
-// The record field of `f` in a record of the page's list, or null when the
-// record's class has no such field.
-float* ZamerFieldPtr(TZamer& z, int page, ZamerField f);
 
 // The number key filter of a quantity column (core/numfilter.h): unsigned for
 // a column that takes no negative value, signed otherwise.
