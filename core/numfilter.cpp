@@ -24,6 +24,11 @@ QString FilterNumberText(const QString& text, KeyFilter filter) {
 QString NormalizePastedNumber(const QString& pasted) {
   QString t = pasted.trimmed();
   t.replace(QChar(','), QChar('.'));
+  // Spreadsheets write the exponent of a scientific cell with its sign
+  // ("1,50E+03"); the "+" is no key of the filters, and the exponent reads the
+  // same without it.
+  t.replace(QStringLiteral("e+"), QStringLiteral("e"));
+  t.replace(QStringLiteral("E+"), QStringLiteral("E"));
   return t;
 }
 

@@ -32,5 +32,6 @@ struct PastedNumber {
 // point, an exponent as in "1.5e3"; no "+", no blanks inside, no minus for
 // the unsigned filter) within `maxLength` characters (0 for no limit).
 PastedNumber JudgePastedNumber(const QString& result, KeyFilter filter, int maxLength = 0);
-// The text of a pasted number, trimmed, with a decimal comma made a point.
+// The text of a pasted number, trimmed, with a decimal comma made a point and
+// the "+" of an exponent ("1,5E+03") dropped.
 QString NormalizePastedNumber(const QString& pasted);

@@ -44,6 +44,10 @@ class TestNumFilter : public QObject {
                                         << int(PasteFault::Negative) << "-40";
     QTest::newRow("minus zero, unsigned") << "-0" << int(KeyFilter::Unsigned) << 0
                                           << int(PasteFault::Negative) << "-0";
+    QTest::newRow("spreadsheet exponent with its sign")
+        << "1,50E+03" << int(KeyFilter::Unsigned) << 0 << none << "1.50E03";
+    QTest::newRow("negative exponent") << "2,5e-3" << int(KeyFilter::Unsigned) << 0 << none
+                                       << "2.5e-3";
     QTest::newRow("plus") << "+1" << int(KeyFilter::Signed) << 0 << int(PasteFault::NotANumber)
                           << "+1";
     QTest::newRow("a block is no number") << "2\t3" << int(KeyFilter::Signed) << 0

@@ -231,6 +231,8 @@ void TestZamerCsv::spreadsheetFiles_data() {
       << QString("Q,МВар\r\n-1,5\r\n2\r\n").toUtf8() << "Q=-1.5 p=0 e=1 c= / Q=2 p=0 e=1 c=";
   QTest::newRow("exponents and angles brought into -180..180")
       << QString("U,кВ;Fн,град;P,МВт\n1,5e3;190;-2E-2\n").toUtf8() << "U=1500 Fz=-170 P=-0.02 p=0 e=1 c=";
+  QTest::newRow("scientific cells as a spreadsheet writes them")
+      << QString("U,кВ;P,МВт\r\n1,10E+02;-2,50E+01\r\n").toUtf8() << "U=110 P=-25 p=0 e=1 c=";
 }
 
 void TestZamerCsv::spreadsheetFiles() {
