@@ -959,6 +959,13 @@ bool TZamerTable::PasteBlock(const QString& text) {
   return true;
 }
 
+QString TZamerTable::OneCellCopyText(int col, int row) const {
+  // An entry is copied as it was typed, as its editor would copy it; a result
+  // is derived from the record and copied as shown, also when the cell's own
+  // text was cleared by a change of the layout.
+  return tm_->IsResultCell(col, row) ? tm_->PaintedText(col, row) : CellText(col, row);
+}
+
 QString TZamerTable::SelectionText() const {
   QModelIndexList picked = selectionModel() ? selectionModel()->selectedIndexes() : QModelIndexList();
   if (picked.isEmpty() && currentIndex().isValid()) picked << currentIndex();
@@ -1070,7 +1077,7 @@ void TZamerTable::contextMenuEvent(QContextMenuEvent* event) {
   connect(copy, &QAction::triggered, this, [this] {
     QApplication::clipboard()->setText(selectionModel()->selectedIndexes().size() > 1
                                            ? SelectionText()
-                                           : CellText(CurrentCol(), CurrentRow()));
+                                           : OneCellCopyText(CurrentCol(), CurrentRow()));
   });
   connect(paste, &QAction::triggered, this, [this] {
     const QString clip = QApplication::clipboard()->text();
@@ -1235,7 +1242,7 @@ QChar TZamerTable::FilterKey(QChar key) {
 
 void TZamerTable::keyPressEvent(QKeyEvent* event) {
   // The clipboard keys on a chosen cell act on the cell as they do in its
-  // editor: Ctrl+C copies the cell text; Ctrl+V, Shift+Insert and Ctrl+X
+  // editor: Ctrl+C copies the cell text (a result cell: what it shows); Ctrl+V, Shift+Insert and Ctrl+X
   // open the editor with the text selected and let it paste or cut there,
   // a paste judged whole by the column's rule.
   const QModelIndex cur = currentIndex();
@@ -1251,7 +1258,7 @@ void TZamerTable::keyPressEvent(QKeyEvent* event) {
     if (selectionModel()->selectedIndexes().size() > 1)
       QApplication::clipboard()->setText(SelectionText());
     else
-      QApplication::clipboard()->setText(CellText(col, cur.row() + 1));
+      QApplication::clipboard()->setText(OneCellCopyText(col, cur.row() + 1));
     event->accept();
     return;
   }

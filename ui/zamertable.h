@@ -220,6 +220,8 @@ class TZamerTable : public QTableView {
   // message, and nothing changes. False then (or when there is no current
   // cell).
   bool PasteBlock(const QString& text);
+  // The text Ctrl+C puts on the clipboard for the one cell (col, row).
+  QString OneCellCopyText(int col, int row) const;
   // The selected cells (the current one when none is) as a block of the
   // same form with the header row first: the entry columns between the
   // first and the last selected one, the numbers as painted, a cell
