@@ -4,6 +4,9 @@
 // control whose change reaches the results file marking the work unsaved.
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +19,7 @@
 #include <QToolButton>
 #include <QUndoStack>
 #include <QtTest>
+#include <functional>
 #include <random>
 
 #include "app/tempshell.h"
@@ -38,6 +42,15 @@ QAction* Act(QWidget* window, const char* name) {
   return window->findChild<QAction*>(QString::fromLatin1(name));
 }
 
+// Runs `act` on the modal dialog that the next exec() opens.
+void OnModal(std::function<void(QWidget*)> act) {
+  QTimer::singleShot(0, [act] {
+    QWidget* modal = QApplication::activeModalWidget();
+    QVERIFY(modal);
+    act(modal);
+  });
+}
+
 struct Fixture : TempShell {
   Fixture() { start(); }
   QComboBox* combo() { return hka().VibHki(); }
@@ -47,10 +60,13 @@ struct Fixture : TempShell {
     return l;
   }
   QUndoStack& stack() { return Edit::Of(shell->model()).Stack(); }
-  // A scheme of the given element with its input window made (hidden).
+  // A scheme of the given element with its input window made (hidden), the
+  // history starting there as after an open.
   QWidget* input(std::uint8_t flagAT) {
     Edit::ElementChosen(shell->model(), flagAT);
-    return shell->Form(MainForm::Input);
+    QWidget* w = shell->Form(MainForm::Input);
+    Edit::Reset(shell->model());
+    return w;
   }
 };
 
@@ -215,6 +231,71 @@ class TestUndo : public QObject {
     QVERIFY(Act(in, "MRedo")->isEnabled());
     Act(in, "MRedo")->trigger();
     QVERIFY(intoNet->isChecked());
+  }
+
+  // "Замеры" without an element: the choice is a step after the protection's.
+  // Undone from the input window, the element goes, the characteristics
+  // window comes back and the protection's step is still there; redone, the
+  // lists come back as they were, and "Замеры" shows them in the same window
+  // without asking again.
+  void elementChoiceThroughTheWindows_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("flagAT");
+    QTest::addColumn<QString>("step");
+    QTest::newRow("ВЛ") << "BitBtnVL" << int(FlagATVL) << QStringLiteral("Отменить: выбор элемента ВЛ");
+    QTest::newRow("АТГ") << "BitBtnAT" << int(FlagATATG) << QStringLiteral("Отменить: выбор элемента АТГ");
+  }
+  void elementChoiceThroughTheWindows() {
+    QFETCH(QString, button);
+    QFETCH(int, flagAT);
+    QFETCH(QString, step);
+    Fixture f;
+    Model& m = f.shell->model();
+    Click(&f.hka(), "TBtnShPDE");
+    const int before = f.stack().index();
+    QVERIFY(before > 0);
+    const QByteArray start = RezToJson(m);
+    OnModal([button](QWidget* modal) {
+      QTest::mouseClick(modal->findChild<QPushButton*>(button), Qt::LeftButton);
+    });
+    f.shell->HkiZam();
+    auto* in = qobject_cast<TFvvod*>(f.shell->InputWindow());
+    QVERIFY(in && in->isVisible());
+    QCOMPARE(int(m.FlagAT), flagAT);
+    QCOMPARE(f.stack().index(), before + 1);
+    QCOMPARE(Act(in, "MUndo")->text().remove('&'), step);
+    TZamerTable* t = in->Table(KindKZ);
+    const QString empty = t->CellText(2, 3);
+    in->PageControl()->setCurrentIndex(KindKZ);
+    t->SetCurrentCell(2, 3);
+    t->model()->setData(t->model()->index(2, 2), QStringLiteral("7.5"), Qt::EditRole);
+    QVERIFY(t->CommitPending());
+    const QByteArray chosen = RezToJson(m);
+
+    Act(in, "MUndo")->trigger();  // the entry
+    Act(in, "MUndo")->trigger();  // the choice
+    QCOMPARE(int(m.FlagAT), int(FlagATNone));
+    QVERIFY(!in->isVisible());
+    QVERIFY(f.hka().isVisible());
+    QVERIFY(m.LastFormIs(MainForm::Hki));
+    QCOMPARE(RezToJson(m), start);
+    QCOMPARE(f.stack().index(), before);
+    QCOMPARE(f.combo()->count(), 1);
+
+    Act(&f.hka(), "MRedo")->trigger();
+    QCOMPARE(int(m.FlagAT), flagAT);
+    QCOMPARE(t->CellText(2, 3), empty);
+    Act(&f.hka(), "MRedo")->trigger();
+    QCOMPARE(RezToJson(m), chosen);
+    f.shell->HkiZam();
+    QCOMPARE(f.shell->InputWindow(), static_cast<QWidget*>(in));
+    QVERIFY(in->isVisible());
+    QCOMPARE(t->CellText(2, 3), FormatCellValue(7.5f));
+    // Undone to the start and redone, the file is the same at both ends.
+    while (f.stack().canUndo()) Act(in->isVisible() ? static_cast<QWidget*>(in) : &f.hka(), "MUndo")->trigger();
+    QCOMPARE(f.combo()->count(), 0);
+    while (f.stack().canRedo()) Act(&f.hka(), "MRedo")->trigger();
+    QCOMPARE(RezToJson(m), chosen);
   }
 
   // A click on the scheme picture moves the voltage transformer; its undo
