@@ -88,6 +88,12 @@ std::unique_ptr<TBaseStupenData> CloneStage(const TBaseStupenData& stage);
 void AssignStage(TBaseStupenData& to, const TBaseStupenData& from);
 bool SameStage(const TBaseStupenData& a, const TBaseStupenData& b);
 
+// One record of one list.
+struct RecordRef {
+  int kind = -1;
+  std::size_t index = 0;
+};
+
 // Which records a change of the lists touched: `kind` -1 for none in
 // particular, `records` empty for the whole list of `kind`.
 struct Detail {

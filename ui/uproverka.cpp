@@ -60,6 +60,10 @@ void TProverkaModel::Reset() {
   endResetModel();
 }
 
+void TProverkaModel::RowChanged(int row) {
+  Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
 int TProverkaModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : int(res_.points.size());
 }
@@ -283,6 +287,17 @@ void TProverkaPanel::Refresh() {
   if (columns != fittedColumns_) fitColumns();
   showSummary();
   Q_EMIT cellSelected(-1, -1);
+}
+
+bool TProverkaPanel::RefreshRecords(const std::vector<Edit::RecordRef>& records) {
+  std::vector<std::pair<int, std::size_t>> which;
+  which.reserve(records.size());
+  for (const Edit::RecordRef& r : records) which.push_back({r.kind, r.index});
+  std::vector<std::size_t> rows;
+  if (!RecheckRecords(model_, result_, which, &rows)) return false;
+  for (std::size_t row : rows) tableModel_->RowChanged(int(row));
+  if (!rows.empty()) showSummary();
+  return true;
 }
 
 void TProverkaPanel::fitColumns() {
