@@ -14,19 +14,26 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QUndoStack>
 #include <QtTest>
 #include <functional>
+#include <cstring>
 #include <random>
 
 #include "app/tempshell.h"
+#include "check/proverka.h"
+#include "diagram/infotext.h"
+#include "geometry/geometry.h"
 #include "edit/edit.h"
 #include "model/rezfile.h"
 #include "ui/atscheme.h"
 #include "ui/uhka.h"
+#include "ui/uproverka.h"
+#include "ui/uris.h"
 #include "ui/uvvod.h"
 #include "ui/zamertable.h"
 
@@ -49,6 +56,40 @@ void OnModal(std::function<void(QWidget*)> act) {
     QVERIFY(modal);
     act(modal);
   });
+}
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+bool SameSummary(const CheckSummary& a, const CheckSummary& b) {
+  return a.detuneTested == b.detuneTested && a.detuneFailed == b.detuneFailed &&
+         a.sensTested == b.sensTested && a.sensFailed == b.sensFailed &&
+         a.detuneNoCopy == b.detuneNoCopy && a.detuneNoStage == b.detuneNoStage &&
+         a.sensNoCopy == b.sensNoCopy && a.sensNoStage == b.sensNoStage;
+}
+
+// The check the panel shows against the check run afresh: every point,
+// every cell bit for bit, every summary. Empty when they agree, else what
+// differs first.
+QString CheckDiffers(const CheckResult& shown, const CheckResult& fresh) {
+  if (shown.points.size() != fresh.points.size()) return QStringLiteral("число точек");
+  if (shown.stages.size() != fresh.stages.size()) return QStringLiteral("число ступеней");
+  for (std::size_t i = 0; i < fresh.points.size(); ++i) {
+    const CheckPoint &a = shown.points[i], &b = fresh.points[i];
+    if (a.kind != b.kind || a.index != b.index || a.label != b.label || a.comment != b.comment ||
+        !SameBits(a.R, b.R) || !SameBits(a.X, b.X) || !SameBits(a.Z, b.Z) || !SameBits(a.F, b.F) ||
+        !SameBits(a.rho, b.rho) || a.checkAll != b.checkAll || !(a.checkStages == b.checkStages))
+      return QStringLiteral("точка %1").arg(i);
+    for (std::size_t s = 0; s < fresh.stages.size(); ++s) {
+      const CheckCell &x = shown.Cell(i, s), &y = fresh.Cell(i, s);
+      if (x.verdict != y.verdict || !SameBits(x.margin, y.margin))
+        return QStringLiteral("ячейка %1, %2").arg(i).arg(s);
+    }
+  }
+  for (std::size_t s = 0; s < fresh.stages.size(); ++s)
+    if (!SameSummary(shown.perStage[s], fresh.perStage[s])) return QStringLiteral("итог ступени %1").arg(s);
+  for (std::size_t k = 0; k < fresh.perList.size(); ++k)
+    if (!SameSummary(shown.perList[k], fresh.perList[k])) return QStringLiteral("итог списка %1").arg(k);
+  return QString();
 }
 
 struct Fixture : TempShell {
@@ -296,6 +337,102 @@ class TestUndo : public QObject {
     QCOMPARE(f.combo()->count(), 0);
     while (f.stack().canRedo()) Act(&f.hka(), "MRedo")->trigger();
     QCOMPARE(RezToJson(m), chosen);
+  }
+
+  // Edits of records with the diagram and its check panel shown: after each
+  // turn of the event loop the source-data listing is the one made afresh
+  // and the panel's check is the check run afresh, bit for bit, whether the
+  // views followed record by record (values, results, comments, chosen
+  // stages, undo and redo of them) or had to start over (a point shown or
+  // hidden).
+  void recordEditsFollowedByTheDiagram() {
+    Fixture f;
+    Model& m = f.shell->model();
+    f.input(FlagATVL);
+    {
+      auto e = std::make_unique<TShablonEllipse>();
+      e->Zust = 10, e->Fmch = 70, e->Krassh = 1.2f, e->Ksgat = 0.8f;
+      m.AddZashita(QStringLiteral("Эллипс"), QStringLiteral("1"), std::move(e));
+      auto p = std::make_unique<TShablonPDE>();
+      p->Zust = 12, p->Fmch = 75, p->Sm34 = 2, p->b1 = .8f, p->b2 = .3f, p->b3 = .4f, p->b4 = .9f;
+      p->Krassh = 1.3f, p->Ksgat = 0.7f;
+      m.AddZashita(QStringLiteral("ПДЭ"), QStringLiteral("2"), std::move(p));
+      auto x = std::make_unique<TShablonMicro>();
+      x->X = 10, x->R = 5, x->F1 = -15, x->F2 = 110, x->Fmch = 70, x->Krassh = 1.1f;
+      m.AddZashita(QStringLiteral("МП"), QStringLiteral("3"), std::move(x));
+    }
+    m.Zameri.ZamerListParams[KindKZ].SetKzamEntered(1.1f);
+    const int kinds[] = {KindNagrVL, KindSZ, KindKZ, KindCh, KindAhK};
+    for (int kind : kinds)
+      for (std::size_t i = 0; i < m.Zameri.Count(kind); ++i) {
+        TZamer& z = *m.Zameri.At(kind, i);
+        z.R = float(i) * 2.5f - 8, z.X = float(i % 4) * 3 - 2;
+        z.Z = std::hypot(z.R, z.X), z.Fz = 10.0f * float(i);
+        z.Calculated = z.Shown = 1;
+      }
+    CalcHkiGeometry(m, f.messages);
+    Edit::Reset(m);
+    f.hka().RefillHkiWindow();
+    QVERIFY(f.shell->ShowForm(MainForm::Diagram));
+    auto* ris = qobject_cast<TFris*>(f.shell->DiagramWindow());
+    QVERIFY(ris);
+    ris->ShowProverka();
+    QApplication::processEvents();
+    auto* panel = ris->findChild<TProverkaPanel*>();
+    auto* memo = ris->findChild<QPlainTextEdit*>(QStringLiteral("MemoId"));
+    QVERIFY(panel && memo);
+    auto verify = [&](const char* after) {
+      QStringList lines;
+      InfoText(m, f.shell->diagramSettings(), lines);
+      QVERIFY2(memo->toPlainText() == lines.join(QChar('\n')), after);
+      const QString diff = CheckDiffers(panel->Result(), RunProverka(m));
+      QVERIFY2(diff.isEmpty(), qPrintable(QString::fromLatin1(after) + QStringLiteral(": ") + diff));
+    };
+    verify("start");
+    if (QTest::currentTestFailed()) return;
+    int pass = 0, fail = 0;
+    for (std::size_t i = 0; i < panel->Result().cells.size(); ++i)
+      (panel->Result().cells[i].verdict == CheckVerdict::Pass ? pass : fail) += 1;
+    QVERIFY(pass > 0 && fail > 0);
+
+    std::mt19937 rng(2026);
+    auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    const char* names[] = {"value", "result", "comment", "shown", "stages", "undo", "redo"};
+    for (int step = 0; step < 120; ++step) {
+      const int what = pick(7);
+      const int kind = kinds[pick(5)];
+      std::vector<Edit::RecordChange> changes;
+      for (int c = 1 + pick(2); c > 0; --c) {
+        const std::size_t i = std::size_t(pick(int(m.Zameri.Count(kind))));
+        auto r = Edit::CloneRecord(kind, *m.Zameri.At(kind, i));
+        switch (what) {
+          case 0: r->U = float(pick(200)); break;
+          case 1:
+            r->R = float(pick(60) - 30) * 0.5f, r->X = float(pick(60) - 30) * 0.5f;
+            r->Z = std::hypot(r->R, r->X);
+            break;
+          case 2: r->Comment = QStringLiteral("точка %1").arg(pick(9)); break;
+          case 3: r->Shown = r->Shown ? 0 : 1; break;
+          case 4:
+            r->CheckAll = pick(3) == 0;
+            r->CheckStages.clear();
+            if (!r->CheckAll)
+              for (std::uint16_t z = 0; z < 3; ++z)
+                if (pick(2)) r->CheckStages.push_back(StageRef{z, 0});
+            break;
+        }
+        changes.push_back({i, std::move(r)});
+      }
+      if (what == 5)
+        f.stack().undo();
+      else if (what == 6)
+        f.stack().redo();
+      else
+        Edit::SetRecords(m, kind, std::move(changes), QStringLiteral("ввод"));
+      QApplication::processEvents();
+      verify(names[what]);
+      if (QTest::currentTestFailed()) return;
+    }
   }
 
   // A click on the scheme picture moves the voltage transformer; its undo
