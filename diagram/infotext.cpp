@@ -156,6 +156,7 @@ void InfoText(const Model& model, const DiagramSettings& s, QStringList& lines, 
       };
       const ZamerLists& zl = model.Zameri;
       for (const KindRow& row : rows) {
+        if (index) index->listed[std::size_t(row.kind)] = row.flag;
         if (!row.flag) continue;
         bool any = false;
         for (std::size_t i = 0; i < zl.Count(row.kind) && !any; ++i) {

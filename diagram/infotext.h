@@ -14,9 +14,11 @@
 class Model;
 
 // Where the points stand in the text: for each list, the line of each of
-// its records, −1 for a record that is not listed.
+// its records, −1 for a record that is not listed; whether the settings
+// list the list's points at all (when it has some).
 struct InfoTextIndex {
   std::array<std::vector<int>, ZamerKindCount> recordLine;
+  std::array<bool, ZamerKindCount> listed{};
 };
 
 // Appends the whole text to `lines` (the caller clears them first); with

@@ -424,6 +424,8 @@ void TFris::fillMemo() {
 bool TFris::refillMemoRecords(const std::vector<Edit::RecordRef>& records) {
   QTextDocument* doc = memoId_->document();
   for (const Edit::RecordRef& r : records) {
+    // A list the listing leaves out (by the settings, or not in use).
+    if (!memoIndex_.listed[std::size_t(r.kind)]) continue;
     const std::vector<int>& lines = memoIndex_.recordLine[std::size_t(r.kind)];
     const int line = r.index < lines.size() ? lines[r.index] : -1;
     const QString text = InfoZamerLine(model_, settings_, r.kind, ZamerPrefix(r.kind), r.index);
