@@ -339,6 +339,36 @@ class TestUndo : public QObject {
     QCOMPARE(RezToJson(m), chosen);
   }
 
+  // The choice undone in the diagram window reached from the input window:
+  // closing the diagram then goes back to the characteristics window, not to
+  // an input window without an element.
+  void elementChoiceUndoneInTheDiagram() {
+    Fixture f;
+    Model& m = f.shell->model();
+    Click(&f.hka(), "TBtnShEllipse");
+    OnModal([](QWidget* modal) {
+      QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("BitBtnVL")), Qt::LeftButton);
+    });
+    f.shell->HkiZam();
+    QWidget* in = f.shell->InputWindow();
+    QVERIFY(in && in->isVisible());
+    Act(in, "MRis")->trigger();
+    QWidget* ris = f.shell->DiagramWindow();
+    QVERIFY(ris && ris->isVisible() && !in->isVisible());
+    QVERIFY(m.LastFormIs(MainForm::Input));
+    // The coefficients the calculation took come first.
+    for (int i = 0; i < 3 && Act(ris, "MUndo")->text().remove('&') != QStringLiteral("Отменить: выбор элемента ВЛ"); ++i)
+      Act(ris, "MUndo")->trigger();
+    QCOMPARE(Act(ris, "MUndo")->text().remove('&'), QStringLiteral("Отменить: выбор элемента ВЛ"));
+    Act(ris, "MUndo")->trigger();
+    QCOMPARE(int(m.FlagAT), int(FlagATNone));
+    QVERIFY(ris->isVisible());
+    ris->close();
+    QVERIFY(f.hka().isVisible());
+    QVERIFY(!in->isVisible());
+    QVERIFY(m.LastFormIs(MainForm::Hki));
+  }
+
   // Edits of records with the diagram and its check panel shown: after each
   // turn of the event loop the source-data listing is the one made afresh
   // and the panel's check is the check run afresh, bit for bit, whether the
