@@ -161,8 +161,7 @@ bool OpenAndCalculate(const QString& fileName, const RunSettings& rs, Model& mod
   CalcHkiGeometry(model, msg);
   if (model.FlagAT != FlagATNone) {
     ModelCalcEdits edits(model);
-    NoResultCells cells(model.Zameri.FlagStorona == StoronaBoth ? 14 : 11);
-    CalculateAll(model, edits, cells, msg);
+    CalculateAll(model, edits, msg);
   }
   return true;
 }

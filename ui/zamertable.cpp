@@ -16,6 +16,7 @@
 #include <array>
 #include <cmath>
 
+#include "calc/impedance.h"
 #include "diagram/canvas.h"
 #include "edit/edit.h"
 #include "diagram/colors.h"
@@ -126,6 +127,52 @@ QString FixedHeader(int col, int n) {
   if (col == n - 2) return QStringLiteral("Вид");
   if (col == n - 1) return QStringLiteral("Комментарий");
   return QString();
+}
+
+// The record field of each CalcInput bit, in bit order, and the name of the
+// quantity where no column of the layout shows it.
+constexpr F kInputFields[] = {F::U, F::I, F::F, F::R, F::X, F::Z, F::Fz, F::P,
+                              F::Q, F::Us, F::Ps, F::Qs, F::Fv, F::Fs, F::Is};
+constexpr const char* kInputNames[] = {"U", "I", "F", "R", "X", "Z", "F", "P",
+                                       "Q", "Uс", "Pс", "Qс", "Fв", "Fс", "Iс"};
+
+// A quantity as its column caption names it, without the unit.
+QString QuantityName(const ColumnMap& map, int bit) {
+  for (const ZamerColumn& c : map.quantities)
+    if (c.field == kInputFields[bit]) return c.header.section(QLatin1Char(','), 0, 0);
+  return QString::fromUtf8(kInputNames[bit]);
+}
+
+// Why a record has no results, as the tooltip of its result cells says it.
+QString CalcFaultText(const CalcResult& r, const ColumnMap& map) {
+  QString why;
+  switch (r.fault) {
+    case CalcFault::None: return QString();
+    case CalcFault::Inputs: {
+      QStringList names;
+      for (int bit = 0; bit < int(std::size(kInputFields)); ++bit)
+        if (r.missing & (1u << bit)) names << QuantityName(map, bit);
+      why = (names.size() > 1 ? QStringLiteral("не заданы ") : QStringLiteral("не задано ")) +
+            names.join(QStringLiteral(", "));
+      break;
+    }
+    case CalcFault::ZeroCurrent: why = QStringLiteral("ток должен быть больше нуля"); break;
+    case CalcFault::ZeroPower: why = QStringLiteral("мощность равна нулю"); break;
+    case CalcFault::ZeroVoltage:
+      why = QStringLiteral("напряжение в расчётной точке схемы равно нулю");
+      break;
+    case CalcFault::NoKt: why = QStringLiteral("не задан коэффициент Кт"); break;
+    case CalcFault::KtNotPositive: why = QStringLiteral("Кт должен быть больше нуля"); break;
+    case CalcFault::NoXv: why = QStringLiteral("не задано сопротивление Xв"); break;
+    case CalcFault::NoXs: why = QStringLiteral("не задано сопротивление Хс"); break;
+    case CalcFault::NoKsz: why = QStringLiteral("не задан коэффициент К самоз."); break;
+    case CalcFault::KszNotPositive: why = QStringLiteral("К самоз. должен быть больше нуля"); break;
+    case CalcFault::OutOfRange: why = QStringLiteral("сопротивление вне диапазона чисел"); break;
+    case CalcFault::UnknownPriznak: why = QStringLiteral("неизвестное значение Priznak"); break;
+    case CalcFault::UnknownFlagSum: why = QStringLiteral("неизвестное значение FlagSUM"); break;
+    case CalcFault::UnknownShZam: why = QStringLiteral("неизвестное значение FlagShZam"); break;
+  }
+  return QStringLiteral("Не рассчитано: ") + why;
 }
 
 // Colours of the "Призн." cell and of a selected cell (0x00BBGGRR).
@@ -321,6 +368,7 @@ TZamerTableModel::TZamerTableModel(int page, Model& model, QObject* parent)
                                                                           : 11;
   rows_ = static_cast<int>(model_.Zameri.Count(page_)) + 1;
   texts_.assign(static_cast<std::size_t>(rows_ * cols_), QString());
+  follows_.assign(texts_.size(), 0);
 }
 
 int TZamerTableModel::rowCount(const QModelIndex& parent) const {
@@ -366,6 +414,7 @@ QVariant TZamerTableModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole: return PaintedText(col, row);
     case Qt::EditRole: return CellText(col, row);
+    case Qt::ToolTipRole: return ResultTip(col, row);
     default: return {};
   }
 }
@@ -401,12 +450,14 @@ void TZamerTableModel::SyncRows() {
     beginInsertRows(QModelIndex(), rows_ - 1, want - 2);
     rows_ = want;
     texts_.resize(static_cast<std::size_t>(rows_ * cols_));
+    follows_.resize(texts_.size(), 0);
     endInsertRows();
   } else {
     beginRemoveRows(QModelIndex(), want - 1, rows_ - 2);
     rows_ = want;
     // The rows of freed records lose their texts with them.
     texts_.resize(static_cast<std::size_t>(rows_ * cols_));
+    follows_.resize(texts_.size());
     endRemoveRows();
   }
 }
@@ -417,11 +468,13 @@ void TZamerTableModel::SetColumnCount(int cols) {
     beginInsertColumns(QModelIndex(), cols_, cols - 1);
     cols_ = cols;
     texts_.assign(static_cast<std::size_t>(rows_ * cols_), QString());
+    follows_.assign(texts_.size(), 0);
     endInsertColumns();
   } else {
     beginRemoveColumns(QModelIndex(), cols, cols_ - 1);
     cols_ = cols;
     texts_.assign(static_cast<std::size_t>(rows_ * cols_), QString());
+    follows_.assign(texts_.size(), 0);
     endRemoveColumns();
   }
   RecordsChanged();
@@ -429,27 +482,82 @@ void TZamerTableModel::SetColumnCount(int cols) {
 
 QString TZamerTableModel::CellText(int col, int row) const {
   if (col < 0 || col >= cols_ || row < 0 || row >= rows_) return QString();
-  return texts_[static_cast<std::size_t>(row * cols_ + col)];
+  const std::size_t i = static_cast<std::size_t>(row * cols_ + col);
+  return follows_[i] ? PaintedText(col, row) : texts_[i];
 }
 
 bool TZamerTableModel::SetCellTextQuiet(int col, int row, const QString& text) {
   if (col < 0 || col >= cols_ || row < 0 || row >= rows_) return false;
-  texts_[static_cast<std::size_t>(row * cols_ + col)] = text;
+  const std::size_t i = static_cast<std::size_t>(row * cols_ + col);
+  texts_[i] = text;
+  follows_[i] = 0;
   return true;
 }
 
 void TZamerTableModel::ClearCellTexts() {
   for (QString& t : texts_) t.clear();
+  std::fill(follows_.begin(), follows_.end(), std::uint8_t(0));
 }
 
 void TZamerTableModel::ClearColumnTexts(int col) {
   if (col < 0 || col >= cols_) return;
-  for (int row = 1; row < rows_; ++row) texts_[static_cast<std::size_t>(row * cols_ + col)].clear();
+  for (int row = 1; row < rows_; ++row) {
+    const std::size_t i = static_cast<std::size_t>(row * cols_ + col);
+    texts_[i].clear();
+    follows_[i] = 0;
+  }
 }
 
 void TZamerTableModel::RecordsChanged() {
   if (rows_ > 1) Q_EMIT dataChanged(index(0, 0), index(rows_ - 2, cols_ - 1), {Qt::DisplayRole});
   Q_EMIT headerDataChanged(Qt::Horizontal, 0, cols_ - 1);
+}
+
+bool TZamerTableModel::IsResultCell(int col, int row) const {
+  const TZamer* z = Record(row);
+  const ColumnMap* m = z ? Map() : nullptr;
+  const ZamerColumn* q = m ? m->Quantity(col) : nullptr;
+  if (!q) return false;
+  switch (q->field) {
+    case F::R:
+    case F::X: return z->Priznak == PriznakMeasured || z->Priznak == PriznakZF;
+    case F::Z:
+    case F::Fz: return z->Priznak == PriznakMeasured || z->Priznak == PriznakRX;
+    default: return false;
+  }
+}
+
+void TZamerTableModel::ResultsChanged(int first, int last) {
+  first = std::max(first, 1);
+  last = std::min(last, rows_ - 1);
+  if (first > last) return;
+  // Column by column, the layout looked up once: R and X are derived for a
+  // measured point and one given by Z, F; Z and F for a measured point and
+  // one given by R, X (as IsResultCell says).
+  if (const ColumnMap* m = Map()) {
+    for (int col = 2; col <= cols_ - 3; ++col) {
+      const ZamerColumn* q = m->Quantity(col);
+      if (!q) continue;
+      const bool rx = q->field == F::R || q->field == F::X;
+      if (!rx && q->field != F::Z && q->field != F::Fz) continue;
+      const std::uint8_t other = rx ? PriznakZF : PriznakRX;
+      for (int row = first; row <= last; ++row) {
+        const TZamer* z = Record(row);
+        if (!z || (z->Priznak != PriznakMeasured && z->Priznak != other)) continue;
+        const std::size_t i = static_cast<std::size_t>(row * cols_ + col);
+        texts_[i].clear();
+        follows_[i] = 1;
+      }
+    }
+  }
+  Q_EMIT dataChanged(index(first - 1, 0), index(last - 1, cols_ - 1),
+                     {Qt::DisplayRole, Qt::EditRole, Qt::ToolTipRole});
+}
+
+QString TZamerTableModel::ResultTip(int col, int row) const {
+  if (!IsResultCell(col, row) || !PaintedText(col, row).isEmpty()) return QString();
+  const CalcResult why = RecordFault(model_.Zameri, page_, *Record(row));
+  return why.Ok() ? QString() : CalcFaultText(why, *Map());
 }
 
 // ---------------------------------------------------------------- delegate
@@ -510,6 +618,12 @@ bool TZamerCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
                                    const QStyleOptionViewItem& option, const QModelIndex& index) {
   if (!event || event->type() != QEvent::ToolTip || !index.isValid())
     return QStyledItemDelegate::helpEvent(event, view, option, index);
+  // An empty result cell says why its record could not be computed.
+  if (const QString why = table_.TableModel().ResultTip(index.column(), index.row() + 1);
+      !why.isEmpty()) {
+    QToolTip::showText(event->globalPos(), why, view, option.rect);
+    return true;
+  }
   const QString text = table_.TableModel().PaintedText(index.column(), index.row() + 1);
   const int room = option.rect.width() - 4;
   if (!text.isEmpty() && table_.fontMetrics().horizontalAdvance(text) > room) {
@@ -1428,4 +1542,25 @@ void TZamerTable::Repaint() {
   tm_->RecordsChanged();
   viewport()->update();
   horizontalHeader()->viewport()->update();
+}
+
+void TZamerTable::ShowResults(int first, int last) {
+  // The cell whose entry is being stored keeps the typed text: it is the
+  // reference the commit takes, and leaving the cell must not store again.
+  const bool keep = committing_ && edit_.predTable == this;
+  const QString typed = keep ? tm_->CellText(edit_.predCol, edit_.predRow) : QString();
+  tm_->ResultsChanged(first, last);
+  if (keep) tm_->SetCellTextQuiet(edit_.predCol, edit_.predRow, typed);
+  // A program's write, as SetCellText: the reference cell takes its new text
+  // as the reference, and an open editor on a result cell shows it.
+  auto inRange = [&](int row) { return row >= first && row <= last; };
+  if (!keep && edit_.predTable == this && inRange(edit_.predRow) &&
+      tm_->IsResultCell(edit_.predCol, edit_.predRow))
+    edit_.predText = CellText(edit_.predCol, edit_.predRow);
+  if (QLineEdit* le = delegate_->Editor(); le && !keep && inRange(delegate_->EditorRow()) &&
+                                           tm_->IsResultCell(delegate_->EditorCol(), delegate_->EditorRow())) {
+    const QString t = CellText(delegate_->EditorCol(), delegate_->EditorRow());
+    if (le->text() != t) le->setText(t);
+  }
+  viewport()->update();
 }

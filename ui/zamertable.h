@@ -144,12 +144,26 @@ class TZamerTableModel : public QAbstractTableModel {
   // Every cell repainted after the records changed.
   void RecordsChanged();
 
+  // Whether (col, row) is a result cell: a column of R, X, Z or F that the
+  // calculation derives for the record's Priznak (all four for a measured
+  // point, Z and F for one given by R and X, R and X for one given by Z, F).
+  bool IsResultCell(int col, int row) const;
+  // The records of grid rows first..last were calculated: their result
+  // cells drop their own texts and take what they paint (so an editor or a
+  // copy starts from the new result), and the rows are repainted.
+  void ResultsChanged(int first, int last);
+  // The tooltip of an empty result cell: why its record cannot be computed.
+  QString ResultTip(int col, int row) const;
+
  private:
   int page_;
   Model& model_;
   int rows_ = 1;
   int cols_ = 11;
   std::vector<QString> texts_;  // rows_ * cols_, row-major
+  // Per cell, parallel to texts_: the cell's text is what it paints (a
+  // result cell after its record was calculated), not texts_.
+  std::vector<std::uint8_t> follows_;
 };
 
 // The in-cell editor: a line edit whose keys pass the column's filter and
@@ -270,6 +284,9 @@ class TZamerTable : public QTableView {
   void LoadFormChanged();
   // Repaints every cell from the records.
   void Repaint();
+  // The records of grid rows first..last were calculated: their result
+  // cells show the results, also as the text an editor or a copy takes.
+  void ShowResults(int first, int last);
 
   // The style dialog of a point's marker; returns its modal result
   // (GraphPrimYes, GraphPrimAll, GraphPrimCancel). Tests replace it; an
