@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QUndoStack>
+#include <cmath>
 #include <malloc.h>
 #include <memory>
 
@@ -34,10 +35,15 @@ double HeapBytes() { return double(mallinfo2().uordblks); }
 // The largest model: 255 protections of every template, the five lists of
 // a line with 999 shown points each, K зам. circles on; the autotransformer
 // list holds 999 records too (not in use with a line).
+// Every point is given by R and X, so that the calculation after an edit
+// keeps it where it is.
 void FillLargest(Model& m) {
   largest::FillStages(m);
   largest::FillPoints(m);
   while (m.Zameri.Count(KindNagrATG) < 999) m.Zameri.AppendNew(KindNagrATG);
+  for (int k = 0; k < ZamerKindCount; ++k)
+    for (std::size_t i = 0; i < m.Zameri.Count(k); ++i)
+      SetPriznak(*m.Zameri.At(k, i), k, PriznakRX, m.Zameri.FlagNagrVid);
   m.CurZashita = 0;
 }
 
@@ -45,9 +51,10 @@ void FillLargest(Model& m) {
 constexpr int kEditKind = KindNagrVL;
 constexpr std::size_t kEditRecord = 500;
 
+// R of the point, typed into its cell: the point moves.
 void EditCell(Model& m, float v) {
   auto r = Edit::CloneRecord(kEditKind, *m.Zameri.At(kEditKind, kEditRecord));
-  r->U = v;
+  r->R = 1 + std::fmod(v, 20.0f);
   Edit::SetRecord(m, kEditKind, kEditRecord, *r, QStringLiteral("ввод значения"));
 }
 

@@ -399,6 +399,8 @@ class TestUndo : public QObject {
         z.R = float(i) * 2.5f - 8, z.X = float(i % 4) * 3 - 2;
         z.Z = std::hypot(z.R, z.X), z.Fz = 10.0f * float(i);
         z.Calculated = z.Shown = 1;
+        // Given by R and X: the calculation after an edit keeps the point.
+        SetPriznak(z, kind, PriznakRX, m.Zameri.FlagNagrVid);
       }
     CalcHkiGeometry(m, f.messages);
     Edit::Reset(m);
