@@ -141,6 +141,10 @@ class TProverkaPanel : public QWidget {
   QCheckBox* violations_ = nullptr;
   QLabel* summary_ = nullptr;
   int fittedColumns_ = -1;  // column count the widths were fitted for
+  // The summary's words of each stage, made from the totals beside them.
+  std::vector<QString> stageWords_;
+  std::vector<CheckSummary> stageTotals_;
+  std::vector<bool> stageWordsValid_;
   std::vector<TrajectoryStageCheck> trajectories_;
   QPlainTextEdit* trajectoryMemo_ = nullptr;
 };

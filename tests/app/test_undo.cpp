@@ -369,6 +369,45 @@ class TestUndo : public QObject {
     QVERIFY(m.LastFormIs(MainForm::Hki));
   }
 
+  // One point moved into a stage's zone and back: the check panel's summary
+  // line says the stage is no longer detuned, then that it is again, as a
+  // summary made afresh says.
+  void checkSummaryFollowsAnEditedPoint() {
+    Fixture f;
+    Model& m = f.shell->model();
+    f.input(FlagATVL);
+    auto e = std::make_unique<TShablonEllipse>();
+    e->Zust = 10, e->Fmch = 70, e->Krassh = 1.2f, e->Ksgat = 0.8f;
+    m.AddZashita(QStringLiteral("Эллипс"), QStringLiteral("1"), std::move(e));
+    TZamer& z = *m.Zameri.At(KindSZ, 0);
+    z.R = 40, z.X = 40, z.Z = std::hypot(z.R, z.X), z.Fz = 45;
+    z.Calculated = z.Shown = 1;
+    SetPriznak(z, KindSZ, PriznakRX, m.Zameri.FlagNagrVid);
+    CalcHkiGeometry(m, f.messages);
+    Edit::Reset(m);
+    f.hka().RefillHkiWindow();
+    QVERIFY(f.shell->ShowForm(MainForm::Diagram));
+    auto* ris = qobject_cast<TFris*>(f.shell->DiagramWindow());
+    ris->ShowProverka();
+    QApplication::processEvents();
+    auto* panel = ris->findChild<TProverkaPanel*>();
+    auto* summary = panel->findChild<QLabel*>(QStringLiteral("LblSummary"));
+    QVERIFY(summary);
+    const QString detuned = summary->text();
+    QVERIFY2(detuned.startsWith(QStringLiteral("1: отстроена")), qPrintable(detuned));
+    auto r = Edit::CloneRecord(KindSZ, z);
+    r->R = 1, r->X = 1;
+    QVERIFY(Edit::SetRecord(m, KindSZ, 0, *r, QStringLiteral("ввод")));
+    QApplication::processEvents();
+    const QString inside = summary->text();
+    QVERIFY2(inside.startsWith(QStringLiteral("1: не отстроена")), qPrintable(inside));
+    panel->Refresh();
+    QCOMPARE(summary->text(), inside);
+    f.stack().undo();
+    QApplication::processEvents();
+    QCOMPARE(summary->text(), detuned);
+  }
+
   // Edits of records with the diagram and its check panel shown: after each
   // turn of the event loop the source-data listing is the one made afresh
   // and the panel's check is the check run afresh, bit for bit, whether the
@@ -465,6 +504,12 @@ class TestUndo : public QObject {
       verify(names[what]);
       if (QTest::currentTestFailed()) return;
     }
+    // The summary line kept up stage by stage reads as one made afresh.
+    auto* summary = panel->findChild<QLabel*>(QStringLiteral("LblSummary"));
+    QVERIFY(summary);
+    const QString kept = summary->text();
+    panel->Refresh();
+    QCOMPARE(summary->text(), kept);
   }
 
   // A click on the scheme picture moves the voltage transformer; its undo
