@@ -458,7 +458,13 @@ void TShell::OpenInput(MainForm lastForm, QWidget* from) {
 }
 
 void TShell::ElementReplayed() {
-  if (model_.FlagAT != FlagATNone) return;
+  if (model_.FlagAT != FlagATNone) {
+    // Redone after the input window went (an open that freed it was given
+    // up): the window is made hidden as after an open, keeping the settings
+    // its creation resets, so that it shows what the redo gave back.
+    if (!input_ && inputFactory_) files_->RefreshAfterOpen(FileCaller::Hki, FlagATNone);
+    return;
+  }
   // The choice was undone: no window leads to the input window any more,
   // and a shown input window gives way to the characteristics window, as
   // after opening a file without an element. The window stays, hidden: a

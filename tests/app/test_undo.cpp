@@ -339,6 +339,35 @@ class TestUndo : public QObject {
     QCOMPARE(RezToJson(m), chosen);
   }
 
+  // The choice undone, the input window freed (an open that frees it before
+  // its question, then given up), the choice redone: the input window comes
+  // back with the settings and records the redo gave back, none reset.
+  void elementChoiceRedoneWithoutTheInputWindow() {
+    Fixture f;
+    Model& m = f.shell->model();
+    OnModal([](QWidget* modal) {
+      QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("BitBtnVL")), Qt::LeftButton);
+    });
+    f.shell->HkiZam();
+    Edit::ListSettings s = Edit::ListSettings::Of(m.Zameri);
+    s.Ksz = 2.5f;
+    s.FlagNapr = NaprIntoNetwork;
+    QVERIFY(Edit::SetListSettings(m, s, Edit::Change::Coefficients, QStringLiteral("К самоз.")));
+    const QByteArray chosen = RezToJson(m);
+    f.stack().undo();
+    f.stack().undo();
+    QCOMPARE(int(m.FlagAT), int(FlagATNone));
+    f.shell->FreeInputWindow();
+    f.stack().redo();
+    f.stack().redo();
+    QCOMPARE(RezToJson(m), chosen);
+    f.shell->HkiZam();
+    auto* in = qobject_cast<TFvvod*>(f.shell->InputWindow());
+    QVERIFY(in && in->isVisible());
+    QCOMPARE(RezToJson(m), chosen);
+    QCOMPARE(in->findChild<QLineEdit*>(QStringLiteral("EdtKsz"))->text(), QStringLiteral("2.5"));
+  }
+
   // The choice undone in the diagram window reached from the input window:
   // closing the diagram then goes back to the characteristics window, not to
   // an input window without an element.
