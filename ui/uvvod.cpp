@@ -552,7 +552,7 @@ QLabel* TFvvod::CircleSample(int page) const {
 }
 
 void TFvvod::UpdateCaption() {
-  setWindowTitle(QStringLiteral("Ввод исходных данных ") + model_.RezFileName + QStringLiteral("[*]"));
+  setWindowTitle(FileCaption(QStringLiteral("Ввод исходных данных "), model_));
 }
 
 void TFvvod::CreateInitialLists() { model_.Zameri.CreateLists(model_.FlagAT); }
@@ -629,7 +629,7 @@ void TFvvod::LoadSchemeBitmap(const QString& fileName) {
 }
 
 void TFvvod::syncRows(int page) {
-  tables_[page]->SetRowCount(static_cast<int>(model_.Zameri.Count(page)) + 1);
+  tables_[page]->SyncRows();
 }
 
 void TFvvod::RunFirstShow() {
@@ -854,7 +854,7 @@ void TFvvod::recalculateAfter(unsigned what) {
       whole[detail.kind] = true;
     } else if (!whole[detail.kind] && inUse(detail.kind)) {
       TZamerTable* t = tables_[detail.kind];
-      t->SetRowCount(0);
+      t->SyncRows();
       for (std::size_t i : detail.records) {
         RecalculateRecord(z, detail.kind, i);
         t->ShowResults(static_cast<int>(i) + 1, static_cast<int>(i) + 1);
@@ -865,7 +865,7 @@ void TFvvod::recalculateAfter(unsigned what) {
     if (!whole[kind] || !inUse(kind)) continue;
     RecalculateList(z, kind);
     TZamerTable* t = tables_[kind];
-    t->SetRowCount(0);
+    t->SyncRows();
     t->ShowResults(1, t->RowCount() - 1);
   }
 }

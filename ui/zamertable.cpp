@@ -23,7 +23,7 @@
 #include "diagram/styles.h"
 #include "model/limits.h"
 #include "model/schemecodes.h"
-#include "ui/stagepanel.h"
+#include "ui/numberedit.h"
 #include "ui/ugraphprim.h"
 
 namespace {
@@ -254,19 +254,8 @@ void NormalizeAngle(float& angle) {
   angle = a;
 }
 
-QChar FilterCellKey(QChar key, ColumnRule rule) {
-  switch (key.unicode()) {
-    case u',': case u'/': case u'Б': case u'Ю': case u'б': case u'ю':
-      key = QLatin1Char('.');
-      break;
-    default:
-      break;
-  }
-  if ((key >= QLatin1Char('0') && key <= QLatin1Char('9')) || key == QLatin1Char('.') ||
-      key == QChar(8))
-    return key;
-  if (key == QLatin1Char('-') && rule != ColumnRule::NonNegative) return key;
-  return QChar();
+KeyFilter ColumnKeyFilter(ColumnRule rule) {
+  return rule == ColumnRule::NonNegative ? KeyFilter::Unsigned : KeyFilter::Signed;
 }
 
 void SetPriznakText(ZamerLists& lists, int kind, const QString& text) {
@@ -573,6 +562,20 @@ void TZamerCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
   const QRect r = option.rect;
   const QString text = m.PaintedText(col, row);
   QColor textColor = option.palette.color(QPalette::Text);
+  // "Призн." and "Вид" keep their colours as the current cell; a frame,
+  // navy outside and white inside, shows the keyboard's place on any
+  // background.
+  const bool focusFrame = (col == 1 || col == n - 2) && (option.state & QStyle::State_HasFocus);
+  auto drawFocusFrame = [&] {
+    if (!focusFrame) return;
+    p->save();
+    p->setBrush(Qt::NoBrush);
+    p->setPen(QPen(ToQColor(kNavy), 2));
+    p->drawRect(QRectF(r).adjusted(1, 1, -1, -1));
+    p->setPen(QPen(Qt::white, 1));
+    p->drawRect(QRectF(r).adjusted(2.5, 2.5, -2.5, -2.5));
+    p->restore();
+  };
 
   if (col == 0) {
     p->fillRect(r, option.palette.color(QPalette::Button));
@@ -597,6 +600,7 @@ void TZamerCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
       }
       p->restore();
     }
+    drawFocusFrame();
     return;
   } else if (option.state & (QStyle::State_Selected | QStyle::State_HasFocus)) {
     p->fillRect(r, ToQColor(kNavy));
@@ -604,7 +608,10 @@ void TZamerCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
   } else {
     p->fillRect(r, option.palette.color(QPalette::Base));
   }
-  if (text.isEmpty()) return;
+  if (text.isEmpty()) {
+    drawFocusFrame();
+    return;
+  }
   p->setPen(textColor);
   // A text wider than its column ends in "…" (its tooltip shows it whole);
   // the quantity columns grow to their widest number, so a number is never
@@ -612,6 +619,7 @@ void TZamerCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
   const QRect area = r.adjusted(4, 2, 0, 0);
   const QString shown = p->fontMetrics().elidedText(text, Qt::ElideRight, area.width());
   p->drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shown);
+  drawFocusFrame();
 }
 
 bool TZamerCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
@@ -644,6 +652,7 @@ QWidget* TZamerCellDelegate::createEditor(QWidget* parent, const QStyleOptionVie
   editorCol_ = index.column();
   editorRow_ = index.row() + 1;
   editorStart_ = index.data(Qt::EditRole).toString();
+  editorEntry_ = table_.OpeningEntry();
   // A quantity cell takes text as a number edit does: the shortcuts work,
   // typed keys pass the column's filter, and a pasted or dropped text is
   // taken whole as a number of the column or refused with the message of a
@@ -651,11 +660,10 @@ QWidget* TZamerCellDelegate::createEditor(QWidget* parent, const QStyleOptionVie
   if (editorCol_ >= 2 && editorCol_ <= table_.ColCount() - 3) {
     const ColumnMap* map = table_.TableModel().Map();
     const ZamerColumn* q = map ? map->Quantity(editorCol_) : nullptr;
-    const bool unsignedCell = q && q->rule == ColumnRule::NonNegative;
     TZamerTable* table = &table_;
     const int col = editorCol_, row = editorRow_;
-    InstallKeyFilter(le, unsignedCell ? KeyFilter::Unsigned : KeyFilter::Signed,
-                     table_.AppModel(), 0, [table, col, row](PasteFault fault, const QString& text) {
+    InstallKeyFilter(le, ColumnKeyFilter(q ? q->rule : ColumnRule::Signed), table_.AppModel(), 0,
+                     [table, col, row](PasteFault fault, const QString& text) {
                        table->Msg().error(CellFaultText(col, row, text, fault));
                      });
   }
@@ -692,24 +700,45 @@ bool TZamerCellDelegate::eventFilter(QObject* watched, QEvent* event) {
   auto* le = qobject_cast<QLineEdit*>(watched);
   if (le && event->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(event);
-    if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) &&
-        !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-      // Tab leaves the table instead of moving to the next cell.
-      const bool forward = k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier);
+    const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
+    // The editor closes and the value is stored at once (with the checks of
+    // leaving the cell), so that the cell, now painted from the record,
+    // shows what was typed; then the current cell moves.
+    auto storeAnd = [&](auto move) {
       Q_EMIT commitData(le);
       Q_EMIT closeEditor(le, QAbstractItemDelegate::NoHint);
-      table_.LeaveByTab(forward);
+      move();
       return true;
+    };
+    if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) &&
+        !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
+      // Tab goes to the next cell of the row, and out of the table from the
+      // last one; Shift+Tab back.
+      const bool forward = k->key() == Qt::Key_Tab && !(mods & Qt::ShiftModifier);
+      return storeAnd([&] { table_.TabMove(forward); });
     }
     if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && le == editor_ &&
-        !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-      // Enter ends the entry: the editor closes and the value is stored at
-      // once (with the checks of leaving the cell), so that the cell, now
-      // painted from the record, shows what was typed.
-      Q_EMIT commitData(le);
-      Q_EMIT closeEditor(le, QAbstractItemDelegate::NoHint);
-      table_.CommitPending();
-      return true;
+        !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
+      // Enter ends the entry and goes down a row (Shift+Enter up).
+      const int down = mods & Qt::ShiftModifier ? -1 : 1;
+      return storeAnd([&] { table_.StoreAndMove(0, down); });
+    }
+    if (le == editor_ && mods == Qt::NoModifier) {
+      // Up and Down store and move in any editor. Left and Right do so in
+      // an entry started by typing into a quantity cell; in an edit (F2,
+      // a click) and in the comment they move the caret.
+      const bool quantity = editorCol_ >= 2 && editorCol_ <= table_.ColCount() - 3;
+      switch (k->key()) {
+        case Qt::Key_Up: return storeAnd([&] { table_.StoreAndMove(0, -1); });
+        case Qt::Key_Down: return storeAnd([&] { table_.StoreAndMove(0, 1); });
+        case Qt::Key_Left:
+          if (editorEntry_ && quantity) return storeAnd([&] { table_.StoreAndMove(-1, 0); });
+          break;
+        case Qt::Key_Right:
+          if (editorEntry_ && quantity) return storeAnd([&] { table_.StoreAndMove(1, 0); });
+          break;
+        default: break;
+      }
     }
     if (k->key() == Qt::Key_Escape && le == editor_) {
       // Escape gives up the entry: the cell text is what it was when the
@@ -718,24 +747,8 @@ bool TZamerCellDelegate::eventFilter(QObject* watched, QEvent* event) {
       Q_EMIT closeEditor(le, QAbstractItemDelegate::RevertModelCache);
       return true;
     }
-    const QString t = k->text();
-    // Ctrl+A, Ctrl+C, Ctrl+V and the other shortcuts are the editor's own
-    // (with Alt as well the key may be AltGr and give a character).
-    const Qt::KeyboardModifiers mods = k->modifiers();
-    const bool shortcut =
-        (mods & (Qt::ControlModifier | Qt::MetaModifier)) && !(mods & Qt::AltModifier);
-    QChar ch;
-    if (k->key() == Qt::Key_Backspace) ch = QChar(8);
-    else if (!shortcut && t.size() == 1 && t[0].isPrint()) ch = t[0];
-    if (!ch.isNull()) {
-      const QChar f = table_.FilterKey(ch);
-      if (f.isNull()) return true;
-      if (f != ch) {
-        QKeyEvent replaced(QEvent::KeyPress, Qt::Key_Period, k->modifiers(), QString(f));
-        QCoreApplication::sendEvent(le, &replaced);
-        return true;
-      }
-    }
+    // Typed characters, pastes and drops pass the number edit's own key
+    // filter (InstallKeyFilter in createEditor).
   }
   return QStyledItemDelegate::eventFilter(watched, event);
 }
@@ -840,10 +853,7 @@ TZamerTable::~TZamerTable() {
   disconnect(qApp, &QApplication::focusChanged, this, &TZamerTable::focusChanged);
 }
 
-void TZamerTable::SetRowCount(int rows) {
-  // The list decides: a row beyond it would stand for a record that does
-  // not exist.
-  Q_UNUSED(rows);
+void TZamerTable::SyncRows() {
   tm_->SyncRows();
   // A reference row that went away with its record keeps no text.
   if (edit_.predTable == this && edit_.predRow >= RowCount()) edit_.predText.clear();
@@ -901,6 +911,10 @@ void TZamerTable::SetColumnWidths() {
 bool TZamerTable::selectable(int col, int row) const {
   const int n = ColCount();
   return row >= 1 && row < RowCount() && col >= 2 && col < n && col != n - 2;
+}
+
+bool TZamerTable::reachable(int col, int row) const {
+  return row >= 1 && row < RowCount() && col >= 1 && col < ColCount();
 }
 
 void TZamerTable::SetCurrentCell(int col, int row) {
@@ -1083,8 +1097,7 @@ bool TZamerTable::PasteBlock(const QString& text) {
         if (!q) return false;
         const QString number = NormalizePastedNumber(cell);
         if (!number.isEmpty()) {
-          const PastedNumber judged = JudgePastedNumber(
-              number, q->rule == ColumnRule::NonNegative ? KeyFilter::Unsigned : KeyFilter::Signed);
+          const PastedNumber judged = JudgePastedNumber(number, ColumnKeyFilter(q->rule));
           if (judged.fault != PasteFault::None) {
             messages_.error(CellFaultText(col, row, cell.trimmed(), judged.fault));
             return false;
@@ -1117,7 +1130,7 @@ bool TZamerTable::PasteBlock(const QString& text) {
     }
     Edit::SetRecords(model_, page_, std::move(changes), QStringLiteral("вставка блока"));
   }
-  SetRowCount(0);
+  SyncRows();
   // The pasted cells show the records: no text of theirs is an entry.
   for (std::size_t i = 0; i < block.size(); ++i)
     for (const Value& v : values[i])
@@ -1202,10 +1215,10 @@ bool TZamerTable::DeleteSelectedRows() {
 void TZamerTable::rowsChanged(int col, int row) {
   // The rows follow the list; the cell texts of the old places are of no
   // record any more.
-  SetRowCount(0);
+  SyncRows();
   ClearCellTexts();
   row = std::min(row, RowCount() - 1);
-  if (selectable(col, row)) {
+  if (reachable(col, row)) {
     selectionModel()->setCurrentIndex(tm_->index(row - 1, col), QItemSelectionModel::ClearAndSelect);
     edit_.predTable = this;
     edit_.predCol = col;
@@ -1268,10 +1281,15 @@ bool TZamerTable::CommitPending() {
 }
 
 bool TZamerTable::GridSelectCell(int col, int row) {
-  if (edit_.predTable && !edit_.predTable->CommitPending()) return false;
   const int n = ColCount();
-  if (col == 1 || col == n - 2) return false;
-  if (!selectable(col, row)) return false;
+  return selectCell(col, row, col != 1 && col != n - 2);
+}
+
+bool TZamerTable::KeySelectCell(int col, int row) { return selectCell(col, row, true); }
+
+bool TZamerTable::selectCell(int col, int row, bool allowed) {
+  if (edit_.predTable && !edit_.predTable->CommitPending()) return false;
+  if (!allowed || !reachable(col, row)) return false;
   edit_.predCol = col;
   edit_.predRow = row;
   edit_.predText = CellText(col, row);
@@ -1312,17 +1330,88 @@ void TZamerTable::focusChanged(QWidget*, QWidget*) {
   }
 }
 
-void TZamerTable::LeaveByTab(bool forward) { focusNextPrevChild(forward); }
+void TZamerTable::LeaveByTab(bool forward) { QTableView::focusNextPrevChild(forward); }
+
+bool TZamerTable::focusNextPrevChild(bool next) {
+  // Tab on the table itself (no editor open): as Tab in an editor.
+  if (hasFocus()) {
+    TabMove(next);
+    return true;
+  }
+  return QTableView::focusNextPrevChild(next);
+}
+
+void TZamerTable::TabMove(bool forward) {
+  const int col = CurrentCol(), row = CurrentRow();
+  if (col >= 0 && reachable(forward ? col + 1 : col - 1, row)) {
+    StoreAndMove(forward ? 1 : -1, 0);
+    return;
+  }
+  LeaveByTab(forward);
+}
+
+bool TZamerTable::StoreAndMove(int dCol, int dRow) {
+  const int col = CurrentCol(), row = CurrentRow();
+  if (col < 0 || row < 1) return false;
+  if (edit_.predTable && !edit_.predTable->CommitPending()) return false;
+  // The last row and the outer columns keep the cell: an Enter or an arrow
+  // never adds a record (Ctrl++ and the count dialog do).
+  const int c = std::clamp(col + dCol, 1, ColCount() - 1);
+  const int r = std::clamp(row + dRow, 1, std::max(1, RowCount() - 1));
+  if ((c != col || r != row) && KeySelectCell(c, r))
+    selectionModel()->setCurrentIndex(tm_->index(r - 1, c), QItemSelectionModel::ClearAndSelect);
+  return true;
+}
+
+QString TZamerTable::EditText(int col, int row) const {
+  const TZamer* z = tm_->Record(row);
+  if (!z) return QString();
+  const int n = ColCount();
+  if (col == n - 1) return z->Comment;
+  const ColumnMap* map = tm_->Map();
+  const ZamerColumn* q = map ? map->Quantity(col) : nullptr;
+  if (!q || (page_ == KindNagrATG && n == 11 && col == 9)) return QString();
+  const float* f = ZamerFieldPtr(*const_cast<TZamer*>(z), page_, q->field);
+  return f ? ParamText(*f) : QString();
+}
+
+bool TZamerTable::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+  const int col = index.column(), row = index.row() + 1;
+  const bool opens = index.isValid() && state() != EditingState && selectable(col, row) &&
+                     (trigger == AllEditTriggers || (editTriggers() & trigger));
+  // An edit (F2, a click on the current cell, a double click) starts from
+  // what the record holds: the cell text becomes its value written the way
+  // it reads back exactly, as the program's own text, so that an edit left
+  // unchanged stores nothing. A text typed and not stored yet stays. An
+  // entry started by typing replaces the text.
+  const bool pending = edit_.predTable == this && edit_.predCol == col &&
+                       edit_.predRow == row && CellText(col, row) != edit_.predText;
+  if (opens && trigger != AnyKeyPressed && !pending) SetCellText(col, row, EditText(col, row));
+  openingEntry_ = trigger == AnyKeyPressed;
+  const bool started = QTableView::edit(index, trigger, event);
+  openingEntry_ = false;
+  if (started && trigger == EditKeyPressed && event)
+    if (QLineEdit* le = delegate_->Editor()) {
+      // F2: the caret at the end of the text, as spreadsheets put it.
+      le->deselect();
+      le->end(false);
+    }
+  return started;
+}
+
+void TZamerTable::keyboardSearch(const QString&) {
+  // No search by typed letters: it would move the current cell past the
+  // select-cell rule (and the pending entry with it).
+}
 
 QChar TZamerTable::FilterKey(QChar key) {
   const int col = CurrentCol();
   const int n = ColCount();
   if (col < 2 || col > n - 3) return key;
+  if (key == QChar(8)) return key;  // Backspace edits the text as typing does
   const ColumnMap* map = tm_->Map();
   const ZamerColumn* q = map ? map->Quantity(col) : nullptr;
-  const QChar f = FilterCellKey(key, q ? q->rule : ColumnRule::Signed);
-  if (!f.isNull()) Edit::MarkModified(model_);
-  return f;
+  return FilterNumberChar(key, ColumnKeyFilter(q ? q->rule : ColumnRule::Signed));
 }
 
 void TZamerTable::keyPressEvent(QKeyEvent* event) {
@@ -1381,16 +1470,38 @@ void TZamerTable::keyPressEvent(QKeyEvent* event) {
       return;
     }
   }
-  const QString t = event->text();
-  if (t.size() == 1 && t[0].isPrint() && !(event->modifiers() & Qt::ControlModifier)) {
-    const QChar f = FilterKey(t[0]);
-    if (f.isNull()) {
+  // Enter goes down a row (Shift+Enter up), on "Вид" it opens the marker's
+  // dialog; Space on "Призн." steps the form, Shift+Space switches the
+  // point on or off, Space on "Вид" opens the dialog, as the mouse does.
+  const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+  const bool plain = !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+  const int row = cur.row() + 1;
+  const bool service = cur.isValid() && (col == 1 || col == ColCount() - 2);
+  if (state() != EditingState && plain && cur.isValid()) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+      if (col == ColCount() - 2) MarkerClick(row);
+      else StoreAndMove(0, mods & Qt::ShiftModifier ? -1 : 1);
       event->accept();
       return;
     }
-    if (f != t[0]) {
-      QKeyEvent replaced(QEvent::KeyPress, Qt::Key_Period, event->modifiers(), QString(f));
-      QTableView::keyPressEvent(&replaced);
+    if (event->key() == Qt::Key_Space && service) {
+      if (col == ColCount() - 2) MarkerClick(row);
+      else PriznakClick(row, mods & Qt::ShiftModifier ? Qt::RightButton : Qt::LeftButton);
+      event->accept();
+      return;
+    }
+  }
+  const QString t = event->text();
+  if (service && t.size() == 1 && t[0].isPrint()) {
+    // No text to type into "Призн." and "Вид".
+    event->accept();
+    return;
+  }
+  if (t.size() == 1 && t[0].isPrint() && !(event->modifiers() & Qt::ControlModifier)) {
+    // A key the column's filter drops opens no editor; the editor's own
+    // filter takes the others (a comma there becomes a point).
+    if (FilterKey(t[0]).isNull()) {
+      event->accept();
       return;
     }
   }
@@ -1400,9 +1511,12 @@ void TZamerTable::keyPressEvent(QKeyEvent* event) {
 QModelIndex TZamerTable::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
   const QModelIndex cur = currentIndex();
   if (action == MoveNext || action == MovePrevious) return cur;
-  const QModelIndex target = QTableView::moveCursor(action, modifiers);
+  QModelIndex target = QTableView::moveCursor(action, modifiers);
+  // "№" is no cell to stand on: Home goes to "Призн.".
+  if (target.isValid() && target.column() == 0) target = tm_->index(target.row(), 1);
   if (!target.isValid() || target == cur) return target;
-  if (!GridSelectCell(target.column(), target.row() + 1)) return cur;
+  // The keyboard reaches "Призн." and "Вид" too.
+  if (!KeySelectCell(target.column(), target.row() + 1)) return cur;
   return target;
 }
 

@@ -485,7 +485,7 @@ class TestUndo : public QObject {
       QStringList lines;
       InfoText(m, f.shell->diagramSettings(), lines);
       QVERIFY2(memo->toPlainText() == lines.join(QChar('\n')), after);
-      const QString diff = CheckDiffers(panel->Result(), RunProverka(m));
+      const QString diff = CheckDiffers(panel->Result(), RunCheck(m));
       QVERIFY2(diff.isEmpty(), qPrintable(QString::fromLatin1(after) + QStringLiteral(": ") + diff));
     };
     verify("start");
