@@ -349,9 +349,10 @@ void TFileCommands::RefreshAfterOpen(FileCaller caller, std::uint8_t old) {
   if (now == old) {
     w->ShowKsz();
     w->PadLists();
+    // The cleared mark makes the next show draw the scheme picture from
+    // white for the flags of the opened model.
     w->ClearShownMark();
     if (now == FlagATATG) {
-      w->ClearSchemePicture();
       w->RefillAtgSettings();
     } else {
       w->RefillLineSettings();
@@ -371,7 +372,6 @@ void TFileCommands::RefreshAfterOpen(FileCaller caller, std::uint8_t old) {
     if (windows_.closeInput) windows_.closeInput();
   }
   w->ShowKsz();
-  if (now == FlagATATG) w->ClearSchemePicture();
   const KeptSettings kept = keep();
   w->SetupElementPage();
   restore(kept);

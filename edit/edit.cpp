@@ -445,6 +445,44 @@ class SettingsCommand : public Command {
   bool relabel_;
 };
 
+// The element choice. The element not in the model (FlagAT, the lists with
+// their records, the list-wide settings) is held here: before the first run
+// nothing, after it the element it replaced, after an undo the chosen one as
+// it was then. Each way is a swap, so no record is copied or freed.
+class ElementCommand : public Command {
+ public:
+  ElementCommand(Editor& e, std::uint8_t flagAT)
+      : Command(e, Change::Element | Change::Lists | Change::Coefficients | Change::Scheme,
+                QStringLiteral("выбор элемента ") +
+                    (flagAT == FlagATATG ? QStringLiteral("АТГ") : QStringLiteral("ВЛ"))),
+        flagAT_(flagAT) {}
+
+ protected:
+  void apply(bool forward) override {
+    Model& m = model();
+    if (forward && !chosen_) {
+      // The first choice: the model keeps the list-wide settings (the new
+      // input window resets those the choice resets) and gets no lists.
+      chosen_ = true;
+      ZamerLists none;
+      ListSettings::Of(m.Zameri).ApplyTo(none);
+      held_ = std::move(m.Zameri);
+      m.Zameri = std::move(none);
+      heldFlagAT_ = m.FlagAT;
+      m.FlagAT = flagAT_;
+      return;
+    }
+    std::swap(m.Zameri, held_);
+    std::swap(m.FlagAT, heldFlagAT_);
+  }
+
+ private:
+  std::uint8_t flagAT_;
+  bool chosen_ = false;
+  ZamerLists held_;
+  std::uint8_t heldFlagAT_ = FlagATNone;
+};
+
 // Trajectories `index`.. of the list put in (`adding`) or taken out: the
 // ones not in the model are held here, whole, and handed back as they were.
 class TrajectoryListCommand : public Command {
@@ -739,13 +777,6 @@ void Editor::Reset() {
   follow();
 }
 
-void Editor::ForgetHistory() {
-  const bool modified = model_.FlagModified;
-  stack_->clear();
-  marked_ = modified;
-  follow();
-}
-
 void Editor::Notify(Changes what, bool replay, Detail detail) {
   // What the views do to their controls while they follow is no new edit.
   const bool outer = !following_;
@@ -1026,8 +1057,9 @@ void CommitListSettings(Model& model, const ListSettings& before, Changes what,
 }
 
 void ElementChosen(Model& model, std::uint8_t flagAT) {
-  model.FlagAT = flagAT;
-  Of(model).ForgetHistory();
+  Editor& e = Of(model);
+  if (e.Following()) return;
+  e.Push(new ElementCommand(e, flagAT));
 }
 
 Group::Group(Model& model, const QString& text) : editor_(Of(model)) {

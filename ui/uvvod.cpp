@@ -675,12 +675,6 @@ void TFvvod::ShowKsz() {
   edtKsz_->setText(ParamText(model_.Zameri.Ksz));
 }
 
-void TFvvod::ClearSchemePicture() {
-  // Nothing is left to clear: the one-time show, which every refresh that
-  // keeps an autotransformer window runs before the window is seen again,
-  // fills the picture white and draws it whole for the new flags.
-}
-
 void TFvvod::setFixed(QPushButton* button, bool down) {
   if (button->isChecked() == down) return;
   button->setChecked(down);

@@ -93,9 +93,6 @@ class TFvvod : public QMainWindow, public CalcEdits {
   // Refilling after the model was replaced (a results file was opened).
   // "К самоз. =" from Ksz.
   void ShowKsz();
-  // Kept for the refresh order; the one-time show that follows draws the
-  // scheme picture from white for the flags of the new model.
-  void ClearSchemePicture();
   // The autotransformer scheme picture (control "Image").
   TAtScheme* SchemePicture() const { return image_; }
   // Direction and load form radio buttons of the line page, fixed.

@@ -626,17 +626,29 @@ TZamerTable::TZamerTable(int page, Model& model, const DiagramSettings& settings
   connect(qApp, &QApplication::focusChanged, this, &TZamerTable::focusChanged);
   // What the cells paint changed: the quantity columns are fitted once the
   // event loop turns, however many cells changed.
-  connect(tm_, &QAbstractItemModel::dataChanged, this, [this] { scheduleFit(); });
-  connect(tm_, &QAbstractItemModel::rowsInserted, this, [this] { scheduleFit(); });
+  // Only the rows that changed are measured (the table model's rows are the
+  // table's rows after the heading).
+  connect(tm_, &QAbstractItemModel::dataChanged, this,
+          [this](const QModelIndex& a, const QModelIndex& b) { scheduleFit(a.row() + 1, b.row() + 1); });
+  connect(tm_, &QAbstractItemModel::rowsInserted, this,
+          [this](const QModelIndex&, int first, int last) { scheduleFit(first + 1, last + 1); });
 }
 
-void TZamerTable::scheduleFit() {
-  if (fitPending_) return;
+void TZamerTable::scheduleFit(int first, int last) {
+  if (fitPending_) {
+    fitFirst_ = std::min(fitFirst_, first);
+    fitLast_ = std::max(fitLast_, last);
+    return;
+  }
   fitPending_ = true;
-  QTimer::singleShot(0, this, [this] { FitColumns(); });
+  fitFirst_ = first;
+  fitLast_ = last;
+  QTimer::singleShot(0, this, [this] { fitRows(fitFirst_, fitLast_); });
 }
 
-void TZamerTable::FitColumns() {
+void TZamerTable::FitColumns() { fitRows(1, std::numeric_limits<int>::max()); }
+
+void TZamerTable::fitRows(int first, int last) {
   fitPending_ = false;
   const QFontMetrics fm = fontMetrics();
   const int n = ColCount();
@@ -657,7 +669,7 @@ void TZamerTable::FitColumns() {
   };
   for (int c = 2; c <= n - 3; ++c) {
     int widest = 0;
-    for (int row = 1; row < RowCount(); ++row) {
+    for (int row = std::max(first, 1), end = std::min(last, RowCount() - 1); row <= end; ++row) {
       const QString t = tm_->PaintedText(c, row);
       if (!t.isEmpty()) widest = std::max(widest, width(t));
     }
@@ -690,7 +702,7 @@ void TZamerTable::SetCellText(int col, int row, const QString& text) {
   if (QLineEdit* le = delegate_->Editor();
       le && delegate_->EditorCol() == col && delegate_->EditorRow() == row && le->text() != text)
     le->setText(text);
-  scheduleFit();
+  scheduleFit(row, row);
   viewport()->update();
 }
 

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <limits>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -331,7 +332,10 @@ class TZamerTable : public QTableView {
   void rejected(const QString& text);
   void recomputeFlagSum();
   QString cellTextForCommit(int col, int row) const;
-  void scheduleFit();
+  // The rows `first` to `last` (table rows) are fitted once the event loop
+  // turns, with those asked for before.
+  void scheduleFit(int first = 1, int last = std::numeric_limits<int>::max());
+  void fitRows(int first, int last);
   // After rows were put in or taken out: the grid follows, the current cell
   // goes to (col, row) or the last row.
   void rowsChanged(int col, int row);
@@ -349,6 +353,7 @@ class TZamerTable : public QTableView {
   bool committing_ = false;
   bool pressOnCurrent_ = false;  // the left button went down on the current cell
   bool fitPending_ = false;      // FitColumns is posted
+  int fitFirst_ = 0, fitLast_ = -1;  // the rows it fits
   bool openingEntry_ = false;    // an editor is being opened by a typed key
 };
 
