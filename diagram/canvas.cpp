@@ -193,14 +193,18 @@ struct OvalStroke {
   };
   std::vector<Span> spans;
   int phase = 0;
-  // The spans' first pixels as offsets from the box's corner in an image
-  // of `stride` pixels a row, made for the first image drawn on.
+  // Every pixel of the spans as its offset from the box's corner in an
+  // image of `stride` pixels a row, made for the first image drawn on: the
+  // pixels of one outline all take the pen's colour, so they are written
+  // one by one in any order, without a branch on the spans' lengths (most
+  // are a pixel or two long, and their ends are hard to predict).
   mutable qsizetype stride = 0;
-  mutable std::vector<qsizetype> offsets;
-  const std::vector<qsizetype>& OffsetsFor(qsizetype s) const {
-    if (stride != s || offsets.size() != spans.size()) {
-      offsets.resize(spans.size());
-      for (std::size_t i = 0; i < spans.size(); ++i) offsets[i] = spans[i].y * s + spans[i].x;
+  mutable std::vector<std::int32_t> offsets;
+  const std::vector<std::int32_t>& OffsetsFor(qsizetype s) const {
+    if (stride != s || offsets.empty()) {
+      offsets.clear();
+      for (const Span& sp : spans)
+        for (int k = 0; k < sp.len; ++k) offsets.push_back(std::int32_t(sp.y * s + sp.x + k));
       stride = s;
     }
     return offsets;
@@ -618,16 +622,10 @@ struct PainterCanvas::Direct {
       const int sl = int(l), st = int(t);
       const quint32 c = penRgb;
       quint32* base = row(st) + sl;
-      const std::vector<qsizetype>& off = f.OffsetsFor(bpl / 4);
-      const std::size_t count = f.spans.size();
-      for (std::size_t i = 0; i < count; ++i) {
-        quint32* q = base + off[i];
-        const int len = f.spans[i].len;
-        if (len == 1)
-          *q = c;
-        else
-          std::fill_n(q, len, c);
-      }
+      const std::vector<std::int32_t>& off = f.OffsetsFor(bpl / 4);
+      const std::int32_t* o = off.data();
+      const std::size_t count = off.size();
+      for (std::size_t i = 0; i < count; ++i) base[o[i]] = c;
       if (dash) dashPos = f.phase;
       return;
     }
