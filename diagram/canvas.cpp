@@ -121,6 +121,31 @@ std::vector<QPointF> LargeEllipsePath(double cx, double cy, double rx, double ry
   return path;
 }
 
+// A small direct-mapped table in front of a cache of figures by key: the
+// same few sizes come again and again, and a slot is found quicker than a
+// node of the map. The map's nodes stay in place until it is cleared, and
+// the table is cleared with it.
+template <class T>
+struct RecentFigures {
+  struct Slot {
+    quint64 key = ~0ull;
+    const T* value = nullptr;
+  };
+  std::array<Slot, 256> slots{};
+  Slot& slot(quint64 key) { return slots[std::size_t((key * 0x9E3779B97F4A7C15ull) >> 56)]; }
+  const T* find(quint64 key) {
+    const Slot& s = slot(key);
+    return s.key == key ? s.value : nullptr;
+  }
+  const T& keep(quint64 key, const T& value) {
+    Slot& s = slot(key);
+    s.key = key;
+    s.value = &value;
+    return value;
+  }
+  void clear() { slots.fill(Slot{}); }
+};
+
 }  // namespace
 
 // The outline runs of the upper-left quarter of the ellipse that fills a
@@ -160,10 +185,15 @@ struct OvalFill {
 
 const OvalFill& SmallOvalFill(int w, int h) {
   thread_local std::unordered_map<quint64, OvalFill> cache;
+  thread_local RecentFigures<OvalFill> recent;
   const quint64 key = (quint64(quint32(w)) << 32) | quint32(h);
+  if (const OvalFill* r = recent.find(key)) return *r;
   auto it = cache.find(key);
-  if (it != cache.end()) return it->second;
-  if (cache.size() > 1024) cache.clear();
+  if (it != cache.end()) return recent.keep(key, it->second);
+  if (cache.size() > 1024) {
+    cache.clear();
+    recent.clear();
+  }
   const double cx = (w - 1) / 2.0, cy = (h - 1) / 2.0, rx = w / 2.0, ry = h / 2.0;
   OvalFill f;
   f.x0.assign(std::size_t(std::max(h, 0)), 0);
@@ -180,7 +210,7 @@ const OvalFill& SmallOvalFill(int w, int h) {
     f.x0[std::size_t(i)] = int(x0);
     f.x1[std::size_t(i)] = int(x1);
   }
-  return cache.emplace(key, std::move(f)).first->second;
+  return recent.keep(key, cache.emplace(key, std::move(f)).first->second);
 }
 
 // The outline pixels of the ellipse that fills a box of w × h pixels at the
@@ -213,14 +243,19 @@ struct OvalStroke {
 
 const OvalStroke& SmallOvalStroke(int w, int h, const DashPattern* dash, int phase) {
   thread_local std::unordered_map<quint64, OvalStroke> cache;
+  thread_local RecentFigures<OvalStroke> recent;
   int style = 0;
   for (std::uint8_t code = 1; code < 5; ++code)
     if (dash == &PatternFor(code)) style = code;
   const quint64 key = (quint64(quint32(w)) << 36) | (quint64(quint32(h)) << 12) |
                       (quint64(style) << 8) | quint64(quint32(phase) & 0xFF);
+  if (const OvalStroke* r = recent.find(key)) return *r;
   auto it = cache.find(key);
-  if (it != cache.end()) return it->second;
-  if (cache.size() > 512) cache.clear();
+  if (it != cache.end()) return recent.keep(key, it->second);
+  if (cache.size() > 512) {
+    cache.clear();
+    recent.clear();
+  }
   const OvalRuns& runs = SmallOvalRuns(w, h);
   const int n = int(runs.a.size());
   const int* a = runs.a.data();
@@ -242,7 +277,7 @@ const OvalStroke& SmallOvalStroke(int w, int h, const DashPattern* dash, int pha
         add(y, x2 - re, x2 - a[i]);
       }
     }
-    return cache.emplace(key, std::move(f)).first->second;
+    return recent.keep(key, cache.emplace(key, std::move(f)).first->second);
   }
   const bool* on = dash->on.data();
   const int* left = dash->left.data();
@@ -270,7 +305,7 @@ const OvalStroke& SmallOvalStroke(int w, int h, const DashPattern* dash, int pha
     if (!(midRow && i == ym)) walk(y2 - i, x2 - (midCol ? std::min(e[i], m - 1) : e[i]), x2 - a[i], false);
   for (int i = n; i-- > 0;) walk(i, x2 - (midCol ? std::min(e[i], m - 1) : e[i]), x2 - a[i], true);
   f.phase = k;
-  return cache.emplace(key, std::move(f)).first->second;
+  return recent.keep(key, cache.emplace(key, std::move(f)).first->second);
 }
 
 // Writes thin lines and simple fills straight into the pixels of a 32-bit
