@@ -5,6 +5,7 @@
 #include "diagram/trajectories.h"
 #include "diagram/zameri.h"
 #include "model/model.h"
+#include "model/stagefields.h"
 
 namespace {
 
@@ -18,18 +19,6 @@ QString DirText(std::uint8_t napr) {
     case NaprNonDir: return QStringLiteral("ненапр.");
     default: return QStringLiteral("направленность ") + QString::number(napr);
   }
-}
-
-QString OhmOrPercent(int unit) {
-  return unit == SmeshOhm ? QStringLiteral("ОМ/Ф") : QStringLiteral("%");
-}
-
-// "b1, % =", "b1, ОМ/Ф =" or "b1 =" by the unit of b.
-QString BLabel(int n, int unit) {
-  const QString b = QStringLiteral("b") + QString::number(n);
-  if (unit == SmeshPercent) return b + QStringLiteral(", % =");
-  if (unit == SmeshOhm) return b + QStringLiteral(", ОМ/Ф =");
-  return b + QStringLiteral(" =");
 }
 
 void Setting(QStringList& lines, const QString& label, float v) {
@@ -77,52 +66,18 @@ void InfoZashiti(const Model& model, QStringList& lines) {
       head += QStringLiteral(": ") + ShablonZashitaName(kind) + QStringLiteral(", ") +
               DirText(st->Napr);
       lines << head;
-      switch (kind) {
-        case KindEllipse: {
-          const auto& e = static_cast<const TShablonEllipse&>(*st);
-          const QString u = OhmOrPercent(model.SmeshEllipse);
-          Setting(lines, QStringLiteral("Z уст., ОМ/Ф ="), e.Zust);
-          Setting(lines, QStringLiteral("Смещ. в 1 кв., ") + u + QStringLiteral(" ="), e.Sm1);
-          Setting(lines, QStringLiteral("Смещ. в 3 кв., ") + u + QStringLiteral(" ="), e.Sm3);
-          Setting(lines, QStringLiteral("Kсж.эл. ="), e.Ksg);
-          break;
-        }
-        case KindPDE: {
-          const auto& p = static_cast<const TShablonPDE&>(*st);
-          const QString u = OhmOrPercent(model.SmeshPDE);
-          Setting(lines, QStringLiteral("Z уст., ОМ/Ф ="), p.Zust);
-          Setting(lines, QStringLiteral("Смещ. в 1,2 кв., ") + u + QStringLiteral(" ="), p.Sm12);
-          Setting(lines, QStringLiteral("Смещ. в 3,4 кв., ") + u + QStringLiteral(" ="), p.Sm34);
-          const float b[4] = {p.b1, p.b2, p.b3, p.b4};
-          for (int k = 0; k < 4; ++k) Setting(lines, BLabel(k + 1, model.SmeshPDEb), b[k]);
-          Setting(lines, QStringLiteral("Fb2b1, град. ="), p.Fb2b1);
-          Setting(lines, QStringLiteral("Fb3b4, град. ="), p.Fb3b4);
-          break;
-        }
-        case KindMicro: {
-          const auto& m = static_cast<const TShablonMicro&>(*st);
-          const QString u = OhmOrPercent(model.SmeshMicro);
-          Setting(lines, QStringLiteral("R, ОМ/Ф ="), m.R);
-          Setting(lines, QStringLiteral("X, ОМ/Ф ="), m.X);
-          Setting(lines, QStringLiteral("Rн, ОМ/Ф ="), m.RL);
-          Setting(lines, QStringLiteral("Хсм. в 1,2 кв., ") + u + QStringLiteral(" ="), m.Xsm12);
-          Setting(lines, QStringLiteral("Хсм. в 3,4 кв., ") + u + QStringLiteral(" ="), m.Xsm34);
-          Setting(lines, QStringLiteral("F1, град. ="), m.F1);
-          Setting(lines, QStringLiteral("F2, град. ="), m.F2);
-          Setting(lines, QStringLiteral("F3, град. ="), m.F3);
-          Setting(lines, QStringLiteral("F4, град. ="), m.F4);
-          Setting(lines, QStringLiteral("Fн, град. ="), m.FL);
-          break;
-        }
-        default: break;
-      }
-      // A copy that cannot be drawn carries the same mark on its line.
+      // The template's settings, then the coefficients; a copy that cannot
+      // be drawn carries the same mark on the line of its coefficient.
       const bool noRassh = st->Valid && !st->ValidRassh && st->Krassh > 1.00005f;
       const bool noSgat = st->Valid && !st->ValidSgat && st->Ksgat > 1.00005f;
-      Setting(lines, (noRassh ? NotBuiltMark() : QString()) + QStringLiteral("K отст. (расшир.) ="),
-              st->Krassh);
-      Setting(lines, (noSgat ? NotBuiltMark() : QString()) + QStringLiteral("K чувств. (сжат.) ="),
-              st->Ksgat);
+      for (const StageField* f : StageShownFields(st->Kind() == kind ? kind : 0)) {
+        const bool mark =
+            (f->role == StageRole::Rassh && noRassh) || (f->role == StageRole::Sgat && noSgat);
+        Setting(lines,
+                (mark ? NotBuiltMark() : QString()) +
+                    StageFieldCaption(*f, StageFieldUnitSetting(*f, kind, model)),
+                f->get(*st));
+      }
       if (!st->Comment.isEmpty())
         lines << QStringLiteral("      Комментарий: ") + st->Comment;
     }

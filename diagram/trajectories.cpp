@@ -89,22 +89,46 @@ void RisTrajectories(const RisContext& ctx, const Model& model, const DiagramSet
   c.SetBrush(savedBrush);
 }
 
+namespace {
+
+const QString kInfoHeading = QStringLiteral("     ТРАЕКТОРИИ");
+
+// The lines of one trajectory, ending with a blank one.
+void InfoTrajectory(const Trajectory& t, QStringList& lines) {
+  lines << t.Name;
+  lines << QStringLiteral("  %1, %2").arg(t.Station, t.Device);
+  lines << QStringLiteral("  петля %1, каналы %2%3, %4")
+               .arg(t.Loop, t.Channels.join(QStringLiteral(", ")),
+                    t.Loop.endsWith(QLatin1Char('N'))
+                        ? QStringLiteral(", k0 = %1∠%2°").arg(FormatGeneral(t.K0Magnitude, 4), FormatGeneral(t.K0AngleDeg, 4))
+                        : QString(),
+                    t.Primary ? QStringLiteral("первичные Ом") : QStringLiteral("вторичные Ом"));
+  if (!t.Points.empty())
+    lines << QStringLiteral("  точек: %1, %2 … %3 мс")
+                 .arg(t.Points.size())
+                 .arg(FormatGeneral(t.Points.front().TimeMs, 6), FormatGeneral(t.Points.back().TimeMs, 6));
+  lines << QString();
+}
+
+}  // namespace
+
 void InfoTrajectories(const Model& model, QStringList& lines) {
   if (model.Trajectories.empty()) return;
-  lines << QString() << QStringLiteral("     ТРАЕКТОРИИ") << QString();
-  for (const Trajectory& t : model.Trajectories) {
-    lines << t.Name;
-    lines << QStringLiteral("  %1, %2").arg(t.Station, t.Device);
-    lines << QStringLiteral("  петля %1, каналы %2%3, %4")
-                 .arg(t.Loop, t.Channels.join(QStringLiteral(", ")),
-                      t.Loop.endsWith(QLatin1Char('N'))
-                          ? QStringLiteral(", k0 = %1∠%2°").arg(FormatGeneral(t.K0Magnitude, 4), FormatGeneral(t.K0AngleDeg, 4))
-                          : QString(),
-                      t.Primary ? QStringLiteral("первичные Ом") : QStringLiteral("вторичные Ом"));
-    if (!t.Points.empty())
-      lines << QStringLiteral("  точек: %1, %2 … %3 мс")
-                   .arg(t.Points.size())
-                   .arg(FormatGeneral(t.Points.front().TimeMs, 6), FormatGeneral(t.Points.back().TimeMs, 6));
-    lines << QString();
+  lines << QString() << kInfoHeading << QString();
+  for (const Trajectory& t : model.Trajectories) InfoTrajectory(t, lines);
+}
+
+int TrajectoryAtInfoLine(const Model& model, const QStringList& lines, int line) {
+  const int heading = int(lines.lastIndexOf(kInfoHeading));
+  if (heading < 0 || line <= heading + 1) return -1;
+  int start = heading + 2;
+  QStringList one;
+  for (std::size_t i = 0; i < model.Trajectories.size(); ++i) {
+    one.clear();
+    InfoTrajectory(model.Trajectories[i], one);
+    // the block of its lines, the blank one after them left out
+    if (line < start + int(one.size()) - 1) return line >= start ? int(i) : -1;
+    start += int(one.size());
   }
+  return -1;
 }

@@ -20,3 +20,8 @@ std::vector<std::size_t> TrajectoryLabelPoints(const std::vector<float>& timesMs
 // The lines of the source-data text for the trajectories: a heading and
 // the name, source and time span of each; nothing without trajectories.
 void InfoTrajectories(const Model& model, QStringList& lines);
+
+// The trajectory whose lines in the source-data text `lines` (as
+// InfoTrajectories wrote them for `model`) include line `line`; -1 for a
+// line of none.
+int TrajectoryAtInfoLine(const Model& model, const QStringList& lines, int line);

@@ -445,6 +445,63 @@ class SettingsCommand : public Command {
   bool relabel_;
 };
 
+// Trajectories `index`.. of the list put in (`adding`) or taken out: the
+// ones not in the model are held here, whole, and handed back as they were.
+class TrajectoryListCommand : public Command {
+ public:
+  TrajectoryListCommand(Editor& e, bool adding, std::size_t index, std::size_t count,
+                        std::vector<Trajectory> held, const QString& text)
+      : Command(e, Change::Trajectories, text), adding_(adding), index_(index), count_(count),
+        held_(std::move(held)) {}
+
+ protected:
+  void apply(bool forward) override {
+    std::vector<Trajectory>& list = model().Trajectories;
+    const auto at = list.begin() + static_cast<std::ptrdiff_t>(index_);
+    if (forward == adding_) {
+      if (index_ > list.size() || held_.size() != count_) return;
+      list.insert(at, std::make_move_iterator(held_.begin()), std::make_move_iterator(held_.end()));
+      held_.clear();
+    } else {
+      if (index_ + count_ > list.size()) return;
+      held_.assign(std::make_move_iterator(at), std::make_move_iterator(at + static_cast<std::ptrdiff_t>(count_)));
+      list.erase(at, at + static_cast<std::ptrdiff_t>(count_));
+    }
+  }
+
+ private:
+  bool adding_;
+  std::size_t index_, count_;
+  std::vector<Trajectory> held_;
+};
+
+// The line style, width and colour of one trajectory.
+struct TrajectoryStyle {
+  int style = 0, width = 1, color = 0;
+  bool operator==(const TrajectoryStyle&) const = default;
+};
+
+class TrajectoryStyleCommand : public Command {
+ public:
+  TrajectoryStyleCommand(Editor& e, std::size_t index, TrajectoryStyle before, TrajectoryStyle after)
+      : Command(e, Change::Trajectories, QStringLiteral("стиль траектории %1").arg(index + 1)),
+        index_(index), before_(before), after_(after) {}
+
+ protected:
+  void apply(bool forward) override {
+    if (index_ >= model().Trajectories.size()) return;
+    Trajectory& t = model().Trajectories[index_];
+    const TrajectoryStyle& s = forward ? after_ : before_;
+    t.Style = s.style;
+    t.Width = s.width;
+    t.Color = s.color;
+  }
+
+ private:
+  std::size_t index_;
+  TrajectoryStyle before_, after_;
+};
+
 }  // namespace
 
 // ---- Values -----------------------------------------------------------------------
@@ -902,6 +959,33 @@ bool RemoveRecords(Model& model, int kind, std::vector<std::size_t> indices) {
   Editor& e = Of(model);
   e.Push(new RowsCommand(e, kind, std::move(indices), false,
                          QStringLiteral("удаление строк")));
+  return true;
+}
+
+bool AddTrajectories(Model& model, std::vector<Trajectory> added) {
+  if (Of(model).Following() || added.empty()) return false;
+  Editor& e = Of(model);
+  const std::size_t count = added.size();
+  e.Push(new TrajectoryListCommand(e, true, model.Trajectories.size(), count, std::move(added),
+                                   QStringLiteral("импорт осциллограммы")));
+  return true;
+}
+
+bool RemoveTrajectory(Model& model, std::size_t index) {
+  if (Of(model).Following() || index >= model.Trajectories.size()) return false;
+  Editor& e = Of(model);
+  e.Push(new TrajectoryListCommand(e, false, index, 1, {},
+                                   QStringLiteral("удаление траектории %1").arg(index + 1)));
+  return true;
+}
+
+bool SetTrajectoryStyle(Model& model, std::size_t index, int style, int width, int color) {
+  if (Of(model).Following() || index >= model.Trajectories.size()) return false;
+  const Trajectory& t = model.Trajectories[index];
+  const TrajectoryStyle before{t.Style, t.Width, t.Color}, after{style, width, color};
+  if (before == after) return false;
+  Editor& e = Of(model);
+  e.Push(new TrajectoryStyleCommand(e, index, before, after));
   return true;
 }
 

@@ -46,6 +46,7 @@ enum class Change : unsigned {
   Lists = 8,         // measurement records and record counts
   Coefficients = 16, // Кт, Xв, Хс, К самоз., K зам., circle samples
   Scheme = 32,       // load side and form, direction, scheme, FlagSum
+  Trajectories = 64, // trajectories of recordings: added, removed, restyled
 };
 Q_DECLARE_FLAGS(Changes, Change)
 
@@ -225,6 +226,14 @@ bool InsertRecord(Model& model, int kind, std::size_t index);
 // The records at `indices` taken out of the list `kind` (kept by the
 // command); the records after them move up.
 bool RemoveRecords(Model& model, int kind, std::vector<std::size_t> indices);
+// Trajectories of recordings. `added` appended to the model's list as one
+// step (an import); false for none.
+bool AddTrajectories(Model& model, std::vector<Trajectory> added);
+// Trajectory `index` taken out of the list (kept by the command, handed back
+// whole on undo); the ones after it move up.
+bool RemoveTrajectory(Model& model, std::size_t index);
+// The drawing style of trajectory `index`: the line code, width and colour.
+bool SetTrajectoryStyle(Model& model, std::size_t index, int style, int width, int color);
 // The list-wide settings become `after`; `what` tells the views what to
 // refresh and names the step. A change of the load form relabels the load
 // records given by measured quantities.

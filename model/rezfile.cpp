@@ -208,38 +208,10 @@ void WriteStage(JsonWriter& w, const StupenEntry& e) {
   w.key("kind").text(e.KindCode);
   w.key("Name").text(s.Name);
   w.key("Napr").integer(s.Napr);
-  w.key("Ksgat").real(s.Ksgat);
-  w.key("Krassh").real(s.Krassh);
-  if (const auto* t = dynamic_cast<const TShablonEllipse*>(&s)) {
-    w.key("Fmch").real(t->Fmch);
-    w.key("Zust").real(t->Zust);
-    w.key("Sm1").real(t->Sm1);
-    w.key("Sm3").real(t->Sm3);
-    w.key("Ksg").real(t->Ksg);
-  } else if (const auto* t = dynamic_cast<const TShablonPDE*>(&s)) {
-    w.key("Fmch").real(t->Fmch);
-    w.key("Zust").real(t->Zust);
-    w.key("Sm12").real(t->Sm12);
-    w.key("Sm34").real(t->Sm34);
-    w.key("b1").real(t->b1);
-    w.key("b2").real(t->b2);
-    w.key("b3").real(t->b3);
-    w.key("b4").real(t->b4);
-    w.key("Fb2b1").real(t->Fb2b1);
-    w.key("Fb3b4").real(t->Fb3b4);
-  } else if (const auto* t = dynamic_cast<const TShablonMicro*>(&s)) {
-    w.key("Fmch").real(t->Fmch);
-    w.key("X").real(t->X);
-    w.key("R").real(t->R);
-    w.key("RL").real(t->RL);
-    w.key("F1").real(t->F1);
-    w.key("F2").real(t->F2);
-    w.key("F3").real(t->F3);
-    w.key("F4").real(t->F4);
-    w.key("FL").real(t->FL);
-    w.key("Xsm12").real(t->Xsm12);
-    w.key("Xsm34").real(t->Xsm34);
-  }
+  // The coefficients, then the copy of F м. ч. and the template's own.
+  for (const StageField& f : StageCommonFields()) w.key(f.key).real(f.get(s));
+  if (const StageTemplate* t = StageTemplateOf(s.Kind()))
+    for (const StageField& f : t->fields) w.key(f.key).real(f.get(s));
   WriteStyle(w, "MainStyle", s.MainStyle);
   WriteStyle(w, "RasshStyle", s.RasshStyle);
   WriteStyle(w, "SgatStyle", s.SgatStyle);
@@ -783,18 +755,21 @@ bool ReadStyle(Reader& r, const QJsonObject& parent, const char* name, GraphPrim
 }
 
 bool ReadBaseStage(Reader& r, const QJsonObject& o, TBaseStupenData& s) {
-  return r.text(o, "Name", s.Name, MaxStageNameLength) && r.code(o, "Napr", {NaprForward, NaprReverse, NaprNonDir}, s.Napr) &&
-         r.real(o, "Ksgat", s.Ksgat) && r.real(o, "Krassh", s.Krassh) &&
-         ReadStyle(r, o, "MainStyle", s.MainStyle) && ReadStyle(r, o, "RasshStyle", s.RasshStyle) &&
+  if (!r.text(o, "Name", s.Name, MaxStageNameLength) || !r.code(o, "Napr", {NaprForward, NaprReverse, NaprNonDir}, s.Napr))
+    return false;
+  // The coefficients; the copy of F м. ч. is read with the template's values.
+  for (const StageField& f : StageCommonFields())
+    if (f.role != StageRole::Fmch && !r.real(o, f.key, f.value(s))) return false;
+  return ReadStyle(r, o, "MainStyle", s.MainStyle) && ReadStyle(r, o, "RasshStyle", s.RasshStyle) &&
          ReadStyle(r, o, "SgatStyle", s.SgatStyle) && r.text(o, "Comment", s.Comment, MaxStageCommentLength);
 }
 
 // The value a stage field has in the panel after the panel showed it and
 // read it back, checked by the panel's rule; `effective` is that value (the
 // rule's blank value for a field the panel shows blank).
-bool CheckStageValue(Reader& r, const StageValueRule& rule, float value, float& effective) {
-  const Reader::Scope s = r.key(rule.field);
-  const QString label = QString::fromUtf8(rule.label);
+bool CheckStageValue(Reader& r, const StageField& field, float value, float& effective) {
+  const Reader::Scope s = r.key(field.key);
+  const QString label = QString::fromUtf8(field.label);
   float shown = value;
   bool blank = false;
   if (!StageShownValue(value, shown, blank)) {
@@ -802,14 +777,14 @@ bool CheckStageValue(Reader& r, const StageValueRule& rule, float value, float& 
     return false;
   }
   if (blank) {
-    effective = rule.blank;
+    effective = field.blank;
     return true;
   }
-  if (!StageValueAccepted(rule, shown)) {
-    r.fail(rule.check == StageCheck::NonNegative
+  if (!StageValueAccepted(field, shown)) {
+    r.fail(field.check == StageCheck::NonNegative
                ? QStringLiteral("величина \"%1\" не может быть отрицательной").arg(label)
                : QStringLiteral("величина \"%1\" может принимать значения в диапазоне %2..%3")
-                     .arg(label, FormatGeneral(rule.min, 6), FormatGeneral(rule.max, 6)));
+                     .arg(label, FormatGeneral(field.min, 6), FormatGeneral(field.max, 6)));
     return false;
   }
   effective = shown;
@@ -820,27 +795,28 @@ bool CheckStageValue(Reader& r, const StageValueRule& rule, float value, float& 
 // to read back is refused here, with the field and the panel's label.
 // `units` are the file's unit settings of the offsets.
 bool CheckStageValues(Reader& r, TBaseStupenData& s, int kind, const RezData& units) {
-  const StageRules* rules = RulesOfKind(kind);
-  if (!rules || s.Kind() != kind) return true;
+  const StageTemplate* t = StageTemplateOf(kind);
+  if (!t || s.Kind() != kind) return true;
   float effective = 0;
-  if (!CheckStageValue(r, FmchRule(), FmchRule().value(s), effective)) return false;
-  std::array<float, 8> before{};
-  for (std::size_t i = 0; i < rules->before.size() && i < before.size(); ++i)
-    if (!CheckStageValue(r, rules->before[i], rules->before[i].value(s), before[i])) return false;
-  const StageOffsetRule& o = rules->offsets;
-  auto at = [&](const StageValueRule* rule) { return before[std::size_t(rule - rules->before.data())]; };
+  const StageField& fmch = StageFmchField();
+  if (!CheckStageValue(r, fmch, fmch.get(s), effective)) return false;
+  // The offsets and their base as the panel holds them after its read-back.
+  float a = 0, b = 0, base = 0;
   const int unit = kind == KindEllipse ? units.SmeshEllipse : kind == KindPDE ? units.SmeshPDE : units.SmeshMicro;
-  bool second = false;
-  const OffsetFault fault = CheckStageOffsets(kind, at(o.a), at(o.b), at(o.base), unit, &second);
-  if (fault != OffsetFault::None) {
-    const Reader::Scope sf = r.key(second ? o.b->field : o.a->field);
-    r.fail(OffsetFaultText(kind, fault));
-    return false;
+  for (const StageField* f : StageReadFields(kind)) {
+    if (!CheckStageValue(r, *f, f->get(s), effective)) return false;
+    if (f->role == StageRole::OffsetA) a = effective;
+    if (f->role == StageRole::OffsetBase) base = effective;
+    if (f->role != StageRole::OffsetB) continue;
+    b = effective;
+    bool second = false;
+    const OffsetFault fault = CheckStageOffsets(kind, a, b, base, unit, &second);
+    if (fault != OffsetFault::None) {
+      const Reader::Scope sf = r.key(StageFieldOfRole(kind, second ? StageRole::OffsetB : StageRole::OffsetA)->key);
+      r.fail(OffsetFaultText(kind, fault));
+      return false;
+    }
   }
-  for (const StageValueRule& rule : rules->after)
-    if (!CheckStageValue(r, rule, rule.value(s), effective)) return false;
-  for (const StageValueRule& rule : CommonStageRules())
-    if (!CheckStageValue(r, rule, rule.value(s), effective)) return false;
   return true;
 }
 
@@ -855,22 +831,9 @@ std::unique_ptr<TBaseStupenData> ReadStage(Reader& r, const QJsonObject& o, QStr
   }
   std::unique_ptr<TBaseStupenData> stage = NewShablon(kind);
   if (!ReadBaseStage(r, o, *stage)) return nullptr;
-  bool ok = false;
-  if (auto* e = dynamic_cast<TShablonEllipse*>(stage.get())) {
-    ok = r.real(o, "Fmch", e->Fmch) && r.real(o, "Zust", e->Zust) && r.real(o, "Sm1", e->Sm1) &&
-         r.real(o, "Sm3", e->Sm3) && r.real(o, "Ksg", e->Ksg);
-  } else if (auto* p = dynamic_cast<TShablonPDE*>(stage.get())) {
-    ok = r.real(o, "Fmch", p->Fmch) && r.real(o, "Zust", p->Zust) && r.real(o, "Sm12", p->Sm12) &&
-         r.real(o, "Sm34", p->Sm34) && r.real(o, "b1", p->b1) && r.real(o, "b2", p->b2) &&
-         r.real(o, "b3", p->b3) && r.real(o, "b4", p->b4) && r.real(o, "Fb2b1", p->Fb2b1) &&
-         r.real(o, "Fb3b4", p->Fb3b4);
-  } else if (auto* m = dynamic_cast<TShablonMicro*>(stage.get())) {
-    ok = r.real(o, "Fmch", m->Fmch) && r.real(o, "X", m->X) && r.real(o, "R", m->R) &&
-         r.real(o, "RL", m->RL) && r.real(o, "F1", m->F1) && r.real(o, "F2", m->F2) &&
-         r.real(o, "F3", m->F3) && r.real(o, "F4", m->F4) && r.real(o, "FL", m->FL) &&
-         r.real(o, "Xsm12", m->Xsm12) && r.real(o, "Xsm34", m->Xsm34);
-  }
-  if (!ok) return nullptr;
+  if (!r.real(o, StageFmchField().key, StageFmchField().value(*stage))) return nullptr;
+  for (const StageField& f : StageTemplateOf(kind)->fields)
+    if (!r.real(o, f.key, f.value(*stage))) return nullptr;
   if (!StageNaprAllowed(kind, stage->Napr)) {
     const Reader::Scope s = r.key("Napr");
     r.fail(QStringLiteral("недопустимое значение %1 для ступени этого вида").arg(stage->Napr));
@@ -892,7 +855,7 @@ bool ReadProtections(Reader& r, const QJsonObject& root, const RezData& units, Z
     QJsonArray stages;
     float fmch = 0;
     if (!r.text(o, "Name", z->Name, MaxProtectionNameLength) || !r.real(o, "Fmch", z->Fmch) ||
-        !CheckStageValue(r, FmchRule(), z->Fmch, fmch) ||
+        !CheckStageValue(r, StageFmchField(), z->Fmch, fmch) ||
         !r.array(o, "stages", stages, MaxStagesPerProtection))
       return false;
     const Reader::Scope ss = r.key("stages");

@@ -32,8 +32,9 @@
 // is touched only by ApplyRezData, after everything was accepted. A file past
 // the limits of model/limits.h is refused, most of them before the text is
 // parsed, and so is a stage the stage panel could not read back (its value
-// rules are those of model/stagerules.h). docs/results-format.md describes
-// every key.
+// rules are those of model/stagerules.h). The keys of the stage settings
+// and their order are those of the field rows of model/stagefields.h.
+// docs/results-format.md describes every key.
 
 #include <QByteArray>
 #include <QString>

@@ -7,79 +7,6 @@
 
 namespace {
 
-template <class T, float T::*F>
-float& Field(TBaseStupenData& s) {
-  return static_cast<T&>(s).*F;
-}
-
-float& AnyFmch(TBaseStupenData& s) {
-  if (auto* e = dynamic_cast<TShablonEllipse*>(&s)) return e->Fmch;
-  if (auto* p = dynamic_cast<TShablonPDE*>(&s)) return p->Fmch;
-  return static_cast<TShablonMicro&>(s).Fmch;
-}
-
-float& Ksgat(TBaseStupenData& s) { return s.Ksgat; }
-float& Krassh(TBaseStupenData& s) { return s.Krassh; }
-
-constexpr StageCheck NN = StageCheck::NonNegative;
-constexpr StageCheck RG = StageCheck::Range;
-constexpr float Empty = EmptyValue;
-
-using E = TShablonEllipse;
-using P = TShablonPDE;
-using M = TShablonMicro;
-
-const StageValueRule kFmch{"Fmch", "EdtFmch", "F м. ч., град. =", RG, 0, 90, Empty, "", AnyFmch};
-
-const StageValueRule kEllipseBefore[] = {
-    {"Zust", "EdtZust", "Z уст., ОМ/Ф =", NN, 0, 0, Empty, "", Field<E, &E::Zust>},
-    {"Sm1", "EdtSm1", "Смещение в 1 кв.=", NN, 0, 0, 0, "0", Field<E, &E::Sm1>},
-    {"Sm3", "EdtSm3", "Смещение в 3 кв.=", NN, 0, 0, 0, "0", Field<E, &E::Sm3>},
-};
-const StageValueRule kEllipseAfter[] = {
-    {"Ksg", "EdtKsg", "Kсж.эл. =", RG, 0.01, 1, 1, "1", Field<E, &E::Ksg>},
-};
-
-const StageValueRule kPDEBefore[] = {
-    {"Zust", "EdtZust", "Z уст., ОМ/Ф =", NN, 0, 0, Empty, "", Field<P, &P::Zust>},
-    {"Sm12", "EdtSm12", "Смещение в 1,2 кв.=", NN, 0, 0, 0, "0", Field<P, &P::Sm12>},
-    {"Sm34", "EdtSm34", "Смещение в 3,4 кв.=", NN, 0, 0, 0, "0", Field<P, &P::Sm34>},
-};
-const StageValueRule kPDEAfter[] = {
-    {"b1", "Edtb1", "b1=", NN, 0, 0, Empty, "", Field<P, &P::b1>},
-    {"b2", "Edtb2", "b2=", NN, 0, 0, Empty, "", Field<P, &P::b2>},
-    {"b3", "Edtb3", "b3=", NN, 0, 0, Empty, "", Field<P, &P::b3>},
-    {"b4", "Edtb4", "b4=", NN, 0, 0, Empty, "", Field<P, &P::b4>},
-    {"Fb2b1", "EdtFb2b1", "Fb2b1, град. =", RG, -89, 0, 0, "0", Field<P, &P::Fb2b1>},
-    {"Fb3b4", "EdtFb3b4", "Fb3b4, град. =", RG, -89, 0, 0, "0", Field<P, &P::Fb3b4>},
-};
-
-const StageValueRule kMicroBefore[] = {
-    {"X", "EdtX", "X, ОМ/Ф =", NN, 0, 0, Empty, "", Field<M, &M::X>},
-    {"R", "EdtR", "R, ОМ/Ф =", NN, 0, 0, Empty, "", Field<M, &M::R>},
-    {"RL", "EdtRL", "Rн, ОМ/Ф =", NN, 0, 0, 0, "0", Field<M, &M::RL>},
-    {"Xsm12", "EdtXsm12", "Хсм. в 1,2 кв., % =", NN, 0, 0, Empty, "", Field<M, &M::Xsm12>},
-    {"Xsm34", "EdtXsm34", "Хсм. в 3,4 кв., % =", NN, 0, 0, Empty, "", Field<M, &M::Xsm34>},
-};
-const StageValueRule kMicroAfter[] = {
-    {"F1", "EdtF1", "F1, град. =", RG, -70, 89, Empty, "", Field<M, &M::F1>},
-    {"F2", "EdtF2", "F2, град. =", RG, 90, 179, Empty, "", Field<M, &M::F2>},
-    {"F3", "EdtF3", "F3, град. =", RG, -45, 0, 0, "0", Field<M, &M::F3>},
-    {"F4", "EdtF4", "F4, град. =", RG, 0, 90, 0, "0", Field<M, &M::F4>},
-    {"FL", "EdtFL", "Fн, град. =", RG, 0, 90, 0, "0", Field<M, &M::FL>},
-};
-
-const StageValueRule kCommon[] = {
-    {"Ksgat", "EdtKsgat", "K чувств. (сжат.) =", RG, 1, 5, 1, "1", Ksgat},
-    {"Krassh", "EdtKrassh", "K отст. (расшир.) =", RG, 1, 5, 1, "1", Krassh},
-};
-
-const StageRules kEllipse{kEllipseBefore, {&kEllipseBefore[1], &kEllipseBefore[2], &kEllipseBefore[0]},
-                          kEllipseAfter};
-const StageRules kPDE{kPDEBefore, {&kPDEBefore[1], &kPDEBefore[2], &kPDEBefore[0]}, kPDEAfter};
-const StageRules kMicro{kMicroBefore, {&kMicroBefore[3], &kMicroBefore[4], &kMicroBefore[0]},
-                        kMicroAfter};
-
 bool FitsBase(int kind, float v, float base, int unit) {
   if (unit == SmeshOhm) return kind == KindMicro ? !(v >= base && IsPresent(v)) : !(v >= base);
   if (unit == SmeshPercent) return !(v >= 100);
@@ -88,22 +15,9 @@ bool FitsBase(int kind, float v, float base, int unit) {
 
 }  // namespace
 
-const StageRules* RulesOfKind(int kind) {
-  switch (kind) {
-    case KindEllipse: return &kEllipse;
-    case KindPDE: return &kPDE;
-    case KindMicro: return &kMicro;
-    default: return nullptr;
-  }
-}
-
-const StageValueRule& FmchRule() { return kFmch; }
-
-std::span<const StageValueRule> CommonStageRules() { return kCommon; }
-
-bool StageValueAccepted(const StageValueRule& rule, float value) {
-  if (rule.check == StageCheck::NonNegative) return value >= 0;
-  return InStageRange(rule.min, rule.max, value);
+bool StageValueAccepted(const StageField& field, float value) {
+  if (field.check == StageCheck::NonNegative) return value >= 0;
+  return InStageRange(field.min, field.max, value);
 }
 
 bool InStageRange(double min, double max, float value) {

@@ -1,58 +1,18 @@
 #pragma once
-// The value rules of the stage settings: for every value the stage panel
-// reads back, its label, its check (not negative, or a range) and what a
-// blank edit stores; and the offset rules of each template. The panel reads
-// its edits by these rules and shows its messages; the results file's reader
-// applies the same rules to a stored stage, so that every stage it accepts
-// can be shown and read back by the panel.
+// The value rules of the stage settings: the check of a value by the rule
+// its field carries (model/stagefields.h), and the offset rules of each
+// template. The panel reads its edits by these rules and shows its messages;
+// the results file's reader applies the same rules to a stored stage, so
+// that every stage it accepts can be shown and read back by the panel.
 
 #include <QString>
 #include <cstdint>
-#include <span>
 
-#include "model/zashita.h"
-
-enum class StageCheck { NonNegative, Range };
-
-struct StageValueRule {
-  const char* field;  // the field's name (and its key in the results file)
-  const char* edit;   // the panel edit that shows it
-  const char* label;  // the label in messages ("Z уст., ОМ/Ф =")
-  StageCheck check;
-  double min, max;        // the range of StageCheck::Range
-  float blank;            // stored for a blank edit
-  const char* blankText;  // and written into the edit ("" for none)
-  float& (*value)(TBaseStupenData& stage);  // the field in a stage of its template
-};
-
-// The offset rule of a template: which two fields are the offsets, which is
-// their base, and which unit setting they are in.
-struct StageOffsetRule {
-  const StageValueRule* a;
-  const StageValueRule* b;
-  const StageValueRule* base;
-};
-
-// The rules of a template, in the order the panel reads them: `before` up
-// to the offset rule, then `after`.
-struct StageRules {
-  std::span<const StageValueRule> before;
-  StageOffsetRule offsets;
-  std::span<const StageValueRule> after;
-};
-
-// The rules of template `kind` (KindEllipse, KindPDE, KindMicro); null for
-// another kind.
-const StageRules* RulesOfKind(int kind);
-// F м. ч. of the protection; its accessor gives the copy in a stage of any
-// template.
-const StageValueRule& FmchRule();
-// K чувств. (сжат.) and K отст. (расшир.), read last for every template.
-std::span<const StageValueRule> CommonStageRules();
+#include "model/stagefields.h"
 
 // Whether a typed (non-blank) value passes the rule's check. Range ends are
 // compared as the single-precision values their texts read as.
-bool StageValueAccepted(const StageValueRule& rule, float value);
+bool StageValueAccepted(const StageField& field, float value);
 bool InStageRange(double min, double max, float value);
 
 enum class OffsetFault {

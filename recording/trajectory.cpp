@@ -1,6 +1,7 @@
 #include "recording/trajectory.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -245,4 +246,27 @@ Trajectory MakeModelTrajectory(const Recording& rec, const TrajectoryOptions& o,
     t.Points.push_back(q);
   }
   return t;
+}
+
+QString RecordingMismatch(const Recording& rec, const Trajectory& t) {
+  if (rec.station != t.Station || rec.device != t.Device)
+    return QStringLiteral("в нём записаны подстанция «%1» и устройство «%2», а не «%3» и «%4»")
+        .arg(rec.station, rec.device, t.Station, t.Device);
+  for (const QString& name : t.Channels) {
+    if (name == QStringLiteral("ΣI")) continue;
+    const bool found = std::any_of(rec.analog.begin(), rec.analog.end(),
+                                   [&](const AnalogChannel& ch) { return ch.id == name; });
+    if (!found) return QStringLiteral("в нём нет канала «%1»").arg(name);
+  }
+  // Every point was taken at a sample: its time (float ms) is that of a
+  // sample of the recording, within the rounding of the float.
+  const std::vector<double>& times = rec.times;
+  for (const TrajectoryPoint& p : t.Points) {
+    const double ms = double(p.TimeMs);
+    const double tolerance = 1e-6 * std::abs(ms) + 1e-4;
+    const auto it = std::lower_bound(times.begin(), times.end(), (ms - tolerance) * 1e-3);
+    if (it == times.end() || std::abs(*it * 1e3 - ms) > tolerance)
+      return QStringLiteral("в нём нет отсчёта в %1 мс, где у траектории точка").arg(ms, 0, 'g', 9);
+  }
+  return {};
 }

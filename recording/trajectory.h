@@ -95,3 +95,9 @@ bool BuildTrajectories(const Recording& rec, const TrajectoryOptions& options,
 // file, loop, channels by name, k0, side) and its points in ms from the
 // trigger. The name is "<file> <loop>".
 Trajectory MakeModelTrajectory(const Recording& rec, const TrajectoryOptions& options, const LoopTrajectory& loop);
+
+// Whether `rec`, read again from the trajectory's file, still is the
+// recording `t` was taken from: the same station and device, every channel
+// the loop was built from, and a sample at the time of every point. Empty
+// when it is; else what differs, in Russian, for a message.
+QString RecordingMismatch(const Recording& rec, const Trajectory& t);

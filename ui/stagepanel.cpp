@@ -28,6 +28,7 @@
 #include "core/numtext.h"
 #include "model/limits.h"
 #include "model/model.h"
+#include "model/stagefields.h"
 #include "model/stagerules.h"
 #include "diagram/colors.h"
 #include "diagram/styles.h"
@@ -328,26 +329,9 @@ QString ShowValueText(float value) {
 }
 
 QString OffsetCaption(const QString& name, int unit) {
-  const bool percent = unit == SmeshPercent;
-  auto pick = [&](const char* head) {
-    return QString::fromUtf8(head) +
-           (percent ? QStringLiteral(", % =") : QStringLiteral(", ОМ/Ф ="));
-  };
-  if (name == QLatin1String("LblSm1")) return pick("Смещ. в 1 кв.");
-  if (name == QLatin1String("LblSm3")) return pick("Смещ. в 3 кв.");
-  if (name == QLatin1String("LblSm12")) return pick("Смещ. в 1,2 кв.");
-  if (name == QLatin1String("LblSm34")) return pick("Смещ. в 3,4 кв.");
-  if (name == QLatin1String("LblXsm12")) return pick("Хсм. в 1,2 кв.");
-  if (name == QLatin1String("LblXsm34")) return pick("Хсм. в 3,4 кв.");
-  if (name.size() == 5 && name.startsWith(QLatin1String("Lblb"))) {
-    const QString b = QStringLiteral("b") + name.at(4);
-    switch (unit) {
-      case SmeshPercent: return b + QStringLiteral(", % =");
-      case SmeshOhm: return b + QStringLiteral(", ОМ/Ф =");
-      default: return b + QStringLiteral(" =");
-    }
-  }
-  return QString();
+  const StageField* f = StageFieldOfLabel(name);
+  if (!f || (f->unit != StageUnit::Offset && f->unit != StageUnit::BValue)) return QString();
+  return StageFieldCaption(*f, unit);
 }
 
 StagePanel::StagePanel(Model& model, Messages& messages, Dialogs& dialogs, QObject* parent)
@@ -410,19 +394,9 @@ QLineEdit* StagePanel::addEdit(QWidget* page, const QString& name, const QString
 }
 
 QString StagePanel::labelOfEdit(const QString& name) const {
-  if (name.isEmpty()) return QStringLiteral("F м. ч., град. =");
-  auto find = [&](std::span<const StageValueRule> rules) -> const char* {
-    for (const StageValueRule& r : rules)
-      if (name == QLatin1String(r.edit)) return r.label;
-    return nullptr;
-  };
-  for (int kind : {int(KindEllipse), int(KindPDE), int(KindMicro)})
-    if (const StageRules* rules = RulesOfKind(kind)) {
-      if (const char* l = find(rules->before)) return QString::fromUtf8(l);
-      if (const char* l = find(rules->after)) return QString::fromUtf8(l);
-    }
-  if (const char* l = find(CommonStageRules())) return QString::fromUtf8(l);
-  return QString();
+  if (name.isEmpty()) return QString::fromUtf8(StageFmchField().label);
+  const StageField* f = StageFieldOfEdit(name);
+  return f ? QString::fromUtf8(f->label) : QString();
 }
 
 PasteRefusal StagePanel::pasteRefusal(const QString& name) {
@@ -803,91 +777,44 @@ void StagePanel::fillPanel() {
   if (!s || s->Kind() != kind_) return;
   ShowFmch();
   if (edtFmch_) edtFmch_->setText(ShowValueText(z->Fmch));
-  auto show = [this](const char* name, float v) {
-    if (QLineEdit* e = Edt(QLatin1String(name))) e->setText(ShowValueText(v));
-  };
-  show("EdtKsgat", s->Ksgat);
-  show("EdtKrassh", s->Krassh);
   if (QLineEdit* e = Edt(QStringLiteral("EdtComment"))) e->setText(s->Comment);
   if (QComboBox* c = CBox(QStringLiteral("CBoxNapr")))
     c->setCurrentIndex(s->Napr >= 1 && s->Napr <= c->count() ? s->Napr - 1 : -1);
   RedrawSamples(*s);
-  if (auto* e = dynamic_cast<TShablonEllipse*>(s)) {
-    show("EdtZust", e->Zust);
-    show("EdtSm1", e->Sm1);
-    show("EdtSm3", e->Sm3);
-    show("EdtKsg", e->Ksg);
-  } else if (auto* p = dynamic_cast<TShablonPDE*>(s)) {
-    show("EdtZust", p->Zust);
-    show("EdtSm12", p->Sm12);
-    show("EdtSm34", p->Sm34);
-    show("Edtb1", p->b1);
-    show("Edtb2", p->b2);
-    show("Edtb3", p->b3);
-    show("Edtb4", p->b4);
-    show("EdtFb2b1", p->Fb2b1);
-    show("EdtFb3b4", p->Fb3b4);
-  } else if (auto* m = dynamic_cast<TShablonMicro*>(s)) {
-    show("EdtR", m->R);
-    show("EdtX", m->X);
-    show("EdtRL", m->RL);
-    show("EdtXsm12", m->Xsm12);
-    show("EdtXsm34", m->Xsm34);
-    show("EdtF1", m->F1);
-    show("EdtF2", m->F2);
-    show("EdtF3", m->F3);
-    show("EdtF4", m->F4);
-    show("EdtFL", m->FL);
-  }
+  for (const StageField* f : StageShownFields(kind_))
+    if (QLineEdit* e = Edt(QLatin1String(f->edit))) e->setText(ShowValueText(f->get(*s)));
 }
 
 void StagePanel::FollowUnits(const TBaseStupenData& stage, bool ellipse, bool pde, bool pdeb,
                              bool micro) {
   if (!IsBuilt() || stage.Kind() != kind_) return;
-  auto relabel = [this](const char* name, int unit) {
-    if (QLabel* l = Lbl(QLatin1String(name))) {
-      l->setText(OffsetCaption(QLatin1String(name), unit));
-      l->adjustSize();
-    }
+  // The offsets and b values whose unit setting changed: relabelled, and
+  // shown again as the offset units dialog leaves them (an empty offset
+  // shows the text of a blank edit).
+  auto follows = [&](const StageField& f) {
+    if (f.unit == StageUnit::BValue) return pdeb;
+    if (f.unit != StageUnit::Offset) return false;
+    return kind_ == KindEllipse ? ellipse : kind_ == KindPDE ? pde : micro;
   };
-  auto zeroOr = [](float v) { return IsPresent(v) ? FormatGeneral(v, 6) : QStringLiteral("0"); };
-  auto blankOr = [](float v) { return IsPresent(v) ? FormatGeneral(v, 6) : QString(); };
-  auto set = [this](const char* name, const QString& text) {
-    if (QLineEdit* e = Edt(QLatin1String(name))) e->setText(text);
-  };
-  if (auto* e = dynamic_cast<const TShablonEllipse*>(&stage); e && ellipse) {
-    relabel("LblSm1", model_.SmeshEllipse);
-    relabel("LblSm3", model_.SmeshEllipse);
-    set("EdtSm1", zeroOr(e->Sm1));
-    set("EdtSm3", zeroOr(e->Sm3));
-  }
-  if (auto* p = dynamic_cast<const TShablonPDE*>(&stage)) {
-    if (pde) {
-      relabel("LblSm12", model_.SmeshPDE);
-      relabel("LblSm34", model_.SmeshPDE);
-      set("EdtSm12", zeroOr(p->Sm12));
-      set("EdtSm34", zeroOr(p->Sm34));
-    }
-    if (pdeb) {
-      for (const char* n : {"Lblb1", "Lblb2", "Lblb3", "Lblb4"}) relabel(n, model_.SmeshPDEb);
-      const int left = Lbl(QStringLiteral("Lblb4")) ? Lbl(QStringLiteral("Lblb4"))->geometry().right() + 1 + 10 : 0;
-      const float b[4] = {p->b1, p->b2, p->b3, p->b4};
-      for (int i = 0; i < 4; ++i) {
-        const QString n = QStringLiteral("Edtb") + QString::number(i + 1);
-        if (QLineEdit* ed = Edt(n)) {
-          if (left > 0) ed->move(left, ed->y());
-          ed->setText(blankOr(b[i]));
-        }
+  const std::span<const StageField* const> fields = StageShownFields(kind_);
+  for (const StageField* f : fields)
+    if (follows(*f))
+      if (QLabel* l = Lbl(QLatin1String(f->labelControl))) {
+        l->setText(StageFieldCaption(*f, StageFieldUnitSetting(*f, kind_, model_)));
+        l->adjustSize();
       }
-      placePicture();
-    }
+  // The b edits stand right of the widest b label.
+  QLabel* lblb4 = pdeb ? Lbl(QStringLiteral("Lblb4")) : nullptr;
+  const int left = lblb4 ? lblb4->geometry().right() + 1 + 10 : 0;
+  for (const StageField* f : fields) {
+    if (!follows(*f)) continue;
+    QLineEdit* e = Edt(QLatin1String(f->edit));
+    if (!e) continue;
+    if (f->unit == StageUnit::BValue && left > 0) e->move(left, e->y());
+    const float v = f->get(stage);
+    e->setText(IsPresent(v) ? FormatGeneral(v, 6) : QString::fromUtf8(f->blankText));
   }
-  if (auto* m = dynamic_cast<const TShablonMicro*>(&stage); m && micro) {
-    relabel("LblXsm12", model_.SmeshMicro);
-    relabel("LblXsm34", model_.SmeshMicro);
-    set("EdtXsm12", blankOr(m->Xsm12));
-    set("EdtXsm34", blankOr(m->Xsm34));
-  }
+  if (pdeb && kind_ == KindPDE) placePicture();
   filled_ = shownState();
 }
 
@@ -973,11 +900,11 @@ bool StagePanel::checkOffsets(int kind, float a, float b, float base, int unit,
   return false;
 }
 
-bool StagePanel::readRule(const StageValueRule& rule, TBaseStupenData& stage) {
+bool StagePanel::readRule(const StageField& field, TBaseStupenData& stage) {
   const auto S = [](const char* t) { return QString::fromUtf8(t); };
-  return readEdit(S(rule.edit), S(rule.label),
-                  rule.check == StageCheck::NonNegative ? Check::NonNegative : Check::Range,
-                  rule.min, rule.max, rule.blank, S(rule.blankText), rule.value(stage));
+  return readEdit(S(field.edit), S(field.label),
+                  field.check == StageCheck::NonNegative ? Check::NonNegative : Check::Range,
+                  field.min, field.max, field.blank, S(field.blankText), field.value(stage));
 }
 
 bool StagePanel::ReadPanel(std::size_t zashitaIndex) {
@@ -1016,14 +943,15 @@ bool StagePanel::readInto(int kind, TBaseStupenData& stage, float& zFmch) {
     if (c->currentIndex() >= 0) s->Napr = static_cast<std::uint8_t>(c->currentIndex() + 1);
 
   // F м.ч. of the protection, then its copy in the stage.
+  const StageField& fmch = StageFmchField();
   if (edtFmch_) {
     const QString text = edtFmch_->text();
     if (text.trimmed().isEmpty()) {
-      zFmch = EmptyValue;
+      zFmch = fmch.blank;
     } else {
-      const QString label = QStringLiteral("F м. ч., град. =");
+      const QString label = QString::fromUtf8(fmch.label);
       float v = 0;
-      if (!ParseFloat(label, text, v) || !CheckRange(label, 0, 90, v)) {
+      if (!ParseFloat(label, text, v) || !CheckRange(label, fmch.min, fmch.max, v)) {
         focusBadValue(edtFmch_);
         return false;
       }
@@ -1031,22 +959,18 @@ bool StagePanel::readInto(int kind, TBaseStupenData& stage, float& zFmch) {
     }
   }
 
-  // The template's values in the panel's order, its offset rule between.
-  if (const StageRules* rules = RulesOfKind(kind); rules && s->Kind() == kind) {
-    FmchRule().value(*s) = zFmch;
-    for (const StageValueRule& r : rules->before)
-      if (!readRule(r, *s)) return false;
-    const StageOffsetRule& o = rules->offsets;
-    const int unit = kind == KindEllipse ? model_.SmeshEllipse
-                     : kind == KindPDE   ? model_.SmeshPDE
-                                         : model_.SmeshMicro;
-    if (!checkOffsets(kind, o.a->value(*s), o.b->value(*s), o.base->value(*s), unit,
-                      QString::fromUtf8(o.a->edit), QString::fromUtf8(o.b->edit)))
+  // The values in the panel's order, the offset rule right after the second
+  // offset; a stage of another template than `kind` gets the common ones.
+  const StageTemplate* t = StageTemplateOf(kind);
+  if (t && s->Kind() == kind) fmch.value(*s) = zFmch;
+  for (const StageField* f : StageReadFields(t && s->Kind() == kind ? kind : 0)) {
+    if (!readRule(*f, *s)) return false;
+    if (f->role != StageRole::OffsetB) continue;
+    const StageField* a = StageFieldOfRole(kind, StageRole::OffsetA);
+    const StageField* base = StageFieldOfRole(kind, StageRole::OffsetBase);
+    if (!checkOffsets(kind, a->value(*s), f->value(*s), base->value(*s), model_.*(t->offsetUnit),
+                      QString::fromUtf8(a->edit), QString::fromUtf8(f->edit)))
       return false;
-    for (const StageValueRule& r : rules->after)
-      if (!readRule(r, *s)) return false;
   }
-  for (const StageValueRule& r : CommonStageRules())
-    if (!readRule(r, *s)) return false;
   return true;
 }

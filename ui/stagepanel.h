@@ -39,7 +39,7 @@ class QLineEdit;
 class QComboBox;
 class TBaseStupenData;
 class TZashita;
-struct StageValueRule;
+struct StageField;
 
 // Key filters of number edits: ",", "/", "Б", "Ю", "б", "ю" become "."; digits,
 // "." and backspace pass (and "-" for the signed filter); every accepted key
@@ -226,7 +226,7 @@ class StagePanel : public QObject {
   // The offset rules; on a rejected pair the offending edit gets the focus.
   bool checkOffsets(int kind, float a, float b, float base, int unit, const QString& editA,
                     const QString& editB);
-  bool readRule(const StageValueRule& rule, TBaseStupenData& stage);
+  bool readRule(const StageField& field, TBaseStupenData& stage);
   // After an error box about a value: focus on its edit, text selected.
   void focusBadValue(QLineEdit* edit);
 

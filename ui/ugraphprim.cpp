@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QSpinBox>
+#include <algorithm>
 #include <vector>
 
 #include "core/messages.h"
@@ -142,7 +143,8 @@ void TFGraphPrim::FormCreate() {
     setWindowTitle(QStringLiteral("Вид замера"));
   } else {
     setWindowTitle(flag_ >= 10 && flag_ <= 12 ? QStringLiteral("Вид характеристики")
-                                              : QStringLiteral("Вид окружности замера"));
+                   : flag_ == GraphPrimTrajectory ? QStringLiteral("Стиль траектории")
+                                                  : QStringLiteral("Вид окружности замера"));
     sampleWidth = 199;
   }
 
@@ -229,6 +231,14 @@ void TFGraphPrim::loadWorking() {
     if (z && index_ >= 0 && static_cast<std::size_t>(index_) < z->Stupeni.size()) {
       const TBaseStupenData& s = *z->Stupeni[static_cast<std::size_t>(index_)].Stage;
       work_ = flag_ == 10 ? s.MainStyle : flag_ == 11 ? s.RasshStyle : s.SgatStyle;
+    }
+    return;
+  }
+  if (flag_ == GraphPrimTrajectory) {
+    if (index_ >= 0 && static_cast<std::size_t>(index_) < model_.Trajectories.size()) {
+      const Trajectory& t = model_.Trajectories[static_cast<std::size_t>(index_)];
+      work_ = GraphPrimStyle{static_cast<std::uint8_t>(std::clamp(t.Style, 0, int(LineDashDotDot))),
+                             static_cast<std::uint8_t>(std::clamp(t.Width, 1, 9)), t.Color};
     }
     return;
   }
@@ -352,6 +362,16 @@ bool TFGraphPrim::store(bool all) {
       Edit::MarkModified(model_);
     return true;
   }
+  if (flag_ == GraphPrimTrajectory) {
+    // One trajectory, or with "Для всех" every one, in one step; a style
+    // that is already there changes nothing.
+    const Edit::Group group(model_, QStringLiteral("стиль траектории"));
+    const std::size_t count = model_.Trajectories.size();
+    for (std::size_t i = 0; i < count; ++i)
+      if (all || static_cast<int>(i) == index_)
+        Edit::SetTrajectoryStyle(model_, i, work_.VidStyle, work_.Size, work_.Color);
+    return true;
+  }
   messages_.error(QStringLiteral("Неизвестное значение FlagGraphPrim!"));
   return false;
 }
@@ -371,11 +391,15 @@ void TFGraphPrim::BitBtnDefaultClick() {
     static const std::uint8_t byPage[6] = {0, 0, 1, 2, 4, 6};
     work_.VidStyle = page_ >= 0 && page_ < 6 ? byPage[page_] : 0;
     work_.Size = 3;
+  } else if (flag_ == GraphPrimTrajectory) {
+    // A trajectory keeps its colour, which tells it from the others.
+    work_.VidStyle = LineSolid;
+    work_.Size = 1;
   } else {
     work_.VidStyle = flag_ == 10 ? LineSolid : flag_ == 12 ? LineDot : LineDash;
     work_.Size = 1;
   }
-  work_.Color = 0;
+  if (flag_ != GraphPrimTrajectory) work_.Color = 0;
   updating_ = true;
   list_->setCurrentRow(work_.VidStyle);
   spnWidth_->setValue(work_.Size);

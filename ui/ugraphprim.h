@@ -8,6 +8,8 @@
 //            current protection
 //   20..25   the circle style of the list of input page `page` (the input
 //            window passes 20 + its page and the page)
+//   40       the line of trajectory `index` of the model (GraphPrimTrajectory);
+//            "Для всех" styles every trajectory
 // exec() returns GraphPrimYes ("Да"), GraphPrimAll ("Для всех") or
 // GraphPrimCancel. `background` is the diagram background (DiagrammaBrush,
 // 0x00BBGGRR) the sample is drawn on. "Да" and "Для всех" set Model::FlagModified in modes 0 and
@@ -27,6 +29,7 @@ class QPushButton;
 class QSpinBox;
 
 enum GraphPrimResult : int { GraphPrimCancel = 0, GraphPrimYes = 1, GraphPrimAll = 2 };
+inline constexpr int GraphPrimTrajectory = 40;
 
 // The pictures of the list and the sample are drawn with the diagram's own
 // primitives (RisMarker, RisLine, RisLineSample), as on the diagram.

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -269,4 +270,37 @@ void TFImportOsc::BitBtnOKClick() {
     return;
   }
   accept();
+}
+
+TFChooseTrajectory::TFChooseTrajectory(const std::vector<Trajectory>& list, const QString& title, int current,
+                                       QWidget* parent)
+    : QDialog(parent) {
+  setObjectName(QStringLiteral("FChooseTrajectory"));
+  setWindowTitle(title);
+  auto* lay = new QVBoxLayout(this);
+  lay->addWidget(new QLabel(QStringLiteral("Траектория:"), this));
+  list_ = new QListWidget(this);
+  list_->setObjectName(QStringLiteral("ListTrajectories"));
+  for (std::size_t i = 0; i < list.size(); ++i)
+    list_->addItem(QStringLiteral("%1. %2").arg(i + 1).arg(list[i].Name));
+  if (!list.empty()) list_->setCurrentRow(std::clamp(current, 0, int(list.size()) - 1));
+  lay->addWidget(list_, 1);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
+  lay->addWidget(buttons);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(list_, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+  resize(420, 260);
+}
+
+int TFChooseTrajectory::Chosen() const { return list_->currentRow(); }
+
+int ChooseTrajectory(const std::vector<Trajectory>& list, const QString& title, int current, QWidget* parent) {
+  if (list.empty()) return -1;
+  if (list.size() == 1) return 0;
+  TFChooseTrajectory dlg(list, title, current, parent);
+  if (dlg.exec() != QDialog::Accepted) return -1;
+  const int row = dlg.Chosen();
+  return row >= 0 && std::size_t(row) < list.size() ? row : -1;
 }

@@ -21,6 +21,7 @@ class Dialogs;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QRadioButton;
 
 class TFImportOsc : public QDialog {
@@ -70,3 +71,24 @@ class TFImportOsc : public QDialog {
   QComboBox* style_;
   QComboBox* width_;
 };
+
+// "Траектория": the model's trajectories by name, to choose the one a
+// command works on. With a single trajectory there is nothing to ask and
+// ChooseTrajectory returns it at once.
+class TFChooseTrajectory : public QDialog {
+  Q_OBJECT
+ public:
+  // `current` is the trajectory selected at first (clamped to the list).
+  TFChooseTrajectory(const std::vector<Trajectory>& list, const QString& title, int current,
+                     QWidget* parent = nullptr);
+  // The chosen row, -1 for none.
+  int Chosen() const;
+
+ private:
+  QListWidget* list_;
+};
+
+// The index of the chosen trajectory of `list`; -1 when there is none or
+// the choice was cancelled.
+int ChooseTrajectory(const std::vector<Trajectory>& list, const QString& title, int current,
+                     QWidget* parent);

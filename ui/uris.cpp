@@ -24,6 +24,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "core/messages.h"
 #include "core/numtext.h"
@@ -36,6 +37,7 @@
 #include "ui/accelerators.h"
 #include "ui/uproverka.h"
 #include "diagram/render.h"
+#include "diagram/trajectories.h"
 #include "model/model.h"
 #include "settings/inistore.h"
 #include "ui/dialogs.h"
@@ -45,6 +47,7 @@
 #include "ui/uwaveform.h"
 #include "ui/wincommands.h"
 #include "ui/uabout.h"
+#include "ui/ugraphprim.h"
 #include "ui/ucomment.h"
 #include "ui/unastrris.h"
 
@@ -203,6 +206,12 @@ void TFris::buildMenuAndToolBar() {
   view->addAction(mImportOsc);
   QAction* mWaveform = addCommand(QStringLiteral("MWaveform"), QStringLiteral("Осциллограмма траектории"));
   view->addAction(mWaveform);
+  QAction* mTrajectoryStyle = addCommand(QStringLiteral("MTrajectoryStyle"), QStringLiteral("Стиль траектории..."));
+  view->addAction(mTrajectoryStyle);
+  QAction* mTrajectoryDelete = addCommand(QStringLiteral("MTrajectoryDelete"), QStringLiteral("Удалить траекторию"));
+  view->addAction(mTrajectoryDelete);
+  connect(mTrajectoryStyle, &QAction::triggered, this, &TFris::MTrajectoryStyleClick);
+  connect(mTrajectoryDelete, &QAction::triggered, this, &TFris::MTrajectoryDeleteClick);
   connect(mWaveform, &QAction::triggered, this, &TFris::MWaveformClick);
   connect(mImportOsc, &QAction::triggered, this, &TFris::MImportOscClick);
   connect(mProverka, &QAction::toggled, this, [this](bool on) {
@@ -301,6 +310,12 @@ void TFris::FormCreate() {
   memoId_->setObjectName(QStringLiteral("MemoId"));
   memoId_->setReadOnly(true);
   memoId_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // Over a trajectory's lines the context menu offers its commands.
+  memoId_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(memoId_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+    std::unique_ptr<QMenu> menu(MemoMenu(pos));
+    menu->exec(memoId_->viewport()->mapToGlobal(pos));
+  });
   memoId_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   memoId_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   idLay->addWidget(memoId_);
@@ -411,11 +426,16 @@ void TFris::fillMemo() {
 }
 
 void TFris::followEdit(unsigned what) {
+  const Edit::Changes changes(static_cast<Edit::Changes::Int>(what));
+  // A trajectory added or gone moves the others: the waveform window would
+  // follow another one's points.
+  if ((changes & Edit::Change::Trajectories) && waveform_ && model_.Trajectories.size() != waveCount_)
+    waveform_->close();
   // Hidden, the window shows the model afresh when it is shown next.
   if (!isVisible()) return;
-  const Edit::Changes changes(static_cast<Edit::Changes::Int>(what));
   if (changes & (Edit::Change::Protections | Edit::Change::Stages | Edit::Change::Units))
     CalcHkiGeometry(model_, messages_);
+  if (changes & Edit::Change::Trajectories) CalcMaxOm(st_, model_);
   fillMemo();
   if (!dockProverka_->isHidden()) proverka_->Refresh();
   Redraw();
@@ -618,19 +638,73 @@ void TFris::ShowProverka() {
 void TFris::MImportOscClick() {
   TFImportOsc dlg(messages_, dialogs_, int(model_.Trajectories.size()), this);
   if (dlg.exec() != QDialog::Accepted) return;
-  for (const Trajectory& t : dlg.Result()) model_.Trajectories.push_back(t);
-  model_.FlagModified = true;
-  ModelChanged();
+  if (Edit::AddTrajectories(model_, dlg.Result())) ModelChanged();
+}
+
+int TFris::chooseTrajectory(const QString& title, int current) {
+  if (model_.Trajectories.empty()) {
+    messages_.information(QStringLiteral("Нет траекторий: сначала импортируйте осциллограмму."));
+    return -1;
+  }
+  return ChooseTrajectory(model_.Trajectories, title, current, this);
+}
+
+void TFris::MTrajectoryStyleClick() {
+  const int index = chooseTrajectory(QStringLiteral("Стиль траектории"), int(model_.Trajectories.size()) - 1);
+  if (index >= 0) styleTrajectory(std::size_t(index));
+}
+
+void TFris::MTrajectoryDeleteClick() {
+  const int index = chooseTrajectory(QStringLiteral("Удалить траекторию"), int(model_.Trajectories.size()) - 1);
+  if (index >= 0) deleteTrajectory(std::size_t(index));
+}
+
+void TFris::MWaveformClick() {
+  const int index = chooseTrajectory(QStringLiteral("Осциллограмма траектории"),
+                                     waveform_ ? int(waveTrajectory_) : int(model_.Trajectories.size()) - 1);
+  if (index >= 0) openWaveform(std::size_t(index));
+}
+
+QMenu* TFris::MemoMenu(const QPoint& pos) {
+  QMenu* menu = memoId_->createStandardContextMenu(pos);
+  const int line = memoId_->cursorForPosition(pos).blockNumber();
+  const int index = TrajectoryAtInfoLine(model_, memoId_->toPlainText().split(QChar('\n')), line);
+  if (index < 0) return menu;
+  const std::size_t i = std::size_t(index);
+  menu->addSeparator();
+  const auto add = [&](const char* name, const QString& text, void (TFris::*command)(std::size_t)) {
+    QAction* a = menu->addAction(text);
+    a->setObjectName(QLatin1String(name));
+    // The command runs after the menu is gone, on the trajectory as it is
+    // then: an edit meanwhile may have moved or removed it.
+    const Trajectory* shown = &model_.Trajectories[i];
+    const QString key = shown->Name + QChar(0) + shown->FileName;
+    connect(a, &QAction::triggered, this, [this, i, key, command] {
+      if (i < model_.Trajectories.size() &&
+          model_.Trajectories[i].Name + QChar(0) + model_.Trajectories[i].FileName == key)
+        (this->*command)(i);
+    });
+  };
+  add("MemoTrajectoryStyle", QStringLiteral("Стиль траектории..."), &TFris::styleTrajectory);
+  add("MemoTrajectoryDelete", QStringLiteral("Удалить траекторию"), &TFris::deleteTrajectory);
+  add("MemoWaveform", QStringLiteral("Осциллограмма траектории"), &TFris::openWaveform);
+  return menu;
+}
+
+void TFris::styleTrajectory(std::size_t index) {
+  TFGraphPrim dlg(model_, messages_, dialogs_, GraphPrimTrajectory, int(index), 0, settings_.DiagrammaBrush, this);
+  dlg.exec();
+}
+
+void TFris::deleteTrajectory(std::size_t index) {
+  const QString name = model_.Trajectories[index].Name;
+  if (messages_.confirm(QStringLiteral("Удалить траекторию «%1»?").arg(name), MsgYes | MsgNo) != MsgYes) return;
+  Edit::RemoveTrajectory(model_, index);
 }
 
 TFWaveform* TFris::Waveform() const { return waveform_.data(); }
 
-void TFris::MWaveformClick() {
-  if (model_.Trajectories.empty()) {
-    messages_.information(QStringLiteral("Нет траекторий: сначала импортируйте осциллограмму."));
-    return;
-  }
-  const std::size_t index = model_.Trajectories.size() - 1;
+void TFris::openWaveform(std::size_t index) {
   auto* w = new TFWaveform(this);
   w->setAttribute(Qt::WA_DeleteOnClose);
   QString fault;
@@ -639,8 +713,10 @@ void TFris::MWaveformClick() {
     messages_.error(fault);
     return;
   }
+  if (waveform_) waveform_->close();
   waveform_ = w;
   waveTrajectory_ = index;
+  waveCount_ = model_.Trajectories.size();
   connect(w->View(), &TWaveView::cursorMoved, this, [this](double ms) {
     waveMs_ = ms;
     imageRis_->update();
@@ -732,7 +808,11 @@ void TFris::paintHighlight(QPainter& p) {
   for (const TrajectoryStageCheck& c : entries) {
     if (stage && c.stage != std::size_t(hlStage_)) continue;
     const int first = c.zones[0].firstInside;
-    if (first < 0 || c.trajectory >= model_.Trajectories.size()) continue;
+    // Entries of a run before a trajectory went may name places past the
+    // list or the points; the next run puts them right.
+    if (first < 0 || c.trajectory >= model_.Trajectories.size() ||
+        std::size_t(first) >= model_.Trajectories[c.trajectory].Points.size())
+      continue;
     const TrajectoryPoint& tp = model_.Trajectories[c.trajectory].Points[std::size_t(first)];
     const QPoint q = px(tp.R, tp.X);
     p.drawRect(q.x() - 6, q.y() - 6, 12, 12);

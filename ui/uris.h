@@ -26,6 +26,7 @@ class Dialogs;
 class IniStore;
 class QAction;
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QScrollBar;
 class QSplitter;
@@ -102,10 +103,19 @@ class TFris : public QMainWindow {
   // "Импорт осциллограммы...": TFImportOsc modally; OK adds its
   // trajectories to the model.
   void MImportOscClick();
-  // "Осциллограмма траектории": the waveform window of the last
-  // trajectory's recording; its cursor moves a marker along the trajectory,
-  // and a click on a point of the trajectory moves the cursor there.
+  // "Осциллограмма траектории": the waveform window of the chosen
+  // trajectory's recording (asked for when there are several), read again
+  // from its file; its cursor moves a marker along the trajectory, and a
+  // click on a point of the trajectory moves the cursor there.
   void MWaveformClick();
+  // "Стиль траектории...": the style dialog for the chosen trajectory.
+  void MTrajectoryStyleClick();
+  // "Удалить траекторию": the chosen trajectory goes, after a confirmation.
+  void MTrajectoryDeleteClick();
+  // The context menu of the source-data text at `pos` (its viewport's
+  // pixels): the text's own commands, and over a trajectory's lines the
+  // style, deletion and waveform of that trajectory. The caller owns it.
+  QMenu* MemoMenu(const QPoint& pos);
   TFWaveform* Waveform() const;
 
  Q_SIGNALS:
@@ -133,6 +143,12 @@ class TFris : public QMainWindow {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  // The trajectory commands: the one asked for (none without trajectories,
+  // -1 when cancelled), and what they do to trajectory `index`.
+  int chooseTrajectory(const QString& title, int current);
+  void styleTrajectory(std::size_t index);
+  void deleteTrajectory(std::size_t index);
+  void openWaveform(std::size_t index);
   // The model changed (an edit, its undo or its redo): drawn again.
   void followEdit(unsigned what);
   // Changes announced since the last follow (Edit::Changes bits).
@@ -182,6 +198,7 @@ class TFris : public QMainWindow {
 
   QPointer<TFWaveform> waveform_;
   std::size_t waveTrajectory_ = 0;
+  std::size_t waveCount_ = 0;  // trajectories when the waveform was opened
   double waveMs_ = 0;
   QToolBar* toolBar_ = nullptr;
   QSplitter* splitter_ = nullptr;

@@ -1,5 +1,6 @@
 #include "ui/uwaveform.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -8,6 +9,7 @@
 #include <cmath>
 
 #include "core/numtext.h"
+#include "recording/trajectory.h"
 
 namespace {
 
@@ -136,8 +138,26 @@ TFWaveform::TFWaveform(QWidget* parent) : QDialog(parent) {
 }
 
 bool TFWaveform::Open(const Trajectory& t, QString& fault) {
+  // The recording is read again from the file the trajectory names; a file
+  // gone, unreadable or no longer the one imported is said so and nothing
+  // is shown.
+  if (t.FileName.isEmpty() || !QFileInfo(t.FileName).isFile()) {
+    fault = QStringLiteral("Файл осциллограммы «%1» траектории «%2» не найден.").arg(t.FileName, t.Name);
+    return false;
+  }
   auto rec = std::make_shared<Recording>();
-  if (!ReadComtrade(t.FileName, *rec, fault)) return false;
+  QString why;
+  if (!ReadComtrade(t.FileName, *rec, why)) {
+    fault = QStringLiteral("Осциллограмму «%1» траектории «%2» не удалось прочитать:").arg(t.FileName, t.Name) +
+            QChar(13) + why;
+    return false;
+  }
+  const QString changed = RecordingMismatch(*rec, t);
+  if (!changed.isEmpty()) {
+    fault = QStringLiteral("Файл осциллограммы «%1» изменился после импорта траектории «%2»: %3.")
+                .arg(t.FileName, t.Name, changed);
+    return false;
+  }
   std::vector<int> channels;
   for (const QString& name : t.Channels)
     for (int i = 0; i < int(rec->analog.size()); ++i)

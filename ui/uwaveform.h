@@ -53,8 +53,9 @@ class TFWaveform : public QDialog {
   Q_OBJECT
  public:
   explicit TFWaveform(QWidget* parent = nullptr);
-  // Reads the trajectory's recording and finds its channels by name; false
-  // with `fault` set when the file cannot be read.
+  // Reads the trajectory's recording again and finds its channels by name;
+  // false with `fault` (Russian, naming the file) when the file is missing,
+  // cannot be read or is no longer the recording the trajectory came from.
   bool Open(const Trajectory& t, QString& fault);
   TWaveView* View() const { return view_; }
 

@@ -96,6 +96,27 @@ class TestTrajectories : public QObject {
              qPrintable(lines.join(QChar('|'))));
     QVERIFY(lines.contains(QStringLiteral("  точек: 3, 0 … 5 мс")));
   }
+
+  // Which trajectory a line of the source-data text shows, behind other
+  // text; one without points has a line less.
+  void infoLineOwner() {
+    Model m;
+    m.Trajectories = {Three(), Three(), Three()};
+    m.Trajectories[1].Name = QStringLiteral("empty");
+    m.Trajectories[1].Points.clear();
+    m.Trajectories[2].Name = QStringLiteral("last");
+    QStringList lines = {QStringLiteral("ХАРАКТЕРИСТИКИ"), QStringLiteral("     ТРАЕКТОРИИ"), QString()};
+    QCOMPARE(TrajectoryAtInfoLine(m, lines, 0), -1);
+    const int before = int(lines.size());
+    InfoTrajectories(m, lines);
+    const int first = before + 3;  // after the blank, heading and blank
+    QCOMPARE(lines[first], QStringLiteral("rec AN"));
+    QCOMPARE(lines[first + 5], QStringLiteral("empty"));
+    QCOMPARE(lines[first + 9], QStringLiteral("last"));
+    const int owner[] = {0, 0, 0, 0, -1, 1, 1, 1, -1, 2, 2, 2, 2, -1, -1};
+    for (int k = -3; k < int(std::size(owner)); ++k)
+      QCOMPARE(TrajectoryAtInfoLine(m, lines, first + k), k < 0 ? -1 : owner[k]);
+  }
 };
 
 QTEST_MAIN(TestTrajectories)

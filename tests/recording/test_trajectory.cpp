@@ -41,6 +41,8 @@ struct Fault {
   RecordingLoop loop;
   bool measuredResidual;
   bool primary;
+  double noise = 0.005;  // half the band of the uniform noise, of the amplitude
+  bool offset = true;    // the fault current's decaying offset
 };
 
 const C kZ1(2.0, 20.0);  // the line to the fault, positive sequence, primary ohms
@@ -75,7 +77,7 @@ TestRecording LineRecording(const Fault& f) {
     double ik[3] = {0, 0, 0};
     if (t >= f.faultTime) {
       const double s = t - f.faultTime;
-      const double decay = std::exp(-s / tau);
+      const double decay = f.offset ? std::exp(-s / tau) : 0.0;
       const double cur = ipk * (std::sin(kW * t + alpha - phiS) - std::sin(kW * f.faultTime + alpha - phiS) * decay);
       const double dcur = ipk * (kW * std::cos(kW * t + alpha - phiS) +
                                  std::sin(kW * f.faultTime + alpha - phiS) * decay / tau);
@@ -100,12 +102,15 @@ TestRecording LineRecording(const Fault& f) {
   }
   // 1 % noise: uniform in a band 1 % wide (±0.5 %) of each channel's sine
   // amplitude (the fault current's for every current, the offset not
-  // counted), always drawn in the same order. A one-cycle estimate cannot
-  // hold every point within 0.5 % against noise twice as large at 1 kHz:
-  // with ±1 % the worst points at 1 kHz are 0.6 to 1 % off.
+  // counted), always drawn in the same order. The offset is removed all but
+  // exactly (see offsetRemoved), so the noise alone sets how far single
+  // points stray, and a one-cycle estimate cannot hold every point within
+  // 0.5 % against noise twice as large: with ±1 % the worst points at 1 kHz
+  // are 0.5 to 0.9 % off, with the offset or without it, and as far with the
+  // plain filter on a recording without offset.
   std::mt19937 gen(20261224u);
   std::uniform_real_distribution<double> unit(-1.0, 1.0);
-  const double level = 0.005;
+  const double level = f.noise;
   const auto noisy = [&](std::vector<double>& v, double amplitude) {
     for (double& x : v) x += level * amplitude * unit(gen);
   };
@@ -258,6 +263,69 @@ class TestTrajectory : public QObject {
       QCOMPARE(t.Channels, (QStringList{"UA", "IA", measuredResidual ? "3I0" : "ΣI"}));
       QCOMPARE(t.K0Magnitude, float(std::abs(kK0)));
     }
+  }
+
+  // The decaying offset alone, without noise: the plain full-cycle filter
+  // passes enough of it to put the trajectory some 15 % off the line a cycle
+  // after the fault; the fit and the offset estimate remove it to within
+  // rounding, the mimic filter (on the currents) to a few hundredths of a
+  // per cent, its backward difference being no exact derivative.
+  void offsetRemoved_data() {
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<int>("loop");
+    QTest::addColumn<int>("dc");
+    QTest::addColumn<double>("least");  // the worst point is off by at least
+    QTest::addColumn<double>("most");   // and at most
+    const struct {
+      DcRemoval dc;
+      const char* name;
+      double least, most;
+    } filters[] = {{DcRemoval::None, "plain", 0.10, 1.0},
+                   {DcRemoval::Fit, "fit", 0.0, 1e-4},
+                   {DcRemoval::Mimic, "mimic", 0.0, 5e-4},
+                   {DcRemoval::Estimate, "estimate", 0.0, 1e-4}};
+    for (double rate : {1000.0, 2000.0, 4000.0})
+      for (RecordingLoop loop : {RecordingLoop::AN, RecordingLoop::AB})
+        for (const auto& f : filters)
+          QTest::newRow(qPrintable(QStringLiteral("%1 kHz %2 %3")
+                                       .arg(rate / 1000)
+                                       .arg(RecordingLoopName(loop), QLatin1String(f.name))))
+              << rate << int(loop) << int(f.dc) << f.least << f.most;
+  }
+  void offsetRemoved() {
+    QFETCH(double, rate);
+    QFETCH(int, loop);
+    QFETCH(int, dc);
+    QFETCH(double, least);
+    QFETCH(double, most);
+    Fault f{rate, 0.1, RecordingLoop(loop), false, true};
+    f.noise = 0.0;
+    const TestRecording w = LineRecording(f);
+    Recording rec;
+    QString fault;
+    QVERIFY2(ParseComtrade(w.Cfg(), w.Dat(), QStringLiteral("line.cfg"), QStringLiteral("line.dat"), rec, fault),
+             qPrintable(fault));
+    TrajectoryOptions o;
+    o.channels = GuessLoopChannels(rec);
+    o.channels.residual = -1;
+    o.loops = {f.loop};
+    o.k0Magnitude = std::abs(kK0);
+    o.k0AngleDeg = std::arg(kK0) * 180 / kPi;
+    o.dc = DcRemoval(dc);
+    o.lineAngleDeg = std::arg(LoopImpedance(f.loop)) * 180 / kPi;
+    o.threshold = DefaultThreshold(rec, o);
+    std::vector<LoopTrajectory> out;
+    QVERIFY2(BuildTrajectories(rec, o, out, fault), qPrintable(fault));
+    const double settled = std::ceil(f.faultTime * rate - 1e-9) / rate - 0.1 + 1.0 / kF;
+    double worst = 0.0;
+    std::size_t counted = 0;
+    for (const TrajectorySample& p : out[0].points)
+      if (p.time >= settled - 1e-9) {
+        worst = std::max(worst, std::abs(C(p.r, p.x) - kZ1) / std::abs(kZ1));
+        ++counted;
+      }
+    QVERIFY(counted > 100);
+    QVERIFY2(worst >= least && worst <= most, qPrintable(QStringLiteral("off the line by %1 %").arg(worst * 100)));
   }
 
   void refusesMissingChannels() {

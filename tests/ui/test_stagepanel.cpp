@@ -20,12 +20,16 @@
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
+#include <QSet>
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "core/messages.h"
 #include "model/limits.h"
 #include "model/model.h"
 #include "model/rezfile.h"
+#include "model/stagefields.h"
 #include "model/stagerules.h"
 #include "diagram/colors.h"
 #include "tests/common/messagerecorder.h"
@@ -104,6 +108,8 @@ class TestStagePanel : public QObject {
   void rejected();
   void rejectedStopsReading();
   void fillShowsRecord();
+  void everyField_data();
+  void everyField();
   void fileStagesReadBack_data();
   void commentPastTheLimit();
   void fileStagesReadBack();
@@ -533,6 +539,54 @@ void TestStagePanel::fillShowsRecord() {
   QCOMPARE(f.edtFmch->text(), QString());
 }
 
+void TestStagePanel::everyField_data() {
+  QTest::addColumn<int>("kind");
+  QTest::newRow("окружность") << int(KindEllipse);
+  QTest::newRow("ПДЭ") << int(KindPDE);
+  QTest::newRow("микропроц.") << int(KindMicro);
+}
+
+// Every number edit of a template's panel is a described field, with its
+// label captioned by the field's unit; and every described field is shown
+// by the fill and read back into itself: each gets a value of its own
+// within its rule, and the round trip keeps them all.
+void TestStagePanel::everyField() {
+  QFETCH(int, kind);
+  Fixture f(kind);
+  f.model.ZashitaList[0]->Fmch = 70;
+  QSet<QString> edits;
+  for (const auto& [name, e] : f.panel->EdtList())
+    if (name != QLatin1String("EdtComment")) edits.insert(name);
+  QSet<QString> described;
+  for (const StageField* field : StageShownFields(kind)) {
+    described.insert(QString::fromUtf8(field->edit));
+    const QLabel* l = f.panel->Lbl(QString::fromUtf8(field->labelControl));
+    QVERIFY2(l, field->labelControl);
+    QCOMPARE(l->text(), StageFieldCaption(*field, StageFieldUnitSetting(*field, kind, f.model)));
+  }
+  QCOMPARE(edits, described);
+
+  TBaseStupenData& s = *f.stage();
+  const std::span<const StageField* const> fields = StageShownFields(kind);
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const StageField& field = *fields[i];
+    float v = field.check == StageCheck::Range ? float(field.min) + 0.0625f * float(i + 1)
+                                               : 10.0f + float(i);
+    if (field.role == StageRole::OffsetA) v = 1;  // below its base, the other offset 0
+    if (field.role == StageRole::OffsetB) v = 0;
+    field.value(s) = v;
+  }
+  std::vector<float> expected;
+  for (const StageField* field : fields) expected.push_back(field->get(s));
+  f.panel->FillPanel();
+  for (const StageField* field : fields) field->value(s) = EmptyValue;
+  QVERIFY(f.panel->ReadPanel(0));
+  QCOMPARE(f.messages.count(), 0);
+  TBaseStupenData& read = *f.stage();
+  for (std::size_t i = 0; i < fields.size(); ++i) QCOMPARE(fields[i]->get(read), expected[i]);
+  QCOMPARE(StageFmchField().get(read), 70.0f);
+}
+
 void TestStagePanel::fileStagesReadBack_data() {
   QTest::addColumn<int>("kind");
   QTest::addColumn<int>("unit");         // the template's offset unit
@@ -577,13 +631,10 @@ void TestStagePanel::fileStagesReadBack() {
   for (const QString& item : settings.split(QLatin1Char(';'))) {
     const QString field = item.section(QLatin1Char('='), 0, 0);
     const float value = item.section(QLatin1Char('='), 1).toFloat();
-    std::vector<const StageValueRule*> rules{&FmchRule()};
-    for (const auto* part : {&RulesOfKind(kind)->before, &RulesOfKind(kind)->after})
-      for (const StageValueRule& r : *part) rules.push_back(&r);
-    for (const StageValueRule& r : CommonStageRules()) rules.push_back(&r);
     bool found = false;
-    for (const StageValueRule* r : rules)
-      if (field == QLatin1String(r->field)) r->value(s) = value, found = true;
+    for (const auto part : {StageTemplateOf(kind)->fields, StageCommonFields()})
+      for (const StageField& r : part)
+        if (field == QLatin1String(r.key)) r.value(s) = value, found = true;
     QVERIFY2(found, qPrintable(field));
     if (field == QLatin1String("Fmch")) written.ZashitaList[0]->Fmch = value;
   }
