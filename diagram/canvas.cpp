@@ -23,6 +23,10 @@
 #include "diagram/clip.h"
 #include "diagram/colors.h"
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace {
 
 constexpr double kPrinterWidthStep = 10.0;  // logical units (0.01 mm) per width step
@@ -145,6 +149,32 @@ struct RecentFigures {
   }
   void clear() { slots.fill(Slot{}); }
 };
+
+// Asks for the pixels of a large image to lie on huge pages (2 MiB on
+// Linux). The drawing goes down the rows: a steep line or an outline meets
+// a new page at every row, and with small pages the processor runs out of
+// entries for them on an image the size of a screen, which costs more than
+// the writing itself. The pixels are not changed. Pages not yet in place
+// become huge ones when first written; pages in place are moved onto huge
+// pages at once where the system can (a single time for a buffer already
+// on them).
+void PreferHugePages(uchar* bits, qsizetype bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
+  const std::uintptr_t begin = (std::uintptr_t(bits) + kHuge - 1) & ~(kHuge - 1);
+  const std::uintptr_t end = (std::uintptr_t(bits) + std::uintptr_t(bytes)) & ~(kHuge - 1);
+  if (end <= begin) return;
+  void* const p = reinterpret_cast<void*>(begin);
+  if (madvise(p, end - begin, MADV_HUGEPAGE) != 0) return;
+#if defined(MADV_COLLAPSE)
+  unsigned char resident = 0;
+  if (mincore(p, 4096, &resident) == 0 && (resident & 1)) madvise(p, end - begin, MADV_COLLAPSE);
+#endif
+#else
+  (void)bits;
+  (void)bytes;
+#endif
+}
 
 }  // namespace
 
@@ -1001,6 +1031,7 @@ PainterCanvas::PainterCanvas(QPainter& painter, CanvasTarget target)
       direct_->bpl = img->bytesPerLine();
       direct_->w = img->width();
       direct_->h = img->height();
+      PreferHugePages(direct_->bits, img->sizeInBytes());
     }
   }
   SetPen(pen_);
