@@ -47,6 +47,7 @@ struct DashPattern {
   // From each place, the pixels to the end of its dash or gap.
   std::array<int, 24> left{};
   int length = 1;
+  std::uint32_t mask = 0;  // bit i set where `on[i]`
 };
 
 DashPattern MakePattern(std::initializer_list<int> runs) {
@@ -58,6 +59,8 @@ DashPattern MakePattern(std::initializer_list<int> runs) {
     on = !on;
   }
   p.length = pos;
+  for (int i = 0; i < pos; ++i)
+    if (p.on[std::size_t(i)]) p.mask |= std::uint32_t(1) << i;
   for (int i = pos; i-- > 0;)
     p.left[std::size_t(i)] =
         i + 1 < pos && p.on[std::size_t(i + 1)] == p.on[std::size_t(i)] ? p.left[std::size_t(i + 1)] + 1 : 1;
@@ -465,47 +468,43 @@ struct PainterCanvas::Direct {
         for (int j = 0; j < m; ++j, q += dA) *q = c;
       }
     };
-    int left = firstRun();
-    if (!dash) {
-      dashPos += n;
-      for (int k = 0; k < n;) {
-        const int m = std::min(left, n - k);
-        write(p, m);
-        k += m;
-        if (m == left) {
-          p += dA * (m - 1) + dB;
-          if (k < n) left = nextRun();
-        } else {
-          p += dA * m;
-          left -= m;
-        }
+    if (dash) {
+      // A dashed line a pixel at a time: the pixels of a gap written to a
+      // spare place instead, and the carry taken without a branch, so that
+      // neither the pattern nor the runs' ends have to be predicted (most
+      // dashed segments are a few pixels of a sampled curve).
+      int q = dashPos < dash->length ? dashPos : dashPos % dash->length;
+      const int len = dash->length;
+      const std::uint32_t mask = dash->mask;
+      const int twoM = two;
+      int rem = major;
+      quint32 spare;
+      for (int k = 0; k < n; ++k) {
+        quint32* const target = (mask >> q) & 1u ? p : &spare;
+        *target = c;
+        q = q + 1 == len ? 0 : q + 1;
+        rem += inc;
+        const int carry = -int(rem >= twoM);
+        p += dMaj + (dMin & qsizetype(carry));
+        rem -= twoM & carry;
       }
+      dashPos = q;
       return;
     }
-    // The phase is kept within the pattern from one segment to the next,
-    // so that no division is needed here. The pattern a dash or a gap at a
-    // time, each over one or more runs.
-    int q = dashPos < dash->length ? dashPos : dashPos % dash->length;
+    int left = firstRun();
+    dashPos += n;
     for (int k = 0; k < n;) {
-      int m = std::min(dash->left[std::size_t(q)], n - k);
-      const bool on = dash->on[std::size_t(q)];
+      const int m = std::min(left, n - k);
+      write(p, m);
       k += m;
-      q += m;
-      if (q == dash->length) q = 0;
-      while (m > 0) {
-        const int t = std::min(left, m);
-        if (on) write(p, t);
-        m -= t;
-        if (t == left) {
-          p += dA * (t - 1) + dB;
-          if (m > 0 || k < n) left = nextRun();
-        } else {
-          p += dA * t;
-          left -= t;
-        }
+      if (m == left) {
+        p += dA * (m - 1) + dB;
+        if (k < n) left = nextRun();
+      } else {
+        p += dA * m;
+        left -= m;
       }
     }
-    dashPos = q;
   }
 
   // Steps k0..k1 of the steps from a along (dx, dy).
