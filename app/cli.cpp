@@ -161,8 +161,7 @@ bool OpenAndCalculate(const QString& fileName, const RunSettings& rs, Model& mod
   CalcHkiGeometry(model, msg);
   if (model.FlagAT != FlagATNone) {
     ModelCalcEdits edits(model);
-    NoResultCells cells(model.Zameri.FlagStorona == StoronaBoth ? 14 : 11);
-    CalculateAll(model, edits, cells, msg);
+    CalculateAll(model, edits, msg);
   }
   return true;
 }
@@ -235,11 +234,9 @@ QString CheckReport(const QString& fileName, const Model& model, const CheckResu
   // The cells lie stage by stage: gone through in that order, then put in
   // the order of the points.
   const std::size_t np = res.points.size();
-  for (std::size_t s = 0; s < res.stages.size(); ++s) {
-    const CheckCell* cells = res.cells.data() + s * np;
+  for (std::size_t s = 0; s < res.stages.size(); ++s)
     for (std::size_t p = 0; p < np; ++p)
-      if (cells[p].verdict == CheckVerdict::Fail) rows.push_back({p, s});
-  }
+      if (res.Cell(p, s).verdict == CheckVerdict::Fail) rows.push_back({p, s});
   std::sort(rows.begin(), rows.end(),
             [](const Row& a, const Row& b) { return a.point != b.point ? a.point < b.point : a.stage < b.stage; });
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -266,7 +263,7 @@ QString CheckReport(const QString& fileName, const Model& model, const CheckResu
     if (k.known)
       coef = k.reach > 0 ? CheckNumber(k.value) + QStringLiteral(" (") + CheckNumber(k.required) + QLatin1Char(')')
                          : QStringLiteral("не охватывает");
-    cellTexts[i] = {CheckNumber(res.cells[r.stage * np + r.point].margin), coef};
+    cellTexts[i] = {CheckNumber(res.Cell(r.point, r.stage).margin), coef};
     for (int k = 0; k < 2; ++k) widen(kCheckFixedColumns + 2 + k, cellTexts[i][std::size_t(k)]);
     widen(kCheckFixedColumns + 1, failWord[res.points[r.point].rule == CheckRule::Detune ? 0 : 1]);
   }
@@ -311,7 +308,7 @@ int RunCheck(const QStringList& files, const QString& csvName, const RunSettings
       status = CliError;
       continue;
     }
-    const CheckResult res = RunProverka(model);
+    const CheckResult res = ::RunCheck(model);
     bool failed = false;
     Out(CheckReport(name, model, res, failed));
     if (failed && status == CliOk) status = CliFailed;

@@ -196,6 +196,7 @@ void TFileCommands::ReleaseFile() {
   lock_.reset();
   lockedFile_.clear();
   readOnlyFile_.clear();
+  model_.RezReadOnly = false;
 }
 
 bool TFileCommands::saveRefused(const QString& fileName) {
@@ -292,6 +293,7 @@ bool TFileCommands::OpenRezFile(const QString& fileName) {
     keepLock(name, std::move(lock));
   }
   readOnlyFile_ = readOnly ? name : QString();
+  model_.RezReadOnly = readOnly;
   addRecent(name);
   return true;
 }
@@ -403,6 +405,7 @@ bool TFileCommands::SaveRezFile(const QString& fileName) {
   }
   keepLock(fileName, std::move(lock));
   readOnlyFile_.clear();
+  model_.RezReadOnly = false;
   addRecent(fileName);
   model_.RezFileName = fileName;
   Edit::MarkSaved(model_);

@@ -1,11 +1,12 @@
 // The calculation pass over five full lists of 999 records: the
 // autotransformer load (code 43, through the scheme reactance), self-start,
-// detuning, sensitivity and swings, all given by measured quantities.
+// detuning, sensitivity and swings, all given by measured quantities. The
+// pass writes numbers into the records only; the tables make their texts
+// when a cell is painted.
 
 #include <benchmark/benchmark.h>
 
 #include <QString>
-#include <vector>
 
 #include "calc/impedance.h"
 #include "core/messages.h"
@@ -23,19 +24,6 @@ class BenchEdits : public CalcEdits {
   QString KtText() const override { return QStringLiteral("2"); }
   QString XvText() const override { return QStringLiteral("10"); }
   QString XsText() const override { return QStringLiteral("4"); }
-};
-
-// Keeps the texts as a table does.
-class TableCells : public ResultCells {
- public:
-  TableCells() : texts_(6 * (kRecords + 1) * 11) {}
-  int ColumnCount(int) const override { return 11; }
-  void SetCellText(int kind, int row, int col, const QString& text) override {
-    texts_[(kind * (kRecords + 1) + row) * 11 + col] = text;
-  }
-
- private:
-  std::vector<QString> texts_;
 };
 
 void Fill(Model& model) {
@@ -64,10 +52,9 @@ void BM_CalculateAll(benchmark::State& state) {
   Model model;
   Fill(model);
   BenchEdits edits;
-  TableCells cells;
   MessageRecorder msg;
   for (auto _ : state) {
-    CalculateAll(model, edits, cells, msg);
+    CalculateAll(model, edits, msg);
     benchmark::DoNotOptimize(model.Zameri.ListAhK.back()->R);
   }
   state.SetItemsProcessed(state.iterations() * 5 * kRecords);
@@ -76,6 +63,24 @@ void BM_CalculateAll(benchmark::State& state) {
   if (msg.count() != 0 || !model.Zameri.ListNagrATG.front()->Calculated) state.SkipWithError("not computed");
 }
 BENCHMARK(BM_CalculateAll)->Unit(benchmark::kMicrosecond);
+
+// The silent calculation after a change of Кт: the autotransformer list
+// computed again from the coefficients the lists hold.
+void BM_RecalculateAfterCoefficient(benchmark::State& state) {
+  Model model;
+  Fill(model);
+  BenchEdits edits;
+  MessageRecorder msg;
+  CalculateAll(model, edits, msg);
+  for (auto _ : state) {
+    RecalculateList(model.Zameri, KindNagrATG);
+    benchmark::DoNotOptimize(model.Zameri.ListNagrATG.back()->R);
+  }
+  state.counters["ns_per_record"] = benchmark::Counter(
+      double(kRecords), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  if (!model.Zameri.ListNagrATG.front()->Calculated) state.SkipWithError("not computed");
+}
+BENCHMARK(BM_RecalculateAfterCoefficient)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

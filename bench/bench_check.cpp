@@ -18,7 +18,7 @@ namespace {
 using largest::FillPoints;
 using largest::FillStages;
 
-void BM_RunProverka(benchmark::State& state) {
+void BM_RunCheck(benchmark::State& state) {
   Model model;
   FillStages(model);
   FillPoints(model);
@@ -26,14 +26,14 @@ void BM_RunProverka(benchmark::State& state) {
   CheckResult r;
   std::size_t cells = 0;
   for (auto _ : state) {
-    RunProverka(model, r);
+    RunCheck(model, r);
     cells = r.cells.size();
     benchmark::DoNotOptimize(r.cells.data());
   }
   state.counters["cells"] = double(cells);
   state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(cells));
 }
-BENCHMARK(BM_RunProverka)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunCheck)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

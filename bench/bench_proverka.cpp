@@ -87,7 +87,7 @@ void BM_CheckOnly(benchmark::State& state) {
   Panel p(1, FlagATVL);
   CheckResult r;
   for (auto _ : state) {
-    RunProverka(p.model, r);
+    RunCheck(p.model, r);
     benchmark::DoNotOptimize(r.cells.data());
   }
 }

@@ -96,22 +96,51 @@ bool FarEndVoltage(FarEndOrder order, float X, float m, float P, float Q, float 
   return true;
 }
 
-bool SchemeReactance(ZamerLists& lists, float& X, Messages& msg) {
-  switch (lists.FlagShZam) {
+AtgState AtgState::Of(const ZamerLists& lists) {
+  AtgState st;
+  st.FlagSum = lists.FlagSum;
+  st.FlagShZam = lists.FlagShZam;
+  st.FlagNapr = lists.FlagNapr;
+  st.Kt = lists.Kt;
+  st.Xv = lists.Xv;
+  st.Xs = lists.Xs;
+  st.KtEntered = lists.KtEntered;
+  return st;
+}
+
+void AtgState::StoreParams(ZamerLists& lists) const {
+  lists.Kt = Kt;
+  lists.Xv = Xv;
+  lists.Xs = Xs;
+  lists.KtEntered = KtEntered;
+}
+
+AtgNeeds AtgState::Needs(bool& known) {
+  if (needsCode_ != FlagSum || needsShZam_ != FlagShZam) {
+    needs_ = AtgNeededParams(FlagSum, FlagShZam, needsKnown_);
+    needsCode_ = FlagSum;
+    needsShZam_ = FlagShZam;
+  }
+  known = needsKnown_;
+  return needs_;
+}
+
+bool SchemeReactance(AtgState& st, float& X, Messages& msg) {
+  switch (st.FlagShZam) {
     case ShZamKtMedium:
-      if (lists.Kt > 1.0f) {
-        lists.Kt = 1.0f / lists.Kt;
-        X = lists.Xv + lists.Xs;
+      if (st.Kt > 1.0f) {
+        st.Kt = 1.0f / st.Kt;
+        X = st.Xv + st.Xs;
       } else {
-        X = lists.Xv + lists.Xs / (lists.Kt * lists.Kt);
+        X = st.Xv + st.Xs / (st.Kt * st.Kt);
       }
       return true;
     case ShZamKtHigh:
-      if (lists.Kt > 1.0f) {
-        lists.Kt = 1.0f / lists.Kt;
-        X = lists.Xv + lists.Xs / (lists.Kt * lists.Kt);
+      if (st.Kt > 1.0f) {
+        st.Kt = 1.0f / st.Kt;
+        X = st.Xv + st.Xs / (st.Kt * st.Kt);
       } else {
-        X = (lists.Xv + lists.Xs) / (lists.Kt * lists.Kt);
+        X = (st.Xv + st.Xs) / (st.Kt * st.Kt);
       }
       return true;
     default:
@@ -128,9 +157,32 @@ AtgNeeds AtgNeededParams(int code, std::uint8_t flagShZam, bool& known) {
           AtgParamUsed(c->xs, flagShZam)};
 }
 
-bool AtgImpedance(const TZamerNagrATG& z, ZamerLists& lists, AtgParamReader& params,
-                  Messages& msg, ImpedancePolar& out) {
-  const int code = lists.FlagSum;
+namespace {
+
+// The ratio read and above zero, or why not.
+CalcResult NeedKt(bool ktOk, float kt) {
+  if (!ktOk) return Failed(CalcFault::NoKt);
+  if (!IsPresent(kt)) return Failed(CalcFault::KtNotPositive);
+  return {};
+}
+
+// A current the case divides by or takes the power from: entered and above zero.
+void NeedCurrent(NeededInputs& in, float I, std::uint16_t bit) { in.Need(Given(I), bit); }
+
+CalcResult PowerResult(bool ok) { return ok ? CalcResult{} : Failed(CalcFault::ZeroPower); }
+
+// A far-end voltage or power that could not be found: a zero voltage on
+// the way, or a power past the float range (a huge current).
+CalcResult VoltageFault(float P, float Q) {
+  return std::isfinite(P) && std::isfinite(Q) ? Failed(CalcFault::ZeroVoltage)
+                                              : Failed(CalcFault::OutOfRange);
+}
+
+}  // namespace
+
+CalcResult AtgImpedance(const TZamerNagrATG& z, AtgState& st, AtgParamReader& params,
+                        Messages& msg, ImpedancePolar& out) {
+  const int code = st.FlagSum;
   const bool uif = code >= 100;
   const int base = uif ? code - 100 : code;
 
@@ -138,10 +190,10 @@ bool AtgImpedance(const TZamerNagrATG& z, ZamerLists& lists, AtgParamReader& par
   // fail, so that a value typed after an empty or unreadable one is kept
   // (and saved) all the same.
   bool knownCase = true;
-  const AtgNeeds needs = AtgNeededParams(code, lists.FlagShZam, knownCase);
+  const AtgNeeds needs = st.Needs(knownCase);
   if (!knownCase) {
     msg.error(QStringLiteral("Неизвестное значение FlagSUM"));
-    return false;
+    return Failed(CalcFault::UnknownFlagSum);
   }
   const bool ktOk = needs.kt ? params.ReadKt() : false;
   const bool xvOk = needs.xv ? params.ReadXv() : false;
@@ -151,48 +203,66 @@ bool AtgImpedance(const TZamerNagrATG& z, ZamerLists& lists, AtgParamReader& par
   // ratio alone.
   if (base == 63 || base == 66) {
     const bool medLead = base == 63;  // voltage on the high bus, current in the medium lead
+    NeededInputs in;
     if (uif) {
-      const float U = medLead ? z.U : z.Us;
       const float I = medLead ? z.Is : z.I;
-      if (!Given(U) || !Given(z.Fv) || !Given(z.Fs) || !Given(z.F) || !IsPresent(I)) return false;
+      in.Need(Given(medLead ? z.U : z.Us), medLead ? InputU : InputUs);
+      in.Need(Given(z.Fv), InputFv);
+      in.Need(Given(z.Fs), InputFs);
+      in.Need(Given(z.F), InputF);
+      NeedCurrent(in, I, medLead ? InputIs : InputI);
+      if (!in.Complete()) return in.Result();
+      if (!IsPresent(I)) return Failed(CalcFault::ZeroCurrent);
     } else {
-      const float P = medLead ? z.Ps : z.P;
-      const float Q = medLead ? z.Qs : z.Q;
-      if (!Given(z.U) || !Given(z.Us) || !Given(z.Fv) || !Given(z.Fs) || !Given(P) || !Given(Q))
-        return false;
+      in.Need(Given(z.U), InputU);
+      in.Need(Given(z.Us), InputUs);
+      in.Need(Given(z.Fv), InputFv);
+      in.Need(Given(z.Fs), InputFs);
+      in.Need(Given(medLead ? z.Ps : z.P), medLead ? InputPs : InputP);
+      in.Need(Given(medLead ? z.Qs : z.Q), medLead ? InputQs : InputQ);
+      if (!in.Complete()) return in.Result();
     }
-    if (!ktOk || !IsPresent(lists.Kt)) return false;
-    if (lists.Kt > 1.0f) lists.Kt = 1.0f / lists.Kt;
-    const float k = lists.Kt;
+    if (const CalcResult kt = NeedKt(ktOk, st.Kt); !kt.Ok()) return kt;
+    if (st.Kt > 1.0f) st.Kt = 1.0f / st.Kt;
+    const float k = st.Kt;
     if (uif) {
       out = medLead ? ImpedanceFromCurrent(z.Is, z.F, z.Fv - z.Fs, z.U, k)
                     : ImpedanceFromCurrent(z.I, z.F, z.Fs - z.Fv, z.Us, 1.0f / k);
-      return true;
+      return {};
     }
-    return medLead ? ImpedanceFromPower(z.Ps, z.Qs, z.Fv - z.Fs, z.Us, z.U, k, out)
-                   : ImpedanceFromPower(z.P, z.Q, z.Fs - z.Fv, z.Us, z.U, 1.0f / k, out);
+    return PowerResult(medLead ? ImpedanceFromPower(z.Ps, z.Qs, z.Fv - z.Fs, z.Us, z.U, k, out)
+                               : ImpedanceFromPower(z.P, z.Q, z.Fs - z.Fv, z.Us, z.U, 1.0f / k, out));
   }
 
   const bool highSide = base <= 51;
 
   SideLoad s;
   s.U = highSide ? z.U : z.Us;
-  if (uif) {
-    s.I = highSide ? z.I : z.Is;
-    if (!Given(s.U) || !IsPresent(s.I) || !Given(z.F)) return false;
-  } else {
-    s.P = highSide ? z.P : z.Ps;
-    s.Q = highSide ? z.Q : z.Qs;
-    if (!Given(s.U) || !Given(s.P) || !Given(s.Q)) return false;
+  {
+    NeededInputs in;
+    in.Need(Given(s.U), highSide ? InputU : InputUs);
+    if (uif) {
+      s.I = highSide ? z.I : z.Is;
+      NeedCurrent(in, s.I, highSide ? InputI : InputIs);
+      in.Need(Given(z.F), InputF);
+      if (!in.Complete()) return in.Result();
+      if (!IsPresent(s.I)) return Failed(CalcFault::ZeroCurrent);
+    } else {
+      s.P = highSide ? z.P : z.Ps;
+      s.Q = highSide ? z.Q : z.Qs;
+      in.Need(Given(s.P), highSide ? InputP : InputPs);
+      in.Need(Given(s.Q), highSide ? InputQ : InputQs);
+      if (!in.Complete()) return in.Result();
+    }
   }
 
   // Current and voltage transformers on the side the load is given on.
   if (base == 42 || base == 57) {
     if (uif) {
       out = ImpedanceFromCurrent(s.I, z.F, 0, s.U, 1);
-      return true;
+      return {};
     }
-    return ImpedanceFromPower(s.P, s.Q, 0, s.U, s.U, 1, out);
+    return PowerResult(ImpedanceFromPower(s.P, s.Q, 0, s.U, s.U, 1, out));
   }
 
   const float U1 = s.U;
@@ -208,38 +278,41 @@ bool AtgImpedance(const TZamerNagrATG& z, ZamerLists& lists, AtgParamReader& par
   // given on: one winding reactance only.
   if (base == 50 || base == 61) {
     const bool high = base == 50;
-    const bool needKt = lists.FlagShZam == (high ? ShZamKtHigh : ShZamKtMedium);
-    if (needKt && (!ktOk || !IsPresent(lists.Kt))) return false;
-    if (!(high ? xvOk : xsOk)) return false;
+    const bool needKt = st.FlagShZam == (high ? ShZamKtHigh : ShZamKtMedium);
+    if (needKt)
+      if (const CalcResult kt = NeedKt(ktOk, st.Kt); !kt.Ok()) return kt;
+    if (!(high ? xvOk : xsOk)) return Failed(high ? CalcFault::NoXv : CalcFault::NoXs);
     power();
-    const float kt = lists.Kt;
+    const float kt = st.Kt;
     float X;
     if (high) {
-      switch (lists.FlagShZam) {
-        case ShZamKtMedium: X = lists.Xv; break;
-        case ShZamKtHigh: X = kt > 1.0f ? lists.Xv : lists.Xv / (kt * kt); break;
-        default: msg.error(UnknownShZam()); return false;
+      switch (st.FlagShZam) {
+        case ShZamKtMedium: X = st.Xv; break;
+        case ShZamKtHigh: X = kt > 1.0f ? st.Xv : st.Xv / (kt * kt); break;
+        default: msg.error(UnknownShZam()); return Failed(CalcFault::UnknownShZam);
       }
     } else {
-      switch (lists.FlagShZam) {
-        case ShZamKtMedium: X = kt >= 1.0f ? lists.Xs / (kt * kt) : lists.Xs; break;
-        case ShZamKtHigh: X = lists.Xs; break;
-        default: msg.error(UnknownShZam()); return false;
+      switch (st.FlagShZam) {
+        case ShZamKtMedium: X = kt >= 1.0f ? st.Xs / (kt * kt) : st.Xs; break;
+        case ShZamKtHigh: X = st.Xs; break;
+        default: msg.error(UnknownShZam()); return Failed(CalcFault::UnknownShZam);
       }
     }
     VoltagePolar v0;
     const FarEndOrder order = high ? FarEndOrder::ReactanceThenRatio : FarEndOrder::RatioThenReactance;
-    if (!FarEndVoltage(order, X, 1, s.P, s.Q, U1, v0)) return false;
-    return ImpedanceFromPower(s.P, s.Q, v0.Arg, U1, v0.Mod, 1, out);
+    if (!FarEndVoltage(order, X, 1, s.P, s.Q, U1, v0)) return VoltageFault(s.P, s.Q);
+    return PowerResult(ImpedanceFromPower(s.P, s.Q, v0.Arg, U1, v0.Mod, 1, out));
   }
 
   // Every other case crosses the whole scheme.
-  if (!ktOk || !xvOk || !xsOk) return false;
-  if (!IsPresent(lists.Kt)) return false;
+  if (!ktOk) return Failed(CalcFault::NoKt);
+  if (!xvOk) return Failed(CalcFault::NoXv);
+  if (!xsOk) return Failed(CalcFault::NoXs);
+  if (!IsPresent(st.Kt)) return Failed(CalcFault::KtNotPositive);
   power();
   float X = 0;
-  if (!SchemeReactance(lists, X, msg)) return false;
-  const float k = lists.Kt;
+  if (!SchemeReactance(st, X, msg)) return Failed(CalcFault::UnknownShZam);
+  const float k = st.Kt;
   const float P1 = s.P, Q1 = s.Q;
 
   // Far end of the scheme: from the high side the reactance comes before
@@ -249,21 +322,21 @@ bool AtgImpedance(const TZamerNagrATG& z, ZamerLists& lists, AtgParamReader& par
   VoltagePolar v2;
   float P2 = -P1, Q2 = 0;
   const bool needFarPower = base != 46 && base != 53;
-  if (needFarPower && !FarEndReactive(X, mQ, U1, P1, Q1, Q2)) return false;
-  if (!FarEndVoltage(order, X, k, P1, Q1, U1, v2)) return false;
+  if (needFarPower && !FarEndReactive(X, mQ, U1, P1, Q1, Q2)) return VoltageFault(P1, Q1);
+  if (!FarEndVoltage(order, X, k, P1, Q1, U1, v2)) return VoltageFault(P1, Q1);
 
   switch (base) {
     case 43:
-      return ImpedanceFromPower(P2, Q2, -v2.Arg, U1, v2.Mod, k, out);
+      return PowerResult(ImpedanceFromPower(P2, Q2, -v2.Arg, U1, v2.Mod, k, out));
     case 46:
-      return ImpedanceFromPower(P1, Q1, v2.Arg, v2.Mod, U1, 1.0f / k, out);
+      return PowerResult(ImpedanceFromPower(P1, Q1, v2.Arg, v2.Mod, U1, 1.0f / k, out));
     case 47:
     case 52:
-      return ImpedanceFromPower(P2, Q2, 0, v2.Mod, v2.Mod, 1, out);
+      return PowerResult(ImpedanceFromPower(P2, Q2, 0, v2.Mod, v2.Mod, 1, out));
     case 53:
-      return ImpedanceFromPower(P1, Q1, v2.Arg, U1, v2.Mod, k, out);
+      return PowerResult(ImpedanceFromPower(P1, Q1, v2.Arg, U1, v2.Mod, k, out));
     case 56:
-      return ImpedanceFromPower(P2, Q2, -v2.Arg, U1, v2.Mod, 1.0f / k, out);
+      return PowerResult(ImpedanceFromPower(P2, Q2, -v2.Arg, U1, v2.Mod, 1.0f / k, out));
     default:
       break;
   }
@@ -272,53 +345,51 @@ bool AtgImpedance(const TZamerNagrATG& z, ZamerLists& lists, AtgParamReader& par
   // transformer on the far side; the reactance to the low-voltage point
   // follows the entered ratio.
   float entered = EmptyValue;
-  if (!params.EnteredKt(entered)) return false;
+  if (!params.EnteredKt(entered)) return Failed(CalcFault::NoKt);
   float X0;
   if (base == 51) {
-    switch (lists.FlagShZam) {
+    switch (st.FlagShZam) {
       case ShZamKtMedium:
         if (entered >= 1.0f) {
-          X0 = lists.Xs / (entered * entered);
-          lists.Kt = 1.0f / entered;
+          X0 = st.Xs / (entered * entered);
+          st.Kt = 1.0f / entered;
         } else {
-          X0 = lists.Xs;
-          lists.Kt = entered;
+          X0 = st.Xs;
+          st.Kt = entered;
         }
         break;
-      case ShZamKtHigh: X0 = lists.Xs; break;
-      default: msg.error(UnknownShZam()); return false;
+      case ShZamKtHigh: X0 = st.Xs; break;
+      default: msg.error(UnknownShZam()); return Failed(CalcFault::UnknownShZam);
     }
     VoltagePolar v0;
-    if (!FarEndVoltage(FarEndOrder::RatioThenReactance, X0, 1, P2, Q2, v2.Mod, v0)) return false;
-    return ImpedanceFromPower(P2, Q2, v0.Arg, v2.Mod, v0.Mod, 1, out);
+    if (!FarEndVoltage(FarEndOrder::RatioThenReactance, X0, 1, P2, Q2, v2.Mod, v0))
+      return VoltageFault(P2, Q2);
+    return PowerResult(ImpedanceFromPower(P2, Q2, v0.Arg, v2.Mod, v0.Mod, 1, out));
   }
   // 60
-  switch (lists.FlagShZam) {
-    case ShZamKtMedium: X0 = lists.Xv; break;
+  switch (st.FlagShZam) {
+    case ShZamKtMedium: X0 = st.Xv; break;
     case ShZamKtHigh:
       if (entered > 1.0f) {
-        X0 = lists.Xv;
-        lists.Kt = 1.0f / entered;
+        X0 = st.Xv;
+        st.Kt = 1.0f / entered;
       } else {
-        X0 = lists.Xv / (entered * entered);
-        lists.Kt = entered;
+        X0 = st.Xv / (entered * entered);
+        st.Kt = entered;
       }
       break;
-    default: msg.error(UnknownShZam()); return false;
+    default: msg.error(UnknownShZam()); return Failed(CalcFault::UnknownShZam);
   }
   VoltagePolar v0;
-  if (!FarEndVoltage(FarEndOrder::ReactanceThenRatio, X0, 1, P2, Q2, v2.Mod, v0)) return false;
-  return ImpedanceFromPower(P2, Q2, v0.Arg, v2.Mod, v0.Mod, 1, out);
+  if (!FarEndVoltage(FarEndOrder::ReactanceThenRatio, X0, 1, P2, Q2, v2.Mod, v0))
+    return VoltageFault(P2, Q2);
+  return PowerResult(ImpedanceFromPower(P2, Q2, v0.Arg, v2.Mod, v0.Mod, 1, out));
 }
 
-void CalcAtgLoad(TZamerNagrATG& z, ZamerLists& lists, AtgParamReader& params, Messages& msg,
-                 const ResultRow& row) {
+CalcResult CalcAtgLoad(TZamerNagrATG& z, AtgState& st, AtgParamReader& params, Messages& msg) {
   ImpedancePolar imp;
-  if (!AtgImpedance(z, lists, params, msg, imp)) {
-    ClearResults(z, row);
-    return;
-  }
+  if (const CalcResult r = AtgImpedance(z, st, params, msg, imp); !r.Ok()) return ClearResults(z, r);
   z.Z = imp.Z;
-  z.Fz = lists.FlagNapr == NaprIntoNetwork ? TurnBy180(imp.Fz) : imp.Fz;
-  FinishPolar(z, row);
+  z.Fz = st.FlagNapr == NaprIntoNetwork ? TurnBy180(imp.Fz) : imp.Fz;
+  return FinishPolar(z);
 }

@@ -54,40 +54,6 @@ enum class FarEndOrder {
 bool FarEndVoltage(FarEndOrder order, float X, float m, float P, float Q, float U,
                    VoltagePolar& out);
 
-// The working reactance of the scheme from lists.Xv, Xs, Kt and FlagShZam;
-// Kt becomes its reciprocal when it is above 1. Returns false (after the
-// message "Неизвестное значение FlagShZam") for an unknown scheme.
-bool SchemeReactance(ZamerLists& lists, float& X, Messages& msg);
-
-// The autotransformer parameters read from their edits, each text parsed at
-// most once per pass; every read stores the parsed value (or the empty value)
-// into the lists' Kt, Xv or Xs as a fresh parse does. Every read of "Кт ="
-// also stores the ratio as entered in KtEntered, which the working Kt may
-// leave for its reciprocal.
-class AtgParamReader {
- public:
-  AtgParamReader(const CalcEdits& edits, ZamerLists& lists)
-      : lists_(lists), kt_(edits, &CalcEdits::KtText), xv_(edits, &CalcEdits::XvText),
-        xs_(edits, &CalcEdits::XsText) {}
-  bool ReadKt() {
-    const bool ok = kt_.Get(lists_.Kt);
-    lists_.KtEntered = lists_.Kt;
-    return ok;
-  }
-  bool ReadXv() { return xv_.Get(lists_.Xv); }
-  bool ReadXs() { return xs_.Get(lists_.Xs); }
-  // The entered ratio converted again, without touching lists.Kt.
-  bool EnteredKt(float& value) {
-    const bool ok = kt_.Get(value);
-    lists_.KtEntered = value;
-    return ok;
-  }
-
- private:
-  ZamerLists& lists_;
-  LazyCoefficient kt_, xv_, xs_;
-};
-
 // The parameters a case reads, which are also the edits its page shows:
 // "Кт =", "Xв =", "Хс =". `known` is false for a code outside the table.
 struct AtgNeeds {
@@ -97,14 +63,78 @@ struct AtgNeeds {
 };
 AtgNeeds AtgNeededParams(int code, std::uint8_t flagShZam, bool& known);
 
+// What the autotransformer calculation reads of the list-wide settings, and
+// the working values it leaves: the parameters as last read, Kt possibly as
+// the reciprocal of the entered ratio. A pass over the list starts from the
+// lists' settings and stores the parameters back; the silent calculation
+// after an edit works on a copy and leaves the lists as they are.
+struct AtgState {
+  std::uint8_t FlagSum = 42;
+  std::uint8_t FlagShZam = ShZamKtMedium;
+  std::uint8_t FlagNapr = NaprIntoElement;
+  float Kt = EmptyValue;
+  float Xv = EmptyValue;
+  float Xs = EmptyValue;
+  float KtEntered = EmptyValue;
+
+  static AtgState Of(const ZamerLists& lists);
+  // Kt, Xv, Xs and KtEntered into the lists.
+  void StoreParams(ZamerLists& lists) const;
+  // AtgNeededParams of FlagSum and FlagShZam, looked up once while they
+  // stay the same (a pass reads them for every record).
+  AtgNeeds Needs(bool& known);
+
+ private:
+  int needsCode_ = -1;
+  int needsShZam_ = -1;
+  bool needsKnown_ = false;
+  AtgNeeds needs_;
+};
+
+// The working reactance of the scheme from Xv, Xs, Kt and FlagShZam; Kt
+// becomes its reciprocal when it is above 1. Returns false (after the
+// message "Неизвестное значение FlagShZam") for an unknown scheme.
+bool SchemeReactance(AtgState& st, float& X, Messages& msg);
+
+// The autotransformer parameters, each read at most once per pass: from the
+// edits "Кт =", "Xв =", "Хс =" (each text parsed once), or from the values
+// the state holds (KtEntered, Xv, Xs). Every read stores the value (or the
+// empty value) into the state's Kt, Xv or Xs as a fresh parse does; every
+// read of "Кт =" also stores the ratio as entered in KtEntered, which the
+// working Kt may leave for its reciprocal.
+class AtgParamReader {
+ public:
+  AtgParamReader(const CalcEdits& edits, AtgState& st)
+      : st_(st), kt_(edits, &CalcEdits::KtText), xv_(edits, &CalcEdits::XvText),
+        xs_(edits, &CalcEdits::XsText) {}
+  explicit AtgParamReader(AtgState& st) : st_(st), kt_(st.KtEntered), xv_(st.Xv), xs_(st.Xs) {}
+  bool ReadKt() {
+    const bool ok = kt_.Get(st_.Kt);
+    st_.KtEntered = st_.Kt;
+    return ok;
+  }
+  bool ReadXv() { return xv_.Get(st_.Xv); }
+  bool ReadXs() { return xs_.Get(st_.Xs); }
+  // The entered ratio converted again, without touching Kt.
+  bool EnteredKt(float& value) {
+    const bool ok = kt_.Get(value);
+    st_.KtEntered = value;
+    return ok;
+  }
+
+ private:
+  AtgState& st_;
+  LazyCoefficient kt_, xv_, xs_;
+};
+
+
 // The impedance of one autotransformer load record given by its measured
-// quantities, chosen by lists.FlagSum; no direction turn. False when it
-// cannot be computed (reported only for unknown FlagSUM and FlagShZam).
-bool AtgImpedance(const TZamerNagrATG& z, ZamerLists& lists, AtgParamReader& params,
-                  Messages& msg, ImpedancePolar& out);
+// quantities, chosen by FlagSum; no direction turn. Fails (reported only
+// for unknown FlagSUM and FlagShZam) when it cannot be computed.
+CalcResult AtgImpedance(const TZamerNagrATG& z, AtgState& st, AtgParamReader& params,
+                        Messages& msg, ImpedancePolar& out);
 
 // The full record calculation: AtgImpedance, the turn by 180 degrees when
-// FlagNapr is 8, the Z and F cells, then R and X; the results are cleared
-// when the impedance cannot be computed.
-void CalcAtgLoad(TZamerNagrATG& z, ZamerLists& lists, AtgParamReader& params, Messages& msg,
-                 const ResultRow& row);
+// FlagNapr is 8, then R and X; the results are cleared when the impedance
+// cannot be computed.
+CalcResult CalcAtgLoad(TZamerNagrATG& z, AtgState& st, AtgParamReader& params, Messages& msg);

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "calc/calcmath.h"
-#include "calc/resulttext.h"
 #include "core/numtext.h"
 
 using namespace calcmath;
@@ -20,14 +19,25 @@ void SetSuccess(TZamer& z) {
 // result: it would read "inf" and be drawn at the edge of the diagram.
 bool Finite(float a, float b) { return std::isfinite(a) && std::isfinite(b); }
 
-void ClearPair(TZamer& z, float TZamer::*a, float TZamer::*b, const ResultRow& row, int colA,
-               int colB) {
+CalcResult ClearPair(TZamer& z, float TZamer::*a, float TZamer::*b, CalcResult why) {
   z.*a = EmptyValue;
   z.*b = EmptyValue;
-  row.Set(colA, QString());
-  row.Set(colB, QString());
   z.Calculated = 0;
   z.Shown = 0;
+  return why;
+}
+
+// The given pair (a, b) of a point given by its impedance: both entered and
+// finite, or why not.
+inline CalcResult GivenPair(float a, float b, std::uint16_t bitA, std::uint16_t bitB) {
+  if (!IsEmptyValue(a) && !IsEmptyValue(b) && Finite(a, b)) [[likely]]
+    return {};
+  NeededInputs in;
+  in.Need(!IsEmptyValue(a), bitA);
+  in.Need(!IsEmptyValue(b), bitB);
+  if (!in.Complete()) return in.Result();
+  if (!Finite(a, b)) return Failed(CalcFault::OutOfRange);
+  return {};
 }
 
 }  // namespace
@@ -44,35 +54,27 @@ bool ParseReal(const QString& text, float& value) {
 
 bool LazyCoefficient::Get(float& value) {
   if (!done_) {
-    ok_ = ParseReal((edits_.*text_)(), value_);
+    ok_ = ParseReal((edits_->*text_)(), value_);
     done_ = true;
   }
   value = value_;
   return ok_;
 }
 
-void PolarToRect(TZamer& z, const ResultRow& row) {
-  if (IsEmptyValue(z.Z) || IsEmptyValue(z.Fz) || !Finite(z.Z, z.Fz)) {
-    ClearPair(z, &TZamer::R, &TZamer::X, row, row.cols.R, row.cols.X);
-    return;
-  }
+CalcResult PolarToRect(TZamer& z) {
+  if (const CalcResult given = GivenPair(z.Z, z.Fz, InputZ, InputFz); !given.Ok())
+    return ClearPair(z, &TZamer::R, &TZamer::X, given);
   const double a = z.Fz * kDegToRad;
   z.R = static_cast<float>(z.Z * std::cos(a));
   z.X = static_cast<float>(z.Z * std::sin(a));
-  if (!Finite(z.R, z.X)) {
-    ClearPair(z, &TZamer::R, &TZamer::X, row, row.cols.R, row.cols.X);
-    return;
-  }
-  row.Set(row.cols.R, ResultText(z.R));
-  row.Set(row.cols.X, ResultText(z.X));
+  if (!Finite(z.R, z.X)) return ClearPair(z, &TZamer::R, &TZamer::X, Failed(CalcFault::OutOfRange));
   SetSuccess(z);
+  return {};
 }
 
-void RectToPolar(TZamer& z, const ResultRow& row) {
-  if (IsEmptyValue(z.R) || IsEmptyValue(z.X) || !Finite(z.R, z.X)) {
-    ClearPair(z, &TZamer::Z, &TZamer::Fz, row, row.cols.Z, row.cols.F);
-    return;
-  }
+CalcResult RectToPolar(TZamer& z) {
+  if (const CalcResult given = GivenPair(z.R, z.X, InputR, InputX); !given.Ok())
+    return ClearPair(z, &TZamer::Z, &TZamer::Fz, given);
   const double r = z.R, x = z.X;
   if (std::fabs(r) >= EmptyLow)
     z.Fz = static_cast<float>(std::atan2(x, r) * kRadToDeg);
@@ -84,38 +86,25 @@ void RectToPolar(TZamer& z, const ResultRow& row) {
     z.Fz = 0.0f;
   z.Z = static_cast<float>(std::sqrt(r * r + x * x));
   // Two components near the single-precision limit give a modulus past it.
-  if (!std::isfinite(z.Z)) {
-    ClearPair(z, &TZamer::Z, &TZamer::Fz, row, row.cols.Z, row.cols.F);
-    return;
-  }
-  row.Set(row.cols.Z, ResultText(z.Z));
-  row.Set(row.cols.F, ResultText(z.Fz));
+  if (!std::isfinite(z.Z)) return ClearPair(z, &TZamer::Z, &TZamer::Fz, Failed(CalcFault::OutOfRange));
   SetSuccess(z);
+  return {};
 }
 
-void ClearResults(TZamer& z, const ResultRow& row) {
+void ClearResults(TZamer& z) {
   z.R = EmptyValue;
   z.X = EmptyValue;
   z.Z = EmptyValue;
   z.Fz = EmptyValue;
-  row.Set(row.cols.R, QString());
-  row.Set(row.cols.X, QString());
-  row.Set(row.cols.Z, QString());
-  row.Set(row.cols.F, QString());
   z.Calculated = 0;
   z.Shown = 0;
 }
 
-void FinishPolar(TZamer& z, const ResultRow& row) {
+CalcResult FinishPolar(TZamer& z) {
   // An impedance past the single-precision range (U 1e38 over a small
   // current) is a failed calculation, not a result.
-  if (!Finite(z.Z, z.Fz)) {
-    ClearResults(z, row);
-    return;
-  }
-  row.Set(row.cols.Z, ResultText(z.Z));
-  row.Set(row.cols.F, ResultText(z.Fz));
-  PolarToRect(z, row);
+  if (!Finite(z.Z, z.Fz)) return ClearResults(z, Failed(CalcFault::OutOfRange));
+  return PolarToRect(z);
 }
 
 float TurnBy180(float fz) { return fz >= 0.0f ? fz - 180.0f : fz + 180.0f; }

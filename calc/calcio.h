@@ -1,9 +1,11 @@
 #pragma once
-// What the impedance calculation reads from and writes to the input window.
-// The window implements both interfaces; without a window (opening a file,
-// benchmarks) NoResultCells stands in for the tables.
+// What the impedance calculation reads from the input window, and what it
+// says about a record it could not compute. The results themselves go into
+// the records only (R, X, Z, Fz, Calculated, Shown); the tables, the print
+// and the results file make their texts from the records.
 
 #include <QString>
+#include <cstdint>
 
 // The coefficient edits of the input window.
 class CalcEdits {
@@ -23,45 +25,48 @@ class CalcEdits {
   virtual void FinishEditing() {}
 };
 
-// The result cells of the six tables.
-class ResultCells {
- public:
-  virtual ~ResultCells() = default;
-  // Column count of the kind's table (the autotransformer table has 11, or
-  // 14 when the load is given on both sides).
-  virtual int ColumnCount(int kind) const = 0;
-  // Sets the text of one cell; row 0 holds the captions.
-  virtual void SetCellText(int kind, int row, int col, const QString& text) = 0;
+// The measured quantities of a record, as bits of CalcResult::missing.
+enum CalcInput : std::uint16_t {
+  InputU = 1 << 0,
+  InputI = 1 << 1,
+  InputF = 1 << 2,
+  InputR = 1 << 3,
+  InputX = 1 << 4,
+  InputZ = 1 << 5,
+  InputFz = 1 << 6,
+  InputP = 1 << 7,
+  InputQ = 1 << 8,
+  InputUs = 1 << 9,
+  InputPs = 1 << 10,
+  InputQs = 1 << 11,
+  InputFv = 1 << 12,
+  InputFs = 1 << 13,
+  InputIs = 1 << 14,
 };
 
-// Tables that keep nothing.
-class NoResultCells : public ResultCells {
- public:
-  explicit NoResultCells(int atgColumns = 11) : atgColumns_(atgColumns) {}
-  int ColumnCount(int kind) const override { return kind == 0 ? atgColumns_ : 11; }
-  void SetCellText(int, int, int, const QString&) override {}
-
- private:
-  int atgColumns_;
+// Why the results of a record could not be computed.
+enum class CalcFault : std::uint8_t {
+  None,
+  Inputs,          // quantities not given: CalcResult::missing names them
+  ZeroCurrent,     // the current is given but not above zero
+  ZeroPower,       // the power (P and Q together) is zero
+  ZeroVoltage,     // a voltage on the way through the scheme is zero
+  NoKt,            // "Кт =" not given or not a number
+  KtNotPositive,   // "Кт =" not above zero
+  NoXv,            // "Xв =" not given or not a number
+  NoXs,            // "Хс =" not given or not a number
+  NoKsz,           // "К самоз. =" not given or not a number
+  KszNotPositive,  // "К самоз. =" not above zero
+  OutOfRange,      // the impedance or one of its components past the float range
+  UnknownPriznak,
+  UnknownFlagSum,
+  UnknownShZam,
 };
 
-// Columns of R, X, Z and F in a table.
-struct ResultColumns {
-  int R = 5, X = 6, Z = 7, F = 8;
-};
+struct CalcResult {
+  CalcFault fault = CalcFault::None;
+  std::uint16_t missing = 0;  // CalcInput bits, with CalcFault::Inputs
 
-// Columns by the table's column count: 14 gives 8..11, anything else 5..8.
-inline ResultColumns ColumnsFor(int columnCount) {
-  if (columnCount == 14) return {8, 9, 10, 11};
-  return {};
-}
-
-// Where one record's results are written: its table, row and columns.
-struct ResultRow {
-  ResultCells& cells;
-  int kind;
-  int row;  // record index + 1
-  ResultColumns cols;
-
-  void Set(int col, const QString& text) const { cells.SetCellText(kind, row, col, text); }
+  bool Ok() const { return fault == CalcFault::None; }
+  friend bool operator==(const CalcResult&, const CalcResult&) = default;
 };

@@ -2,8 +2,15 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "model/model.h"
 
@@ -97,13 +104,123 @@ CheckCoef CheckResult::Coef(std::size_t point, std::size_t stage) const {
   return k;
 }
 
-CheckResult RunProverka(const Model& model) {
+namespace {
+
+// Four cells at a time in GCC's vector types: every operation is the scalar
+// one lane by lane, a mask selects.
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef double V4 __attribute__((vector_size(32)));
+typedef long long M4 __attribute__((vector_size(32)));
+typedef int I4 __attribute__((vector_size(16)));
+
+// A cell is its margin and, in the next eight bytes, the verdict (a byte) and
+// padding: written as two words, the verdict word 0 or 1.
+static_assert(sizeof(CheckCell) == 16 && offsetof(CheckCell, margin) == 0 && offsetof(CheckCell, verdict) == 8);
+static_assert(int(CheckVerdict::Pass) == 0 && int(CheckVerdict::Fail) == 1);
+static_assert(std::endian::native == std::endian::little);
+
+// The verdicts of a group's points against one outline, from their signed
+// distances: positive outside for detuning, inside for sensitivity, less
+// the K зам. circle; a margin within rounding of the point is 0; on the
+// boundary a detuned point fails, a sensitive one passes. Written into
+// row[] in group order, the failures of each point added to fails[] (only
+// where assigned, when some points are meant for some stages only);
+// returns the failures counted. Without branches on the verdict, which the
+// points change at random.
+typedef double V2 __attribute__((vector_size(16)));
+
+template <bool kDetune, bool kRestricted, bool kStream>
+[[gnu::always_inline]] inline int Judge(const double* dist, const double* rho, const double* tol,
+                                        const double* assigned, std::size_t n, CheckCell* row, double* fails) {
+  unsigned char* out = reinterpret_cast<unsigned char*>(row);
+  V4 sum = {0, 0, 0, 0};
+  std::size_t j = 0;
+  for (; j + 4 <= n; j += 4) {
+    V4 d, r, t;
+    std::memcpy(&d, dist + j, sizeof d);
+    std::memcpy(&r, rho + j, sizeof r);
+    std::memcpy(&t, tol + j, sizeof t);
+    V4 margin = (kDetune ? d : -d) - r;
+    const V4 size = margin < 0 ? -margin : margin;
+    margin = size <= t ? V4{0, 0, 0, 0} : margin;
+    const M4 fail = kDetune ? ~(margin > 0) : ~(margin >= 0);
+    const V4 word = (V4)(fail & 1);
+    // Cells j, j + 1 and j + 2, j + 3: margin and verdict word side by side.
+    const V4 first = __builtin_shufflevector(margin, word, 0, 4, 1, 5);
+    const V4 second = __builtin_shufflevector(margin, word, 2, 6, 3, 7);
+    unsigned char* cell = out + j * sizeof(CheckCell);
+    if constexpr (kStream) {
+#if defined(__SSE2__)
+      // Aligned 16-byte stores past the caches: the rows of a large model
+      // outgrow them, and the cells are not read back here.
+      _mm_stream_pd(reinterpret_cast<double*>(cell), (__m128d)__builtin_shufflevector(first, first, 0, 1));
+      _mm_stream_pd(reinterpret_cast<double*>(cell + 16), (__m128d)__builtin_shufflevector(first, first, 2, 3));
+      _mm_stream_pd(reinterpret_cast<double*>(cell + 32), (__m128d)__builtin_shufflevector(second, second, 0, 1));
+      _mm_stream_pd(reinterpret_cast<double*>(cell + 48), (__m128d)__builtin_shufflevector(second, second, 2, 3));
+#endif
+    } else {
+      std::memcpy(cell, &first, sizeof first);
+      std::memcpy(cell + 32, &second, sizeof second);
+    }
+    V4 counted;
+    if constexpr (kRestricted) {
+      V4 a;
+      std::memcpy(&a, assigned + j, sizeof a);
+      counted = fail ? a : V4{0, 0, 0, 0};
+    } else {
+      counted = fail ? V4{1, 1, 1, 1} : V4{0, 0, 0, 0};
+    }
+    V4 f;
+    std::memcpy(&f, fails + j, sizeof f);
+    f += counted;
+    std::memcpy(fails + j, &f, sizeof f);
+    sum += counted;
+  }
+  int failed = int(sum[0] + sum[1] + sum[2] + sum[3]);
+  for (; j < n; ++j) {
+    double margin = (kDetune ? dist[j] : -dist[j]) - rho[j];
+    margin = std::fabs(margin) <= tol[j] ? 0.0 : margin;
+    const bool fail = kDetune ? !(margin > 0) : !(margin >= 0);
+    row[j] = CheckCell{margin, fail ? CheckVerdict::Fail : CheckVerdict::Pass};
+    const double counted = fail ? (kRestricted ? assigned[j] : 1.0) : 0.0;
+    failed += int(counted);
+    fails[j] += counted;
+  }
+  return failed;
+}
+
+// The loop is built for AVX2 and for the baseline, and the processor picks
+// one at load time; neither contracts to fused multiply-add.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+[[gnu::target_clones("avx2", "default")]]
+#endif
+int JudgeCells(bool detune, bool restricted, const double* dist, const double* rho, const double* tol,
+               const double* assigned, std::size_t n, CheckCell* row, double* fails) {
+#if defined(__SSE2__)
+  if (reinterpret_cast<std::uintptr_t>(row) % 16 == 0) {
+    if (detune)
+      return restricted ? Judge<true, true, true>(dist, rho, tol, assigned, n, row, fails)
+                        : Judge<true, false, true>(dist, rho, tol, assigned, n, row, fails);
+    return restricted ? Judge<false, true, true>(dist, rho, tol, assigned, n, row, fails)
+                      : Judge<false, false, true>(dist, rho, tol, assigned, n, row, fails);
+  }
+#endif
+  if (detune)
+    return restricted ? Judge<true, true, false>(dist, rho, tol, assigned, n, row, fails)
+                      : Judge<true, false, false>(dist, rho, tol, assigned, n, row, fails);
+  return restricted ? Judge<false, true, false>(dist, rho, tol, assigned, n, row, fails)
+                    : Judge<false, false, false>(dist, rho, tol, assigned, n, row, fails);
+}
+
+}  // namespace
+
+CheckResult RunCheck(const Model& model) {
   CheckResult res;
-  RunProverka(model, res);
+  RunCheck(model, res);
   return res;
 }
 
-void RunProverka(const Model& model, CheckResult& res) {
+void RunCheck(const Model& model, CheckResult& res) {
   res.stages.clear();
   res.points.clear();
   // Stages, in list order.
@@ -177,9 +294,10 @@ void RunProverka(const Model& model, CheckResult& res) {
     std::vector<int> perKind;  // points of each list in the group
     std::size_t first = 0;     // place of its first cell within a stage
     bool restricted = false;   // some point is meant for some stages only
-    std::vector<unsigned char> assigned;  // of the stage at hand, when restricted
+    bool byX = true;           // in ascending X (every X finite)
+    std::vector<double> assigned;  // 1 or 0 for the stage at hand, when restricted
     std::vector<int> assignedPerKind;
-    std::vector<int> fails;  // failed cells of each point of the group
+    std::vector<double> fails;  // failed cells of each point of the group (whole numbers)
   };
   Group grp[2];
   for (Group& g : grp) g.perKind.assign(ZamerKindCount, 0);
@@ -187,13 +305,29 @@ void RunProverka(const Model& model, CheckResult& res) {
     const CheckPoint& p = res.points[i];
     Group& g = grp[p.rule == CheckRule::Detune ? 0 : 1];
     g.idx.push_back(i);
-    g.r.push_back(p.R);
-    g.x.push_back(p.X);
-    g.rho.push_back(p.rho);
-    // A margin at the rounding level of the point is the boundary.
-    g.tol.push_back(1e-9 * std::max(1.0, p.Z));
     ++g.perKind[std::size_t(p.kind)];
     if (!p.checkAll) g.restricted = true;
+    if (!std::isfinite(p.X)) g.byX = false;
+  }
+  for (Group& g : grp) {
+    // Each group runs in ascending X (then list order), so that a polygon
+    // counts edge crossings for the run of points within its heights only.
+    if (g.byX) {
+      std::vector<std::pair<double, std::size_t>> key(g.idx.size());
+      for (std::size_t j = 0; j < key.size(); ++j) key[j] = {res.points[g.idx[j]].X, g.idx[j]};
+      std::sort(key.begin(), key.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : a.second < b.second;
+      });
+      for (std::size_t j = 0; j < key.size(); ++j) g.idx[j] = key[j].second;
+    }
+    for (std::size_t i : g.idx) {
+      const CheckPoint& p = res.points[i];
+      g.r.push_back(p.R);
+      g.x.push_back(p.X);
+      g.rho.push_back(p.rho);
+      // A margin at the rounding level of the point is the boundary.
+      g.tol.push_back(1e-9 * std::max(1.0, p.Z));
+    }
   }
   grp[1].first = grp[0].idx.size();
   for (Group& g : grp) {
@@ -221,7 +355,7 @@ void RunProverka(const Model& model, CheckResult& res) {
         for (std::size_t j = 0; j < n; ++j) {
           const CheckPoint& p = res.points[g.idx[j]];
           const bool a = p.Assigned(cs.zashita, cs.stage);
-          g.assigned[j] = a ? 1 : 0;
+          g.assigned[j] = a ? 1.0 : 0.0;
           if (a) {
             ++g.assignedPerKind[std::size_t(p.kind)];
             ++count;
@@ -250,32 +384,17 @@ void RunProverka(const Model& model, CheckResult& res) {
         }
         continue;
       }
-      o.SignedDistances(g.r.data(), g.x.data(), n, g.dist.data());
-      // Positive outside for detuning, inside for sensitivity, less the
-      // K зам. circle; on the boundary a detuned point fails, a sensitive
-      // one passes. In group order, so that the cells and the counts of
-      // failures by point are written in sequence; without branches on the
-      // verdict, which the points change at random.
+      if (g.byX)
+        o.SignedDistancesByX(g.r.data(), g.x.data(), n, g.dist.data());
+      else
+        o.SignedDistances(g.r.data(), g.x.data(), n, g.dist.data());
+      // In group order, so that the cells and the counts of failures by
+      // point are written in sequence.
       const double* dist = g.dist.data();
       const double* rho = g.rho.data();
       const double* tol = g.tol.data();
-      int* fails = g.fails.data();
-      int failed = 0;
-      auto judge = [&]<bool kDetune, bool kRestricted>() {
-        for (std::size_t j = 0; j < n; ++j) {
-          double margin = (kDetune ? dist[j] : -dist[j]) - rho[j];
-          margin = std::fabs(margin) <= tol[j] ? 0.0 : margin;
-          const int fail = kDetune ? !(margin > 0) : !(margin >= 0);
-          row[j] = CheckCell{margin, fail ? CheckVerdict::Fail : CheckVerdict::Pass};
-          const int counted = kRestricted ? fail & g.assigned[j] : fail;
-          failed += counted;
-          fails[j] += counted;
-        }
-      };
-      if (detune)
-        g.restricted ? judge.operator()<true, true>() : judge.operator()<true, false>();
-      else
-        g.restricted ? judge.operator()<false, true>() : judge.operator()<false, false>();
+      double* fails = g.fails.data();
+      const int failed = JudgeCells(detune, g.restricted, dist, rho, tol, g.assigned.data(), n, row, fails);
       markUnassigned();
       CheckSummary& st = res.perStage[s];
       (detune ? st.detuneTested : st.sensTested) += count;
@@ -284,11 +403,15 @@ void RunProverka(const Model& model, CheckResult& res) {
         (detune ? res.perList[k].detuneTested : res.perList[k].sensTested) += (*perKind)[k];
     }
   }
+#if defined(__SSE2__)
+  // The cells were stored past the caches: ordered before whatever follows.
+  _mm_sfence();
+#endif
   for (const Group& g : grp)
     for (std::size_t j = 0; j < g.idx.size(); ++j) {
       const CheckPoint& p = res.points[g.idx[j]];
       CheckSummary& l = res.perList[std::size_t(p.kind)];
-      (p.rule == CheckRule::Detune ? l.detuneFailed : l.sensFailed) += g.fails[j];
+      (p.rule == CheckRule::Detune ? l.detuneFailed : l.sensFailed) += int(g.fails[j]);
     }
 }
 

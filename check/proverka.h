@@ -104,7 +104,8 @@ struct CheckResult {
   std::vector<CheckStage> stages;
   std::vector<CheckPoint> points;
   // Stage by stage; within a stage the points to be detuned first, then the
-  // sensitivity points, each in list order (the order the check runs them).
+  // sensitivity points, each in ascending X, ties in list order (the order
+  // the check runs them); Cell() finds a point's cell.
   std::vector<CheckCell> cells;
   std::vector<std::uint32_t> cellPos;  // a point's place within a stage's cells
   std::vector<CheckSummary> perStage;
@@ -121,10 +122,10 @@ struct CheckResult {
 };
 
 // Runs the check over the model as it is (outlines built, points computed).
-CheckResult RunProverka(const Model& model);
+CheckResult RunCheck(const Model& model);
 // The same into `out`, reusing its storage (the window keeps one result and
 // runs the check after every change).
-void RunProverka(const Model& model, CheckResult& out);
+void RunCheck(const Model& model, CheckResult& out);
 
 // The list's rule: sensitivity points must lie inside, all others outside.
 CheckRule RuleOf(int kind);

@@ -805,7 +805,7 @@ void LayoutProverkaAll(PageBuilder& b, const CheckResult& res) {
 // cell after them when the print settings ask for it.
 void LayoutProverka(PageBuilder& b, const Model& model, const NastrPrintSettings& p) {
   b.newPage(kProverkaTitle);
-  const CheckResult res = RunProverka(model);
+  const CheckResult res = RunCheck(model);
   if (res.points.empty() || res.stages.empty()) {
     b.text(QStringLiteral("Нет замеров или ступеней для проверки."), PageBuilder::TextFont(),
            Qt::AlignLeft);

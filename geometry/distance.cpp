@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <utility>
@@ -16,6 +17,8 @@ namespace {
 #pragma GCC diagnostic ignored "-Wpsabi"
 typedef double V4 __attribute__((vector_size(32)));
 typedef long long M4 __attribute__((vector_size(32)));
+// Lanes of one register, the width edge values are laid out for.
+constexpr int kEdgeLanes = 4;
 
 // What the distance to an ellipse needs of a number and of a mask, for one
 // point (double, bool) and for four (V4, M4), so that one routine serves both.
@@ -82,74 +85,105 @@ struct StepOf<M4> {
 // double lies strictly between its ends (or G is exactly 0): converged to
 // rounding, with no count of steps. The axes have closed forms.
 template <class T, class M>
-[[gnu::always_inline]] inline T EllipseDistance(double a, double b, T u, T v) {
-  const double b2 = b * b, d = (a - b) * (a + b);
-  const T p = a * u, q = b * v;
-  const T z0 = u / a, z1 = v / b;
-  const T g = z0 * z0 + z1 * z1 - 1;
-  const M outside = g > 0;
-  const T zero = u * 0;
-  // G at w, and 1 / (w + d), 1 / w for its slope.
-  struct Value {
-    T g, id, iw;
-  };
-  auto G = [&](T w) {
-    const T id = 1 / (w + d), iw = 1 / w;
-    const T e = p * id, f = q * iw;
-    return Value{e * e + f * f - 1, id, iw};
-  };
-  // Each term alone is at most 1 at the root, so w ≥ q and w ≥ p − d; and
-  // w ≤ w + d gives w ≥ |(p, q)| − d, w + d ≥ w gives w ≤ |(p, q)|.
-  const T pq = Sqrt(p * p + q * q);
-  T lo = Sel(outside, Sel(q < b2, zero + b2, q), q);
-  lo = Sel(lo < p - d, p - d, lo);
-  lo = Sel(lo < pq - d, pq - d, lo);
-  T hi = Sel(outside | (pq < b2), pq, zero + b2);
-  // Lanes on an axis or on the curve take their closed forms; their
-  // bracket is not used (and may hold a division by zero).
-  M live = (u > 0) & (v > 0) & (g != 0);
-  lo = Sel(live, lo, zero + 1);
-  hi = Sel(live, hi, zero + 1);
-  // G at the ends once evaluated; an end not evaluated is never the nearer.
-  T glo = zero + 1e300, ghi = glo;
+struct EllipseSearch {
   using I = typename StepOf<M>::type;
-  const I one = (I)(M)(u == u) & 1;
-  I push = one;
-  T x = lo;
-  for (;;) {
-    const Value vx = G(x);
-    const M left = live & (vx.g > 0), right = live & (vx.g < 0), root = live & (vx.g == 0);
+  double a, b, b2, d;
+  T u, v, p, q, g;
+  T lo, hi, glo, ghi, x;
+  M live;
+  I one, push;
+
+  // The bracket and the first candidate, its lower end.
+  [[gnu::always_inline]] void Start(double a0, double b0, T u0, T v0) {
+    a = a0;
+    b = b0;
+    b2 = b * b;
+    d = (a - b) * (a + b);
+    u = u0;
+    v = v0;
+    p = a * u;
+    q = b * v;
+    const T z0 = u / a, z1 = v / b;
+    g = z0 * z0 + z1 * z1 - 1;
+    const M outside = g > 0;
+    const T zero = u * 0;
+    // Each term alone is at most 1 at the root, so w ≥ q and w ≥ p − d; and
+    // w ≤ w + d gives w ≥ |(p, q)| − d, w + d ≥ w gives w ≤ |(p, q)|.
+    const T pq = Sqrt(p * p + q * q);
+    lo = Sel(outside, Sel(q < b2, zero + b2, q), q);
+    lo = Sel(lo < p - d, p - d, lo);
+    lo = Sel(lo < pq - d, pq - d, lo);
+    hi = Sel(outside | (pq < b2), pq, zero + b2);
+    // Lanes on an axis or on the curve take their closed forms; their
+    // bracket is not used (and may hold a division by zero).
+    live = (u > 0) & (v > 0) & (g != 0);
+    lo = Sel(live, lo, zero + 1);
+    hi = Sel(live, hi, zero + 1);
+    // G at the ends once evaluated; an end not evaluated is never the nearer.
+    glo = zero + 1e300;
+    ghi = glo;
+    one = (I)(M)(u == u) & 1;
+    push = one;
+    x = lo;
+  }
+
+  // One round: G at the candidate, the bracket moved, and the next
+  // candidate; false once no lane is left searching.
+  [[gnu::always_inline]] bool Round() {
+    // G at w, and 1 / (w + d), 1 / w for its slope.
+    const T id = 1 / (x + d), iw = 1 / x;
+    const T e = p * id, f = q * iw;
+    const T gx = e * e + f * f - 1;
+    const M left = live & (gx > 0), right = live & (gx < 0), root = live & (gx == 0);
     lo = Sel(left | root, x, lo);
-    glo = Sel(left | root, vx.g, glo);
+    glo = Sel(left | root, gx, glo);
     hi = Sel(right | root, x, hi);
-    ghi = Sel(right | root, vx.g, ghi);
+    ghi = Sel(right | root, gx, ghi);
     const T mid = lo + (hi - lo) * 0.5;
     // A G that cannot be evaluated would never move an end.
-    live = live & Not(root) & (lo < mid) & (mid < hi) & (vx.g == vx.g);
-    if (!Any(live)) break;
+    live = live & Not(root) & (lo < mid) & (mid < hi) & (gx == gx);
+    if (!Any(live)) return false;
     // R / R' = −(G + 1)(√(G + 1) − 1) / (e²/(w + d) + f²/w), R increasing.
-    const T e = p * vx.id, f = q * vx.iw;
-    const T s2 = vx.g + 1;
-    T c = x + s2 * (Sqrt(s2) - 1) / (e * e * vx.id + f * f * vx.iw);
+    const T s2 = gx + 1;
+    T c = x + s2 * (Sqrt(s2) - 1) / (e * e * id + f * f * iw);
     const T up = Up(x, push), down = Down(x, push);
     const M forced = (left & (c < up)) | (Not(left) & (c > down));
     c = Sel(forced, Sel(left, up, down), c);
     push = SelI(forced, push + push, one);
     x = Sel((lo < c) & (c < hi), c, mid);
+    return true;
   }
-  // Of the two ends, the one nearer the root by G.
-  const T w = Sel(Abs(ghi) < Abs(glo), hi, lo);
-  const T ex = u / (w + d), ey = v / w;
-  T dist = Abs(b2 - w) * Sqrt(ex * ex + ey * ey);
-  // On the major axis: off the axis while a·u < d (the centres of
-  // curvature of the end lie beyond), otherwise the end itself.
-  const T k = p / d;
-  const T sx = u * (b2 / d), sy = b * Sqrt(1 - k * k);
-  const T onMajor = Sel(p < d, Sqrt(sx * sx + sy * sy), Abs(u - a));
-  dist = Sel(v == 0, onMajor, dist);
-  // On the minor axis the minor end is nearest (a > b).
-  dist = Sel(u == 0, Abs(v - b), dist);
-  return Sel(g == 0, zero, dist);
+
+  // The distance from the final bracket.
+  [[gnu::always_inline]] T Distance() const {
+    const T zero = u * 0;
+    // Of the two ends, the one nearer the root by G.
+    const T w = Sel(Abs(ghi) < Abs(glo), hi, lo);
+    const T ex = u / (w + d), ey = v / w;
+    T dist = Abs(b2 - w) * Sqrt(ex * ex + ey * ey);
+    // On the major axis: off the axis while a·u < d (the centres of
+    // curvature of the end lie beyond), otherwise the end itself. Worked
+    // out only when some lane lies there.
+    const M major = v == 0;
+    if (Any(major)) {
+      const T k = p / d;
+      const T sx = u * (b2 / d), sy = b * Sqrt(1 - k * k);
+      const T onMajor = Sel(p < d, Sqrt(sx * sx + sy * sy), Abs(u - a));
+      dist = Sel(major, onMajor, dist);
+    }
+    // On the minor axis the minor end is nearest (a > b).
+    dist = Sel(u == 0, Abs(v - b), dist);
+    return Sel(g == 0, zero, dist);
+  }
+};
+
+template <class T, class M>
+[[gnu::always_inline]] inline T EllipseDistance(double a, double b, T u, T v) {
+  EllipseSearch<T, M> s;
+  s.Start(a, b, u, v);
+  while (s.Round()) {
+  }
+  return s.Distance();
 }
 
 }  // namespace
@@ -171,6 +205,8 @@ PreparedOutline::PreparedOutline(const StageOutline& o) : shape_(o.shape) {
       return;
     }
     edges_.reserve(n);
+    for (std::vector<double>* c : {&er_, &ex_, &edr_, &edx_, &einv_}) c->reserve(n);
+    lanes_.reserve(9 * kEdgeLanes * n);
     for (std::size_t i = 0; i < n; ++i) {
       const RPoint& a = o.vertices[i];
       const RPoint& b = o.vertices[(i + 1) % n];
@@ -182,6 +218,13 @@ PreparedOutline::PreparedOutline(const StageOutline& o) : shape_(o.shape) {
       edr_.push_back(dr);
       edx_.push_back(dx);
       einv_.push_back(edges_.back().inv);
+      const double inv = edges_.back().inv;
+      const double lo = std::min(a.x, a.x + dx), hi = std::max(a.x, a.x + dx);
+      const double sign = dx > 0 ? 1.0 : -1.0;
+      spanLo_ = std::min(spanLo_, lo);
+      spanHi_ = std::max(spanHi_, hi);
+      for (double c : {a.r, a.x, dr, dx, inv, lo, hi, dx * sign, dr * sign})
+        for (int l = 0; l < kEdgeLanes; ++l) lanes_.push_back(c);
       minR_ = std::min(minR_, a.r);
       maxR_ = std::max(maxR_, a.r);
       minX_ = std::min(minX_, a.x);
@@ -310,66 +353,146 @@ void CrossingParity(const EdgeColumns& e, const double* r, const double* x, std:
   }
 }
 
-// The squared distance to the nearest edge and the crossing parity in one
-// pass over the edges.
+// DistanceToEllipse for the points (u[i], v[i]) of one block into out[],
+// negative where (u/a)² + (v/b)² ≤ 1: the same routine on lanes, so the
+// same bits. The search's own (u/a)² + (v/b)² − 1 gives the side: the sum
+// less 1 is ≤ 0 exactly when the sum is ≤ 1, and the lanes' sum is the same
+// (|u|/a squared is (u/a) squared, and the addition commutes when the axes
+// are swapped).
 MOVAREX_POINT_LOOPS
-void NearestAndParity(const EdgeColumns& e, const double* r, const double* x, std::size_t n, double* d2,
-                      double* par) {
-  for (std::size_t i = 0; i < n; ++i) {
-    d2[i] = 1e308;
-    par[i] = 0.0;
-  }
-  for (std::size_t k = 0; k < e.count; ++k) {
-    const double ar = e.ar[k], ax = e.ax[k], dr = e.dr[k], dx = e.dx[k], inv = e.inv[k];
-    const double lo = std::min(ax, ax + dx), hi = std::max(ax, ax + dx);
-    // Multiplying by the sign is exact: the side's sign is that of
-    // (qr·dx − qx·dr)·sign, with one product less.
-    const double sign = dx > 0 ? 1.0 : -1.0, sdx = dx * sign, sdr = dr * sign;
-    for (std::size_t i = 0; i < n; ++i) {
-      const double qr = r[i] - ar, qx = x[i] - ax;
-      double t = (qr * dr + qx * dx) * inv;
-      t = t < 0 ? 0 : t;
-      t = t > 1 ? 1 : t;
-      const double er = qr - t * dr, ex = qx - t * dx;
-      const double d = er * er + ex * ex;
-      d2[i] = d < d2[i] ? d : d2[i];
-      const double side = qr * sdx - qx * sdr;
-      const bool cross = (x[i] >= lo) & (x[i] < hi) & (side < 0);
-      par[i] = cross ? 1.0 - par[i] : par[i];
-    }
-  }
-}
-
-// DistanceToEllipse for the points (u[i], v[i]) of one block, into out[],
-// four at a time: the same routine on lanes, so the same bits.
-MOVAREX_POINT_LOOPS
-void EllipseDistances(double a, double b, const double* u, const double* v, std::size_t n, double* out) {
+void SignedEllipseDistances(double a, double b, const double* u, const double* v, std::size_t n,
+                            double* out) {
   if (a == b) {
-    for (std::size_t i = 0; i < n; ++i) out[i] = std::fabs(std::sqrt(u[i] * u[i] + v[i] * v[i]) - a);
+    for (std::size_t i = 0; i < n; ++i) {
+      const double d = std::fabs(std::sqrt(u[i] * u[i] + v[i] * v[i]) - a);
+      const bool in = (u[i] / a) * (u[i] / a) + (v[i] / b) * (v[i] / b) <= 1.0;
+      out[i] = in ? -d : d;
+    }
     return;
   }
   const bool swap = a < b;
   if (swap) std::swap(a, b);
-  for (std::size_t i0 = 0; i0 < n; i0 += 4) {
+  // Each round waits on its divisions and square roots: several groups of
+  // four points search side by side, and a group that has converged hands
+  // its lanes over to the next four points at once.
+  constexpr int kGroups = 3;
+  EllipseSearch<V4, M4> grp[kGroups];
+  std::size_t at[kGroups];
+  bool on[kGroups];
+  std::size_t next = 0;
+  auto load = [&](int k) {
+    on[k] = next < n;
+    if (!on[k]) return;
     V4 px = {0, 0, 0, 0}, py = px;
-    const std::size_t m = std::min<std::size_t>(4, n - i0);
+    const std::size_t m = std::min<std::size_t>(4, n - next);
     for (std::size_t l = 0; l < m; ++l) {
-      px[l] = __builtin_fabs(swap ? v[i0 + l] : u[i0 + l]);
-      py[l] = __builtin_fabs(swap ? u[i0 + l] : v[i0 + l]);
+      px[l] = __builtin_fabs(swap ? v[next + l] : u[next + l]);
+      py[l] = __builtin_fabs(swap ? u[next + l] : v[next + l]);
     }
     // Empty lanes hold the centre, which ends at once.
-    const V4 dist = EllipseDistance<V4, M4>(a, b, px, py);
-    for (std::size_t l = 0; l < m; ++l) out[i0 + l] = dist[l];
+    grp[k].Start(a, b, px, py);
+    at[k] = next;
+    next += m;
+  };
+  int running = 0;
+  for (int k = 0; k < kGroups; ++k) {
+    load(k);
+    running += on[k];
+  }
+  while (running > 0) {
+    for (int k = 0; k < kGroups; ++k) {
+      if (!on[k] || grp[k].Round()) continue;
+      V4 dist = grp[k].Distance();
+      dist = grp[k].g <= 0 ? -dist : dist;
+      const std::size_t m = std::min<std::size_t>(4, n - at[k]);
+      for (std::size_t l = 0; l < m; ++l) out[at[k] + l] = dist[l];
+      load(k);
+      running -= !on[k];
+    }
   }
 }
 
-// The distance from its square, negative inside or on the boundary.
-MOVAREX_POINT_LOOPS
-void SignFromParity(const double* par, std::size_t n, double* d2) {
-  for (std::size_t i = 0; i < n; ++i) {
-    const double d = __builtin_sqrt(d2[i]);
-    d2[i] = (par[i] != 0 || d2[i] == 0) ? -d : d;
+// The signed distances to a polygon, eight points at a time: each
+// edge's values are loaded once for the eight, and the nearest squared
+// distance and the crossing parity of each point stay in registers over all
+// the edges. Lane by lane the same operations in the same order as
+// one point at a time, so the same bits.
+template <bool kParity>
+[[gnu::always_inline]] inline void EdgeStep(const double* k, V4 r, V4 x, V4& d2, M4& par) {
+  V4 ar, ax, dr, dx, inv, lo, hi, sdx, sdr;
+  std::memcpy(&ar, k + 0 * kEdgeLanes, sizeof ar);
+  std::memcpy(&ax, k + 1 * kEdgeLanes, sizeof ax);
+  std::memcpy(&dr, k + 2 * kEdgeLanes, sizeof dr);
+  std::memcpy(&dx, k + 3 * kEdgeLanes, sizeof dx);
+  std::memcpy(&inv, k + 4 * kEdgeLanes, sizeof inv);
+  std::memcpy(&lo, k + 5 * kEdgeLanes, sizeof lo);
+  std::memcpy(&hi, k + 6 * kEdgeLanes, sizeof hi);
+  std::memcpy(&sdx, k + 7 * kEdgeLanes, sizeof sdx);
+  std::memcpy(&sdr, k + 8 * kEdgeLanes, sizeof sdr);
+  const V4 zero = {0, 0, 0, 0}, one = {1, 1, 1, 1};
+  const V4 qr = r - ar, qx = x - ax;
+  V4 t = (qr * dr + qx * dx) * inv;
+  t = t < 0 ? zero : t;
+  t = t > 1 ? one : t;
+  const V4 er = qr - t * dr, ex = qx - t * dx;
+  const V4 d = er * er + ex * ex;
+  d2 = d < d2 ? d : d2;
+  if constexpr (kParity) {
+    const V4 side = qr * sdx - qx * sdr;
+    par ^= (x >= lo) & (x < hi) & (side < 0);
   }
+}
+
+// Eight points from r[], x[] into out[]; without kParity for points that
+// no edge's span of heights holds (their parity stays 0).
+template <bool kParity>
+[[gnu::always_inline]] inline void PolygonPass(const double* lanes, std::size_t edges, const double* r,
+                                               const double* x, double* out) {
+  constexpr std::size_t kStride = 9 * kEdgeLanes;
+  V4 r0, r1, x0, x1;
+  std::memcpy(&r0, r, sizeof r0);
+  std::memcpy(&r1, r + 4, sizeof r1);
+  std::memcpy(&x0, x, sizeof x0);
+  std::memcpy(&x1, x + 4, sizeof x1);
+  V4 d0 = {1e308, 1e308, 1e308, 1e308}, d1 = d0;
+  M4 p0 = {0, 0, 0, 0}, p1 = p0;
+  for (std::size_t e = 0; e < edges; ++e) {
+    const double* k = lanes + e * kStride;
+    EdgeStep<kParity>(k, r0, x0, d0, p0);
+    EdgeStep<kParity>(k, r1, x1, d1, p1);
+  }
+  // A point on an edge counts as inside.
+  const V4 s0 = Sqrt(d0), s1 = Sqrt(d1);
+  const V4 o0 = (p0 != 0) | (d0 == 0) ? -s0 : s0;
+  const V4 o1 = (p1 != 0) | (d1 == 0) ? -s1 : s1;
+  std::memcpy(out, &o0, sizeof o0);
+  std::memcpy(out + 4, &o1, sizeof o1);
+}
+
+template <bool kParity>
+[[gnu::always_inline]] inline void PolygonRun(const double* lanes, std::size_t edges, const double* r,
+                                              const double* x, std::size_t n, double* out) {
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) PolygonPass<kParity>(lanes, edges, r + i, x + i, out + i);
+  if (i == n) return;
+  // The last points, with the first of them repeated in the empty lanes.
+  double pr[8], px[8], po[8];
+  for (std::size_t l = 0; l < 8; ++l) {
+    pr[l] = r[i + l < n ? i + l : i];
+    px[l] = x[i + l < n ? i + l : i];
+  }
+  PolygonPass<kParity>(lanes, edges, pr, px, po);
+  for (std::size_t l = 0; i + l < n; ++l) out[i + l] = po[l];
+}
+
+// The signed distances to a polygon of points [0, n), counting crossings
+// for [from, to) only.
+MOVAREX_POINT_LOOPS
+void SignedPolygonDistances(const double* lanes, std::size_t edges, const double* r, const double* x,
+                            std::size_t n, std::size_t from, std::size_t to, double* out) {
+  PolygonRun<false>(lanes, edges, r, x, from, out);
+  PolygonRun<true>(lanes, edges, r + from, x + from, to - from, out + from);
+  PolygonRun<false>(lanes, edges, r + to, x + to, n - to, out + to);
 }
 
 }  // namespace
@@ -408,11 +531,7 @@ void PreparedOutline::SignedDistances(const double* r, const double* x, std::siz
         u[i] = cos_ * dr + sin_ * dx;
         v[i] = -sin_ * dr + cos_ * dx;
       }
-      EllipseDistances(a_, b_, u, v, m, out + b);
-      for (std::size_t i = 0; i < m; ++i) {
-        const bool in = (u[i] / a_) * (u[i] / a_) + (v[i] / b_) * (v[i] / b_) <= 1.0;
-        out[b + i] = in ? -out[b + i] : out[b + i];
-      }
+      SignedEllipseDistances(a_, b_, u, v, m, out + b);
     }
     return;
   }
@@ -420,15 +539,20 @@ void PreparedOutline::SignedDistances(const double* r, const double* x, std::siz
     for (std::size_t i = 0; i < n; ++i) out[i] = SignedDistance({r[i], x[i]});
     return;
   }
-  const EdgeColumns e{er_.data(), ex_.data(), edr_.data(), edx_.data(), einv_.data(), er_.size()};
-  double par[kBlock];
-  for (std::size_t b = 0; b < n; b += kBlock) {
-    const std::size_t m = std::min(kBlock, n - b);
-    double* d2 = out + b;
-    NearestAndParity(e, r + b, x + b, m, d2, par);
-    // A point on an edge counts as inside.
-    SignFromParity(par, m, d2);
+  SignedPolygonDistances(lanes_.data(), er_.size(), r, x, n, 0, n, out);
+}
+
+void PreparedOutline::SignedDistancesByX(const double* r, const double* x, std::size_t n,
+                                         double* out) const {
+  if (shape_ != OutlineShape::Polygon) {
+    SignedDistances(r, x, n, out);
+    return;
   }
+  // The crossing test counts an edge for x in [lo, hi): outside
+  // [spanLo_, spanHi_) no edge does.
+  const std::size_t from = std::size_t(std::lower_bound(x, x + n, spanLo_) - x);
+  const std::size_t to = std::max(from, std::size_t(std::lower_bound(x, x + n, spanHi_) - x));
+  SignedPolygonDistances(lanes_.data(), er_.size(), r, x, n, from, to, out);
 }
 
 double PreparedOutline::RayReach(const RPoint& dir) const {

@@ -21,6 +21,11 @@ class PreparedOutline {
   // The same for n points given by columns r[] and x[], into out[]; the
   // loops run over the points, several at a time.
   void SignedDistances(const double* r, const double* x, std::size_t n, double* out) const;
+  // The same for points given in ascending order of x[] (finite): a polygon
+  // then counts edge crossings only for the run of points within the span
+  // of its heights, the others lying outside it with none to count. The
+  // same bits as SignedDistances.
+  void SignedDistancesByX(const double* r, const double* x, std::size_t n, double* out) const;
   // Containment of n points into out[] (1 inside, 0 outside).
   void ContainsMany(const double* r, const double* x, std::size_t n, unsigned char* out) const;
   // The reach of the zone along the ray from the origin through dir (not
@@ -45,6 +50,13 @@ class PreparedOutline {
   std::vector<Edge> edges_;
   // The same by columns, for the loop of the distances.
   std::vector<double> er_, ex_, edr_, edx_, einv_;
+  // What the loop over the points needs of each edge, each value four times
+  // over (one register's worth): start, vector, 1 / length², the span of its
+  // heights, and the vector signed by the direction it runs in.
+  std::vector<double> lanes_;
+  // The span of the edges' heights as the crossing test takes them: no edge
+  // counts a point below spanLo_ or at or above spanHi_.
+  double spanLo_ = 1e308, spanHi_ = -1e308;
   double minR_ = 1e308, maxR_ = -1e308, minX_ = 1e308, maxX_ = -1e308;  // bounding box
   double cr_ = 0, cx_ = 0, cos_ = 1, sin_ = 0, a_ = 0, b_ = 0;
 };

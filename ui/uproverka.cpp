@@ -271,7 +271,7 @@ TProverkaPanel::TProverkaPanel(Model& model, Messages& messages, Dialogs& dialog
 TProverkaPanel::~TProverkaPanel() { delete table_; }
 
 void TProverkaPanel::Refresh() {
-  RunProverka(model_, result_);
+  RunCheck(model_, result_);
   trajectories_ = CheckTrajectories(model_, result_.stages);
   trajectoryMemo_->setPlainText(TrajectoryCheckLines(model_, result_.stages, trajectories_).join(QChar('\n')));
   trajectoryMemo_->setHidden(model_.Trajectories.empty());

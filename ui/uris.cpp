@@ -406,7 +406,7 @@ void TFris::showEvent(QShowEvent* event) {
 }
 
 void TFris::FormShow() {
-  setWindowTitle(QStringLiteral("Диаграмма ") + model_.RezFileName + QStringLiteral("[*]"));
+  setWindowTitle(FileCaption(QStringLiteral("Диаграмма "), model_));
   ResetMasshtab(st_);
   applyScrollBars();
   fillMemo();
@@ -841,7 +841,7 @@ void TFris::paintHighlight(QPainter& p) {
   p.restore();
 }
 
-void TFris::FileSaved() { setWindowTitle(QStringLiteral("Диаграмма ") + model_.RezFileName + QStringLiteral("[*]")); }
+void TFris::FileSaved() { setWindowTitle(FileCaption(QStringLiteral("Диаграмма "), model_)); }
 
 void TFris::MNastrRisClick() {
   const DiagramSettings before = settings_;

@@ -18,6 +18,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "calc/atgcalc.h"
@@ -138,10 +139,16 @@ TFvvod::TFvvod(Model& model, const DiagramSettings& settings, IniStore& ini, Mes
   FinishWindowCommands(this);
   connect(&Edit::Of(model_), &Edit::Editor::changed, this,
           [this](Edit::Changes what, bool replay) {
+            // The results first, so that what follows shows them.
+            recalculateAfter(static_cast<unsigned>(what.toInt()));
             if (replay) followEdit(static_cast<unsigned>(what.toInt()));
           });
   // A pending table entry is stored before an undo or a redo runs.
   connect(&Edit::Of(model_), &Edit::Editor::aboutToStep, this, [this] { commitPending(); });
+  // A coefficient is stored when its edit is left, and the rows follow it.
+  for (QLineEdit* e : {edtKt_, edtXv_, edtXs_, edtKsz_, kzam_[0], kzam_[1], kzam_[2], kzam_[3],
+                       kzam_[4], kzam_[5]})
+    if (e) connect(e, &QLineEdit::editingFinished, this, [this, e] { coefficientEdited(e); });
 }
 
 void TFvvod::followEdit(unsigned what) {
@@ -173,6 +180,7 @@ void TFvvod::followEdit(unsigned what) {
   if (changes & Edit::Change::Coefficients) {
     RefillCoefficients();
     ShowKsz();
+    if (model_.FlagAT == FlagATATG) ShowAtgParamEdits();
   }
   RefillCellTexts();
   for (TZamerTable* t : tables_) t->Repaint();
@@ -544,7 +552,7 @@ QLabel* TFvvod::CircleSample(int page) const {
 }
 
 void TFvvod::UpdateCaption() {
-  setWindowTitle(QStringLiteral("Ввод исходных данных ") + model_.RezFileName + QStringLiteral("[*]"));
+  setWindowTitle(FileCaption(QStringLiteral("Ввод исходных данных "), model_));
 }
 
 void TFvvod::CreateInitialLists() { model_.Zameri.CreateLists(model_.FlagAT); }
@@ -621,7 +629,7 @@ void TFvvod::LoadSchemeBitmap(const QString& fileName) {
 }
 
 void TFvvod::syncRows(int page) {
-  tables_[page]->SetRowCount(static_cast<int>(model_.Zameri.Count(page)) + 1);
+  tables_[page]->SyncRows();
 }
 
 void TFvvod::RunFirstShow() {
@@ -828,9 +836,78 @@ void TFvvod::Calculate() {
   // К самоз., K зам.) become an undo step; the results it writes into the
   // records are derived from them and the records, and are no step.
   const Edit::ListSettings before = Edit::ListSettings::Of(model_.Zameri);
-  CalculateAll(model_, *this, *this, messages_);
+  CalculateAll(model_, *this, messages_);
+  for (TZamerTable* t : tables_) t->ShowResults(1, t->RowCount() - 1);
   Edit::CommitListSettings(model_, before, Edit::Change::Coefficients,
                            QStringLiteral("ввод коэффициентов"), false);
+}
+
+void TFvvod::recalculateAfter(unsigned what) {
+  ZamerLists& z = model_.Zameri;
+  if (!z.Exist) return;
+  const Edit::Changes changes(static_cast<Edit::Changes::Int>(what));
+  const Edit::Detail& detail = Edit::Of(model_).LastDetail();
+  const int load = model_.FlagAT == FlagATATG ? KindNagrATG : KindNagrVL;
+  auto inUse = [load](int kind) { return kind == load || (kind >= KindSZ && kind < PageCount); };
+  std::array<bool, PageCount> whole{};
+  // The load form, side, direction and scheme are read by the load list;
+  // Кт, Xв, Хс by the autotransformer load, К самоз. by the self-start.
+  if (changes & (Edit::Change::Scheme | Edit::Change::Coefficients)) whole[load] = whole[KindSZ] = true;
+  if (changes & Edit::Change::Lists) {
+    if (detail.kind < 0 || detail.kind >= PageCount) {
+      whole.fill(true);
+    } else if (detail.records.empty()) {
+      whole[detail.kind] = true;
+    } else if (!whole[detail.kind] && inUse(detail.kind)) {
+      TZamerTable* t = tables_[detail.kind];
+      t->SyncRows();
+      for (std::size_t i : detail.records) {
+        RecalculateRecord(z, detail.kind, i);
+        t->ShowResults(static_cast<int>(i) + 1, static_cast<int>(i) + 1);
+      }
+    }
+  }
+  for (int kind = 0; kind < PageCount; ++kind) {
+    if (!whole[kind] || !inUse(kind)) continue;
+    RecalculateList(z, kind);
+    TZamerTable* t = tables_[kind];
+    t->SyncRows();
+    t->ShowResults(1, t->RowCount() - 1);
+  }
+}
+
+void TFvvod::coefficientEdited(QLineEdit* edit) {
+  ZamerLists& z = model_.Zameri;
+  if (!z.Exist || !edit) return;
+  const Edit::ListSettings before = Edit::ListSettings::Of(z);
+  Edit::ListSettings after = before;
+  // Read as the calculation reads it: a text that is no number is no value.
+  float v = EmptyValue;
+  const bool ok = ParseReal(edit->text(), v);
+  if (edit == edtKsz_) {
+    after.Ksz = v;
+  } else if (edit == edtKt_) {
+    after.Kt = after.KtEntered = v;
+  } else if (edit == edtXv_) {
+    after.Xv = v;
+  } else if (edit == edtXs_) {
+    after.Xs = v;
+  } else {
+    const int page = int(std::find(kzam_.begin(), kzam_.end(), edit) - kzam_.begin());
+    if (page >= PageCount) return;
+    // The edit shows "1" for a coefficient never set: left as it is, it
+    // stays unset.
+    if (edit->text() == KzamEditText(z.ZamerListParams[page])) return;
+    ZamerListParam& p = after.Params[page];
+    if (ok)
+      p.SetKzamEntered(v);
+    else
+      p.Kzam = EmptyValue;
+  }
+  // The working ratio of the calculation is no value of its own: only the
+  // entry counts as a change.
+  if (edit == edtKt_ && std::memcmp(&before.KtEntered, &after.KtEntered, sizeof(float)) == 0) return;
+  Edit::SetListSettings(model_, after, Edit::Change::Coefficients, QStringLiteral("ввод коэффициентов"));
 }
 
 QString TFvvod::KzamText(int kind) const {
@@ -854,15 +931,6 @@ void TFvvod::FinishEditing() {
 
 void TFvvod::commitPending() {
   if (TZamerTable* t = Table(ActivePage())) t->CommitPending();
-}
-
-int TFvvod::ColumnCount(int kind) const {
-  const TZamerTable* t = Table(kind);
-  return t ? t->ColCount() : 11;
-}
-
-void TFvvod::SetCellText(int kind, int row, int col, const QString& text) {
-  if (TZamerTable* t = Table(kind)) t->SetCellText(col, row, text);
 }
 
 // ---------------------------------------------------------------- strips

@@ -2,8 +2,10 @@
 // TFvvod, the measurement input window: the six measurement tables on six
 // tab pages (the autotransformer or the line load page, by FlagAT), a strip
 // of settings under each table, a menu and a tool bar. Its commands run the
-// impedance calculation, with the window as the coefficient edits and the
-// result cells it reads and writes. Commands that reach other windows, the
+// impedance calculation, with the window as the coefficient edits it reads;
+// the results go into the records, and the tables paint them. Every change
+// of the inputs, the scheme or a coefficient computes the rows it affects
+// again at once, silently. Commands that reach other windows, the
 // files, printing or the help are signals; the shell acts on them.
 //
 // Shell wiring:
@@ -40,7 +42,7 @@ class QTabWidget;
 class QToolBar;
 class TAtScheme;
 
-class TFvvod : public QMainWindow, public CalcEdits, public ResultCells {
+class TFvvod : public QMainWindow, public CalcEdits {
   Q_OBJECT
  public:
   // FormCreate: settings of section "Fvvod", the lists (created when they do
@@ -125,10 +127,6 @@ class TFvvod : public QMainWindow, public CalcEdits, public ResultCells {
   // Commits the cell being typed in the active page's table when the window
   // is visible (a tool button takes no focus, so nothing else would).
   void FinishEditing() override;
-
-  // ResultCells.
-  int ColumnCount(int kind) const override;
-  void SetCellText(int kind, int row, int col, const QString& text) override;
 
   // Text of the question before "Открыть..." with unsaved work.
   static QString UnsavedOpenText();
@@ -215,6 +213,13 @@ class TFvvod : public QMainWindow, public CalcEdits, public ResultCells {
   void lineFormChosen(int nagrVid);
   void naprChosen(int napr);
   void followEdit(unsigned what);
+  // The rows a change affects computed again from the model (the records
+  // of one list, a whole list, the load and self-start lists after a change
+  // of the scheme or a coefficient), and their result cells repainted.
+  void recalculateAfter(unsigned what);
+  // A coefficient edit left (Enter or the focus gone): its value, read as
+  // the calculation reads it, becomes an undo step when it changed.
+  void coefficientEdited(QLineEdit* edit);
   // The editor texts of one record's row.
   void refillRecordTexts(int page, std::size_t index);
   // The table of `page` gets one row per record of its list.

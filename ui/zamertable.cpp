@@ -16,13 +16,14 @@
 #include <array>
 #include <cmath>
 
+#include "calc/impedance.h"
 #include "diagram/canvas.h"
 #include "edit/edit.h"
 #include "diagram/colors.h"
 #include "diagram/styles.h"
 #include "model/limits.h"
 #include "model/schemecodes.h"
-#include "ui/stagepanel.h"
+#include "ui/numberedit.h"
 #include "ui/ugraphprim.h"
 
 namespace {
@@ -128,6 +129,52 @@ QString FixedHeader(int col, int n) {
   return QString();
 }
 
+// The record field of each CalcInput bit, in bit order, and the name of the
+// quantity where no column of the layout shows it.
+constexpr F kInputFields[] = {F::U, F::I, F::F, F::R, F::X, F::Z, F::Fz, F::P,
+                              F::Q, F::Us, F::Ps, F::Qs, F::Fv, F::Fs, F::Is};
+constexpr const char* kInputNames[] = {"U", "I", "F", "R", "X", "Z", "F", "P",
+                                       "Q", "Uс", "Pс", "Qс", "Fв", "Fс", "Iс"};
+
+// A quantity as its column caption names it, without the unit.
+QString QuantityName(const ColumnMap& map, int bit) {
+  for (const ZamerColumn& c : map.quantities)
+    if (c.field == kInputFields[bit]) return c.header.section(QLatin1Char(','), 0, 0);
+  return QString::fromUtf8(kInputNames[bit]);
+}
+
+// Why a record has no results, as the tooltip of its result cells says it.
+QString CalcFaultText(const CalcResult& r, const ColumnMap& map) {
+  QString why;
+  switch (r.fault) {
+    case CalcFault::None: return QString();
+    case CalcFault::Inputs: {
+      QStringList names;
+      for (int bit = 0; bit < int(std::size(kInputFields)); ++bit)
+        if (r.missing & (1u << bit)) names << QuantityName(map, bit);
+      why = (names.size() > 1 ? QStringLiteral("не заданы ") : QStringLiteral("не задано ")) +
+            names.join(QStringLiteral(", "));
+      break;
+    }
+    case CalcFault::ZeroCurrent: why = QStringLiteral("ток должен быть больше нуля"); break;
+    case CalcFault::ZeroPower: why = QStringLiteral("мощность равна нулю"); break;
+    case CalcFault::ZeroVoltage:
+      why = QStringLiteral("напряжение в расчётной точке схемы равно нулю");
+      break;
+    case CalcFault::NoKt: why = QStringLiteral("не задан коэффициент Кт"); break;
+    case CalcFault::KtNotPositive: why = QStringLiteral("Кт должен быть больше нуля"); break;
+    case CalcFault::NoXv: why = QStringLiteral("не задано сопротивление Xв"); break;
+    case CalcFault::NoXs: why = QStringLiteral("не задано сопротивление Хс"); break;
+    case CalcFault::NoKsz: why = QStringLiteral("не задан коэффициент К самоз."); break;
+    case CalcFault::KszNotPositive: why = QStringLiteral("К самоз. должен быть больше нуля"); break;
+    case CalcFault::OutOfRange: why = QStringLiteral("сопротивление вне диапазона чисел"); break;
+    case CalcFault::UnknownPriznak: why = QStringLiteral("неизвестное значение Priznak"); break;
+    case CalcFault::UnknownFlagSum: why = QStringLiteral("неизвестное значение FlagSUM"); break;
+    case CalcFault::UnknownShZam: why = QStringLiteral("неизвестное значение FlagShZam"); break;
+  }
+  return QStringLiteral("Не рассчитано: ") + why;
+}
+
 // Colours of the "Призн." cell and of a selected cell (0x00BBGGRR).
 constexpr std::int32_t kGreen = 0x008000;
 constexpr std::int32_t kRed = 0x0000FF;
@@ -207,19 +254,8 @@ void NormalizeAngle(float& angle) {
   angle = a;
 }
 
-QChar FilterCellKey(QChar key, ColumnRule rule) {
-  switch (key.unicode()) {
-    case u',': case u'/': case u'Б': case u'Ю': case u'б': case u'ю':
-      key = QLatin1Char('.');
-      break;
-    default:
-      break;
-  }
-  if ((key >= QLatin1Char('0') && key <= QLatin1Char('9')) || key == QLatin1Char('.') ||
-      key == QChar(8))
-    return key;
-  if (key == QLatin1Char('-') && rule != ColumnRule::NonNegative) return key;
-  return QChar();
+KeyFilter ColumnKeyFilter(ColumnRule rule) {
+  return rule == ColumnRule::NonNegative ? KeyFilter::Unsigned : KeyFilter::Signed;
 }
 
 void SetPriznakText(ZamerLists& lists, int kind, const QString& text) {
@@ -321,6 +357,7 @@ TZamerTableModel::TZamerTableModel(int page, Model& model, QObject* parent)
                                                                           : 11;
   rows_ = static_cast<int>(model_.Zameri.Count(page_)) + 1;
   texts_.assign(static_cast<std::size_t>(rows_ * cols_), QString());
+  follows_.assign(texts_.size(), 0);
 }
 
 int TZamerTableModel::rowCount(const QModelIndex& parent) const {
@@ -366,6 +403,7 @@ QVariant TZamerTableModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole: return PaintedText(col, row);
     case Qt::EditRole: return CellText(col, row);
+    case Qt::ToolTipRole: return ResultTip(col, row);
     default: return {};
   }
 }
@@ -401,12 +439,14 @@ void TZamerTableModel::SyncRows() {
     beginInsertRows(QModelIndex(), rows_ - 1, want - 2);
     rows_ = want;
     texts_.resize(static_cast<std::size_t>(rows_ * cols_));
+    follows_.resize(texts_.size(), 0);
     endInsertRows();
   } else {
     beginRemoveRows(QModelIndex(), want - 1, rows_ - 2);
     rows_ = want;
     // The rows of freed records lose their texts with them.
     texts_.resize(static_cast<std::size_t>(rows_ * cols_));
+    follows_.resize(texts_.size());
     endRemoveRows();
   }
 }
@@ -417,11 +457,13 @@ void TZamerTableModel::SetColumnCount(int cols) {
     beginInsertColumns(QModelIndex(), cols_, cols - 1);
     cols_ = cols;
     texts_.assign(static_cast<std::size_t>(rows_ * cols_), QString());
+    follows_.assign(texts_.size(), 0);
     endInsertColumns();
   } else {
     beginRemoveColumns(QModelIndex(), cols, cols_ - 1);
     cols_ = cols;
     texts_.assign(static_cast<std::size_t>(rows_ * cols_), QString());
+    follows_.assign(texts_.size(), 0);
     endRemoveColumns();
   }
   RecordsChanged();
@@ -429,27 +471,82 @@ void TZamerTableModel::SetColumnCount(int cols) {
 
 QString TZamerTableModel::CellText(int col, int row) const {
   if (col < 0 || col >= cols_ || row < 0 || row >= rows_) return QString();
-  return texts_[static_cast<std::size_t>(row * cols_ + col)];
+  const std::size_t i = static_cast<std::size_t>(row * cols_ + col);
+  return follows_[i] ? PaintedText(col, row) : texts_[i];
 }
 
 bool TZamerTableModel::SetCellTextQuiet(int col, int row, const QString& text) {
   if (col < 0 || col >= cols_ || row < 0 || row >= rows_) return false;
-  texts_[static_cast<std::size_t>(row * cols_ + col)] = text;
+  const std::size_t i = static_cast<std::size_t>(row * cols_ + col);
+  texts_[i] = text;
+  follows_[i] = 0;
   return true;
 }
 
 void TZamerTableModel::ClearCellTexts() {
   for (QString& t : texts_) t.clear();
+  std::fill(follows_.begin(), follows_.end(), std::uint8_t(0));
 }
 
 void TZamerTableModel::ClearColumnTexts(int col) {
   if (col < 0 || col >= cols_) return;
-  for (int row = 1; row < rows_; ++row) texts_[static_cast<std::size_t>(row * cols_ + col)].clear();
+  for (int row = 1; row < rows_; ++row) {
+    const std::size_t i = static_cast<std::size_t>(row * cols_ + col);
+    texts_[i].clear();
+    follows_[i] = 0;
+  }
 }
 
 void TZamerTableModel::RecordsChanged() {
   if (rows_ > 1) Q_EMIT dataChanged(index(0, 0), index(rows_ - 2, cols_ - 1), {Qt::DisplayRole});
   Q_EMIT headerDataChanged(Qt::Horizontal, 0, cols_ - 1);
+}
+
+bool TZamerTableModel::IsResultCell(int col, int row) const {
+  const TZamer* z = Record(row);
+  const ColumnMap* m = z ? Map() : nullptr;
+  const ZamerColumn* q = m ? m->Quantity(col) : nullptr;
+  if (!q) return false;
+  switch (q->field) {
+    case F::R:
+    case F::X: return z->Priznak == PriznakMeasured || z->Priznak == PriznakZF;
+    case F::Z:
+    case F::Fz: return z->Priznak == PriznakMeasured || z->Priznak == PriznakRX;
+    default: return false;
+  }
+}
+
+void TZamerTableModel::ResultsChanged(int first, int last) {
+  first = std::max(first, 1);
+  last = std::min(last, rows_ - 1);
+  if (first > last) return;
+  // Column by column, the layout looked up once: R and X are derived for a
+  // measured point and one given by Z, F; Z and F for a measured point and
+  // one given by R, X (as IsResultCell says).
+  if (const ColumnMap* m = Map()) {
+    for (int col = 2; col <= cols_ - 3; ++col) {
+      const ZamerColumn* q = m->Quantity(col);
+      if (!q) continue;
+      const bool rx = q->field == F::R || q->field == F::X;
+      if (!rx && q->field != F::Z && q->field != F::Fz) continue;
+      const std::uint8_t other = rx ? PriznakZF : PriznakRX;
+      for (int row = first; row <= last; ++row) {
+        const TZamer* z = Record(row);
+        if (!z || (z->Priznak != PriznakMeasured && z->Priznak != other)) continue;
+        const std::size_t i = static_cast<std::size_t>(row * cols_ + col);
+        texts_[i].clear();
+        follows_[i] = 1;
+      }
+    }
+  }
+  Q_EMIT dataChanged(index(first - 1, 0), index(last - 1, cols_ - 1),
+                     {Qt::DisplayRole, Qt::EditRole, Qt::ToolTipRole});
+}
+
+QString TZamerTableModel::ResultTip(int col, int row) const {
+  if (!IsResultCell(col, row) || !PaintedText(col, row).isEmpty()) return QString();
+  const CalcResult why = RecordFault(model_.Zameri, page_, *Record(row));
+  return why.Ok() ? QString() : CalcFaultText(why, *Map());
 }
 
 // ---------------------------------------------------------------- delegate
@@ -465,6 +562,20 @@ void TZamerCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
   const QRect r = option.rect;
   const QString text = m.PaintedText(col, row);
   QColor textColor = option.palette.color(QPalette::Text);
+  // "Призн." and "Вид" keep their colours as the current cell; a frame,
+  // navy outside and white inside, shows the keyboard's place on any
+  // background.
+  const bool focusFrame = (col == 1 || col == n - 2) && (option.state & QStyle::State_HasFocus);
+  auto drawFocusFrame = [&] {
+    if (!focusFrame) return;
+    p->save();
+    p->setBrush(Qt::NoBrush);
+    p->setPen(QPen(ToQColor(kNavy), 2));
+    p->drawRect(QRectF(r).adjusted(1, 1, -1, -1));
+    p->setPen(QPen(Qt::white, 1));
+    p->drawRect(QRectF(r).adjusted(2.5, 2.5, -2.5, -2.5));
+    p->restore();
+  };
 
   if (col == 0) {
     p->fillRect(r, option.palette.color(QPalette::Button));
@@ -489,6 +600,7 @@ void TZamerCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
       }
       p->restore();
     }
+    drawFocusFrame();
     return;
   } else if (option.state & (QStyle::State_Selected | QStyle::State_HasFocus)) {
     p->fillRect(r, ToQColor(kNavy));
@@ -496,7 +608,10 @@ void TZamerCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
   } else {
     p->fillRect(r, option.palette.color(QPalette::Base));
   }
-  if (text.isEmpty()) return;
+  if (text.isEmpty()) {
+    drawFocusFrame();
+    return;
+  }
   p->setPen(textColor);
   // A text wider than its column ends in "…" (its tooltip shows it whole);
   // the quantity columns grow to their widest number, so a number is never
@@ -504,12 +619,19 @@ void TZamerCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
   const QRect area = r.adjusted(4, 2, 0, 0);
   const QString shown = p->fontMetrics().elidedText(text, Qt::ElideRight, area.width());
   p->drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shown);
+  drawFocusFrame();
 }
 
 bool TZamerCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
                                    const QStyleOptionViewItem& option, const QModelIndex& index) {
   if (!event || event->type() != QEvent::ToolTip || !index.isValid())
     return QStyledItemDelegate::helpEvent(event, view, option, index);
+  // An empty result cell says why its record could not be computed.
+  if (const QString why = table_.TableModel().ResultTip(index.column(), index.row() + 1);
+      !why.isEmpty()) {
+    QToolTip::showText(event->globalPos(), why, view, option.rect);
+    return true;
+  }
   const QString text = table_.TableModel().PaintedText(index.column(), index.row() + 1);
   const int room = option.rect.width() - 4;
   if (!text.isEmpty() && table_.fontMetrics().horizontalAdvance(text) > room) {
@@ -530,6 +652,7 @@ QWidget* TZamerCellDelegate::createEditor(QWidget* parent, const QStyleOptionVie
   editorCol_ = index.column();
   editorRow_ = index.row() + 1;
   editorStart_ = index.data(Qt::EditRole).toString();
+  editorEntry_ = table_.OpeningEntry();
   // A quantity cell takes text as a number edit does: the shortcuts work,
   // typed keys pass the column's filter, and a pasted or dropped text is
   // taken whole as a number of the column or refused with the message of a
@@ -537,11 +660,10 @@ QWidget* TZamerCellDelegate::createEditor(QWidget* parent, const QStyleOptionVie
   if (editorCol_ >= 2 && editorCol_ <= table_.ColCount() - 3) {
     const ColumnMap* map = table_.TableModel().Map();
     const ZamerColumn* q = map ? map->Quantity(editorCol_) : nullptr;
-    const bool unsignedCell = q && q->rule == ColumnRule::NonNegative;
     TZamerTable* table = &table_;
     const int col = editorCol_, row = editorRow_;
-    InstallKeyFilter(le, unsignedCell ? KeyFilter::Unsigned : KeyFilter::Signed,
-                     table_.AppModel(), 0, [table, col, row](PasteFault fault, const QString& text) {
+    InstallKeyFilter(le, ColumnKeyFilter(q ? q->rule : ColumnRule::Signed), table_.AppModel(), 0,
+                     [table, col, row](PasteFault fault, const QString& text) {
                        table->Msg().error(CellFaultText(col, row, text, fault));
                      });
   }
@@ -578,24 +700,45 @@ bool TZamerCellDelegate::eventFilter(QObject* watched, QEvent* event) {
   auto* le = qobject_cast<QLineEdit*>(watched);
   if (le && event->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(event);
-    if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) &&
-        !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-      // Tab leaves the table instead of moving to the next cell.
-      const bool forward = k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier);
+    const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
+    // The editor closes and the value is stored at once (with the checks of
+    // leaving the cell), so that the cell, now painted from the record,
+    // shows what was typed; then the current cell moves.
+    auto storeAnd = [&](auto move) {
       Q_EMIT commitData(le);
       Q_EMIT closeEditor(le, QAbstractItemDelegate::NoHint);
-      table_.LeaveByTab(forward);
+      move();
       return true;
+    };
+    if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) &&
+        !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
+      // Tab goes to the next cell of the row, and out of the table from the
+      // last one; Shift+Tab back.
+      const bool forward = k->key() == Qt::Key_Tab && !(mods & Qt::ShiftModifier);
+      return storeAnd([&] { table_.TabMove(forward); });
     }
     if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && le == editor_ &&
-        !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-      // Enter ends the entry: the editor closes and the value is stored at
-      // once (with the checks of leaving the cell), so that the cell, now
-      // painted from the record, shows what was typed.
-      Q_EMIT commitData(le);
-      Q_EMIT closeEditor(le, QAbstractItemDelegate::NoHint);
-      table_.CommitPending();
-      return true;
+        !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
+      // Enter ends the entry and goes down a row (Shift+Enter up).
+      const int down = mods & Qt::ShiftModifier ? -1 : 1;
+      return storeAnd([&] { table_.StoreAndMove(0, down); });
+    }
+    if (le == editor_ && mods == Qt::NoModifier) {
+      // Up and Down store and move in any editor. Left and Right do so in
+      // an entry started by typing into a quantity cell; in an edit (F2,
+      // a click) and in the comment they move the caret.
+      const bool quantity = editorCol_ >= 2 && editorCol_ <= table_.ColCount() - 3;
+      switch (k->key()) {
+        case Qt::Key_Up: return storeAnd([&] { table_.StoreAndMove(0, -1); });
+        case Qt::Key_Down: return storeAnd([&] { table_.StoreAndMove(0, 1); });
+        case Qt::Key_Left:
+          if (editorEntry_ && quantity) return storeAnd([&] { table_.StoreAndMove(-1, 0); });
+          break;
+        case Qt::Key_Right:
+          if (editorEntry_ && quantity) return storeAnd([&] { table_.StoreAndMove(1, 0); });
+          break;
+        default: break;
+      }
     }
     if (k->key() == Qt::Key_Escape && le == editor_) {
       // Escape gives up the entry: the cell text is what it was when the
@@ -604,24 +747,8 @@ bool TZamerCellDelegate::eventFilter(QObject* watched, QEvent* event) {
       Q_EMIT closeEditor(le, QAbstractItemDelegate::RevertModelCache);
       return true;
     }
-    const QString t = k->text();
-    // Ctrl+A, Ctrl+C, Ctrl+V and the other shortcuts are the editor's own
-    // (with Alt as well the key may be AltGr and give a character).
-    const Qt::KeyboardModifiers mods = k->modifiers();
-    const bool shortcut =
-        (mods & (Qt::ControlModifier | Qt::MetaModifier)) && !(mods & Qt::AltModifier);
-    QChar ch;
-    if (k->key() == Qt::Key_Backspace) ch = QChar(8);
-    else if (!shortcut && t.size() == 1 && t[0].isPrint()) ch = t[0];
-    if (!ch.isNull()) {
-      const QChar f = table_.FilterKey(ch);
-      if (f.isNull()) return true;
-      if (f != ch) {
-        QKeyEvent replaced(QEvent::KeyPress, Qt::Key_Period, k->modifiers(), QString(f));
-        QCoreApplication::sendEvent(le, &replaced);
-        return true;
-      }
-    }
+    // Typed characters, pastes and drops pass the number edit's own key
+    // filter (InstallKeyFilter in createEditor).
   }
   return QStyledItemDelegate::eventFilter(watched, event);
 }
@@ -714,10 +841,7 @@ TZamerTable::~TZamerTable() {
   disconnect(qApp, &QApplication::focusChanged, this, &TZamerTable::focusChanged);
 }
 
-void TZamerTable::SetRowCount(int rows) {
-  // The list decides: a row beyond it would stand for a record that does
-  // not exist.
-  Q_UNUSED(rows);
+void TZamerTable::SyncRows() {
   tm_->SyncRows();
   // A reference row that went away with its record keeps no text.
   if (edit_.predTable == this && edit_.predRow >= RowCount()) edit_.predText.clear();
@@ -775,6 +899,10 @@ void TZamerTable::SetColumnWidths() {
 bool TZamerTable::selectable(int col, int row) const {
   const int n = ColCount();
   return row >= 1 && row < RowCount() && col >= 2 && col < n && col != n - 2;
+}
+
+bool TZamerTable::reachable(int col, int row) const {
+  return row >= 1 && row < RowCount() && col >= 1 && col < ColCount();
 }
 
 void TZamerTable::SetCurrentCell(int col, int row) {
@@ -957,8 +1085,7 @@ bool TZamerTable::PasteBlock(const QString& text) {
         if (!q) return false;
         const QString number = NormalizePastedNumber(cell);
         if (!number.isEmpty()) {
-          const PastedNumber judged = JudgePastedNumber(
-              number, q->rule == ColumnRule::NonNegative ? KeyFilter::Unsigned : KeyFilter::Signed);
+          const PastedNumber judged = JudgePastedNumber(number, ColumnKeyFilter(q->rule));
           if (judged.fault != PasteFault::None) {
             messages_.error(CellFaultText(col, row, cell.trimmed(), judged.fault));
             return false;
@@ -991,7 +1118,7 @@ bool TZamerTable::PasteBlock(const QString& text) {
     }
     Edit::SetRecords(model_, page_, std::move(changes), QStringLiteral("вставка блока"));
   }
-  SetRowCount(0);
+  SyncRows();
   // The pasted cells show the records: no text of theirs is an entry.
   for (std::size_t i = 0; i < block.size(); ++i)
     for (const Value& v : values[i])
@@ -1076,10 +1203,10 @@ bool TZamerTable::DeleteSelectedRows() {
 void TZamerTable::rowsChanged(int col, int row) {
   // The rows follow the list; the cell texts of the old places are of no
   // record any more.
-  SetRowCount(0);
+  SyncRows();
   ClearCellTexts();
   row = std::min(row, RowCount() - 1);
-  if (selectable(col, row)) {
+  if (reachable(col, row)) {
     selectionModel()->setCurrentIndex(tm_->index(row - 1, col), QItemSelectionModel::ClearAndSelect);
     edit_.predTable = this;
     edit_.predCol = col;
@@ -1142,10 +1269,15 @@ bool TZamerTable::CommitPending() {
 }
 
 bool TZamerTable::GridSelectCell(int col, int row) {
-  if (edit_.predTable && !edit_.predTable->CommitPending()) return false;
   const int n = ColCount();
-  if (col == 1 || col == n - 2) return false;
-  if (!selectable(col, row)) return false;
+  return selectCell(col, row, col != 1 && col != n - 2);
+}
+
+bool TZamerTable::KeySelectCell(int col, int row) { return selectCell(col, row, true); }
+
+bool TZamerTable::selectCell(int col, int row, bool allowed) {
+  if (edit_.predTable && !edit_.predTable->CommitPending()) return false;
+  if (!allowed || !reachable(col, row)) return false;
   edit_.predCol = col;
   edit_.predRow = row;
   edit_.predText = CellText(col, row);
@@ -1186,17 +1318,88 @@ void TZamerTable::focusChanged(QWidget*, QWidget*) {
   }
 }
 
-void TZamerTable::LeaveByTab(bool forward) { focusNextPrevChild(forward); }
+void TZamerTable::LeaveByTab(bool forward) { QTableView::focusNextPrevChild(forward); }
+
+bool TZamerTable::focusNextPrevChild(bool next) {
+  // Tab on the table itself (no editor open): as Tab in an editor.
+  if (hasFocus()) {
+    TabMove(next);
+    return true;
+  }
+  return QTableView::focusNextPrevChild(next);
+}
+
+void TZamerTable::TabMove(bool forward) {
+  const int col = CurrentCol(), row = CurrentRow();
+  if (col >= 0 && reachable(forward ? col + 1 : col - 1, row)) {
+    StoreAndMove(forward ? 1 : -1, 0);
+    return;
+  }
+  LeaveByTab(forward);
+}
+
+bool TZamerTable::StoreAndMove(int dCol, int dRow) {
+  const int col = CurrentCol(), row = CurrentRow();
+  if (col < 0 || row < 1) return false;
+  if (edit_.predTable && !edit_.predTable->CommitPending()) return false;
+  // The last row and the outer columns keep the cell: an Enter or an arrow
+  // never adds a record (Ctrl++ and the count dialog do).
+  const int c = std::clamp(col + dCol, 1, ColCount() - 1);
+  const int r = std::clamp(row + dRow, 1, std::max(1, RowCount() - 1));
+  if ((c != col || r != row) && KeySelectCell(c, r))
+    selectionModel()->setCurrentIndex(tm_->index(r - 1, c), QItemSelectionModel::ClearAndSelect);
+  return true;
+}
+
+QString TZamerTable::EditText(int col, int row) const {
+  const TZamer* z = tm_->Record(row);
+  if (!z) return QString();
+  const int n = ColCount();
+  if (col == n - 1) return z->Comment;
+  const ColumnMap* map = tm_->Map();
+  const ZamerColumn* q = map ? map->Quantity(col) : nullptr;
+  if (!q || (page_ == KindNagrATG && n == 11 && col == 9)) return QString();
+  const float* f = ZamerFieldPtr(*const_cast<TZamer*>(z), page_, q->field);
+  return f ? ParamText(*f) : QString();
+}
+
+bool TZamerTable::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+  const int col = index.column(), row = index.row() + 1;
+  const bool opens = index.isValid() && state() != EditingState && selectable(col, row) &&
+                     (trigger == AllEditTriggers || (editTriggers() & trigger));
+  // An edit (F2, a click on the current cell, a double click) starts from
+  // what the record holds: the cell text becomes its value written the way
+  // it reads back exactly, as the program's own text, so that an edit left
+  // unchanged stores nothing. A text typed and not stored yet stays. An
+  // entry started by typing replaces the text.
+  const bool pending = edit_.predTable == this && edit_.predCol == col &&
+                       edit_.predRow == row && CellText(col, row) != edit_.predText;
+  if (opens && trigger != AnyKeyPressed && !pending) SetCellText(col, row, EditText(col, row));
+  openingEntry_ = trigger == AnyKeyPressed;
+  const bool started = QTableView::edit(index, trigger, event);
+  openingEntry_ = false;
+  if (started && trigger == EditKeyPressed && event)
+    if (QLineEdit* le = delegate_->Editor()) {
+      // F2: the caret at the end of the text, as spreadsheets put it.
+      le->deselect();
+      le->end(false);
+    }
+  return started;
+}
+
+void TZamerTable::keyboardSearch(const QString&) {
+  // No search by typed letters: it would move the current cell past the
+  // select-cell rule (and the pending entry with it).
+}
 
 QChar TZamerTable::FilterKey(QChar key) {
   const int col = CurrentCol();
   const int n = ColCount();
   if (col < 2 || col > n - 3) return key;
+  if (key == QChar(8)) return key;  // Backspace edits the text as typing does
   const ColumnMap* map = tm_->Map();
   const ZamerColumn* q = map ? map->Quantity(col) : nullptr;
-  const QChar f = FilterCellKey(key, q ? q->rule : ColumnRule::Signed);
-  if (!f.isNull()) Edit::MarkModified(model_);
-  return f;
+  return FilterNumberChar(key, ColumnKeyFilter(q ? q->rule : ColumnRule::Signed));
 }
 
 void TZamerTable::keyPressEvent(QKeyEvent* event) {
@@ -1255,16 +1458,38 @@ void TZamerTable::keyPressEvent(QKeyEvent* event) {
       return;
     }
   }
-  const QString t = event->text();
-  if (t.size() == 1 && t[0].isPrint() && !(event->modifiers() & Qt::ControlModifier)) {
-    const QChar f = FilterKey(t[0]);
-    if (f.isNull()) {
+  // Enter goes down a row (Shift+Enter up), on "Вид" it opens the marker's
+  // dialog; Space on "Призн." steps the form, Shift+Space switches the
+  // point on or off, Space on "Вид" opens the dialog, as the mouse does.
+  const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+  const bool plain = !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+  const int row = cur.row() + 1;
+  const bool service = cur.isValid() && (col == 1 || col == ColCount() - 2);
+  if (state() != EditingState && plain && cur.isValid()) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+      if (col == ColCount() - 2) MarkerClick(row);
+      else StoreAndMove(0, mods & Qt::ShiftModifier ? -1 : 1);
       event->accept();
       return;
     }
-    if (f != t[0]) {
-      QKeyEvent replaced(QEvent::KeyPress, Qt::Key_Period, event->modifiers(), QString(f));
-      QTableView::keyPressEvent(&replaced);
+    if (event->key() == Qt::Key_Space && service) {
+      if (col == ColCount() - 2) MarkerClick(row);
+      else PriznakClick(row, mods & Qt::ShiftModifier ? Qt::RightButton : Qt::LeftButton);
+      event->accept();
+      return;
+    }
+  }
+  const QString t = event->text();
+  if (service && t.size() == 1 && t[0].isPrint()) {
+    // No text to type into "Призн." and "Вид".
+    event->accept();
+    return;
+  }
+  if (t.size() == 1 && t[0].isPrint() && !(event->modifiers() & Qt::ControlModifier)) {
+    // A key the column's filter drops opens no editor; the editor's own
+    // filter takes the others (a comma there becomes a point).
+    if (FilterKey(t[0]).isNull()) {
+      event->accept();
       return;
     }
   }
@@ -1274,9 +1499,12 @@ void TZamerTable::keyPressEvent(QKeyEvent* event) {
 QModelIndex TZamerTable::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
   const QModelIndex cur = currentIndex();
   if (action == MoveNext || action == MovePrevious) return cur;
-  const QModelIndex target = QTableView::moveCursor(action, modifiers);
+  QModelIndex target = QTableView::moveCursor(action, modifiers);
+  // "№" is no cell to stand on: Home goes to "Призн.".
+  if (target.isValid() && target.column() == 0) target = tm_->index(target.row(), 1);
   if (!target.isValid() || target == cur) return target;
-  if (!GridSelectCell(target.column(), target.row() + 1)) return cur;
+  // The keyboard reaches "Призн." and "Вид" too.
+  if (!KeySelectCell(target.column(), target.row() + 1)) return cur;
   return target;
 }
 
@@ -1416,4 +1644,25 @@ void TZamerTable::Repaint() {
   tm_->RecordsChanged();
   viewport()->update();
   horizontalHeader()->viewport()->update();
+}
+
+void TZamerTable::ShowResults(int first, int last) {
+  // The cell whose entry is being stored keeps the typed text: it is the
+  // reference the commit takes, and leaving the cell must not store again.
+  const bool keep = committing_ && edit_.predTable == this;
+  const QString typed = keep ? tm_->CellText(edit_.predCol, edit_.predRow) : QString();
+  tm_->ResultsChanged(first, last);
+  if (keep) tm_->SetCellTextQuiet(edit_.predCol, edit_.predRow, typed);
+  // A program's write, as SetCellText: the reference cell takes its new text
+  // as the reference, and an open editor on a result cell shows it.
+  auto inRange = [&](int row) { return row >= first && row <= last; };
+  if (!keep && edit_.predTable == this && inRange(edit_.predRow) &&
+      tm_->IsResultCell(edit_.predCol, edit_.predRow))
+    edit_.predText = CellText(edit_.predCol, edit_.predRow);
+  if (QLineEdit* le = delegate_->Editor(); le && !keep && inRange(delegate_->EditorRow()) &&
+                                           tm_->IsResultCell(delegate_->EditorCol(), delegate_->EditorRow())) {
+    const QString t = CellText(delegate_->EditorCol(), delegate_->EditorRow());
+    if (le->text() != t) le->setText(t);
+  }
+  viewport()->update();
 }

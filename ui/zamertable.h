@@ -16,11 +16,12 @@
 #include <vector>
 
 #include "core/messages.h"
+#include "core/numfilter.h"
 #include "core/numtext.h"
 #include "diagram/risettings.h"
 #include "model/model.h"
 #include "ui/dialogs.h"
-#include "ui/stagepanel.h"
+#include "ui/numberedit.h"
 
 class TZamerTable;
 
@@ -80,10 +81,9 @@ const ColumnMap* ColumnMapFor(int page, std::uint8_t flagNagrVid, std::uint8_t f
 // record's class has no such field.
 float* ZamerFieldPtr(TZamer& z, int page, ZamerField f);
 
-// Key filter of a quantity cell: ",", "/", "Б", "Ю", "б", "ю" become ".";
-// digits, "." and Backspace pass, "-" only outside non-negative columns.
-// Returns the character to pass on, or a null QChar when it is dropped.
-QChar FilterCellKey(QChar key, ColumnRule rule);
+// The number key filter of a quantity column (core/numfilter.h): unsigned for
+// a column that takes no negative value, signed otherwise.
+KeyFilter ColumnKeyFilter(ColumnRule rule);
 
 // The message of a value refused in cell (col, row): not a number, too
 // large, or negative in a column that takes no negative value.
@@ -143,12 +143,26 @@ class TZamerTableModel : public QAbstractTableModel {
   // Every cell repainted after the records changed.
   void RecordsChanged();
 
+  // Whether (col, row) is a result cell: a column of R, X, Z or F that the
+  // calculation derives for the record's Priznak (all four for a measured
+  // point, Z and F for one given by R and X, R and X for one given by Z, F).
+  bool IsResultCell(int col, int row) const;
+  // The records of grid rows first..last were calculated: their result
+  // cells drop their own texts and take what they paint (so an editor or a
+  // copy starts from the new result), and the rows are repainted.
+  void ResultsChanged(int first, int last);
+  // The tooltip of an empty result cell: why its record cannot be computed.
+  QString ResultTip(int col, int row) const;
+
  private:
   int page_;
   Model& model_;
   int rows_ = 1;
   int cols_ = 11;
   std::vector<QString> texts_;  // rows_ * cols_, row-major
+  // Per cell, parallel to texts_: the cell's text is what it paints (a
+  // result cell after its record was calculated), not texts_.
+  std::vector<std::uint8_t> follows_;
 };
 
 // The in-cell editor: a line edit whose keys pass the column's filter and
@@ -182,6 +196,7 @@ class TZamerCellDelegate : public QStyledItemDelegate {
   mutable int editorCol_ = -1;
   mutable int editorRow_ = -1;
   mutable QString editorStart_;  // the cell text when the editor opened
+  mutable bool editorEntry_ = false;  // opened by typing: the arrows store and move
 };
 
 class TZamerTable : public QTableView {
@@ -196,10 +211,11 @@ class TZamerTable : public QTableView {
   TZamerTableModel& TableModel() { return *tm_; }
   const TZamerTableModel& TableModel() const { return *tm_; }
 
-  // Grid rows (records + 1, always: `rows` is checked against the list and
-  // the list wins, so no row ever stands for a record that does not exist).
+  // Grid rows: records + 1, always, so no row ever stands for a record that
+  // does not exist.
   int RowCount() const { return tm_->GridRows(); }
-  void SetRowCount(int rows);
+  // The rows follow the list after records were added or taken out.
+  void SyncRows();
   int ColCount() const { return tm_->GridCols(); }
   // The shared model (the modified flag of pasted text).
   Model& AppModel() { return model_; }
@@ -269,6 +285,9 @@ class TZamerTable : public QTableView {
   void LoadFormChanged();
   // Repaints every cell from the records.
   void Repaint();
+  // The records of grid rows first..last were calculated: their result
+  // cells show the results, also as the text an editor or a copy takes.
+  void ShowResults(int first, int last);
 
   // The style dialog of a point's marker; returns its modal result
   // (GraphPrimYes, GraphPrimAll, GraphPrimCancel). Tests replace it; an
@@ -276,13 +295,41 @@ class TZamerTable : public QTableView {
   using MarkerDialog = std::function<int(int flagGraphPrim, int index, int page)>;
   void SetMarkerDialog(MarkerDialog dialog) { markerDialog_ = std::move(dialog); }
 
-  // The select-cell rule: commits a changed reference first (refuses on a
-  // rejection), refuses "Призн." and "Вид", else moves the reference here.
+  // The select-cell rule of the mouse: commits a changed reference first
+  // (refuses on a rejection), refuses "Призн." and "Вид" (a click there acts
+  // on the point instead), else moves the reference here.
   bool GridSelectCell(int col, int row);
+  // The same rule for the keyboard, which reaches "Призн." and "Вид" too
+  // (Space and Enter act on them there). "№" is never the current cell.
+  bool KeySelectCell(int col, int row);
+
+  // Keyboard entry as in spreadsheets. Enter stores the entry and goes down
+  // a row (Shift+Enter up), on "Вид" it opens the marker's dialog. Typing
+  // starts an entry in which the arrows store and move (Left and Right move
+  // the caret in the comment); F2, a click on the current cell or a double
+  // click start an edit of what the cell holds, in which Left, Right, Home
+  // and End move the caret and Up and Down store and move. Space on
+  // "Призн." steps the form as the left button does, Shift+Space switches
+  // the point on or off as the right button does; Space on "Вид" opens its
+  // dialog. Tab goes to the next column of the row and out of the table
+  // from the last one (Shift+Tab back, out from "Призн."). The last row and
+  // the outer columns keep the cell: no key adds a record but Ctrl++.
+  //
+  // Stores the pending entry (false when it was rejected, the cell kept)
+  // and moves the current cell by (dCol, dRow) within the row and column
+  // range, through the keyboard's select-cell rule.
+  bool StoreAndMove(int dCol, int dRow);
+  // Tab (forward) or Shift+Tab: the next cell of the row, or out.
+  void TabMove(bool forward);
+  // True while an editor is being opened by a typed key.
+  bool OpeningEntry() const { return openingEntry_; }
+  // QAbstractItemView::edit(index) stays public beside the override below.
+  using QTableView::edit;
   void GridEnter();
   void GridExit();
 
-  // The key filter of the current column, also used by the in-cell editor;
+  // The key filter of the current column, as the editor of its cell takes
+  // keys (Backspace passes; every key passes outside the quantity columns);
   // a null QChar when the key is dropped.
   QChar FilterKey(QChar key);
   // Left or middle button: Priznak one step round 1, 2, 3; right button:
@@ -294,6 +341,9 @@ class TZamerTable : public QTableView {
   Messages& Msg() { return messages_; }
   // Leaves the table toward the next or previous widget of the focus chain.
   void LeaveByTab(bool forward);
+  // What an edit of cell (col, row) starts from: the comment, or the
+  // quantity as the shortest text that reads back to the stored value.
+  QString EditText(int col, int row) const;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -303,11 +353,18 @@ class TZamerTable : public QTableView {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+  bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
+  void keyboardSearch(const QString& search) override;
 
  private:
   void focusChanged(QWidget* old, QWidget* now);
   bool ownsFocus(QWidget* w) const;
+  // A cell an entry can be made in: a quantity or the comment.
   bool selectable(int col, int row) const;
+  // A cell the keyboard can stand on: every column but "№".
+  bool reachable(int col, int row) const;
+  bool selectCell(int col, int row, bool allowed);
   void rejected(const QString& text);
   void recomputeFlagSum();
   QString cellTextForCommit(int col, int row) const;
@@ -329,6 +386,7 @@ class TZamerTable : public QTableView {
   bool committing_ = false;
   bool pressOnCurrent_ = false;  // the left button went down on the current cell
   bool fitPending_ = false;      // FitColumns is posted
+  bool openingEntry_ = false;    // an editor is being opened by a typed key
 };
 
 // The object names of the six tables, by page.

@@ -305,6 +305,26 @@ class TestCli : public QObject {
                            QStringLiteral("\n  Нет точек или ступеней для проверки\n\n"));
   }
 
+  // A sensitivity point listed before a swing point is judged after the
+  // points to be detuned: the violation found is the sensitivity point's,
+  // with its own margin, and the swing point far outside passes.
+  void checkReportOfSensitivityBeforeSwing() {
+    const QString rez = save(QStringLiteral("swing.rez"), [](Model& m) {
+      AddCircle(m, QStringLiteral("ДЗ-1"), 10);
+      m.FlagAT = FlagATVL;
+      m.Zameri.Exist = true;
+      TZamer& ch = AddPoint(m, KindCh, PriznakRX);
+      ch.R = 0, ch.X = 20;
+      TZamer& sw = AddPoint(m, KindAhK, PriznakRX);
+      sw.R = 0, sw.X = 40;
+    });
+    const Run r = RunProgram({QStringLiteral("--check"), rez});
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.out.contains(QStringLiteral("Нарушения: 1\n")), qPrintable(r.out));
+    QVERIFY2(r.out.contains(QStringLiteral("  ч1 ")), qPrintable(r.out));
+    QVERIFY2(!r.out.contains(QStringLiteral("  а1 ")), qPrintable(r.out));
+  }
+
   // A file that cannot be read is reported with the open dialog's text; the
   // other files are still checked and a failure elsewhere does not hide it.
   void badFileAmongOthers() {

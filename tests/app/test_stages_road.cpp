@@ -150,7 +150,7 @@ class TestStagesRoad : public QObject {
     QVERIFY(info.contains(QStringLiteral("   Ступень 1 \"Зона I\": Окружность (эллипс), вперед")));
     QVERIFY(info.contains(QStringLiteral("   Ступень 2: 4-угольник ПДЭ, назад")));
     QCOMPARE(NotBuilt(a.model()).count, NotBuilt(b.model()).count);
-    const CheckResult check = RunProverka(a.model());
+    const CheckResult check = RunCheck(a.model());
     QStringList stages;
     for (const CheckStage& st : check.stages) stages << st.number + QStringLiteral(" ") + st.name;
     const QString n = ShablonZashitaName(KindEllipse);

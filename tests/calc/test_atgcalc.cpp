@@ -28,7 +28,6 @@ constexpr float Xv = 10, Xs = 4;
 struct Fixture {
   Model model;
   FakeEdits edits;
-  FakeCells cells;
   MessageRecorder msg;
   ZamerLists& lists = model.Zameri;
 
@@ -51,9 +50,8 @@ struct Fixture {
     lists.FlagSum = static_cast<std::uint8_t>(code);
     lists.FlagNagrVid = code >= 100 ? NagrVidUIF : NagrVidUPQ;
     lists.FlagStorona = static_cast<std::uint8_t>(code % 100 >= 63 ? 50 : code % 100 >= 52 ? 40 : 30);
-    if (lists.FlagStorona == 50) cells.atgColumns = 14;
   }
-  void run() { CalculateAll(model, edits, cells, msg); }
+  void run() { CalculateAll(model, edits, msg); }
 };
 
 // What the protection sees: the voltage at the voltage transformer over the
@@ -212,6 +210,9 @@ class TestAtgCalc : public QObject {
     QVERIFY2(z->Fz >= -180.0f && z->Fz <= 180.0f, qPrintable(QString::number(z->Fz)));
     QVERIFY2(std::abs(std::remainder(z->Fz - argDeg, 360.0)) < 1e-2, qPrintable(QString::number(z->Fz)));
     // The working ratio may be the reciprocal; the entered one never is.
+    bool same = false;
+    QVERIFY(RecalculatedAgrees(f.lists, KindNagrATG, 0, same).Ok());
+    QVERIFY(same);
     if (ktAfter == 0) {
       QVERIFY(IsEmptyValue(f.lists.Kt));
       QVERIFY(IsEmptyValue(f.lists.KtEntered));
@@ -219,9 +220,6 @@ class TestAtgCalc : public QObject {
       QCOMPARE(f.lists.Kt, ktAfter);
       QCOMPARE(f.lists.KtEntered, kt.toFloat());
     }
-    // The cells show the record's values.
-    QCOMPARE(f.cells.row(KindNagrATG, 1, ColumnsFor(f.cells.atgColumns)),
-             QStringList({FormatValue2(z->R), FormatValue2(z->X), FormatValue2(z->Z), FormatValue2(z->Fz)}));
   }
 
   void handWorked_data() {
@@ -264,8 +262,7 @@ class TestAtgCalc : public QObject {
     fx.edits.kt = "junk";  // none of these reads the parameters
     fx.edits.xv = "junk";
     fx.run();
-    QCOMPARE(fx.cells.at(KindNagrATG, 1, 7), zText);
-    QCOMPARE(fx.cells.at(KindNagrATG, 1, 8), fText);
+    QCOMPARE(Texts(*z).mid(2), QStringList({zText, fText}));
     QCOMPARE(fx.edits.ktReads, 0);
   }
 
@@ -399,28 +396,31 @@ class TestAtgCalc : public QObject {
     QTest::addColumn<QString>("kt");
     QTest::addColumn<QString>("xs");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("fault");    // what the silent calculation says, CalcFault
+    QTest::addColumn<int>("missing");  // with CalcFault::Inputs, CalcInput bits
     const float e = EmptyValue;
-    QTest::newRow("43 no Q") << 43 << 1 << "Q" << e << "2" << "4" << "";
-    QTest::newRow("52 no Us") << 52 << 1 << "Us" << e << "2" << "4" << "";
-    QTest::newRow("143 current below the threshold") << 143 << 1 << "I" << 6.5e-5f << "2" << "4" << "";
-    QTest::newRow("157 no angle") << 157 << 1 << "F" << e << "2" << "4" << "";
-    QTest::newRow("42 no power") << 42 << 1 << "P" << 0.0f << "2" << "4" << "";  // with Q = 0 below
-    QTest::newRow("43 zero voltage") << 43 << 1 << "U" << 0.0f << "2" << "4" << "";
-    QTest::newRow("43 unreadable Kt") << 43 << 1 << "" << 0.0f << "x" << "4" << "";
-    QTest::newRow("43 Kt zero") << 43 << 1 << "" << 0.0f << "0" << "4" << "";
-    QTest::newRow("47 unreadable Xs") << 47 << 2 << "" << 0.0f << "2" << "" << "";
-    QTest::newRow("63 no Fv") << 63 << 1 << "Fv" << e << "2" << "4" << "";
-    QTest::newRow("163 no medium current") << 163 << 1 << "Is" << 5e-5f << "2" << "4" << "";
-    QTest::newRow("166 Kt negative") << 166 << 1 << "" << 0.0f << "-2" << "4" << "";
-    QTest::newRow("150 Kt zero on the high scheme") << 150 << 2 << "" << 0.0f << "0" << "4" << "";
-    QTest::newRow("61 Kt unreadable on the medium scheme") << 61 << 1 << "" << 0.0f << "" << "4" << "";
-    QTest::newRow("43 scheme unknown") << 43 << 3 << "" << 0.0f << "2" << "4" << "Неизвестное значение FlagShZam";
-    QTest::newRow("50 scheme unknown") << 50 << 0 << "" << 0.0f << "2" << "4" << "Неизвестное значение FlagShZam";
-    QTest::newRow("161 scheme unknown") << 161 << 7 << "" << 0.0f << "2" << "4" << "Неизвестное значение FlagShZam";
+    QTest::newRow("43 no Q") << 43 << 1 << "Q" << e << "2" << "4" << "" << int(CalcFault::Inputs) << int(InputQ);
+    QTest::newRow("52 no Us") << 52 << 1 << "Us" << e << "2" << "4" << "" << int(CalcFault::Inputs) << int(InputUs);
+    QTest::newRow("143 current below the threshold") << 143 << 1 << "I" << 6.5e-5f << "2" << "4" << "" << int(CalcFault::Inputs) << int(InputI);
+    QTest::newRow("157 no angle") << 157 << 1 << "F" << e << "2" << "4" << "" << int(CalcFault::Inputs) << int(InputF);
+    // With Q = 0 as well.
+    QTest::newRow("42 no power") << 42 << 1 << "P" << 0.0f << "2" << "4" << "" << int(CalcFault::ZeroPower) << int(0);
+    QTest::newRow("43 zero voltage") << 43 << 1 << "U" << 0.0f << "2" << "4" << "" << int(CalcFault::ZeroVoltage) << int(0);
+    QTest::newRow("43 unreadable Kt") << 43 << 1 << "" << 0.0f << "x" << "4" << "" << int(CalcFault::NoKt) << int(0);
+    QTest::newRow("43 Kt zero") << 43 << 1 << "" << 0.0f << "0" << "4" << "" << int(CalcFault::KtNotPositive) << int(0);
+    QTest::newRow("47 unreadable Xs") << 47 << 2 << "" << 0.0f << "2" << "" << "" << int(CalcFault::NoXs) << int(0);
+    QTest::newRow("63 no Fv") << 63 << 1 << "Fv" << e << "2" << "4" << "" << int(CalcFault::Inputs) << int(InputFv);
+    QTest::newRow("163 no medium current") << 163 << 1 << "Is" << 5e-5f << "2" << "4" << "" << int(CalcFault::Inputs) << int(InputIs);
+    QTest::newRow("166 Kt negative") << 166 << 1 << "" << 0.0f << "-2" << "4" << "" << int(CalcFault::KtNotPositive) << int(0);
+    QTest::newRow("150 Kt zero on the high scheme") << 150 << 2 << "" << 0.0f << "0" << "4" << "" << int(CalcFault::KtNotPositive) << int(0);
+    QTest::newRow("61 Kt unreadable on the medium scheme") << 61 << 1 << "" << 0.0f << "" << "4" << "" << int(CalcFault::NoKt) << int(0);
+    QTest::newRow("43 scheme unknown") << 43 << 3 << "" << 0.0f << "2" << "4" << "Неизвестное значение FlagShZam" << int(CalcFault::UnknownShZam) << int(0);
+    QTest::newRow("50 scheme unknown") << 50 << 0 << "" << 0.0f << "2" << "4" << "Неизвестное значение FlagShZam" << int(CalcFault::UnknownShZam) << int(0);
+    QTest::newRow("161 scheme unknown") << 161 << 7 << "" << 0.0f << "2" << "4" << "Неизвестное значение FlagShZam" << int(CalcFault::UnknownShZam) << int(0);
     // A current past the single-precision power range gives no finite angle.
-    QTest::newRow("143 current overflows") << 143 << 1 << "I" << 1e38f << "2" << "4" << "";
-    QTest::newRow("code 44") << 44 << 1 << "" << 0.0f << "2" << "4" << "Неизвестное значение FlagSUM";
-    QTest::newRow("code 167") << 167 << 1 << "" << 0.0f << "2" << "4" << "Неизвестное значение FlagSUM";
+    QTest::newRow("143 current overflows") << 143 << 1 << "I" << 1e38f << "2" << "4" << "" << int(CalcFault::OutOfRange) << int(0);
+    QTest::newRow("code 44") << 44 << 1 << "" << 0.0f << "2" << "4" << "Неизвестное значение FlagSUM" << int(CalcFault::UnknownFlagSum) << int(0);
+    QTest::newRow("code 167") << 167 << 1 << "" << 0.0f << "2" << "4" << "Неизвестное значение FlagSUM" << int(CalcFault::UnknownFlagSum) << int(0);
   }
   void failures() {
     QFETCH(int, code);
@@ -430,6 +430,8 @@ class TestAtgCalc : public QObject {
     QFETCH(QString, kt);
     QFETCH(QString, xs);
     QFETCH(QString, message);
+    QFETCH(int, fault);
+    QFETCH(int, missing);
     Fixture f;
     f.setCode(code);
     f.lists.FlagShZam = static_cast<std::uint8_t>(shZam);
@@ -449,9 +451,6 @@ class TestAtgCalc : public QObject {
       z->R = z->X = z->Z = z->Fz = 1;
       z->Calculated = z->Shown = 1;
     }
-    const ResultColumns cols = ColumnsFor(f.cells.atgColumns);
-    for (int row : {1, 2})
-      for (int c : {cols.R, cols.X, cols.Z, cols.F}) f.cells.SetCellText(KindNagrATG, row, c, "old");
     f.lists.KtEntered = 3;  // left by an earlier pass
     // A later list still gets its pass.
     TZamer* ch = f.lists.AppendNew(KindCh);
@@ -463,12 +462,24 @@ class TestAtgCalc : public QObject {
       QCOMPARE(z->Calculated, std::uint8_t(0));
       QCOMPARE(z->Shown, std::uint8_t(0));
     }
-    for (int row : {1, 2}) QCOMPARE(f.cells.row(KindNagrATG, row, cols), QStringList({"", "", "", ""}));
+    for (const auto& z : f.lists.ListNagrATG) QCOMPARE(Texts(*z), QStringList({"", "", "", ""}));
     if (message.isEmpty())
       QCOMPARE(f.msg.count(), 0);
     else
       QCOMPARE(f.msg.texts(), QStringList({message, message}));
     QCOMPARE(ch->Calculated, std::uint8_t(1));
+    // After an edit the same records fail silently, for the reason the
+    // cells' tooltip gives, and the hover that asks for it changes nothing.
+    const int before = f.msg.count();
+    for (std::size_t i = 0; i < 2; ++i) {
+      const CalcResult why = RecordFault(f.lists, KindNagrATG, *f.lists.ListNagrATG[i]);
+      QCOMPARE(int(why.fault), fault);
+      QCOMPARE(int(why.missing), missing);
+      bool same = false;
+      QVERIFY(RecalculatedAgrees(f.lists, KindNagrATG, i, same) == why);
+      QVERIFY(same);
+    }
+    QCOMPARE(f.msg.count(), before);
     if (kt == "x") {
       QVERIFY(IsEmptyValue(f.lists.Kt));
       QVERIFY(IsEmptyValue(f.lists.KtEntered));

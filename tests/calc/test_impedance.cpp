@@ -14,7 +14,6 @@ const QStringList kCleared{"", "", "", ""};
 struct Fixture {
   Model model;
   FakeEdits edits;
-  FakeCells cells;
   MessageRecorder msg;
   ZamerLists& lists = model.Zameri;
 
@@ -28,7 +27,7 @@ struct Fixture {
     SetPriznak(*z, kind, priznak, lists.FlagNagrVid);
     return z;
   }
-  void run() { CalculateAll(model, edits, cells, msg); }
+  void run() { CalculateAll(model, edits, msg); }
 };
 
 }  // namespace
@@ -66,20 +65,22 @@ class TestImpedance : public QObject {
     QTest::addColumn<float>("a");  // R or Z
     QTest::addColumn<float>("b");  // X or Fz
     QTest::addColumn<QStringList>("cells");  // R, X, Z, F
-    QTest::newRow("origin") << int(KindCh) << 2 << 0.0f << 0.0f << QStringList{"old", "old", "0.00", "0.00"};
-    QTest::newRow("down the X axis") << int(KindKZ) << 2 << 0.0f << -5.0f << QStringList{"old", "old", "5.00", "-90.00"};
-    QTest::newRow("3-4-5") << int(KindAhK) << 2 << 3.0f << 4.0f << QStringList{"old", "old", "5.00", "53.13"};
-    QTest::newRow("negative R") << int(KindNagrVL) << 2 << -2.0f << 0.0f << QStringList{"old", "old", "2.00", "180.00"};
-    QTest::newRow("R empty") << int(KindSZ) << 2 << EmptyValue << 4.0f << QStringList{"old", "old", "", ""};
-    QTest::newRow("polar") << int(KindCh) << 3 << 2.0f << 90.0f << QStringList{"0.00", "2.00", "old", "old"};
-    QTest::newRow("polar third quadrant") << int(KindSZ) << 3 << 10.0f << -150.0f << QStringList{"-8.66", "-5.00", "old", "old"};
-    QTest::newRow("polar F empty") << int(KindKZ) << 3 << 2.0f << EmptyValue << QStringList{"", "", "old", "old"};
+    QTest::addColumn<int>("fault");          // CalcFault of the silent calculation
+    QTest::addColumn<int>("missing");        // CalcInput bits
+    QTest::newRow("origin") << int(KindCh) << 2 << 0.0f << 0.0f << QStringList{"old", "old", "0.00", "0.00"} << int(CalcFault::None) << int(0);
+    QTest::newRow("down the X axis") << int(KindKZ) << 2 << 0.0f << -5.0f << QStringList{"old", "old", "5.00", "-90.00"} << int(CalcFault::None) << int(0);
+    QTest::newRow("3-4-5") << int(KindAhK) << 2 << 3.0f << 4.0f << QStringList{"old", "old", "5.00", "53.13"} << int(CalcFault::None) << int(0);
+    QTest::newRow("negative R") << int(KindNagrVL) << 2 << -2.0f << 0.0f << QStringList{"old", "old", "2.00", "180.00"} << int(CalcFault::None) << int(0);
+    QTest::newRow("R empty") << int(KindSZ) << 2 << EmptyValue << 4.0f << QStringList{"old", "old", "", ""} << int(CalcFault::Inputs) << int(InputR);
+    QTest::newRow("polar") << int(KindCh) << 3 << 2.0f << 90.0f << QStringList{"0.00", "2.00", "old", "old"} << int(CalcFault::None) << int(0);
+    QTest::newRow("polar third quadrant") << int(KindSZ) << 3 << 10.0f << -150.0f << QStringList{"-8.66", "-5.00", "old", "old"} << int(CalcFault::None) << int(0);
+    QTest::newRow("polar F empty") << int(KindKZ) << 3 << 2.0f << EmptyValue << QStringList{"", "", "old", "old"} << int(CalcFault::Inputs) << int(InputFz);
     QTest::newRow("autotransformer load, polar") << int(KindNagrATG) << 3 << 2.0f << 30.0f
-                                                 << QStringList{"1.73", "1.00", "old", "old"};
+                                                 << QStringList{"1.73", "1.00", "old", "old"} << int(CalcFault::None) << int(0);
     QTest::newRow("autotransformer load, rectangular") << int(KindNagrATG) << 2 << -1.0f << -1.0f
-                                                       << QStringList{"old", "old", "1.41", "-135.00"};
+                                                       << QStringList{"old", "old", "1.41", "-135.00"} << int(CalcFault::None) << int(0);
     // A modulus past the single-precision range is no result.
-    QTest::newRow("modulus overflows") << int(KindCh) << 2 << 3e38f << 3e38f << QStringList{"old", "old", "", ""};
+    QTest::newRow("modulus overflows") << int(KindCh) << 2 << 3e38f << 3e38f << QStringList{"old", "old", "", ""} << int(CalcFault::OutOfRange) << int(0);
   }
   void givenPoint() {
     QFETCH(int, kind);
@@ -91,8 +92,6 @@ class TestImpedance : public QObject {
     // A point given by its impedance is never turned, load points included.
     f.lists.FlagNapr = NaprIntoNetwork;
     TZamer* z = f.add(kind, static_cast<std::uint8_t>(priznak));
-    // The cells the conversion does not write keep these texts.
-    for (int c = 5; c <= 8; ++c) f.cells.SetCellText(kind, 1, c, "old");
     if (priznak == 2) {
       z->R = a;
       z->X = b;
@@ -102,11 +101,23 @@ class TestImpedance : public QObject {
     }
     z->Shown = 1;
     f.run();
-    QCOMPARE(f.cells.row(kind, 1), cells);
+    // "old": the given pair, which the conversion does not write.
+    QStringList expected = cells;
+    for (int i = 0; i < 4; ++i)
+      if (expected[i] == "old") expected[i] = FormatValue2(i % 2 == 0 ? a : b);
+    QCOMPARE(Texts(*z), expected);
     const bool ok = !cells.contains("");
     QCOMPARE(z->Calculated, std::uint8_t(ok));
     QCOMPARE(z->Shown, std::uint8_t(ok));
     QCOMPARE(f.msg.count(), 0);
+    // The silent calculation after an edit agrees, and says what is missing.
+    QFETCH(int, fault);
+    QFETCH(int, missing);
+    QCOMPARE(int(RecordFault(f.lists, kind, *z).fault), fault);
+    QCOMPARE(int(RecordFault(f.lists, kind, *z).missing), missing);
+    bool same = false;
+    RecalculatedAgrees(f.lists, kind, 0, same);
+    QVERIFY(same);
   }
 
   // Detuning, sensitivity and swings given by U, I, F.
@@ -116,17 +127,19 @@ class TestImpedance : public QObject {
     QTest::addColumn<float>("I");
     QTest::addColumn<float>("F");
     QTest::addColumn<QStringList>("cells");
+    QTest::addColumn<int>("fault");  // CalcFault of the silent calculation
+    QTest::addColumn<int>("missing");  // CalcInput bits
     QTest::newRow("sensitivity") << int(KindCh) << 10.0f << 2.0f << 30.0f
-                                 << QStringList{"4.33", "-2.50", "5.00", "-30.00"};
-    QTest::newRow("detuning") << int(KindKZ) << 10.0f << 2.0f << -90.0f << QStringList{"0.00", "5.00", "5.00", "90.00"};
+                                 << QStringList{"4.33", "-2.50", "5.00", "-30.00"} << int(CalcFault::None) << int(0);
+    QTest::newRow("detuning") << int(KindKZ) << 10.0f << 2.0f << -90.0f << QStringList{"0.00", "5.00", "5.00", "90.00"} << int(CalcFault::None) << int(0);
     QTest::newRow("swings, smallest current") << int(KindAhK) << 1.0f << 8e-5f << 90.0f
-                                              << QStringList{"0.00", "-12500.00", "12500.00", "-90.00"};
-    QTest::newRow("current counts as empty") << int(KindAhK) << 1.0f << 5e-5f << 10.0f << kCleared;
-    QTest::newRow("zero current") << int(KindCh) << 1.0f << 0.0f << 10.0f << kCleared;
-    QTest::newRow("no voltage") << int(KindKZ) << EmptyValue << 2.0f << 10.0f << kCleared;
-    QTest::newRow("no angle") << int(KindCh) << 10.0f << 2.0f << EmptyValue << kCleared;
+                                              << QStringList{"0.00", "-12500.00", "12500.00", "-90.00"} << int(CalcFault::None) << int(0);
+    QTest::newRow("current counts as empty") << int(KindAhK) << 1.0f << 5e-5f << 10.0f << kCleared << int(CalcFault::Inputs) << int(InputI);
+    QTest::newRow("zero current") << int(KindCh) << 1.0f << 0.0f << 10.0f << kCleared << int(CalcFault::ZeroCurrent) << int(0);
+    QTest::newRow("no voltage") << int(KindKZ) << EmptyValue << 2.0f << 10.0f << kCleared << int(CalcFault::Inputs) << int(InputU);
+    QTest::newRow("no angle") << int(KindCh) << 10.0f << 2.0f << EmptyValue << kCleared << int(CalcFault::Inputs) << int(InputF);
     // An impedance past the single-precision range is a failed calculation.
-    QTest::newRow("impedance overflows") << int(KindKZ) << 1e38f << 1e-3f << 30.0f << kCleared;
+    QTest::newRow("impedance overflows") << int(KindKZ) << 1e38f << 1e-3f << 30.0f << kCleared << int(CalcFault::OutOfRange) << int(0);
   }
   void voltageCurrent() {
     QFETCH(int, kind);
@@ -142,7 +155,7 @@ class TestImpedance : public QObject {
     z->F = F;
     z->R = z->X = z->Z = z->Fz = 1;  // a previous result
     f.run();
-    QCOMPARE(f.cells.row(kind, 1), cells);
+    QCOMPARE(Texts(*z), cells);
     if (cells == kCleared) {
       for (float v : {z->R, z->X, z->Z, z->Fz}) QVERIFY(IsEmptyValue(v));
       QCOMPARE(z->Calculated, std::uint8_t(0));
@@ -150,17 +163,26 @@ class TestImpedance : public QObject {
       QCOMPARE(z->Calculated, std::uint8_t(1));
       QCOMPARE(z->Shown, std::uint8_t(1));
     }
+    QFETCH(int, fault);
+    QFETCH(int, missing);
+    bool same = false;
+    const CalcResult why = RecalculatedAgrees(f.lists, kind, 0, same);
+    QVERIFY(same);
+    QCOMPARE(int(why.fault), fault);
+    QCOMPARE(int(why.missing), missing);
   }
 
   void selfStart_data() {
     QTest::addColumn<QString>("ksz");
     QTest::addColumn<QStringList>("cells");
     QTest::addColumn<float>("storedKsz");
-    QTest::newRow("K 2") << "2" << QStringList{"0.87", "-1.50", "1.73", "-60.00"} << 2.0f;
-    QTest::newRow("K 1") << "1" << QStringList{"1.73", "-3.00", "3.46", "-60.00"} << 1.0f;
-    QTest::newRow("K 0 clears") << "0" << kCleared << 0.0f;
-    QTest::newRow("K negative clears") << "-1" << kCleared << -1.0f;
-    QTest::newRow("K unreadable keeps") << "" << QStringList{"old", "old", "old", "old"} << EmptyValue;
+    QTest::addColumn<int>("fault");  // CalcFault of the silent calculation
+    QTest::addColumn<int>("missing");  // CalcInput bits
+    QTest::newRow("K 2") << "2" << QStringList{"0.87", "-1.50", "1.73", "-60.00"} << 2.0f << int(CalcFault::None) << int(0);
+    QTest::newRow("K 1") << "1" << QStringList{"1.73", "-3.00", "3.46", "-60.00"} << 1.0f << int(CalcFault::None) << int(0);
+    QTest::newRow("K 0 clears") << "0" << kCleared << 0.0f << int(CalcFault::KszNotPositive) << int(0);
+    QTest::newRow("K negative clears") << "-1" << kCleared << -1.0f << int(CalcFault::KszNotPositive) << int(0);
+    QTest::newRow("K unreadable keeps") << "" << QStringList{"old", "old", "old", "old"} << EmptyValue << int(CalcFault::NoKsz) << int(0);
   }
   void selfStart() {
     QFETCH(QString, ksz);
@@ -173,21 +195,33 @@ class TestImpedance : public QObject {
     z->U = 6;
     z->I = 1;
     z->F = 60;
-    z->R = z->X = z->Z = z->Fz = 7;
+    z->R = z->X = z->Z = z->Fz = kOld;
     z->Calculated = z->Shown = 1;
     // A point given by R, X is recomputed whatever the coefficient.
     TZamer* rx = f.add(KindSZ, PriznakRX);
     rx->R = 3;
     rx->X = 4;
-    for (int c = 5; c <= 8; ++c) f.cells.SetCellText(KindSZ, 1, c, "old");
     f.run();
-    QCOMPARE(f.cells.row(KindSZ, 1), cells);
+    QCOMPARE(Texts(*z), cells);
     QCOMPARE(f.lists.Ksz, storedKsz);
-    QCOMPARE(f.cells.at(KindSZ, 2, 7), QStringLiteral("5.00"));
+    QCOMPARE(FormatValue2(rx->Z), QStringLiteral("5.00"));
     if (cells.first() == "old") {
-      QCOMPARE(z->Z, 7.0f);
+      QCOMPARE(z->Z, kOld);
       QCOMPARE(z->Calculated, std::uint8_t(1));
     }
+    // After an edit the point is computed from the stored coefficient; one
+    // that is not given clears it too, with the reason.
+    QFETCH(int, fault);
+    QCOMPARE(int(RecordFault(f.lists, KindSZ, *z).fault), fault);
+    const CalcResult why = RecalculateRecord(f.lists, KindSZ, 0);
+    QCOMPARE(int(why.fault), fault);
+    if (why.Ok()) {
+      QCOMPARE(Texts(*z), cells);
+    } else {
+      QCOMPARE(Texts(*z), kCleared);
+      QCOMPARE(z->Calculated, std::uint8_t(0));
+    }
+    QCOMPARE(f.lists.Ksz, storedKsz);
   }
 
   void lineLoad_data() {
@@ -243,9 +277,12 @@ class TestImpedance : public QObject {
     z->F = F;
     z->Shown = 1;
     f.run();
-    QCOMPARE(f.cells.row(KindNagrVL, 1), cells);
+    QCOMPARE(Texts(*z), cells);
     QCOMPARE(z->Calculated, std::uint8_t(cells != kCleared));
     if (cells == kCleared) QCOMPARE(z->Shown, std::uint8_t(0));
+    bool same = false;
+    QCOMPARE(RecalculatedAgrees(f.lists, KindNagrVL, 0, same).Ok(), cells != kCleared);
+    QVERIFY(same);
   }
 
   // The first step of the pass: the K зам. edits of the pages in use.
@@ -282,7 +319,7 @@ class TestImpedance : public QObject {
     z->R = 3;
     f.edits.onFinish = [z] { z->X = 4; };
     f.run();
-    QCOMPARE(f.cells.row(KindCh, 1), QStringList({"<unset>", "<unset>", "5.00", "53.13"}));
+    QCOMPARE(Texts(*z), QStringList({"3.00", "4.00", "5.00", "53.13"}));
     QCOMPARE(z->Calculated, std::uint8_t(1));
   }
 
@@ -331,22 +368,7 @@ class TestImpedance : public QObject {
     }
     QCOMPARE(a->Z, 4.0f);
     for (TZamer* z : {b, c}) QVERIFY(IsEmptyValue(z->Z));
-    QCOMPARE(f.cells.at(KindAhK, 1, 7), QStringLiteral("<unset>"));
-    QCOMPARE(f.cells.at(KindAhK, 2, 7), QStringLiteral("5.00"));
-  }
-
-  // Rows are record index + 1 in every list; the autotransformer table of
-  // 14 columns has its results in 8 to 11.
-  void rowsAndColumns() {
-    Fixture f(FlagATATG);
-    f.cells.atgColumns = 14;
-    for (int i = 0; i < 3; ++i) f.add(KindNagrATG, PriznakRX);
-    f.lists.ListNagrATG[2]->R = 6;
-    f.lists.ListNagrATG[2]->X = 8;
-    f.run();
-    QCOMPARE(f.cells.row(KindNagrATG, 3, ColumnsFor(14)), QStringList({"<unset>", "<unset>", "10.00", "53.13"}));
-    QCOMPARE(f.cells.at(KindNagrATG, 3, 7), QStringLiteral("<unset>"));
-    QCOMPARE(f.cells.at(KindNagrATG, 1, 10), QString());
+    QCOMPARE(Texts(*good), QStringList({"3.00", "4.00", "5.00", "53.13"}));
   }
 };
 

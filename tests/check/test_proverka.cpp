@@ -4,6 +4,8 @@
 #include <limits>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 
 #include "check/proverka.h"
 #include "core/messages.h"
@@ -94,7 +96,7 @@ class TestProverka : public QObject {
     CheckFixture f;
     f.m.Zameri.ZamerListParams[std::size_t(kind)].SetKzamEntered(kzam);
     f.point(kind, 0, r, x);
-    const CheckResult res = RunProverka(f.m);
+    const CheckResult res = RunCheck(f.m);
     QCOMPARE(res.stages.size(), std::size_t(2));
     QCOMPARE(res.points.size(), std::size_t(1));
     const CheckCell& c = res.Cell(0, 0);
@@ -118,7 +120,7 @@ class TestProverka : public QObject {
     f.point(KindNagrVL, 5, 0, std::numeric_limits<float>::infinity());  // н6 without a finite X
     f.point(KindNagrATG, 0, 0, 5);            // list of the other element
     f.point(KindCh, 0, 0, 5);                 // ч1 passes
-    const CheckResult res = RunProverka(f.m);
+    const CheckResult res = RunCheck(f.m);
     QCOMPARE(res.points.size(), std::size_t(3));
     QCOMPARE(res.points[0].label, QStringLiteral("н1"));
     QCOMPARE(res.points[1].label, QStringLiteral("н3"));
@@ -179,7 +181,7 @@ class TestProverka : public QObject {
     QFETCH(bool, pass);
     CheckFixture f;
     f.point(kind, 0, r, x);
-    const CheckResult res = RunProverka(f.m);
+    const CheckResult res = RunCheck(f.m);
     const CheckCoef k = res.Coef(0, 0);
     QVERIFY(k.known);
     QVERIFY2(std::fabs(k.reach - reach) < 1e-5, qPrintable(QString::number(k.reach, 'g', 9)));
@@ -216,7 +218,7 @@ class TestProverka : public QObject {
       z.X = kind == KindCh ? 8.f : 30.f;
       z.Calculated = z.Shown = 1;
     }
-    const CheckResult res = RunProverka(m);
+    const CheckResult res = RunCheck(m);
     QCOMPARE(res.stages.size(), std::size_t(1));
     QVERIFY(res.stages[0].built);
     QVERIFY(!res.stages[0].sgatBuilt);
@@ -236,7 +238,7 @@ class TestProverka : public QObject {
     TZamer& n2 = f.point(KindNagrVL, 1, 0, 10.5f);  // н2 would fail it
     n2.CheckAll = false;
     n2.CheckStages = {{1, 0}};  // the stage that is not built
-    const CheckResult res = RunProverka(f.m);
+    const CheckResult res = RunCheck(f.m);
     QCOMPARE(res.Cell(1, 0).verdict, CheckVerdict::NotAssigned);
     QCOMPARE(CheckCellText(res.Cell(1, 0), CheckCoef{}, CheckRule::Detune), QStringLiteral("не проверяется"));
     QCOMPARE(res.Cell(1, 1).verdict, CheckVerdict::NotBuilt);
@@ -248,9 +250,155 @@ class TestProverka : public QObject {
     QCOMPARE(res.perList[KindNagrVL].detuneFailed, 0);
     // With no stage at all the point counts nowhere.
     n2.CheckStages.clear();
-    const CheckResult none = RunProverka(f.m);
+    const CheckResult none = RunCheck(f.m);
     QCOMPARE(none.perStage[1].detuneNoStage, 1);
     QCOMPARE(none.Cell(1, 1).verdict, CheckVerdict::NotAssigned);
+  }
+
+  // A model of random stages of every template and random points of every
+  // list, some meant for chosen stages only, K зам. circles on: each cell
+  // is, bit for bit, the one-point signed distance to the copy its rule
+  // needs taken through the rule, and the summaries count the same cells.
+  void randomModelAgainstOnePointRoutines() {
+    std::mt19937 rng(0x63686563);
+    auto uni = [&](double lo, double hi) { return float(std::uniform_real_distribution<>(lo, hi)(rng)); };
+    Model m;
+    for (int i = 0; i < 36; ++i) {
+      std::unique_ptr<TBaseStupenData> st;
+      const float k = uni(1, 1.6);
+      switch (i % 3) {
+        case 0: {
+          auto e = std::make_unique<TShablonEllipse>();
+          e->Napr = std::uint8_t(1 + i % 3);
+          e->Fmch = uni(40, 90);
+          e->Zust = uni(2, 25);
+          e->Sm3 = uni(0, 3);
+          e->Ksg = i % 4 == 0 ? 1.f : uni(0.01f, 1);
+          st = std::move(e);
+          break;
+        }
+        case 1: {
+          auto q = std::make_unique<TShablonPDE>();
+          q->Fmch = uni(60, 89);
+          q->Zust = uni(3, 25);
+          q->Sm34 = uni(0, 3);
+          q->b1 = uni(0.5, 1);
+          q->b2 = uni(0.1, 0.5);
+          q->b3 = uni(0.1, 0.5);
+          q->b4 = uni(0.5, 1);
+          q->Fb2b1 = -uni(0, 20);
+          q->Fb3b4 = -uni(0, 10);
+          st = std::move(q);
+          break;
+        }
+        default: {
+          auto q = std::make_unique<TShablonMicro>();
+          q->Napr = i % 4 == 2 ? NaprNonDir : NaprForward;
+          q->Fmch = uni(55, 85);
+          q->X = uni(3, 25);
+          q->R = uni(2, 12);
+          if (i % 7 == 5) {
+            // A parallelogram whose compressed copy cannot be built.
+            q->Xsm12 = q->X * 0.6f;
+          } else {
+            q->F1 = -uni(0, 25);
+            q->F2 = uni(95, 125);
+            if (i % 2) {
+              q->RL = uni(0.5, 4);
+              q->FL = uni(15, 40);
+            }
+          }
+          st = std::move(q);
+          break;
+        }
+      }
+      st->Krassh = k;
+      st->Ksgat = i % 5 == 0 ? 2.5f : k;
+      const char* code = st->Kind() == KindEllipse ? "1" : st->Kind() == KindPDE ? "2" : "3";
+      m.AddZashita(QStringLiteral("З%1").arg(i + 1), QLatin1String(code), std::move(st));
+    }
+    MessageRecorder msg;
+    CalcHkiGeometry(m, msg);
+    m.FlagAT = FlagATVL;
+    m.Zameri.CreateLists(FlagATVL);
+    const int kinds[] = {int(KindNagrVL), int(KindSZ), int(KindKZ), int(KindCh), int(KindAhK)};
+    for (int kind : kinds) {
+      m.Zameri.ZamerListParams[std::size_t(kind)].SetKzamEntered(kind == KindKZ ? 1.f : uni(1.01, 1.3));
+      while (m.Zameri.Count(kind) < 301) m.Zameri.AppendNew(kind);
+      for (std::size_t i = 0; i < 301; ++i) {
+        TZamer& z = *m.Zameri.At(kind, i);
+        z.R = uni(-30, 30);
+        z.X = uni(-30, 30);
+        z.Z = std::hypot(z.R, z.X);
+        z.Fz = float(std::atan2(z.X, z.R) * 180 / M_PI);
+        z.Calculated = 1;
+        z.Shown = i % 50 == 7 ? 0 : 1;
+        if (i % 9 == 4) {
+          z.CheckAll = false;
+          for (std::uint16_t s = 0; s < 36; ++s)
+            if (rng() % 3 == 0) z.CheckStages.push_back({s, 0});
+        }
+      }
+    }
+    const CheckResult res = RunCheck(m);
+    QCOMPARE(res.stages.size(), std::size_t(36));
+    QVERIFY(res.points.size() > 1400);
+    std::vector<CheckSummary> perStage(res.stages.size()), perList(ZamerKindCount);
+    int notBuilt = 0, cells = 0;
+    for (std::size_t s = 0; s < res.stages.size(); ++s) {
+      const CheckStage& cs = res.stages[s];
+      const TBaseStupenData& st = *m.ZashitaList[cs.zashita]->Stupeni[cs.stage].Stage;
+      const int kind = st.Kind();
+      for (std::size_t i = 0; i < res.points.size(); ++i) {
+        const CheckPoint& p = res.points[i];
+        const TZamer& z = *m.Zameri.At(p.kind, p.index);
+        const ZamerListParam& par = m.Zameri.ZamerListParams[std::size_t(p.kind)];
+        const double rho = par.Kzam > KzamSetThreshold ? double(par.Kzam * std::hypot(z.R, z.X)) : 0.0;
+        const bool detune = p.kind != KindCh;
+        const CheckCell& c = res.Cell(i, s);
+        CheckSummary& a = perStage[s];
+        CheckSummary& b = perList[std::size_t(p.kind)];
+        if (!z.ChecksStage(cs.zashita, cs.stage)) {
+          QCOMPARE(c.verdict, CheckVerdict::NotAssigned);
+          continue;
+        }
+        const StageOutline main = BuildStageOutline(st, kind, StageCopy::Main);
+        const StageOutline copy =
+            main.shape == OutlineShape::None ? StageOutline{}
+                                             : BuildStageOutline(st, kind, detune ? StageCopy::Rassh : StageCopy::Sgat);
+        if (copy.shape == OutlineShape::None) {
+          QCOMPARE(c.verdict, CheckVerdict::NotBuilt);
+          QVERIFY(std::isnan(c.margin));
+          const bool stage = main.shape != OutlineShape::None;
+          for (CheckSummary* t : {&a, &b})
+            ++(detune ? (stage ? t->detuneNoCopy : t->detuneNoStage) : (stage ? t->sensNoCopy : t->sensNoStage));
+          ++notBuilt;
+          continue;
+        }
+        const double d = SignedDistance(copy, {double(z.R), double(z.X)});
+        double margin = (detune ? d : -d) - rho;
+        if (std::fabs(margin) <= 1e-9 * std::max(1.0, std::hypot(double(z.R), double(z.X)))) margin = 0;
+        const bool pass = detune ? margin > 0 : margin >= 0;
+        QVERIFY2(std::memcmp(&c.margin, &margin, sizeof margin) == 0,
+                 qPrintable(QStringLiteral("stage %1, point %2: %3 against %4")
+                                .arg(s).arg(p.label).arg(c.margin, 0, 'g', 17).arg(margin, 0, 'g', 17)));
+        QCOMPARE(c.verdict, pass ? CheckVerdict::Pass : CheckVerdict::Fail);
+        for (CheckSummary* t : {&a, &b}) {
+          ++(detune ? t->detuneTested : t->sensTested);
+          if (!pass) ++(detune ? t->detuneFailed : t->sensFailed);
+        }
+        ++cells;
+      }
+    }
+    QVERIFY(cells > 40000);
+    QVERIFY(notBuilt > 0);
+    auto same = [](const CheckSummary& x, const CheckSummary& y) {
+      return x.detuneTested == y.detuneTested && x.detuneFailed == y.detuneFailed &&
+             x.sensTested == y.sensTested && x.sensFailed == y.sensFailed && x.detuneNoCopy == y.detuneNoCopy &&
+             x.detuneNoStage == y.detuneNoStage && x.sensNoCopy == y.sensNoCopy && x.sensNoStage == y.sensNoStage;
+    };
+    for (std::size_t s = 0; s < perStage.size(); ++s) QVERIFY2(same(res.perStage[s], perStage[s]), qPrintable(QString::number(s)));
+    for (int kind : kinds) QVERIFY2(same(res.perList[std::size_t(kind)], perList[std::size_t(kind)]), qPrintable(QString::number(kind)));
   }
 
   // Without an element chosen there are no points; the stages still are.
@@ -258,7 +406,7 @@ class TestProverka : public QObject {
     CheckFixture f;
     f.point(KindSZ, 0, 0, 12);
     f.m.FlagAT = FlagATNone;
-    const CheckResult res = RunProverka(f.m);
+    const CheckResult res = RunCheck(f.m);
     QCOMPARE(res.points.size(), std::size_t(0));
     QCOMPARE(res.stages.size(), std::size_t(2));
   }

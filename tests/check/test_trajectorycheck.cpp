@@ -74,7 +74,7 @@ class TestTrajectoryCheck : public QObject {
     QFETCH(int, first);
     Fixture f;
     f.trajectory(xs);
-    const CheckResult res = RunProverka(f.m);
+    const CheckResult res = RunCheck(f.m);
     const auto checks = CheckTrajectories(f.m, res.stages);
     QCOMPARE(checks.size(), res.stages.size());
     const TrajectoryZone& z = checks[0].zones[std::size_t(zone)];
@@ -97,7 +97,7 @@ class TestTrajectoryCheck : public QObject {
     Fixture f;
     f.trajectory(kThrough);
     f.trajectory({20, 5});
-    const CheckResult res = RunProverka(f.m);
+    const CheckResult res = RunCheck(f.m);
     const QStringList lines = TrajectoryCheckLines(f.m, res.stages, CheckTrajectories(f.m, res.stages));
     const QString text = lines.join(QChar('\n'));
     QVERIFY2(text.contains(QStringLiteral("Траектория rec AB\n  Ступень 1")), qPrintable(text));
