@@ -192,6 +192,12 @@ void TFvvod::followEdit(unsigned what) {
 }
 
 TFvvod::~TFvvod() {
+  // The edits lose the focus while QWidget's destructor takes the window
+  // apart, after this class is gone: their editingFinished must not reach
+  // the window then.
+  for (QLineEdit* e : {edtKt_, edtXv_, edtXs_, edtKsz_, kzam_[0], kzam_[1], kzam_[2], kzam_[3],
+                       kzam_[4], kzam_[5]})
+    if (e) disconnect(e, nullptr, this, nullptr);
   ini_.IniWriteInteger(kSection, QStringLiteral("FlagShZam"), model_.Zameri.FlagShZam);
   IniWriteForm(ini_, kSection, QStringLiteral("F"), FrameRectOf(*this));
   ini_.IniWriteBool(kSection, QStringLiteral("ToolBar"), Action(QStringLiteral("MToolBar"))->isChecked());

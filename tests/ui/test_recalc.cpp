@@ -34,11 +34,13 @@ struct Results {
 };
 Results Of(const TZamer& z) { return {z.R, z.X, z.Z, z.Fz, z.Calculated}; }
 
-char* Show(const Results& r) {
-  return qstrdup(QStringLiteral("R %1 X %2 Z %3 F %4 calculated %5")
-                     .arg(r.R, 0, 'g', 9).arg(r.X, 0, 'g', 9).arg(r.Z, 0, 'g', 9)
-                     .arg(r.Fz, 0, 'g', 9).arg(r.calculated).toUtf8().constData());
+QString ShowText(const Results& r) {
+  return QStringLiteral("R %1 X %2 Z %3 F %4 calculated %5")
+      .arg(r.R, 0, 'g', 9).arg(r.X, 0, 'g', 9).arg(r.Z, 0, 'g', 9)
+      .arg(r.Fz, 0, 'g', 9).arg(r.calculated);
 }
+// For QCOMPARE, which frees the text.
+char* Show(const Results& r) { return qstrdup(ShowText(r).toUtf8().constData()); }
 
 // The input window over its own model; the lists' first records filled.
 struct Fixture {
@@ -141,8 +143,8 @@ struct Fixture {
     for (std::size_t i = 0; i < now.size(); ++i)
       QVERIFY2(now[i] == calc[i], qPrintable(QStringLiteral("row %1: %2, calculation %3")
                                                  .arg(i + 1)
-                                                 .arg(QString::fromUtf8(Show(now[i])))
-                                                 .arg(QString::fromUtf8(Show(calc[i])))));
+                                                 .arg(ShowText(now[i]))
+                                                 .arg(ShowText(calc[i]))));
   }
   QString tip(int kind, int col, int row) const {
     TZamerTable* t = table(kind);
