@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/stagefields.h"
 #include "model/smesh_convert.h"
 
 #include <QUndoCommand>
@@ -670,33 +671,20 @@ void AssignStage(TBaseStupenData& to, const TBaseStupenData& from) {
 
 bool SameStage(const TBaseStupenData& a, const TBaseStupenData& b) {
   if (a.Kind() != b.Kind()) return false;
-  if (a.Name != b.Name || a.Napr != b.Napr || !SameBits(a.Ksgat, b.Ksgat) ||
-      !SameBits(a.Krassh, b.Krassh) || !SameStyle(a.MainStyle, b.MainStyle) ||
+  if (a.Name != b.Name || a.Napr != b.Napr || !SameStyle(a.MainStyle, b.MainStyle) ||
       !SameStyle(a.RasshStyle, b.RasshStyle) || !SameStyle(a.SgatStyle, b.SgatStyle) ||
       a.Comment != b.Comment)
     return false;
-  switch (a.Kind()) {
-    case KindEllipse: {
-      const auto &x = static_cast<const TShablonEllipse&>(a), &y = static_cast<const TShablonEllipse&>(b);
-      return SameBits(x.Fmch, y.Fmch) && SameBits(x.Zust, y.Zust) && SameBits(x.Sm1, y.Sm1) &&
-             SameBits(x.Sm3, y.Sm3) && SameBits(x.Ksg, y.Ksg);
-    }
-    case KindPDE: {
-      const auto &x = static_cast<const TShablonPDE&>(a), &y = static_cast<const TShablonPDE&>(b);
-      return SameBits(x.Fmch, y.Fmch) && SameBits(x.Zust, y.Zust) && SameBits(x.Sm12, y.Sm12) &&
-             SameBits(x.Sm34, y.Sm34) && SameBits(x.b1, y.b1) && SameBits(x.b2, y.b2) &&
-             SameBits(x.b3, y.b3) && SameBits(x.b4, y.b4) && SameBits(x.Fb2b1, y.Fb2b1) &&
-             SameBits(x.Fb3b4, y.Fb3b4);
-    }
-    case KindMicro: {
-      const auto &x = static_cast<const TShablonMicro&>(a), &y = static_cast<const TShablonMicro&>(b);
-      return SameBits(x.Fmch, y.Fmch) && SameBits(x.X, y.X) && SameBits(x.R, y.R) &&
-             SameBits(x.RL, y.RL) && SameBits(x.F1, y.F1) && SameBits(x.F2, y.F2) &&
-             SameBits(x.F3, y.F3) && SameBits(x.F4, y.F4) && SameBits(x.FL, y.FL) &&
-             SameBits(x.Xsm12, y.Xsm12) && SameBits(x.Xsm34, y.Xsm34);
-    }
-    default: return true;
-  }
+  // The settings by the templates' field description: the common ones (the
+  // copy of F м. ч. only in a stage of a known template, which has one), then
+  // the template's own.
+  const StageTemplate* t = StageTemplateOf(a.Kind());
+  for (const StageField& f : StageCommonFields())
+    if ((t || f.role != StageRole::Fmch) && !SameBits(f.get(a), f.get(b))) return false;
+  if (t)
+    for (const StageField& f : t->fields)
+      if (!SameBits(f.get(a), f.get(b))) return false;
+  return true;
 }
 
 // ---- Editor -----------------------------------------------------------------------

@@ -1183,7 +1183,8 @@ void TFvvod::MAboutClick() {
 
 namespace {
 
-const QString kCsvFilter = QStringLiteral("Файлы CSV (*.csv *.CSV *.txt);;Все файлы (*)");
+// "caption|pattern" pairs, as the file dialogs take them.
+const QString kCsvFilter = QStringLiteral("Файлы CSV|*.csv *.CSV *.txt|Все файлы|*");
 
 // The folder the CSV dialogs start in: the last CSV file's, else the results
 // file's.

@@ -10,6 +10,7 @@
 
 #include "edit/edit.h"
 #include "model/rezfile.h"
+#include "model/stagefields.h"
 
 namespace {
 
@@ -451,6 +452,34 @@ class TestEdit : public QObject {
     QCOMPARE(refs(), start);
     stack.redo();
     QCOMPARE(refs(), (std::vector<StageRef>{{0, 2}, {1, 0}}));
+  }
+
+  // A change of any one setting of a stage is a step; the same settings are
+  // none. Every field the templates describe counts.
+  void everyStageSettingIsAStep_data() {
+    QTest::addColumn<int>("kind");
+    QTest::newRow("circle or ellipse") << int(KindEllipse);
+    QTest::newRow("PDE quadrilateral") << int(KindPDE);
+    QTest::newRow("microprocessor quadrilateral") << int(KindMicro);
+  }
+  void everyStageSettingIsAStep() {
+    QFETCH(int, kind);
+    Model m;
+    m.AddZashita(ShablonZashitaName(kind), QString::number(kind), NewShablon(kind));
+    const TZashita& z = *m.ZashitaList[0];
+    const TBaseStupenData& now = *z.Stupeni[0].Stage;
+    QVERIFY(!Edit::SetStageSettings(m, 0, 0, *Edit::CloneStage(now), z.Fmch));
+    std::vector<const StageField*> fields;
+    for (const StageField& f : StageCommonFields()) fields.push_back(&f);
+    for (const StageField& f : StageTemplateOf(kind)->fields) fields.push_back(&f);
+    for (const StageField* f : fields) {
+      std::unique_ptr<TBaseStupenData> after = Edit::CloneStage(*z.Stupeni[0].Stage);
+      float& v = f->value(*after);
+      v = v == 7.25f ? 8.5f : 7.25f;
+      QVERIFY2(Edit::SetStageSettings(m, 0, 0, *after, z.Fmch), f->key);
+      QVERIFY2(f->get(*z.Stupeni[0].Stage) == v, f->key);
+    }
+    QCOMPARE(Edit::Of(m).Stack().count(), int(fields.size()));
   }
 
   void noStepWithoutAChange() {

@@ -140,6 +140,8 @@ void TestCsvFiles::exportAndImport() {
   f.trigger("MExportCsv");
   QCOMPARE(f.messages.count(), 0);
   QCOMPARE(f.dialogs.exportTitles.value(0), QString("Экспорт в CSV"));
+  // The dialog offers the CSV files first ("caption|pattern" pairs).
+  QCOMPARE(f.dialogs.lastFilter.split('|').mid(0, 2), QStringList({"Файлы CSV", "*.csv *.CSV *.txt"}));
   QFile file(name);
   QVERIFY(file.open(QIODevice::ReadOnly));
   QCOMPARE(file.readAll(), written);
