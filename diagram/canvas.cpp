@@ -810,6 +810,13 @@ struct LabelPixels {
   std::vector<Beyond> beyond;
 };
 
+// Asks for the pixels of a kept label ahead of their copy.
+inline void PrefetchPixels(const LabelPixels& l) {
+  const char* p = reinterpret_cast<const char*>(l.pixels.data());
+  const std::size_t bytes = l.pixels.size() * sizeof(quint32);
+  for (std::size_t i = 0; i < bytes; i += 64) __builtin_prefetch(p + i);
+}
+
 // One font at one pixel size: its raw font, the glyph and advance of every
 // character met so far, and the coverage of each glyph at each quarter-pixel
 // place. Kept for the whole run (per thread): every frame draws with the
@@ -861,8 +868,15 @@ struct FaceCache {
       drawing = by;
       cursor = 0;
     }
-    if (cursor < order.size() && order[cursor].place == place && order[cursor].size == text.size())
+    if (cursor < order.size() && order[cursor].place == place && order[cursor].size == text.size()) {
+      // A redraw asks for the labels in the order of the last one: the
+      // next label's header and the pixels of the one after it are asked
+      // for now, while the figures drawn between two labels keep the
+      // processor busy, instead of each copy waiting for them.
+      if (cursor + 2 < order.size()) __builtin_prefetch(order[cursor + 2].pixels);
+      if (cursor + 1 < order.size()) PrefetchPixels(*order[cursor + 1].pixels);
       return order[cursor++].pixels;
+    }
     LabelPixels* found = lookup(text);
     if (found) {
       const Known k{place, text.size(), found};
