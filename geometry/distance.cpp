@@ -469,11 +469,69 @@ template <bool kParity>
   std::memcpy(out + 4, &o1, sizeof o1);
 }
 
+// The crossing parity alone of one edge for four points.
+[[gnu::always_inline]] inline void ParityStep(const double* k, V4 r, V4 x, M4& par) {
+  V4 ar, ax, lo, hi, sdx, sdr;
+  std::memcpy(&ar, k + 0 * kEdgeLanes, sizeof ar);
+  std::memcpy(&ax, k + 1 * kEdgeLanes, sizeof ax);
+  std::memcpy(&lo, k + 5 * kEdgeLanes, sizeof lo);
+  std::memcpy(&hi, k + 6 * kEdgeLanes, sizeof hi);
+  std::memcpy(&sdx, k + 7 * kEdgeLanes, sizeof sdx);
+  std::memcpy(&sdr, k + 8 * kEdgeLanes, sizeof sdr);
+  const V4 qr = r - ar, qx = x - ax;
+  const V4 side = qr * sdx - qx * sdr;
+  par ^= (x >= lo) & (x < hi) & (side < 0);
+}
+
+// Eight points whose heights lie within the polygon's: the nearest squared
+// distance over every edge, then the crossings of the edges whose span of
+// heights meets the eight points' (an edge counts a point only within its
+// span, so the others count none). The parity does not depend on the order
+// the edges come in; for points in ascending x the edges that meet change
+// little from one eight to the next.
+[[gnu::always_inline]] inline void PolygonPassSpans(const double* lanes, std::size_t edges, const double* r,
+                                                    const double* x, double* out) {
+  constexpr std::size_t kStride = 9 * kEdgeLanes;
+  V4 r0, r1, x0, x1;
+  std::memcpy(&r0, r, sizeof r0);
+  std::memcpy(&r1, r + 4, sizeof r1);
+  std::memcpy(&x0, x, sizeof x0);
+  std::memcpy(&x1, x + 4, sizeof x1);
+  V4 d0 = {1e308, 1e308, 1e308, 1e308}, d1 = d0;
+  M4 p0 = {0, 0, 0, 0}, p1 = p0;
+  for (std::size_t e = 0; e < edges; ++e) {
+    const double* k = lanes + e * kStride;
+    EdgeStep<false>(k, r0, x0, d0, p0);
+    EdgeStep<false>(k, r1, x1, d1, p1);
+  }
+  const V4 mn = x0 < x1 ? x0 : x1, mx = x0 > x1 ? x0 : x1;
+  const double a = mn[0] < mn[1] ? mn[0] : mn[1], b = mn[2] < mn[3] ? mn[2] : mn[3];
+  const double c = mx[0] > mx[1] ? mx[0] : mx[1], d = mx[2] > mx[3] ? mx[2] : mx[3];
+  const double low = a < b ? a : b, high = c > d ? c : d;
+  for (std::size_t e = 0; e < edges; ++e) {
+    const double* k = lanes + e * kStride;
+    if (k[5 * kEdgeLanes] <= high && k[6 * kEdgeLanes] > low) {
+      ParityStep(k, r0, x0, p0);
+      ParityStep(k, r1, x1, p1);
+    }
+  }
+  // A point on an edge counts as inside.
+  const V4 s0 = Sqrt(d0), s1 = Sqrt(d1);
+  const V4 o0 = (p0 != 0) | (d0 == 0) ? -s0 : s0;
+  const V4 o1 = (p1 != 0) | (d1 == 0) ? -s1 : s1;
+  std::memcpy(out, &o0, sizeof o0);
+  std::memcpy(out + 4, &o1, sizeof o1);
+}
+
 template <bool kParity>
 [[gnu::always_inline]] inline void PolygonRun(const double* lanes, std::size_t edges, const double* r,
                                               const double* x, std::size_t n, double* out) {
   std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) PolygonPass<kParity>(lanes, edges, r + i, x + i, out + i);
+  if constexpr (kParity) {
+    for (; i + 8 <= n; i += 8) PolygonPassSpans(lanes, edges, r + i, x + i, out + i);
+  } else {
+    for (; i + 8 <= n; i += 8) PolygonPass<false>(lanes, edges, r + i, x + i, out + i);
+  }
   if (i == n) return;
   // The last points, with the first of them repeated in the empty lanes.
   double pr[8], px[8], po[8];
