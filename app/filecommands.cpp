@@ -196,6 +196,7 @@ void TFileCommands::ReleaseFile() {
   lock_.reset();
   lockedFile_.clear();
   readOnlyFile_.clear();
+  model_.RezReadOnly = false;
 }
 
 bool TFileCommands::saveRefused(const QString& fileName) {
@@ -292,6 +293,7 @@ bool TFileCommands::OpenRezFile(const QString& fileName) {
     keepLock(name, std::move(lock));
   }
   readOnlyFile_ = readOnly ? name : QString();
+  model_.RezReadOnly = readOnly;
   addRecent(name);
   return true;
 }
@@ -347,9 +349,10 @@ void TFileCommands::RefreshAfterOpen(FileCaller caller, std::uint8_t old) {
   if (now == old) {
     w->ShowKsz();
     w->PadLists();
+    // The cleared mark makes the next show draw the scheme picture from
+    // white for the flags of the opened model.
     w->ClearShownMark();
     if (now == FlagATATG) {
-      w->ClearSchemePicture();
       w->RefillAtgSettings();
     } else {
       w->RefillLineSettings();
@@ -369,7 +372,6 @@ void TFileCommands::RefreshAfterOpen(FileCaller caller, std::uint8_t old) {
     if (windows_.closeInput) windows_.closeInput();
   }
   w->ShowKsz();
-  if (now == FlagATATG) w->ClearSchemePicture();
   const KeptSettings kept = keep();
   w->SetupElementPage();
   restore(kept);
@@ -403,6 +405,7 @@ bool TFileCommands::SaveRezFile(const QString& fileName) {
   }
   keepLock(fileName, std::move(lock));
   readOnlyFile_.clear();
+  model_.RezReadOnly = false;
   addRecent(fileName);
   model_.RezFileName = fileName;
   Edit::MarkSaved(model_);

@@ -37,7 +37,6 @@ class InputRefresh {
   virtual void ClearShownMark() = 0;
   // The one-time part of showing, at once.
   virtual void RunFirstShow() = 0;
-  virtual void ClearSchemePicture() = 0;
   virtual void SetupElementPage() = 0;
   virtual void RefillLineSettings() = 0;
   virtual void RefillAtgSettings() = 0;
@@ -57,7 +56,6 @@ class InputRefreshOf : public InputRefresh {
   void ShowKsz() override { w_.ShowKsz(); }
   void ClearShownMark() override { w_.ClearShownMark(); }
   void RunFirstShow() override { w_.RunFirstShow(); }
-  void ClearSchemePicture() override { w_.ClearSchemePicture(); }
   void SetupElementPage() override { w_.SetupElementPage(); }
   void RefillLineSettings() override { w_.RefillLineSettings(); }
   void RefillAtgSettings() override { w_.RefillAtgSettings(); }

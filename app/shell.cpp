@@ -153,6 +153,10 @@ TShell::TShell(const ShellOptions& options, QObject* parent) : QObject(parent) {
 
   SetUpFileCommands();
   SetUpRecovery(options);
+  // An undo or redo of the element choice.
+  connect(&Edit::Of(model_), &Edit::Editor::changed, this, [this](Edit::Changes what, bool replay) {
+    if (replay && (what & Edit::Change::Element)) ElementReplayed();
+  });
   // The characteristics window shows the saved message in a status bar of
   // its own.
   QStatusBar* status = hka_->statusBar();
@@ -451,6 +455,22 @@ void TShell::OpenInput(MainForm lastForm, QWidget* from) {
     model_.SetLastForm(lastForm);
   }
   ShowForm(MainForm::Input);
+}
+
+void TShell::ElementReplayed() {
+  if (model_.FlagAT != FlagATNone) {
+    // Redone after the input window went (an open that freed it was given
+    // up): the window is made hidden as after an open, keeping the settings
+    // its creation resets, so that it shows what the redo gave back.
+    if (!input_ && inputFactory_) files_->RefreshAfterOpen(FileCaller::Hki, FlagATNone);
+    return;
+  }
+  // The choice was undone: no window leads to the input window any more,
+  // and a shown input window gives way to the characteristics window, as
+  // after opening a file without an element. The window stays, hidden: a
+  // redo gives its element back with the lists and settings it showed.
+  model_.SetLastForm(MainForm::Hki);
+  if (input_ && input_->isVisible()) ShowForm(MainForm::Hki);
 }
 
 void TShell::SavePicture(QWidget* window) {

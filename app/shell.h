@@ -166,6 +166,8 @@ class TShell : public QObject {
   // The main window `object` belongs to; null for dialogs and the rest.
   QWidget* MainWindowOf(QObject* object) const;
   InputRefresh* InputRefreshOfWindow();
+  // The element choice was undone or redone.
+  void ElementReplayed();
   void OpenInput(MainForm lastForm, QWidget* from);
   // `window`'s command signal runs `hook` (queued, see CommandHooks).
   template <typename Window>

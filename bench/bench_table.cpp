@@ -102,7 +102,7 @@ void BM_PasteBlock999x4(benchmark::State& state) {
     state.PauseTiming();
     Page p(KindKZ);
     while (p.model.Zameri.Count(KindKZ) > 10) p.model.Zameri.RemoveLast(KindKZ);
-    p.table->SetRowCount(0);
+    p.table->SyncRows();
     p.table->SetCurrentCell(2, 1);
     state.ResumeTiming();
     const bool ok = p.table->PasteBlock(block);

@@ -10,12 +10,14 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QUndoStack>
+#include <cmath>
 #include <malloc.h>
 #include <memory>
 
 #include "core/messages.h"
 #include "diagram/risettings.h"
 #include "edit/edit.h"
+#include "bench/largestmodel.h"
 #include "geometry/geometry.h"
 #include "settings/inistore.h"
 #include "tests/common/messagerecorder.h"
@@ -30,29 +32,35 @@ namespace {
 // Bytes the heap hands out now.
 double HeapBytes() { return double(mallinfo2().uordblks); }
 
+// The largest model: 255 protections of every template, the five lists of
+// a line with 999 shown points each, K зам. circles on; the autotransformer
+// list holds 999 records too (not in use with a line).
+// Every point is given by R and X, so that the calculation after an edit
+// keeps it where it is.
 void FillLargest(Model& m) {
-  for (int i = 0; i < 255; ++i) {
-    const int kind = 1 + i % 3;
-    m.AddZashita(ShablonZashitaName(kind), QString::number(kind), NewShablon(kind));
-    TBaseStupenData& s = *m.ZashitaList.back()->Stupeni[0].Stage;
-    if (auto* e = dynamic_cast<TShablonEllipse*>(&s)) e->Zust = 5 + float(i % 20), e->Fmch = 70;
-    if (auto* p = dynamic_cast<TShablonPDE*>(&s)) p->Zust = 8 + float(i % 9), p->Fmch = 75;
-    if (auto* x = dynamic_cast<TShablonMicro*>(&s)) x->X = 6 + float(i % 7), x->R = 4, x->F1 = 10, x->F2 = 100;
-  }
+  largest::FillStages(m);
+  largest::FillPoints(m);
+  while (m.Zameri.Count(KindNagrATG) < 999) m.Zameri.AppendNew(KindNagrATG);
+  for (int k = 0; k < ZamerKindCount; ++k)
+    for (std::size_t i = 0; i < m.Zameri.Count(k); ++i)
+      SetPriznak(*m.Zameri.At(k, i), k, PriznakRX, m.Zameri.FlagNagrVid);
   m.CurZashita = 0;
-  ZamerLists& z = m.Zameri;
-  if (!z.Exist) z.CreateLists(m.FlagAT);
-  for (int k = 0; k < ZamerKindCount; ++k) {
-    while (z.Count(k) < 999) z.AppendNew(k);
-    for (std::size_t i = 0; i < 999; ++i) {
-      TZamer* r = z.At(k, i);
-      r->R = float(i % 50) - 10;
-      r->X = float(i % 37) - 5;
-      r->Calculated = 1;
-      r->Shown = 1;
-    }
-  }
 }
+
+// The cell edited: a load point in the middle of its list.
+constexpr int kEditKind = KindNagrVL;
+constexpr std::size_t kEditRecord = 500;
+
+// R of the point, typed into its cell: the point moves.
+void EditCell(Model& m, float v) {
+  auto r = Edit::CloneRecord(kEditKind, *m.Zameri.At(kEditKind, kEditRecord));
+  r->R = 1 + std::fmod(v, 20.0f);
+  Edit::SetRecord(m, kEditKind, kEditRecord, *r, QStringLiteral("ввод значения"));
+}
+
+// The views' deferred follow-up of the edits so far (queued calls), without
+// the paint events: those come after, coalesced, when the event loop runs.
+void FollowTurn() { QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall); }
 
 struct Program {
   QTemporaryDir dir;
@@ -68,12 +76,12 @@ struct Program {
   explicit Program(bool withDiagram = true) {
     model.ProgDir = dir.path();
     model.IniFileName = dir.filePath(QStringLiteral("movarex.ini"));
-    model.FlagAT = FlagATATG;
+    model.FlagAT = FlagATVL;
     ini = std::make_unique<IniStore>(model.IniFileName, &messages);
     hka = std::make_unique<TFHk>(model, *ini, messages, dialogs);
-    input = std::make_unique<TFvvod>(model, settings, *ini, messages, dialogs);
     FillLargest(model);
-    CalcHkiGeometry(model, messages);
+    input = std::make_unique<TFvvod>(model, settings, *ini, messages, dialogs);
+    input->RefillCellTexts();
     input->show();
     if (withDiagram) {
       diagram = std::make_unique<TFris>(model, settings, *ini, messages, dialogs);
@@ -90,18 +98,16 @@ struct Program {
   }
 };
 
-// One cell of the autotransformer load list, edited and undone; each
-// iteration times both with the views that follow at once (the input
-// window's row). The diagram and its check panel follow once per turn of the
-// event loop: BM_DiagramFollows times that turn.
+// One cell of the line's load list, edited and undone; each iteration
+// times both with the views that follow at once (the input window's row).
+// The diagram and its check panel follow once per turn of the event loop:
+// BM_EditAndUndoFollowed times that turn with them.
 void BM_CellEditAndUndo(benchmark::State& state) {
   Program p(state.range(0) != 0);
   QUndoStack& stack = Edit::Of(p.model).Stack();
   float v = 1;
   for (auto _ : state) {
-    auto r = Edit::CloneRecord(KindNagrATG, *p.model.Zameri.At(KindNagrATG, 500));
-    r->U = v += 1;
-    Edit::SetRecord(p.model, KindNagrATG, 500, *r, QStringLiteral("ввод значения"));
+    EditCell(p.model, v += 1);
     stack.undo();
   }
   state.SetItemsProcessed(state.iterations() * 2);
@@ -109,8 +115,50 @@ void BM_CellEditAndUndo(benchmark::State& state) {
 // Argument: 1 with the diagram window and its check panel shown, 0 without.
 BENCHMARK(BM_CellEditAndUndo)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// The turn of the event loop after an edit and its undo with the diagram and
-// its check panel shown (argument 1) or the diagram alone (0).
+// An edit, the views following it, its undo, the views following that: the
+// time per operation ("per_op", edit or undo with everything refreshed but
+// the paint). The paint of the diagram is deferred and coalesced
+// (QWidget::update): BM_DiagramRepaint times it. Argument: 1 with the check
+// panel shown, 0 the diagram alone.
+void BM_EditAndUndoFollowed(benchmark::State& state) {
+  Program p;
+  if (state.range(0) == 0) p.diagram->findChild<QAction*>(QStringLiteral("MProverka"))->setChecked(false);
+  QApplication::processEvents();
+  QUndoStack& stack = Edit::Of(p.model).Stack();
+  float v = 1;
+  for (auto _ : state) {
+    EditCell(p.model, v += 1);
+    FollowTurn();
+    stack.undo();
+    FollowTurn();
+  }
+  state.SetItemsProcessed(state.iterations() * 2);
+  state.counters["per_op"] = benchmark::Counter(double(state.iterations()) * 2,
+                                                benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_EditAndUndoFollowed)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The deferred paint after an edit and its undo (one drawing for both), with
+// the diagram and its check panel shown.
+void BM_DiagramRepaint(benchmark::State& state) {
+  Program p;
+  QApplication::processEvents();
+  QUndoStack& stack = Edit::Of(p.model).Stack();
+  float v = 1;
+  for (auto _ : state) {
+    state.PauseTiming();
+    EditCell(p.model, v += 1);
+    stack.undo();
+    FollowTurn();
+    state.ResumeTiming();
+    QApplication::processEvents();
+  }
+}
+BENCHMARK(BM_DiagramRepaint)->Unit(benchmark::kMillisecond);
+
+// The whole turn of the event loop after an edit and its undo (the follow-up
+// and the paint), with the diagram and its check panel shown (argument 1)
+// or the diagram alone (0).
 void BM_DiagramFollows(benchmark::State& state) {
   Program p;
   if (state.range(0) == 0) p.diagram->findChild<QAction*>(QStringLiteral("MProverka"))->setChecked(false);
@@ -119,9 +167,7 @@ void BM_DiagramFollows(benchmark::State& state) {
   float v = 1;
   for (auto _ : state) {
     state.PauseTiming();
-    auto r = Edit::CloneRecord(KindNagrATG, *p.model.Zameri.At(KindNagrATG, 500));
-    r->U = v += 1;
-    Edit::SetRecord(p.model, KindNagrATG, 500, *r, QStringLiteral("ввод значения"));
+    EditCell(p.model, v += 1);
     stack.undo();
     state.ResumeTiming();
     QApplication::processEvents();
@@ -135,7 +181,6 @@ void BM_TenThousandEditsMemory(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto m = std::make_unique<Model>();
-    m->FlagAT = FlagATATG;
     FillLargest(*m);
     Edit::Of(*m);
     const double before = HeapBytes();

@@ -212,6 +212,45 @@ int JudgeCells(bool detune, bool restricted, const double* dist, const double* r
                     : Judge<false, false, false>(dist, rho, tol, assigned, n, row, fails);
 }
 
+
+// The point of record `i` of the list `kind`, as the check takes it, into
+// `p`: a label at the same list and number is kept rather than built again.
+void FillCheckPoint(CheckPoint& p, const ZamerLists& zl, int kind, std::size_t i, const TZamer& r,
+                    const QString& prefix) {
+  const ZamerListParam& par = zl.ZamerListParams[std::size_t(kind)];
+  const bool circle = std::isfinite(par.Kzam) && par.Kzam > KzamSetThreshold;
+  if (p.kind != kind || p.index != i || p.label.isEmpty()) p.label = prefix + QString::number(i + 1);
+  p.kind = kind;
+  p.index = i;
+  p.comment = r.Comment;
+  p.R = r.R;
+  p.X = r.X;
+  p.Z = std::hypot(p.R, p.X);
+  p.F = r.Fz;
+  p.rho = circle ? double(par.Kzam * std::hypot(r.R, r.X)) : 0.0;
+  p.rule = RuleOf(kind);
+  p.checkAll = r.CheckAll;
+  if (r.CheckAll)
+    p.checkStages.clear();
+  else
+    p.checkStages = r.CheckStages;
+}
+
+CheckPoint MakeCheckPoint(const ZamerLists& zl, int kind, std::size_t i, const TZamer& r,
+                          const QString& prefix) {
+  CheckPoint p;
+  FillCheckPoint(p, zl, kind, i, r, prefix);
+  return p;
+}
+
+// Whether the list's points are checked at all: the lists in use.
+bool ListChecked(const Model& model, int kind) {
+  if (model.FlagAT == FlagATNone || !model.Zameri.Exist) return false;
+  if (kind == KindNagrATG) return model.FlagAT == FlagATATG;
+  if (kind == KindNagrVL) return model.FlagAT != FlagATATG;
+  return kind >= 0 && kind < ZamerKindCount;
+}
+
 }  // namespace
 
 CheckResult RunCheck(const Model& model) {
@@ -268,29 +307,12 @@ void RunCheck(const Model& model, CheckResult& res) {
   if (model.FlagAT != FlagATNone && zl.Exist) {
     const int load = model.FlagAT == FlagATATG ? KindNagrATG : KindNagrVL;
     for (int kind : {load, int(KindSZ), int(KindKZ), int(KindCh), int(KindAhK)}) {
-      const ZamerListParam& par = zl.ZamerListParams[std::size_t(kind)];
-      const bool circle = std::isfinite(par.Kzam) && par.Kzam > KzamSetThreshold;
       const QString prefix = ZamerPrefix(kind);
       for (std::size_t i = 0; i < zl.Count(kind); ++i) {
         const TZamer* r = zl.At(kind, i);
         if (!r || !ZamerIsDrawn(*r)) continue;
         if (np == res.points.size()) res.points.emplace_back();
-        CheckPoint& p = res.points[np++];
-        if (p.kind != kind || p.index != i || p.label.isEmpty()) p.label = prefix + QString::number(i + 1);
-        p.kind = kind;
-        p.index = i;
-        p.comment = r->Comment;
-        p.R = r->R;
-        p.X = r->X;
-        p.Z = std::hypot(p.R, p.X);
-        p.F = r->Fz;
-        p.rho = circle ? double(par.Kzam * std::hypot(r->R, r->X)) : 0.0;
-        p.rule = RuleOf(kind);
-        p.checkAll = r->CheckAll;
-        if (r->CheckAll)
-          p.checkStages.clear();
-        else
-          p.checkStages = r->CheckStages;
+        FillCheckPoint(res.points[np++], zl, kind, i, *r, prefix);
       }
     }
   }
@@ -434,4 +456,85 @@ bool CheckResult::InMain(std::size_t point, std::size_t stage) const {
   const CheckStage& st = stages[stage];
   const CheckPoint& p = points[point];
   return st.built && st.main.Contains({p.R, p.X});
+}
+
+namespace {
+
+// The cell of one point in one stage, as the whole check judges it.
+CheckCell JudgeCell(const CheckPoint& p, const CheckStage& cs) {
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  if (!p.Assigned(cs.zashita, cs.stage)) return {nan, CheckVerdict::NotAssigned};
+  const bool detune = p.rule == CheckRule::Detune;
+  const PreparedOutline& o = detune ? cs.rassh : cs.sgat;
+  if (!cs.built || o.Empty()) return {nan, CheckVerdict::NotBuilt};
+  double dist = 0;
+  o.SignedDistances(&p.R, &p.X, 1, &dist);
+  double margin = (detune ? dist : -dist) - p.rho;
+  const double tol = 1e-9 * std::max(1.0, p.Z);
+  margin = std::fabs(margin) <= tol ? 0.0 : margin;
+  const bool fail = detune ? !(margin > 0) : !(margin >= 0);
+  return {margin, fail ? CheckVerdict::Fail : CheckVerdict::Pass};
+}
+
+// What point `pi` counts in the summaries of stage `s`, added (`sign` 1) or
+// taken away (−1).
+void CountCell(CheckResult& res, std::size_t pi, std::size_t s, int sign) {
+  const CheckPoint& p = res.points[pi];
+  const CheckStage& cs = res.stages[s];
+  if (!p.Assigned(cs.zashita, cs.stage)) return;
+  const bool detune = p.rule == CheckRule::Detune;
+  const PreparedOutline& o = detune ? cs.rassh : cs.sgat;
+  CheckSummary& st = res.perStage[s];
+  CheckSummary& l = res.perList[std::size_t(p.kind)];
+  int CheckSummary::*field = nullptr;
+  if (!cs.built || o.Empty()) {
+    field = detune ? (cs.built ? &CheckSummary::detuneNoCopy : &CheckSummary::detuneNoStage)
+                   : (cs.built ? &CheckSummary::sensNoCopy : &CheckSummary::sensNoStage);
+    st.*field += sign;
+    l.*field += sign;
+    return;
+  }
+  field = detune ? &CheckSummary::detuneTested : &CheckSummary::sensTested;
+  st.*field += sign;
+  l.*field += sign;
+  if (res.Cell(pi, s).verdict != CheckVerdict::Fail) return;
+  field = detune ? &CheckSummary::detuneFailed : &CheckSummary::sensFailed;
+  st.*field += sign;
+  l.*field += sign;
+}
+
+}  // namespace
+
+bool RecheckRecords(const Model& model, CheckResult& res,
+                    const std::vector<std::pair<int, std::size_t>>& records,
+                    std::vector<std::size_t>* rows) {
+  // First which points the records are, so that nothing changes when the
+  // whole check has to run.
+  std::vector<std::pair<std::size_t, const TZamer*>> found;
+  for (const auto& [kind, index] : records) {
+    const TZamer* r = model.Zameri.At(kind, index);
+    const bool drawn = r && ListChecked(model, kind) && ZamerIsDrawn(*r);
+    std::size_t pi = res.points.size();
+    for (std::size_t k = 0; k < res.points.size(); ++k)
+      if (res.points[k].kind == kind && res.points[k].index == index) {
+        pi = k;
+        break;
+      }
+    const bool listed = pi < res.points.size();
+    if (drawn != listed) return false;
+    if (drawn) found.push_back({pi, r});
+  }
+  const std::size_t ns = res.stages.size();
+  for (const auto& [pi, r] : found) {
+    for (std::size_t s = 0; s < ns; ++s) CountCell(res, pi, s, -1);
+    CheckPoint& p = res.points[pi];
+    p = MakeCheckPoint(model.Zameri, p.kind, p.index, *r, ZamerPrefix(p.kind));
+    const std::size_t np = res.points.size();
+    for (std::size_t s = 0; s < ns; ++s) {
+      res.cells[s * np + res.cellPos[pi]] = JudgeCell(p, res.stages[s]);
+      CountCell(res, pi, s, 1);
+    }
+    if (rows) rows->push_back(pi);
+  }
+  return true;
 }

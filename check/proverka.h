@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "geometry/distance.h"
@@ -126,6 +127,17 @@ CheckResult RunCheck(const Model& model);
 // The same into `out`, reusing its storage (the window keeps one result and
 // runs the check after every change).
 void RunCheck(const Model& model, CheckResult& out);
+
+// The check in `res` (run over the model before) brought up to date after
+// the records `records` ((list, index) pairs) changed and nothing else did:
+// the rows of their points and the summaries; the stages and the other
+// points are kept. The rows changed go to `rows` (indexes into res.points).
+// False, with `res` as it was, when a record would come into or go out of
+// the points (shown or hidden, calculated or not): the whole check runs
+// again then.
+bool RecheckRecords(const Model& model, CheckResult& res,
+                    const std::vector<std::pair<int, std::size_t>>& records,
+                    std::vector<std::size_t>* rows = nullptr);
 
 // The list's rule: sensitivity points must lie inside, all others outside.
 CheckRule RuleOf(int kind);

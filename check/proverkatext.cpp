@@ -2,20 +2,14 @@
 
 #include <QStringList>
 
+#include "core/csv.h"
 #include "model/model.h"
 
 namespace {
 
 // A CSV field: quoted when it holds the separator, a quote or a line break
 // (CR or LF), its quotes doubled.
-QString CsvField(const QString& t) {
-  if (!t.contains(QLatin1Char(';')) && !t.contains(QLatin1Char('"')) && !t.contains(QLatin1Char('\n')) &&
-      !t.contains(QLatin1Char('\r')))
-    return t;
-  QString q = t;
-  q.replace(QLatin1String("\""), QLatin1String("\"\""));
-  return QLatin1Char('"') + q + QLatin1Char('"');
-}
+QString CsvField(const QString& t) { return CsvQuoteField(t, QLatin1Char(';')); }
 
 // A number of the CSV: the check's form with the decimal comma that
 // spreadsheets set up for Russian read as a number.

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cfenv>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -182,6 +184,27 @@ ParsedFloat ParseFloatText(const QString& text) {
     while (isDigit(i)) ++i;
   }
   if (i != n) return r;
+  // The syntax is checked, so the text is ASCII: the standard conversion
+  // (correctly rounded, as toDouble is, and much faster) reads it, and only
+  // a number out of the range of a double is left to toDouble below.
+  {
+    char buf[128];
+    if (n < int(sizeof buf)) {
+      int len = 0;
+      for (int k = t[0] == QLatin1Char('+') ? 1 : 0; k < n; ++k) buf[len++] = char(t[k].unicode());
+      double d = 0.0;
+      const std::from_chars_result fr = std::from_chars(buf, buf + len, d);
+      if (fr.ec == std::errc() && fr.ptr == buf + len) {
+        if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) {
+          r.status = ParseStatus::TooLarge;
+          return r;
+        }
+        r.status = ParseStatus::Ok;
+        r.value = static_cast<float>(d);
+        return r;
+      }
+    }
+  }
   bool ok = false;
   const double v = t.toDouble(&ok);
   // An underflow is reported as a failure with a value of zero (or the

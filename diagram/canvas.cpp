@@ -23,6 +23,10 @@
 #include "diagram/clip.h"
 #include "diagram/colors.h"
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace {
 
 constexpr double kPrinterWidthStep = 10.0;  // logical units (0.01 mm) per width step
@@ -43,6 +47,7 @@ struct DashPattern {
   // From each place, the pixels to the end of its dash or gap.
   std::array<int, 24> left{};
   int length = 1;
+  std::uint32_t mask = 0;  // bit i set where `on[i]`
 };
 
 DashPattern MakePattern(std::initializer_list<int> runs) {
@@ -54,6 +59,8 @@ DashPattern MakePattern(std::initializer_list<int> runs) {
     on = !on;
   }
   p.length = pos;
+  for (int i = 0; i < pos; ++i)
+    if (p.on[std::size_t(i)]) p.mask |= std::uint32_t(1) << i;
   for (int i = pos; i-- > 0;)
     p.left[std::size_t(i)] =
         i + 1 < pos && p.on[std::size_t(i + 1)] == p.on[std::size_t(i)] ? p.left[std::size_t(i + 1)] + 1 : 1;
@@ -121,6 +128,57 @@ std::vector<QPointF> LargeEllipsePath(double cx, double cy, double rx, double ry
   return path;
 }
 
+// A small direct-mapped table in front of a cache of figures by key: the
+// same few sizes come again and again, and a slot is found quicker than a
+// node of the map. The map's nodes stay in place until it is cleared, and
+// the table is cleared with it.
+template <class T>
+struct RecentFigures {
+  struct Slot {
+    quint64 key = ~0ull;
+    const T* value = nullptr;
+  };
+  std::array<Slot, 256> slots{};
+  Slot& slot(quint64 key) { return slots[std::size_t((key * 0x9E3779B97F4A7C15ull) >> 56)]; }
+  const T* find(quint64 key) {
+    const Slot& s = slot(key);
+    return s.key == key ? s.value : nullptr;
+  }
+  const T& keep(quint64 key, const T& value) {
+    Slot& s = slot(key);
+    s.key = key;
+    s.value = &value;
+    return value;
+  }
+  void clear() { slots.fill(Slot{}); }
+};
+
+// Asks for the pixels of a large image to lie on huge pages (2 MiB on
+// Linux). The drawing goes down the rows: a steep line or an outline meets
+// a new page at every row, and with small pages the processor runs out of
+// entries for them on an image the size of a screen, which costs more than
+// the writing itself. The pixels are not changed. Pages not yet in place
+// become huge ones when first written; pages in place are moved onto huge
+// pages at once where the system can (a single time for a buffer already
+// on them).
+void PreferHugePages(uchar* bits, qsizetype bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
+  const std::uintptr_t begin = (std::uintptr_t(bits) + kHuge - 1) & ~(kHuge - 1);
+  const std::uintptr_t end = (std::uintptr_t(bits) + std::uintptr_t(bytes)) & ~(kHuge - 1);
+  if (end <= begin) return;
+  void* const p = reinterpret_cast<void*>(begin);
+  if (madvise(p, end - begin, MADV_HUGEPAGE) != 0) return;
+#if defined(MADV_COLLAPSE)
+  unsigned char resident = 0;
+  if (mincore(p, 4096, &resident) == 0 && (resident & 1)) madvise(p, end - begin, MADV_COLLAPSE);
+#endif
+#else
+  (void)bits;
+  (void)bytes;
+#endif
+}
+
 }  // namespace
 
 // The outline runs of the upper-left quarter of the ellipse that fills a
@@ -160,10 +218,15 @@ struct OvalFill {
 
 const OvalFill& SmallOvalFill(int w, int h) {
   thread_local std::unordered_map<quint64, OvalFill> cache;
+  thread_local RecentFigures<OvalFill> recent;
   const quint64 key = (quint64(quint32(w)) << 32) | quint32(h);
+  if (const OvalFill* r = recent.find(key)) return *r;
   auto it = cache.find(key);
-  if (it != cache.end()) return it->second;
-  if (cache.size() > 1024) cache.clear();
+  if (it != cache.end()) return recent.keep(key, it->second);
+  if (cache.size() > 1024) {
+    cache.clear();
+    recent.clear();
+  }
   const double cx = (w - 1) / 2.0, cy = (h - 1) / 2.0, rx = w / 2.0, ry = h / 2.0;
   OvalFill f;
   f.x0.assign(std::size_t(std::max(h, 0)), 0);
@@ -180,7 +243,7 @@ const OvalFill& SmallOvalFill(int w, int h) {
     f.x0[std::size_t(i)] = int(x0);
     f.x1[std::size_t(i)] = int(x1);
   }
-  return cache.emplace(key, std::move(f)).first->second;
+  return recent.keep(key, cache.emplace(key, std::move(f)).first->second);
 }
 
 // The outline pixels of the ellipse that fills a box of w × h pixels at the
@@ -193,14 +256,18 @@ struct OvalStroke {
   };
   std::vector<Span> spans;
   int phase = 0;
-  // The spans' first pixels as offsets from the box's corner in an image
-  // of `stride` pixels a row, made for the first image drawn on.
+  // Every pixel of the spans as its offset from the box's corner in an
+  // image of `stride` pixels a row, made for the first image drawn on: the
+  // pixels of one outline all take the pen's colour, so they are written
+  // one by one in any order, without a branch on the spans' lengths (most
+  // are a pixel or two long, and their ends are hard to predict).
   mutable qsizetype stride = 0;
-  mutable std::vector<qsizetype> offsets;
-  const std::vector<qsizetype>& OffsetsFor(qsizetype s) const {
-    if (stride != s || offsets.size() != spans.size()) {
-      offsets.resize(spans.size());
-      for (std::size_t i = 0; i < spans.size(); ++i) offsets[i] = spans[i].y * s + spans[i].x;
+  mutable std::vector<std::int32_t> offsets;
+  const std::vector<std::int32_t>& OffsetsFor(qsizetype s) const {
+    if (stride != s || offsets.empty()) {
+      offsets.clear();
+      for (const Span& sp : spans)
+        for (int k = 0; k < sp.len; ++k) offsets.push_back(std::int32_t(sp.y * s + sp.x + k));
       stride = s;
     }
     return offsets;
@@ -209,14 +276,19 @@ struct OvalStroke {
 
 const OvalStroke& SmallOvalStroke(int w, int h, const DashPattern* dash, int phase) {
   thread_local std::unordered_map<quint64, OvalStroke> cache;
+  thread_local RecentFigures<OvalStroke> recent;
   int style = 0;
   for (std::uint8_t code = 1; code < 5; ++code)
     if (dash == &PatternFor(code)) style = code;
   const quint64 key = (quint64(quint32(w)) << 36) | (quint64(quint32(h)) << 12) |
                       (quint64(style) << 8) | quint64(quint32(phase) & 0xFF);
+  if (const OvalStroke* r = recent.find(key)) return *r;
   auto it = cache.find(key);
-  if (it != cache.end()) return it->second;
-  if (cache.size() > 512) cache.clear();
+  if (it != cache.end()) return recent.keep(key, it->second);
+  if (cache.size() > 512) {
+    cache.clear();
+    recent.clear();
+  }
   const OvalRuns& runs = SmallOvalRuns(w, h);
   const int n = int(runs.a.size());
   const int* a = runs.a.data();
@@ -238,7 +310,7 @@ const OvalStroke& SmallOvalStroke(int w, int h, const DashPattern* dash, int pha
         add(y, x2 - re, x2 - a[i]);
       }
     }
-    return cache.emplace(key, std::move(f)).first->second;
+    return recent.keep(key, cache.emplace(key, std::move(f)).first->second);
   }
   const bool* on = dash->on.data();
   const int* left = dash->left.data();
@@ -266,7 +338,7 @@ const OvalStroke& SmallOvalStroke(int w, int h, const DashPattern* dash, int pha
     if (!(midRow && i == ym)) walk(y2 - i, x2 - (midCol ? std::min(e[i], m - 1) : e[i]), x2 - a[i], false);
   for (int i = n; i-- > 0;) walk(i, x2 - (midCol ? std::min(e[i], m - 1) : e[i]), x2 - a[i], true);
   f.phase = k;
-  return cache.emplace(key, std::move(f)).first->second;
+  return recent.keep(key, cache.emplace(key, std::move(f)).first->second);
 }
 
 // Writes thin lines and simple fills straight into the pixels of a 32-bit
@@ -396,47 +468,43 @@ struct PainterCanvas::Direct {
         for (int j = 0; j < m; ++j, q += dA) *q = c;
       }
     };
-    int left = firstRun();
-    if (!dash) {
-      dashPos += n;
-      for (int k = 0; k < n;) {
-        const int m = std::min(left, n - k);
-        write(p, m);
-        k += m;
-        if (m == left) {
-          p += dA * (m - 1) + dB;
-          if (k < n) left = nextRun();
-        } else {
-          p += dA * m;
-          left -= m;
-        }
+    if (dash) {
+      // A dashed line a pixel at a time: the pixels of a gap written to a
+      // spare place instead, and the carry taken without a branch, so that
+      // neither the pattern nor the runs' ends have to be predicted (most
+      // dashed segments are a few pixels of a sampled curve).
+      int q = dashPos < dash->length ? dashPos : dashPos % dash->length;
+      const int len = dash->length;
+      const std::uint32_t mask = dash->mask;
+      const int twoM = two;
+      int rem = major;
+      quint32 spare;
+      for (int k = 0; k < n; ++k) {
+        quint32* const target = (mask >> q) & 1u ? p : &spare;
+        *target = c;
+        q = q + 1 == len ? 0 : q + 1;
+        rem += inc;
+        const int carry = -int(rem >= twoM);
+        p += dMaj + (dMin & qsizetype(carry));
+        rem -= twoM & carry;
       }
+      dashPos = q;
       return;
     }
-    // The phase is kept within the pattern from one segment to the next,
-    // so that no division is needed here. The pattern a dash or a gap at a
-    // time, each over one or more runs.
-    int q = dashPos < dash->length ? dashPos : dashPos % dash->length;
+    int left = firstRun();
+    dashPos += n;
     for (int k = 0; k < n;) {
-      int m = std::min(dash->left[std::size_t(q)], n - k);
-      const bool on = dash->on[std::size_t(q)];
+      const int m = std::min(left, n - k);
+      write(p, m);
       k += m;
-      q += m;
-      if (q == dash->length) q = 0;
-      while (m > 0) {
-        const int t = std::min(left, m);
-        if (on) write(p, t);
-        m -= t;
-        if (t == left) {
-          p += dA * (t - 1) + dB;
-          if (m > 0 || k < n) left = nextRun();
-        } else {
-          p += dA * t;
-          left -= t;
-        }
+      if (m == left) {
+        p += dA * (m - 1) + dB;
+        if (k < n) left = nextRun();
+      } else {
+        p += dA * m;
+        left -= m;
       }
     }
-    dashPos = q;
   }
 
   // Steps k0..k1 of the steps from a along (dx, dy).
@@ -618,16 +686,10 @@ struct PainterCanvas::Direct {
       const int sl = int(l), st = int(t);
       const quint32 c = penRgb;
       quint32* base = row(st) + sl;
-      const std::vector<qsizetype>& off = f.OffsetsFor(bpl / 4);
-      const std::size_t count = f.spans.size();
-      for (std::size_t i = 0; i < count; ++i) {
-        quint32* q = base + off[i];
-        const int len = f.spans[i].len;
-        if (len == 1)
-          *q = c;
-        else
-          std::fill_n(q, len, c);
-      }
+      const std::vector<std::int32_t>& off = f.OffsetsFor(bpl / 4);
+      const std::int32_t* o = off.data();
+      const std::size_t count = off.size();
+      for (std::size_t i = 0; i < count; ++i) base[o[i]] = c;
       if (dash) dashPos = f.phase;
       return;
     }
@@ -968,6 +1030,7 @@ PainterCanvas::PainterCanvas(QPainter& painter, CanvasTarget target)
       direct_->bpl = img->bytesPerLine();
       direct_->w = img->width();
       direct_->h = img->height();
+      PreferHugePages(direct_->bits, img->sizeInBytes());
     }
   }
   SetPen(pen_);

@@ -27,26 +27,34 @@ void Setting(QStringList& lines, const QString& label, float v) {
 
 }  // namespace
 
+QString InfoZamerLine(const Model& model, const DiagramSettings& s, int kind, const QString& prefix,
+                      std::size_t i) {
+  const TZamer* z = model.Zameri.At(kind, i);
+  if (!z || !ZamerIsDrawn(*z)) return QString();
+  QString line = (s.Ris.Flags.ZamerPrefix ? prefix : QString()) + QString::number(i + 1);
+  if (s.Ris.IZameriIN == 1)
+    line += QStringLiteral(". Z=") + V2(z->Z) + QStringLiteral("  F=") + V2(z->Fz);
+  else
+    line += QStringLiteral(". R=") + V2(z->R) + QStringLiteral("  X=") + V2(z->X);
+  if (kind == KindAhK)
+    line += QStringLiteral("  t=") + V2(static_cast<const TZamerAhK*>(z)->T);
+  line += QStringLiteral("  ") + z->Comment;
+  return line;
+}
+
 void InfoZameri(const Model& model, const DiagramSettings& s, int kind, const QString& prefix,
-                QStringList& lines) {
+                QStringList& lines, std::vector<int>* recordLine) {
   const ZamerLists& zl = model.Zameri;
   const float kzam = zl.ZamerListParams[std::size_t(kind)].Kzam;
   if (s.Ris.Flags.ZamerKzam && kzam > KzamSetThreshold)
     lines << QStringLiteral("Кзам=") + FormatFixed(double(kzam) + 1.0, 5, 3);
-  const QString p = s.Ris.Flags.ZamerPrefix ? prefix : QString();
   const std::size_t n = zl.Count(kind);
+  if (recordLine) recordLine->assign(n, -1);
   for (std::size_t i = 0; i < n; ++i) {
-    const TZamer* z = zl.At(kind, i);
-    if (!z || !ZamerIsDrawn(*z)) continue;
-    QString line = p + QString::number(i + 1);
-    if (s.Ris.IZameriIN == 1)
-      line += QStringLiteral(". Z=") + V2(z->Z) + QStringLiteral("  F=") + V2(z->Fz);
-    else
-      line += QStringLiteral(". R=") + V2(z->R) + QStringLiteral("  X=") + V2(z->X);
-    if (kind == KindAhK)
-      line += QStringLiteral("  t=") + V2(static_cast<const TZamerAhK*>(z)->T);
-    line += QStringLiteral("  ") + z->Comment;
-    lines << line;
+    QString line = InfoZamerLine(model, s, kind, prefix, i);
+    if (line.isNull()) continue;
+    if (recordLine) (*recordLine)[i] = int(lines.size());
+    lines << std::move(line);
   }
 }
 
@@ -84,7 +92,8 @@ void InfoZashiti(const Model& model, QStringList& lines) {
   }
 }
 
-void InfoText(const Model& model, const DiagramSettings& s, QStringList& lines) {
+void InfoText(const Model& model, const DiagramSettings& s, QStringList& lines, InfoTextIndex* index) {
+  if (index) *index = InfoTextIndex{};
   const NastrRisSettings& r = s.Ris;
   if (r.IZameri) {
     lines << QString() << QStringLiteral("     ЗАМЕРЫ") << QString();
@@ -102,6 +111,7 @@ void InfoText(const Model& model, const DiagramSettings& s, QStringList& lines) 
       };
       const ZamerLists& zl = model.Zameri;
       for (const KindRow& row : rows) {
+        if (index) index->listed[std::size_t(row.kind)] = row.flag;
         if (!row.flag) continue;
         bool any = false;
         for (std::size_t i = 0; i < zl.Count(row.kind) && !any; ++i) {
@@ -110,7 +120,8 @@ void InfoText(const Model& model, const DiagramSettings& s, QStringList& lines) 
         }
         if (!any) continue;
         lines << ZamerListTitle(row.kind) << QString();
-        InfoZameri(model, s, row.kind, ZamerPrefix(row.kind), lines);
+        InfoZameri(model, s, row.kind, ZamerPrefix(row.kind), lines,
+                   index ? &index->recordLine[std::size_t(row.kind)] : nullptr);
         lines << QString();
       }
     }

@@ -8,29 +8,33 @@
 
 namespace {
 
-// The label of point i: the prefix and, when numbered, i + 1. Made once per
-// prefix and kept (per thread): every redraw labels the same points again.
-const QString& PointLabel(const QString& prefix, bool numbered, std::size_t i) {
-  struct Texts {
-    QString prefix;
-    bool numbered;
-    std::vector<QString> texts;
-  };
-  thread_local std::vector<Texts> cache;
-  Texts* e = nullptr;
-  for (Texts& t : cache)
-    if (t.numbered == numbered && t.prefix == prefix) e = &t;
-  if (!e) {
-    if (cache.size() > 16) cache.clear();
-    cache.push_back({prefix, numbered, {}});
-    e = &cache.back();
+// The labels of the points of one list: the prefix and, when numbered,
+// the point's number. Made once per prefix and kept (per thread): every
+// redraw labels the same points again.
+struct PointLabels {
+  QString prefix;
+  bool numbered;
+  std::vector<QString> texts;
+
+  // The label of point i.
+  const QString& at(std::size_t i) {
+    while (texts.size() <= i) {
+      QString t = prefix;
+      if (numbered) t += QString::number(texts.size() + 1);
+      texts.push_back(std::move(t));
+    }
+    return texts[i];
   }
-  while (e->texts.size() <= i) {
-    QString t = prefix;
-    if (numbered) t += QString::number(e->texts.size() + 1);
-    e->texts.push_back(std::move(t));
-  }
-  return e->texts[i];
+};
+
+// The kept labels of a prefix; good until the next call.
+PointLabels& PointLabelsFor(const QString& prefix, bool numbered) {
+  thread_local std::vector<PointLabels> cache;
+  for (PointLabels& t : cache)
+    if (t.numbered == numbered && t.prefix == prefix) return t;
+  if (cache.size() > 16) cache.clear();
+  cache.push_back({prefix, numbered, {}});
+  return cache.back();
 }
 
 }  // namespace
@@ -57,6 +61,7 @@ void RisZameri(const RisContext& ctx, const Model& model, const DiagramSettings&
     const ZamerListParam& par = zl.ZamerListParams[std::size_t(kind)];
     const bool circles = f.ZamerKzam && par.Kzam > KzamSetThreshold;
     const QString prefix = f.ZamerPrefix ? ZamerPrefix(kind) : QString();
+    PointLabels* texts = labels ? &PointLabelsFor(prefix, f.ZamerNumber) : nullptr;
     const std::size_t n = zl.Count(kind);
     for (std::size_t i = 0; i < n; ++i) {
       const TZamer* z = zl.At(kind, i);
@@ -85,7 +90,7 @@ void RisZameri(const RisContext& ctx, const Model& model, const DiagramSettings&
       }
       RisMarker(c, z->MarkerKind, z->MarkerSize, p, z->MarkerColor, ctx.messages);
       if (labels) {
-        const QString& t = PointLabel(prefix, f.ZamerNumber, i);
+        const QString& t = texts->at(i);
         if (!t.isEmpty()) {
           const int r = ctx.printer ? z->MarkerSize * 10 : z->MarkerSize;
           c.TextOut(QPoint(p.x() + r + gap, p.y() + c.TextHeight(t) / 2), t);

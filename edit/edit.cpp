@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/stagefields.h"
 #include "model/smesh_convert.h"
 
 #include <QUndoCommand>
@@ -445,6 +446,44 @@ class SettingsCommand : public Command {
   bool relabel_;
 };
 
+// The element choice. The element not in the model (FlagAT, the lists with
+// their records, the list-wide settings) is held here: before the first run
+// nothing, after it the element it replaced, after an undo the chosen one as
+// it was then. Each way is a swap, so no record is copied or freed.
+class ElementCommand : public Command {
+ public:
+  ElementCommand(Editor& e, std::uint8_t flagAT)
+      : Command(e, Change::Element | Change::Lists | Change::Coefficients | Change::Scheme,
+                QStringLiteral("выбор элемента ") +
+                    (flagAT == FlagATATG ? QStringLiteral("АТГ") : QStringLiteral("ВЛ"))),
+        flagAT_(flagAT) {}
+
+ protected:
+  void apply(bool forward) override {
+    Model& m = model();
+    if (forward && !chosen_) {
+      // The first choice: the model keeps the list-wide settings (the new
+      // input window resets those the choice resets) and gets no lists.
+      chosen_ = true;
+      ZamerLists none;
+      ListSettings::Of(m.Zameri).ApplyTo(none);
+      held_ = std::move(m.Zameri);
+      m.Zameri = std::move(none);
+      heldFlagAT_ = m.FlagAT;
+      m.FlagAT = flagAT_;
+      return;
+    }
+    std::swap(m.Zameri, held_);
+    std::swap(m.FlagAT, heldFlagAT_);
+  }
+
+ private:
+  std::uint8_t flagAT_;
+  bool chosen_ = false;
+  ZamerLists held_;
+  std::uint8_t heldFlagAT_ = FlagATNone;
+};
+
 // Trajectories `index`.. of the list put in (`adding`) or taken out: the
 // ones not in the model are held here, whole, and handed back as they were.
 class TrajectoryListCommand : public Command {
@@ -632,33 +671,20 @@ void AssignStage(TBaseStupenData& to, const TBaseStupenData& from) {
 
 bool SameStage(const TBaseStupenData& a, const TBaseStupenData& b) {
   if (a.Kind() != b.Kind()) return false;
-  if (a.Name != b.Name || a.Napr != b.Napr || !SameBits(a.Ksgat, b.Ksgat) ||
-      !SameBits(a.Krassh, b.Krassh) || !SameStyle(a.MainStyle, b.MainStyle) ||
+  if (a.Name != b.Name || a.Napr != b.Napr || !SameStyle(a.MainStyle, b.MainStyle) ||
       !SameStyle(a.RasshStyle, b.RasshStyle) || !SameStyle(a.SgatStyle, b.SgatStyle) ||
       a.Comment != b.Comment)
     return false;
-  switch (a.Kind()) {
-    case KindEllipse: {
-      const auto &x = static_cast<const TShablonEllipse&>(a), &y = static_cast<const TShablonEllipse&>(b);
-      return SameBits(x.Fmch, y.Fmch) && SameBits(x.Zust, y.Zust) && SameBits(x.Sm1, y.Sm1) &&
-             SameBits(x.Sm3, y.Sm3) && SameBits(x.Ksg, y.Ksg);
-    }
-    case KindPDE: {
-      const auto &x = static_cast<const TShablonPDE&>(a), &y = static_cast<const TShablonPDE&>(b);
-      return SameBits(x.Fmch, y.Fmch) && SameBits(x.Zust, y.Zust) && SameBits(x.Sm12, y.Sm12) &&
-             SameBits(x.Sm34, y.Sm34) && SameBits(x.b1, y.b1) && SameBits(x.b2, y.b2) &&
-             SameBits(x.b3, y.b3) && SameBits(x.b4, y.b4) && SameBits(x.Fb2b1, y.Fb2b1) &&
-             SameBits(x.Fb3b4, y.Fb3b4);
-    }
-    case KindMicro: {
-      const auto &x = static_cast<const TShablonMicro&>(a), &y = static_cast<const TShablonMicro&>(b);
-      return SameBits(x.Fmch, y.Fmch) && SameBits(x.X, y.X) && SameBits(x.R, y.R) &&
-             SameBits(x.RL, y.RL) && SameBits(x.F1, y.F1) && SameBits(x.F2, y.F2) &&
-             SameBits(x.F3, y.F3) && SameBits(x.F4, y.F4) && SameBits(x.FL, y.FL) &&
-             SameBits(x.Xsm12, y.Xsm12) && SameBits(x.Xsm34, y.Xsm34);
-    }
-    default: return true;
-  }
+  // The settings by the templates' field description: the common ones (the
+  // copy of F м. ч. only in a stage of a known template, which has one), then
+  // the template's own.
+  const StageTemplate* t = StageTemplateOf(a.Kind());
+  for (const StageField& f : StageCommonFields())
+    if ((t || f.role != StageRole::Fmch) && !SameBits(f.get(a), f.get(b))) return false;
+  if (t)
+    for (const StageField& f : t->fields)
+      if (!SameBits(f.get(a), f.get(b))) return false;
+  return true;
 }
 
 // ---- Editor -----------------------------------------------------------------------
@@ -736,13 +762,6 @@ void Editor::Reset() {
   marked_ = false;
   stack_->clear();
   stack_->setClean();
-  follow();
-}
-
-void Editor::ForgetHistory() {
-  const bool modified = model_.FlagModified;
-  stack_->clear();
-  marked_ = modified;
   follow();
 }
 
@@ -939,6 +958,25 @@ bool SetRecordCount(Model& model, int kind, std::size_t count) {
   return true;
 }
 
+bool FillRecords(Model& model, int kind, std::size_t first, std::size_t count,
+                 const std::function<void(std::size_t, TZamer&)>& fill, const QString& what) {
+  if (Of(model).Following()) return false;
+  if (kind < 0 || kind >= ZamerKindCount || !model.Zameri.Exist) return false;
+  if (first > model.Zameri.Count(kind) || first + count == 0) return false;
+  Group group(model, what);
+  bool changed = SetRecordCount(model, kind, first + count);
+  std::vector<RecordChange> changes;
+  changes.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const TZamer* now = model.Zameri.At(kind, first + i);
+    if (!now) return changed;
+    RecordPtr after = CloneRecord(kind, *now);
+    fill(i, *after);
+    changes.push_back({first + i, std::move(after)});
+  }
+  return SetRecords(model, kind, std::move(changes), what) || changed;
+}
+
 bool InsertRecord(Model& model, int kind, std::size_t index) {
   if (Of(model).Following()) return false;
   if (kind < 0 || kind >= ZamerKindCount || !model.Zameri.Exist) return false;
@@ -1007,8 +1045,9 @@ void CommitListSettings(Model& model, const ListSettings& before, Changes what,
 }
 
 void ElementChosen(Model& model, std::uint8_t flagAT) {
-  model.FlagAT = flagAT;
-  Of(model).ForgetHistory();
+  Editor& e = Of(model);
+  if (e.Following()) return;
+  e.Push(new ElementCommand(e, flagAT));
 }
 
 Group::Group(Model& model, const QString& text) : editor_(Of(model)) {

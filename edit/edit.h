@@ -27,6 +27,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -47,6 +48,7 @@ enum class Change : unsigned {
   Coefficients = 16, // Кт, Xв, Хс, К самоз., K зам., circle samples
   Scheme = 32,       // load side and form, direction, scheme, FlagSum
   Trajectories = 64, // trajectories of recordings: added, removed, restyled
+  Element = 128,     // FlagAT, and with it the lists and their settings
 };
 Q_DECLARE_FLAGS(Changes, Change)
 
@@ -88,6 +90,12 @@ std::unique_ptr<TBaseStupenData> CloneStage(const TBaseStupenData& stage);
 void AssignStage(TBaseStupenData& to, const TBaseStupenData& from);
 bool SameStage(const TBaseStupenData& a, const TBaseStupenData& b);
 
+// One record of one list.
+struct RecordRef {
+  int kind = -1;
+  std::size_t index = 0;
+};
+
 // Which records a change of the lists touched: `kind` -1 for none in
 // particular, `records` empty for the whole list of `kind`.
 struct Detail {
@@ -126,10 +134,6 @@ class Editor : public QObject, public ModelEditSlot {
   // An open or a new model: the stack is emptied, nothing is unsaved, and
   // every view refreshes.
   void Reset();
-  // The lists were freed or made anew outside the stack (another element,
-  // the input window gone): the steps that name records are dropped; unsaved
-  // work stays unsaved.
-  void ForgetHistory();
   // True while the views follow a change: the façade then makes no step and
   // no mark, since the controls they set only show what the model holds.
   bool Following() const { return following_; }
@@ -226,6 +230,12 @@ bool InsertRecord(Model& model, int kind, std::size_t index);
 // The records at `indices` taken out of the list `kind` (kept by the
 // command); the records after them move up.
 bool RemoveRecords(Model& model, int kind, std::vector<std::size_t> indices);
+// The list `kind` ends after `count` records from `first` on (records
+// appended or the last ones taken out), and each of them becomes what
+// `fill(i, record)` makes of a copy of record `first + i`: one step named
+// `what` (a list read from a file, in place of the list or after it).
+bool FillRecords(Model& model, int kind, std::size_t first, std::size_t count,
+                 const std::function<void(std::size_t, TZamer&)>& fill, const QString& what);
 // Trajectories of recordings. `added` appended to the model's list as one
 // step (an import); false for none.
 bool AddTrajectories(Model& model, std::vector<Trajectory> added);
@@ -245,7 +255,13 @@ bool SetListSettings(Model& model, const ListSettings& after, Changes what, cons
 // false.
 void CommitListSettings(Model& model, const ListSettings& before, Changes what,
                         const QString& text, bool markUnchanged = true);
-// Another element was chosen: the input window and its lists are made anew.
+// The element `flagAT` was chosen ("Выберите элемент"): one undo step. The
+// step takes the lists, their settings and FlagAT out of the model and
+// holds them; the model is left with FlagAT = `flagAT` and no lists, which
+// the new input window makes (it resets the settings the choice resets).
+// Its undo puts back what it took and holds the element's lists as they are
+// then; its redo swaps them in again, so that both ways the model is what it
+// was, bit for bit, and the record steps on either side stay valid.
 void ElementChosen(Model& model, std::uint8_t flagAT);
 // The edits made while a group lives form one undo step named `text`.
 class Group {

@@ -60,6 +60,9 @@ class Model {
 
   // Application state.
   QString RezFileName;
+  // The results file was opened read-only (another running program has it):
+  // the window captions say so, a save onto it is refused.
+  bool RezReadOnly = false;
   bool FlagModified = false;
   std::uint8_t FlagAT = FlagATNone;
   // The main window shown when the input or the diagram window closes, a

@@ -9,8 +9,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include "core/cp1251.h"
+
 enum class RecordingCodec { Utf8, Windows1251, Latin1 };
 
 RecordingCodec GuessRecordingCodec(const QByteArray& bytes);
 QString DecodeRecordingText(const QByteArray& bytes, RecordingCodec codec);
-QString DecodeWindows1251(const QByteArray& bytes);

@@ -30,6 +30,8 @@
 #include <utility>
 #include <vector>
 
+#include "ui/numberedit.h"
+
 class Model;
 class Messages;
 class Dialogs;
@@ -41,54 +43,9 @@ class TBaseStupenData;
 class TZashita;
 struct StageField;
 
-// Key filters of number edits: ",", "/", "Б", "Ю", "б", "ю" become "."; digits,
-// "." and backspace pass (and "-" for the signed filter); every accepted key
-// sets Model::FlagModified; every other character is discarded. Keys without
-// a character (arrows, Delete), the dialog keys Tab, Enter and Escape and the
-// edit's shortcuts (Ctrl+A, Ctrl+C, Ctrl+X, Ctrl+Z ...) pass.
-enum class KeyFilter { None, Unsigned, Signed };
-
-// Installs `filter` on `edit` (replacing a previous one). The filter object is
-// a child of the edit. `maxLength` (> 0) limits what can be typed; it is kept
-// by the filter rather than by QLineEdit::setMaxLength, which would also cut
-// a longer stored value shown by the program (0.333333 in a 5-character edit).
-// Pasted text (Ctrl+V, Shift+Insert, the context menu, the middle button, a
-// drop) replaces the selection as one undo step and sets Model::FlagModified;
-// so do cutting, undoing and deleting. The None filter only sets
-// QLineEdit::maxLength.
-//
-// A pasted text (not a typed one) is judged as a whole instead: the edit's
-// text with the paste in place of the selection must be a number the filter
-// takes (a decimal comma or point, an exponent as in "1.5e3", blanks and a
-// line end around it ignored) within the length limit; otherwise nothing
-// changes and `refused` is called with the fault and the pasted text, so
-// that the owner shows the message of a typed value it would refuse.
-// A typed "." (or a character that becomes one) is dropped when the text
-// keeps a point outside the selection: a number has one decimal separator.
-enum class PasteFault { None, NotANumber, TooLarge, Negative, TooLong };
-using PasteRefusal = std::function<void(PasteFault fault, const QString& text)>;
-void InstallKeyFilter(QLineEdit* edit, KeyFilter filter, Model& model, int maxLength = 0,
-                      PasteRefusal refused = {});
-// The judgement of a paste: `text` is what the edit shows after it (with "."
-// as the separator) when `fault` is None.
-struct PastedNumber {
-  PasteFault fault = PasteFault::NotANumber;
-  QString text;
-};
-// `result` is the edit's whole text after the paste; `maxLength` 0 for none.
-PastedNumber JudgePastedNumber(const QString& result, KeyFilter filter, int maxLength = 0);
-// The text of a pasted number, trimmed, with a decimal comma made a point.
-QString NormalizePastedNumber(const QString& pasted);
-// One character as `filter` takes it: "." for the characters that become a
-// point, the character itself when accepted, a null QChar when discarded.
-QChar FilterNumberChar(QChar c, KeyFilter filter);
-// What `filter` keeps of a whole text, character by character.
-QString FilterNumberText(const QString& text, KeyFilter filter);
 // The message of a refused paste into the edit captioned `label`, the one a
 // typed value of the same fault gets.
 QString PasteRefusalText(PasteFault fault, const QString& label, const QString& text);
-// The typing limit of an edit: its filter's, else QLineEdit::maxLength.
-int TypingMaxLength(const QLineEdit* edit);
 
 // Blank text when 3e-5 < value < 7e-5, otherwise general format with at most
 // 6 significant digits ("0" for zero).

@@ -226,7 +226,7 @@ QString TFHk::UnsavedQuestionText() {
 }
 
 void TFHk::UpdateCaption() {
-  setWindowTitle(QStringLiteral("Выбор характеристик ") + model_.RezFileName + QStringLiteral("[*]"));
+  setWindowTitle(FileCaption(QStringLiteral("Выбор характеристик "), model_));
 }
 
 void TFHk::SetDiagramBackground(std::function<QColor()> background) {

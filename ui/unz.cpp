@@ -103,7 +103,7 @@ void TFNz::BitBtnYesClick() {
     // The table's rows stand for the records; counting from the list keeps
     // both the same even when they had drifted apart.
     Edit::SetRecordCount(model_, page_, static_cast<std::size_t>(n));
-    table_->SetRowCount(n + 1);
+    table_->SyncRows();
     table_->Repaint();
   }
   accept();

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <set>
 
@@ -58,6 +59,10 @@ TProverkaModel::TProverkaModel(const CheckResult& result, const Model& model, QO
 void TProverkaModel::Reset() {
   beginResetModel();
   endResetModel();
+}
+
+void TProverkaModel::RowChanged(int row) {
+  Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
 int TProverkaModel::rowCount(const QModelIndex& parent) const {
@@ -281,8 +286,21 @@ void TProverkaPanel::Refresh() {
   // user's widths stay, and fitting over every cell of a large model takes
   // seconds).
   if (columns != fittedColumns_) fitColumns();
+  // The stages may be others now.
+  stageWordsValid_.assign(stageWordsValid_.size(), false);
   showSummary();
   Q_EMIT cellSelected(-1, -1);
+}
+
+bool TProverkaPanel::RefreshRecords(const std::vector<Edit::RecordRef>& records) {
+  std::vector<std::pair<int, std::size_t>> which;
+  which.reserve(records.size());
+  for (const Edit::RecordRef& r : records) which.push_back({r.kind, r.index});
+  std::vector<std::size_t> rows;
+  if (!RecheckRecords(model_, result_, which, &rows)) return false;
+  for (std::size_t row : rows) tableModel_->RowChanged(int(row));
+  if (!rows.empty()) showSummary();
+  return true;
 }
 
 void TProverkaPanel::fitColumns() {
@@ -303,23 +321,35 @@ void TProverkaPanel::fitColumns() {
 }
 
 void TProverkaPanel::showSummary() {
+  // A stage's words are made again only when its totals changed (an edit
+  // of a point changes few of them).
+  const std::size_t ns = result_.stages.size();
+  stageWords_.resize(ns);
+  stageTotals_.resize(ns);
+  stageWordsValid_.resize(ns, false);
   QStringList parts;
-  for (std::size_t s = 0; s < result_.stages.size(); ++s) {
+  for (std::size_t s = 0; s < ns; ++s) {
     const CheckStage& st = result_.stages[s];
     const CheckSummary& sum = result_.perStage[s];
-    QStringList words;
-    if (!sum.DetuneText().isEmpty()) words << sum.DetuneText();
-    if (!sum.SensText().isEmpty()) words << sum.SensText();
-    if (!st.built && words.isEmpty()) words << QStringLiteral("не построена");
-    if (!words.isEmpty()) parts << st.number + QStringLiteral(": ") + words.join(QStringLiteral(", "));
+    if (!stageWordsValid_[s] || std::memcmp(&stageTotals_[s], &sum, sizeof sum) != 0) {
+      QStringList words;
+      if (!sum.DetuneText().isEmpty()) words << sum.DetuneText();
+      if (!sum.SensText().isEmpty()) words << sum.SensText();
+      if (!st.built && words.isEmpty()) words << QStringLiteral("не построена");
+      stageWords_[s] = words.isEmpty() ? QString() : st.number + QStringLiteral(": ") + words.join(QStringLiteral(", "));
+      stageTotals_[s] = sum;
+      stageWordsValid_[s] = true;
+    }
+    if (!stageWords_[s].isEmpty()) parts << stageWords_[s];
   }
   for (int kind = 0; kind < ZamerKindCount; ++kind) {
     const CheckSummary& sum = result_.perList[std::size_t(kind)];
     const QString t = RuleOf(kind) == CheckRule::Detune ? sum.DetuneText() : sum.SensText();
     if (!t.isEmpty()) parts << ZamerListTitle(kind, model_.FlagAT) + QStringLiteral(": ") + t;
   }
-  summary_->setText(parts.isEmpty() ? QStringLiteral("Нет точек или ступеней для проверки")
-                                    : parts.join(QStringLiteral("; ")));
+  const QString text = parts.isEmpty() ? QStringLiteral("Нет точек или ступеней для проверки")
+                                       : parts.join(QStringLiteral("; "));
+  if (text != summary_->text()) summary_->setText(text);
 }
 
 void TProverkaPanel::currentChanged(const QModelIndex& current) {

@@ -14,6 +14,7 @@
 #include "check/proverka.h"
 #include "check/proverkatext.h"
 #include "check/trajectorycheck.h"
+#include "edit/edit.h"
 
 class Model;
 class Messages;
@@ -35,6 +36,8 @@ class TProverkaModel : public QAbstractTableModel {
   TProverkaModel(const CheckResult& result, const Model& model, QObject* parent = nullptr);
   // The result was run again: the whole table is new.
   void Reset();
+  // The cells of `row` changed.
+  void RowChanged(int row);
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -76,6 +79,10 @@ class TProverkaPanel : public QWidget {
 
   // Runs the check over the model again and refills the table.
   void Refresh();
+  // After edits of the records `records` alone: their rows are checked
+  // again and repainted, the summary follows. False when the points
+  // themselves change (a point shown or hidden): Refresh() is needed then.
+  bool RefreshRecords(const std::vector<Edit::RecordRef>& records);
   const CheckResult& Result() const { return result_; }
   // The trajectories against the stages of Result(), and their listing
   // under the table (shown while the model has trajectories).
@@ -134,6 +141,10 @@ class TProverkaPanel : public QWidget {
   QCheckBox* violations_ = nullptr;
   QLabel* summary_ = nullptr;
   int fittedColumns_ = -1;  // column count the widths were fitted for
+  // The summary's words of each stage, made from the totals beside them.
+  std::vector<QString> stageWords_;
+  std::vector<CheckSummary> stageTotals_;
+  std::vector<bool> stageWordsValid_;
   std::vector<TrajectoryStageCheck> trajectories_;
   QPlainTextEdit* trajectoryMemo_ = nullptr;
 };

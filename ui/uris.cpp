@@ -10,6 +10,9 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
@@ -130,6 +133,15 @@ TFris::TFris(Model& model, DiagramSettings& settings, IniStore& ini, Messages& m
   connect(&Edit::Of(model_), &Edit::Editor::changed, this, [this](Edit::Changes what, bool) {
     const bool scheduled = pendingEdits_ != 0;
     pendingEdits_ |= static_cast<unsigned>(what.toInt());
+    // Edits of given records alone are followed record by record; anything
+    // else refreshes the whole listing and check.
+    const Edit::Detail& d = Edit::Of(model_).LastDetail();
+    if (what == Edit::Changes(Edit::Change::Lists) && d.kind >= 0 && d.kind < ZamerKindCount &&
+        !d.records.empty()) {
+      for (std::size_t i : d.records) pendingRecords_.push_back({d.kind, i});
+    } else {
+      pendingWhole_ = true;
+    }
     if (!scheduled) QTimer::singleShot(0, this, [this] {
       const unsigned what = pendingEdits_;
       pendingEdits_ = 0;
@@ -309,6 +321,8 @@ void TFris::FormCreate() {
   memoId_ = new QPlainTextEdit(panelId_);
   memoId_->setObjectName(QStringLiteral("MemoId"));
   memoId_->setReadOnly(true);
+  // The listing is replaced line by line after edits: no history of it.
+  memoId_->setUndoRedoEnabled(false);
   memoId_->setLineWrapMode(QPlainTextEdit::NoWrap);
   // Over a trajectory's lines the context menu offers its commands.
   memoId_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -406,7 +420,7 @@ void TFris::showEvent(QShowEvent* event) {
 }
 
 void TFris::FormShow() {
-  setWindowTitle(QStringLiteral("Диаграмма ") + model_.RezFileName + QStringLiteral("[*]"));
+  setWindowTitle(FileCaption(QStringLiteral("Диаграмма "), model_));
   ResetMasshtab(st_);
   applyScrollBars();
   fillMemo();
@@ -417,8 +431,33 @@ void TFris::FormShow() {
 
 void TFris::fillMemo() {
   QStringList lines;
-  InfoText(model_, settings_, lines);
+  InfoText(model_, settings_, lines, &memoIndex_);
   memoId_->setPlainText(lines.join(QChar('\n')));
+  fillNotBuilt();
+}
+
+bool TFris::refillMemoRecords(const std::vector<Edit::RecordRef>& records) {
+  QTextDocument* doc = memoId_->document();
+  for (const Edit::RecordRef& r : records) {
+    // A list the listing leaves out (by the settings, or not in use).
+    if (!memoIndex_.listed[std::size_t(r.kind)]) continue;
+    const std::vector<int>& lines = memoIndex_.recordLine[std::size_t(r.kind)];
+    const int line = r.index < lines.size() ? lines[r.index] : -1;
+    const QString text = InfoZamerLine(model_, settings_, r.kind, ZamerPrefix(r.kind), r.index);
+    if (line < 0 && text.isNull()) continue;  // neither listed before nor now
+    // A point that comes or goes moves the lines after it.
+    if (line < 0 || text.isNull()) return false;
+    const QTextBlock block = doc->findBlockByNumber(line);
+    if (!block.isValid()) return false;
+    if (block.text() == text) continue;
+    QTextCursor c(block);
+    c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    c.insertText(text);
+  }
+  return true;
+}
+
+void TFris::fillNotBuilt() {
   const NotBuiltSummary nb = NotBuilt(model_);
   notBuilt_->setText(nb.Text());
   notBuilt_->setToolTip(nb.ToolTip());
@@ -426,6 +465,10 @@ void TFris::fillMemo() {
 }
 
 void TFris::followEdit(unsigned what) {
+  std::vector<Edit::RecordRef> records;
+  records.swap(pendingRecords_);
+  const bool whole = pendingWhole_;
+  pendingWhole_ = false;
   const Edit::Changes changes(static_cast<Edit::Changes::Int>(what));
   // A trajectory added or gone moves the others: the waveform window would
   // follow another one's points.
@@ -436,8 +479,12 @@ void TFris::followEdit(unsigned what) {
   if (changes & (Edit::Change::Protections | Edit::Change::Stages | Edit::Change::Units))
     CalcHkiGeometry(model_, messages_);
   if (changes & Edit::Change::Trajectories) CalcMaxOm(st_, model_);
-  fillMemo();
-  if (!dockProverka_->isHidden()) proverka_->Refresh();
+  // Records edited: their lines of the listing and their rows of the check;
+  // the outlines, the stages' marks and the other points stay as they are.
+  if (whole || !refillMemoRecords(records)) fillMemo();
+  if (!dockProverka_->isHidden()) {
+    if (whole || !proverka_->RefreshRecords(records)) proverka_->Refresh();
+  }
   Redraw();
 }
 
@@ -446,14 +493,9 @@ void TFris::Redraw() {
   st_.PanelHeight = panelRis_->height();
   // The centre the drawing will take, for whatever reads the state first.
   if (st_.MaxOm > 0) CalcCenter(st_);
+  // Drawn when the image is painted next (or read), once for every change
+  // before that.
   drawPending_ = true;
-  if (!drawPosted_) {
-    drawPosted_ = true;
-    QMetaObject::invokeMethod(this, [this] {
-      drawPosted_ = false;
-      drawPending();
-    }, Qt::QueuedConnection);
-  }
   imageRis_->update();
   showZoom();
 }
@@ -841,7 +883,7 @@ void TFris::paintHighlight(QPainter& p) {
   p.restore();
 }
 
-void TFris::FileSaved() { setWindowTitle(QStringLiteral("Диаграмма ") + model_.RezFileName + QStringLiteral("[*]")); }
+void TFris::FileSaved() { setWindowTitle(FileCaption(QStringLiteral("Диаграмма "), model_)); }
 
 void TFris::MNastrRisClick() {
   const DiagramSettings before = settings_;

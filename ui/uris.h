@@ -16,9 +16,12 @@
 #include <QPointer>
 #include <QMainWindow>
 #include <QString>
+#include <vector>
 
+#include "diagram/infotext.h"
 #include "diagram/risettings.h"
 #include "diagram/scale.h"
+#include "edit/edit.h"
 
 class Model;
 class Messages;
@@ -151,8 +154,16 @@ class TFris : public QMainWindow {
   void openWaveform(std::size_t index);
   // The model changed (an edit, its undo or its redo): drawn again.
   void followEdit(unsigned what);
-  // Changes announced since the last follow (Edit::Changes bits).
+  // Changes announced since the last follow (Edit::Changes bits); the
+  // records edited, when nothing else changed (pendingWhole_ false).
   unsigned pendingEdits_ = 0;
+  std::vector<Edit::RecordRef> pendingRecords_;
+  bool pendingWhole_ = false;
+  // The listing's lines of the given records again; false when the listing
+  // must be made whole (a point came or went).
+  bool refillMemoRecords(const std::vector<Edit::RecordRef>& records);
+  void fillNotBuilt();
+  InfoTextIndex memoIndex_;
   friend class TRisPanel;
   friend class TRisImage;
   void FormCreate();
@@ -189,7 +200,6 @@ class TFris : public QMainWindow {
   bool updating_ = false;
   int drawCount_ = 0;
   bool drawPending_ = false;   // a redraw asked for and not done
-  bool drawPosted_ = false;    // the call that does it is on its way
   void drawPending();
   // Wheel turns not yet a whole notch (high-resolution wheels and pads).
   int wheelZoom_ = 0;

@@ -2,6 +2,9 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +35,7 @@
 #include "diagram/styles.h"
 #include "model/model.h"
 #include "model/schemecodes.h"
+#include "model/zamercsv.h"
 #include "settings/inistore.h"
 #include "ui/accelerators.h"
 #include "ui/dialogs.h"
@@ -40,6 +44,7 @@
 #include "ui/atscheme.h"
 #include "ui/toolicons.h"
 #include "ui/wincommands.h"
+#include "core/safefile.h"
 #include "ui/uabout.h"
 #include "ui/unz.h"
 #include "ui/ugraphprim.h"
@@ -316,6 +321,7 @@ void TFvvod::buildMenuAndToolBar() {
   connect(mNz, &QAction::triggered, this, &TFvvod::MNzClick);
   connect(mHelp, &QAction::triggered, this, &TFvvod::MHelpClick);
   connect(mAbout, &QAction::triggered, this, &TFvvod::MAboutClick);
+  addCsvCommands();
 }
 
 void TFvvod::buildPages() {
@@ -552,7 +558,7 @@ QLabel* TFvvod::CircleSample(int page) const {
 }
 
 void TFvvod::UpdateCaption() {
-  setWindowTitle(QStringLiteral("Ввод исходных данных ") + model_.RezFileName + QStringLiteral("[*]"));
+  setWindowTitle(FileCaption(QStringLiteral("Ввод исходных данных "), model_));
 }
 
 void TFvvod::CreateInitialLists() { model_.Zameri.CreateLists(model_.FlagAT); }
@@ -629,7 +635,7 @@ void TFvvod::LoadSchemeBitmap(const QString& fileName) {
 }
 
 void TFvvod::syncRows(int page) {
-  tables_[page]->SetRowCount(static_cast<int>(model_.Zameri.Count(page)) + 1);
+  tables_[page]->SyncRows();
 }
 
 void TFvvod::RunFirstShow() {
@@ -667,12 +673,6 @@ void TFvvod::ShowKsz() {
   // The shortest text that reads back as the stored coefficient, so that a
   // calculation after an open gives what it gave before the save.
   edtKsz_->setText(ParamText(model_.Zameri.Ksz));
-}
-
-void TFvvod::ClearSchemePicture() {
-  // Nothing is left to clear: the one-time show, which every refresh that
-  // keeps an autotransformer window runs before the window is seen again,
-  // fills the picture white and draws it whole for the new flags.
 }
 
 void TFvvod::setFixed(QPushButton* button, bool down) {
@@ -860,7 +860,7 @@ void TFvvod::recalculateAfter(unsigned what) {
       whole[detail.kind] = true;
     } else if (!whole[detail.kind] && inUse(detail.kind)) {
       TZamerTable* t = tables_[detail.kind];
-      t->SetRowCount(0);
+      t->SyncRows();
       for (std::size_t i : detail.records) {
         RecalculateRecord(z, detail.kind, i);
         t->ShowResults(static_cast<int>(i) + 1, static_cast<int>(i) + 1);
@@ -871,7 +871,7 @@ void TFvvod::recalculateAfter(unsigned what) {
     if (!whole[kind] || !inUse(kind)) continue;
     RecalculateList(z, kind);
     TZamerTable* t = tables_[kind];
-    t->SetRowCount(0);
+    t->SyncRows();
     t->ShowResults(1, t->RowCount() - 1);
   }
 }
@@ -1177,4 +1177,110 @@ void TFvvod::MAboutClick() {
   commitPending();
   TAboutBox box(this);
   box.exec();
+}
+
+// ---------------------------------------------------------------- CSV files
+
+namespace {
+
+// "caption|pattern" pairs, as the file dialogs take them.
+const QString kCsvFilter = QStringLiteral("Файлы CSV|*.csv *.CSV *.txt|Все файлы|*");
+
+// The folder the CSV dialogs start in: the last CSV file's, else the results
+// file's.
+QString CsvStartFolder(const QString& last, const QString& rezFileName) {
+  if (!last.isEmpty() || rezFileName.isEmpty()) return last;
+  return QFileInfo(rezFileName).absolutePath();
+}
+
+}  // namespace
+
+void TFvvod::addCsvCommands() {
+  QMenu* file = menuBar()->findChild<QMenu*>(QStringLiteral("MFile"));
+  QAction* before = Action(QStringLiteral("MNastrPrint"));
+  if (!file || !before) return;
+  // Letters of their own, so that the items of the menu keep theirs
+  // ("Экспорт в PDF..." its "Э", "Выход" its "В").
+  QAction* import = MakeCommand(this, QStringLiteral("MImportCsv"), QStringLiteral("&Импорт из CSV..."));
+  QAction* exportCsv = MakeCommand(this, QStringLiteral("MExportCsv"), QStringLiteral("Экспор&т в CSV..."));
+  file->insertAction(before, import);
+  file->insertAction(before, exportCsv);
+  file->insertSeparator(before);
+  connect(import, &QAction::triggered, this, &TFvvod::MImportCsvClick);
+  connect(exportCsv, &QAction::triggered, this, &TFvvod::MExportCsvClick);
+}
+
+void TFvvod::MExportCsvClick() {
+  commitPending();
+  const int page = ActivePage();
+  const ColumnMap* map = ColumnMapFor(page, model_.Zameri.FlagNagrVid, model_.Zameri.FlagSum);
+  if (!map || !model_.Zameri.Exist) return;
+  const QString folder = CsvStartFolder(csvFolder_, model_.RezFileName);
+  const QString suggested = folder.isEmpty() ? ZamerListTitle(page) + QStringLiteral(".csv")
+                                             : QDir(folder).filePath(ZamerListTitle(page) + QStringLiteral(".csv"));
+  QString name = dialogs_.exportFileName(this, QStringLiteral("Экспорт в CSV"), kCsvFilter, suggested,
+                                         QStringLiteral("csv"));
+  if (name.isEmpty()) return;
+  if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".csv");
+  csvFolder_ = QFileInfo(name).absolutePath();
+  QString reason;
+  if (!SafeWriteFile(name, ZamerCsvWrite(model_.Zameri, page, *map), &reason))
+    messages_.error(SaveFailureText(name, reason));
+}
+
+void TFvvod::MImportCsvClick() {
+  commitPending();
+  const int page = ActivePage();
+  if (page < 0 || page >= PageCount || !model_.Zameri.Exist) return;
+  const QString name = dialogs_.openFileName(this, kCsvFilter, CsvStartFolder(csvFolder_, model_.RezFileName),
+                                             QStringLiteral("csv"));
+  if (name.isEmpty()) return;
+  csvFolder_ = QFileInfo(name).absolutePath();
+  QFile f(name);
+  // A file the size of many lists is no list (999 records take well under 1 MB).
+  constexpr qint64 kMaxCsvBytes = 16LL * 1024 * 1024;
+  if (!QFileInfo(name).isFile() || !f.open(QIODevice::ReadOnly)) {
+    messages_.error(QStringLiteral("Не удалось открыть файл ") + name + QChar(13) + f.errorString());
+    return;
+  }
+  if (f.size() > kMaxCsvBytes) {
+    messages_.error(QStringLiteral("Файл ") + name + QChar(13) +
+                    QStringLiteral("больше %1 МБ: это не таблица замеров.").arg(kMaxCsvBytes / (1024 * 1024)));
+    return;
+  }
+  const QByteArray bytes = f.readAll();
+  if (f.error() != QFileDevice::NoError) {
+    messages_.error(QStringLiteral("Не удалось прочитать файл ") + name + QChar(13) + f.errorString());
+    return;
+  }
+  const ZamerCsvRead read = ZamerCsvParse(bytes, page);
+  if (!read.error.isEmpty()) {
+    messages_.error(QStringLiteral("Файл ") + name + QChar(13) + read.error);
+    return;
+  }
+  const std::size_t count = model_.Zameri.Count(page);
+  const MsgButton answer = messages_.confirm(
+      QStringLiteral("В файле замеров: %1. Заменить ими замеры списка \"%2\" (%3)?")
+              .arg(read.rows.size())
+              .arg(ZamerListTitle(page))
+              .arg(count) +
+          QChar(13) + QStringLiteral("Да - заменить, Нет - добавить после имеющихся, Отмена - не загружать."),
+      MsgYes | MsgNo | MsgCancel);
+  if (answer != MsgYes && answer != MsgNo) return;
+  const std::size_t first = answer == MsgYes ? 0 : count;
+  if (first + read.rows.size() > std::size_t(MaxRecordsPerList)) {
+    messages_.error(QStringLiteral("Замеры не загружены: ") +
+                    TooManyText(QStringLiteral("Замеров в списке стало бы"), MaxRecordsPerList));
+    return;
+  }
+  const std::uint8_t form = model_.Zameri.FlagNagrVid;
+  Edit::FillRecords(
+      model_, page, first, read.rows.size(),
+      [&](std::size_t i, TZamer& z) { ZamerCsvApply(read.rows[i], z, page, form); },
+      QStringLiteral("импорт из CSV"));
+  TZamerTable* t = tables_[page];
+  syncRows(page);
+  t->ClearCellTexts();
+  if (edit_.predTable == t) edit_.predText = t->CellText(edit_.predCol, edit_.predRow);
+  t->Repaint();
 }

@@ -93,9 +93,6 @@ class TFvvod : public QMainWindow, public CalcEdits {
   // Refilling after the model was replaced (a results file was opened).
   // "К самоз. =" from Ksz.
   void ShowKsz();
-  // Kept for the refresh order; the one-time show that follows draws the
-  // scheme picture from white for the flags of the new model.
-  void ClearSchemePicture();
   // The autotransformer scheme picture (control "Image").
   TAtScheme* SchemePicture() const { return image_; }
   // Direction and load form radio buttons of the line page, fixed.
@@ -166,6 +163,11 @@ class TFvvod : public QMainWindow, public CalcEdits {
   void MNzClick();
   void MHelpClick();
   void MAboutClick();
+  // "Импорт из CSV...": the list of the active page read from a CSV file,
+  // in place of its records or after them (asked), as one undo step.
+  void MImportCsvClick();
+  // "Экспорт в CSV...": the list of the active page written to a CSV file.
+  void MExportCsvClick();
 
  Q_SIGNALS:
   void openRequested();
@@ -277,4 +279,8 @@ class TFvvod : public QMainWindow, public CalcEdits {
   // Self-start page.
   QLabel* lblKsz_ = nullptr;
   QLineEdit* edtKsz_ = nullptr;
+
+  // The CSV commands in the "Файл" menu; the folder of the last CSV file.
+  void addCsvCommands();
+  QString csvFolder_;
 };

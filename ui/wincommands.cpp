@@ -74,6 +74,12 @@ QToolBar* AddMainToolBar(QMainWindow* window) {
   return bar;
 }
 
+QString FileCaption(const QString& title, const Model& model) {
+  return title + model.RezFileName +
+         (model.RezReadOnly ? QStringLiteral(" [только чтение]") : QString()) +
+         QStringLiteral("[*]");
+}
+
 QMenu* AddEditMenu(QMainWindow* window, QMenuBar* bar, Model& model) {
   Edit::Editor& editor = Edit::Of(model);
   QUndoStack& stack = editor.Stack();

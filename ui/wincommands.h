@@ -46,6 +46,11 @@ QToolBar* AddMainToolBar(QMainWindow* window);
 
 class Model;
 
+// The caption of a main window: `title` (with its trailing blank), the
+// results file's name, " [только чтение]" when the file was opened
+// read-only, and the place of Qt's modified mark.
+QString FileCaption(const QString& title, const Model& model);
+
 // Adds the "Правка" menu ("MEdit") to `bar`: "Отменить" ("MUndo", Ctrl+Z)
 // and "Повторить" ("MRedo", Ctrl+Y and Ctrl+Shift+Z) of the model's edit
 // stack, each naming the step it undoes or redoes and disabled without one.

@@ -23,7 +23,7 @@
 #include "diagram/styles.h"
 #include "model/limits.h"
 #include "model/schemecodes.h"
-#include "ui/stagepanel.h"
+#include "ui/numberedit.h"
 #include "ui/ugraphprim.h"
 
 namespace {
@@ -31,103 +31,6 @@ namespace {
 constexpr QChar kCR(13);
 
 using F = ZamerField;
-using Rule = ColumnRule;
-
-ZamerColumn Col(const char* header, F field, Rule rule) {
-  return ZamerColumn{QString::fromUtf8(header), field, rule};
-}
-
-// R, X, Z, Fz as the load tables caption them.
-std::vector<ZamerColumn> LoadTail() {
-  return {Col("Rн,Ом", F::R, Rule::Signed), Col("Xн,Ом", F::X, Rule::Signed),
-          Col("Zн,Ом", F::Z, Rule::NonNegative), Col("Fн,град", F::Fz, Rule::Angle)};
-}
-
-ColumnMap Fixed(const char* u, const char* i, const char* f, const char* r, const char* x,
-                const char* z, const char* fz) {
-  return ColumnMap{11,
-                   {Col(u, F::U, Rule::NonNegative), Col(i, F::I, Rule::NonNegative),
-                    Col(f, F::F, Rule::Angle), Col(r, F::R, Rule::Signed),
-                    Col(x, F::X, Rule::Signed), Col(z, F::Z, Rule::NonNegative),
-                    Col(fz, F::Fz, Rule::Angle)}};
-}
-
-ColumnMap OneSide(ZamerColumn c2, ZamerColumn c3, ZamerColumn c4) {
-  ColumnMap m{11, {std::move(c2), std::move(c3), std::move(c4)}};
-  for (auto& c : LoadTail()) m.quantities.push_back(std::move(c));
-  return m;
-}
-
-ColumnMap BothSides(ZamerColumn c6, ZamerColumn c7) {
-  ColumnMap m{14,
-              {Col("Uв,кВ", F::U, Rule::NonNegative), Col("Fв,град", F::Fv, Rule::Angle),
-               Col("Uс,кВ", F::Us, Rule::NonNegative), Col("Fс,град", F::Fs, Rule::Angle),
-               std::move(c6), std::move(c7)}};
-  for (auto& c : LoadTail()) m.quantities.push_back(std::move(c));
-  return m;
-}
-
-// Every layout, built once.
-struct Maps {
-  ColumnMap sz = Fixed("Uмин,кВ", "Iмакс,кА", "F,град", "Rсам,Ом", "Xсам,Ом", "Zсам,Ом",
-                       "Fсам,град");
-  ColumnMap kz = Fixed("Uр,кВ", "Iр,кА", "Fр,град", "Rзам,Ом", "Xзам,Ом", "Zзам,Ом",
-                       "Fзам,град");
-  ColumnMap ch = Fixed("Uр,кВ", "Iр,кА", "Fр,град", "R,Ом", "X,Ом", "Z,Ом", "F,град");
-  ColumnMap ahk = [] {
-    ColumnMap m = Fixed("Uр,кВ", "Iр,кА", "Fр,град", "R,Ом", "X,Ом", "Z,Ом", "F,град");
-    m.columns = 12;
-    m.quantities.push_back(Col("t,c", F::T, Rule::Signed));
-    return m;
-  }();
-  ColumnMap vlUPQ = OneSide(Col("U,кВ", F::U, Rule::NonNegative), Col("P,МВт", F::P, Rule::Signed),
-                            Col("Q,МВар", F::Q, Rule::Signed));
-  ColumnMap vlUIF = OneSide(Col("U,кВ", F::U, Rule::NonNegative),
-                            Col("I,кА", F::I, Rule::NonNegative), Col("F,град", F::F, Rule::Angle));
-  // One side: [form][side], form 0 U,P,Q / 1 U,I,F, side 0 HV / 1 MV.
-  ColumnMap one[2][2] = {
-      {OneSide(Col("Uв,кВ", F::U, Rule::NonNegative), Col("Pв,МВт", F::P, Rule::Signed),
-               Col("Qв,МВар", F::Q, Rule::Signed)),
-       OneSide(Col("Uс,кВ", F::Us, Rule::NonNegative), Col("Pс,МВт", F::Ps, Rule::Signed),
-               Col("Qс,МВар", F::Qs, Rule::Signed))},
-      {OneSide(Col("Uв,кВ", F::U, Rule::NonNegative), Col("Iв,кА", F::I, Rule::NonNegative),
-               Col("F,град", F::F, Rule::Angle)),
-       OneSide(Col("Uс,кВ", F::Us, Rule::NonNegative), Col("Iс,кА", F::Is, Rule::NonNegative),
-               Col("F,град", F::F, Rule::Angle))}};
-  // Both sides: [form][current transformer], 0 on the HV lead / 1 on the MV lead.
-  ColumnMap both[2][2] = {
-      {BothSides(Col("Pв,МВт", F::P, Rule::Signed), Col("Qв,МВар", F::Q, Rule::Signed)),
-       BothSides(Col("Pс,МВт", F::Ps, Rule::Signed), Col("Qс,МВар", F::Qs, Rule::Signed))},
-      {BothSides(Col("Iв,кА", F::I, Rule::NonNegative), Col("F,град", F::F, Rule::Angle)),
-       BothSides(Col("Iс,кА", F::Is, Rule::NonNegative), Col("F,град", F::F, Rule::Angle))}};
-};
-
-const Maps& AllMaps() {
-  static const Maps maps;
-  return maps;
-}
-
-// The autotransformer layout of a FlagSum, by its scheme.
-const ColumnMap* AtgMap(std::uint8_t flagSum) {
-  const AtgSchemeCode* c = FindAtgSchemeCode(flagSum);
-  if (!c) return nullptr;
-  const int form = AtgCodeNagrVid(flagSum) == NagrVidUIF ? 1 : 0;
-  switch (c->layout) {
-    case AtgLayout::OneSideHigh: return &AllMaps().one[form][0];
-    case AtgLayout::OneSideMedium: return &AllMaps().one[form][1];
-    case AtgLayout::BothHighLead: return &AllMaps().both[form][0];
-    case AtgLayout::BothMediumLead: return &AllMaps().both[form][1];
-  }
-  return nullptr;
-}
-
-QString FixedHeader(int col, int n) {
-  if (col == 0) return QStringLiteral("№");
-  if (col == 1) return QStringLiteral("Призн.");
-  if (col == n - 2) return QStringLiteral("Вид");
-  if (col == n - 1) return QStringLiteral("Комментарий");
-  return QString();
-}
 
 // The record field of each CalcInput bit, in bit order, and the name of the
 // quantity where no column of the layout shows it.
@@ -182,91 +85,8 @@ constexpr std::int32_t kNavy = 0x800000;
 
 }  // namespace
 
-// ---------------------------------------------------------------- column maps
-
-QString ColumnMap::Header(int col) const {
-  if (col < 0 || col >= columns) return QString();
-  if (const ZamerColumn* q = Quantity(col)) return q->header;
-  return FixedHeader(col, columns);
-}
-
-const ZamerColumn* ColumnMap::Quantity(int col) const {
-  const int i = col - 2;
-  if (i < 0 || i >= static_cast<int>(quantities.size()) || col > columns - 3) return nullptr;
-  return &quantities[static_cast<std::size_t>(i)];
-}
-
-const ColumnMap* ColumnMapFor(int page, std::uint8_t flagNagrVid, std::uint8_t flagSum) {
-  const Maps& m = AllMaps();
-  switch (page) {
-    case KindNagrATG: return AtgMap(flagSum);
-    case KindNagrVL: return flagNagrVid == NagrVidUIF ? &m.vlUIF : &m.vlUPQ;
-    case KindSZ: return &m.sz;
-    case KindKZ: return &m.kz;
-    case KindCh: return &m.ch;
-    case KindAhK: return &m.ahk;
-    default: return nullptr;
-  }
-}
-
-float* ZamerFieldPtr(TZamer& z, int page, ZamerField f) {
-  switch (f) {
-    case F::U: return &z.U;
-    case F::I: return &z.I;
-    case F::F: return &z.F;
-    case F::R: return &z.R;
-    case F::X: return &z.X;
-    case F::Z: return &z.Z;
-    case F::Fz: return &z.Fz;
-    default: break;
-  }
-  if (f == F::T) return page == KindAhK ? &static_cast<TZamerAhK&>(z).T : nullptr;
-  if (f == F::P || f == F::Q) {
-    if (page != KindNagrATG && page != KindNagrVL) return nullptr;
-    auto& vl = static_cast<TZamerNagrVL&>(z);
-    return f == F::P ? &vl.P : &vl.Q;
-  }
-  if (page != KindNagrATG) return nullptr;
-  auto& a = static_cast<TZamerNagrATG&>(z);
-  switch (f) {
-    case F::Us: return &a.Us;
-    case F::Ps: return &a.Ps;
-    case F::Qs: return &a.Qs;
-    case F::Fv: return &a.Fv;
-    case F::Fs: return &a.Fs;
-    case F::Is: return &a.Is;
-    default: return nullptr;
-  }
-}
-
-void NormalizeAngle(float& angle) {
-  // The whole turns are taken off with fmod, exact in floating point, so that
-  // a huge angle cannot keep a loop of subtractions going for ever.
-  float a = angle;
-  if (!std::isfinite(a)) return;
-  if (a >= 0) {
-    if (a >= 360) a = std::fmod(a, 360.0f);
-    if (a > 180) a -= 360;
-  } else {
-    if (-a >= 360) a = std::fmod(a, 360.0f);
-    if (a < -180) a += 360;
-  }
-  angle = a;
-}
-
-QChar FilterCellKey(QChar key, ColumnRule rule) {
-  switch (key.unicode()) {
-    case u',': case u'/': case u'Б': case u'Ю': case u'б': case u'ю':
-      key = QLatin1Char('.');
-      break;
-    default:
-      break;
-  }
-  if ((key >= QLatin1Char('0') && key <= QLatin1Char('9')) || key == QLatin1Char('.') ||
-      key == QChar(8))
-    return key;
-  if (key == QLatin1Char('-') && rule != ColumnRule::NonNegative) return key;
-  return QChar();
+KeyFilter ColumnKeyFilter(ColumnRule rule) {
+  return rule == ColumnRule::NonNegative ? KeyFilter::Unsigned : KeyFilter::Signed;
 }
 
 void SetPriznakText(ZamerLists& lists, int kind, const QString& text) {
@@ -393,7 +213,7 @@ QString TZamerTableModel::PaintedText(int col, int row) const {
   if (col < 0 || col >= cols_) return QString();
   if (row == 0) {
     const ColumnMap* m = Map();
-    return m ? m->Header(col) : FixedHeader(col, cols_);
+    return m ? m->Header(col) : FixedColumnHeader(col, cols_);
   }
   if (col == 0) return QString::number(row);
   const TZamer* z = Record(row);
@@ -573,6 +393,20 @@ void TZamerCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
   const QRect r = option.rect;
   const QString text = m.PaintedText(col, row);
   QColor textColor = option.palette.color(QPalette::Text);
+  // "Призн." and "Вид" keep their colours as the current cell; a frame,
+  // navy outside and white inside, shows the keyboard's place on any
+  // background.
+  const bool focusFrame = (col == 1 || col == n - 2) && (option.state & QStyle::State_HasFocus);
+  auto drawFocusFrame = [&] {
+    if (!focusFrame) return;
+    p->save();
+    p->setBrush(Qt::NoBrush);
+    p->setPen(QPen(ToQColor(kNavy), 2));
+    p->drawRect(QRectF(r).adjusted(1, 1, -1, -1));
+    p->setPen(QPen(Qt::white, 1));
+    p->drawRect(QRectF(r).adjusted(2.5, 2.5, -2.5, -2.5));
+    p->restore();
+  };
 
   if (col == 0) {
     p->fillRect(r, option.palette.color(QPalette::Button));
@@ -597,6 +431,7 @@ void TZamerCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
       }
       p->restore();
     }
+    drawFocusFrame();
     return;
   } else if (option.state & (QStyle::State_Selected | QStyle::State_HasFocus)) {
     p->fillRect(r, ToQColor(kNavy));
@@ -604,7 +439,10 @@ void TZamerCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
   } else {
     p->fillRect(r, option.palette.color(QPalette::Base));
   }
-  if (text.isEmpty()) return;
+  if (text.isEmpty()) {
+    drawFocusFrame();
+    return;
+  }
   p->setPen(textColor);
   // A text wider than its column ends in "…" (its tooltip shows it whole);
   // the quantity columns grow to their widest number, so a number is never
@@ -612,6 +450,7 @@ void TZamerCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
   const QRect area = r.adjusted(4, 2, 0, 0);
   const QString shown = p->fontMetrics().elidedText(text, Qt::ElideRight, area.width());
   p->drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shown);
+  drawFocusFrame();
 }
 
 bool TZamerCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
@@ -644,6 +483,7 @@ QWidget* TZamerCellDelegate::createEditor(QWidget* parent, const QStyleOptionVie
   editorCol_ = index.column();
   editorRow_ = index.row() + 1;
   editorStart_ = index.data(Qt::EditRole).toString();
+  editorEntry_ = table_.OpeningEntry();
   // A quantity cell takes text as a number edit does: the shortcuts work,
   // typed keys pass the column's filter, and a pasted or dropped text is
   // taken whole as a number of the column or refused with the message of a
@@ -651,11 +491,10 @@ QWidget* TZamerCellDelegate::createEditor(QWidget* parent, const QStyleOptionVie
   if (editorCol_ >= 2 && editorCol_ <= table_.ColCount() - 3) {
     const ColumnMap* map = table_.TableModel().Map();
     const ZamerColumn* q = map ? map->Quantity(editorCol_) : nullptr;
-    const bool unsignedCell = q && q->rule == ColumnRule::NonNegative;
     TZamerTable* table = &table_;
     const int col = editorCol_, row = editorRow_;
-    InstallKeyFilter(le, unsignedCell ? KeyFilter::Unsigned : KeyFilter::Signed,
-                     table_.AppModel(), 0, [table, col, row](PasteFault fault, const QString& text) {
+    InstallKeyFilter(le, ColumnKeyFilter(q ? q->rule : ColumnRule::Signed), table_.AppModel(), 0,
+                     [table, col, row](PasteFault fault, const QString& text) {
                        table->Msg().error(CellFaultText(col, row, text, fault));
                      });
   }
@@ -692,24 +531,45 @@ bool TZamerCellDelegate::eventFilter(QObject* watched, QEvent* event) {
   auto* le = qobject_cast<QLineEdit*>(watched);
   if (le && event->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(event);
-    if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) &&
-        !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-      // Tab leaves the table instead of moving to the next cell.
-      const bool forward = k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier);
+    const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
+    // The editor closes and the value is stored at once (with the checks of
+    // leaving the cell), so that the cell, now painted from the record,
+    // shows what was typed; then the current cell moves.
+    auto storeAnd = [&](auto move) {
       Q_EMIT commitData(le);
       Q_EMIT closeEditor(le, QAbstractItemDelegate::NoHint);
-      table_.LeaveByTab(forward);
+      move();
       return true;
+    };
+    if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) &&
+        !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
+      // Tab goes to the next cell of the row, and out of the table from the
+      // last one; Shift+Tab back.
+      const bool forward = k->key() == Qt::Key_Tab && !(mods & Qt::ShiftModifier);
+      return storeAnd([&] { table_.TabMove(forward); });
     }
     if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && le == editor_ &&
-        !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-      // Enter ends the entry: the editor closes and the value is stored at
-      // once (with the checks of leaving the cell), so that the cell, now
-      // painted from the record, shows what was typed.
-      Q_EMIT commitData(le);
-      Q_EMIT closeEditor(le, QAbstractItemDelegate::NoHint);
-      table_.CommitPending();
-      return true;
+        !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
+      // Enter ends the entry and goes down a row (Shift+Enter up).
+      const int down = mods & Qt::ShiftModifier ? -1 : 1;
+      return storeAnd([&] { table_.StoreAndMove(0, down); });
+    }
+    if (le == editor_ && mods == Qt::NoModifier) {
+      // Up and Down store and move in any editor. Left and Right do so in
+      // an entry started by typing into a quantity cell; in an edit (F2,
+      // a click) and in the comment they move the caret.
+      const bool quantity = editorCol_ >= 2 && editorCol_ <= table_.ColCount() - 3;
+      switch (k->key()) {
+        case Qt::Key_Up: return storeAnd([&] { table_.StoreAndMove(0, -1); });
+        case Qt::Key_Down: return storeAnd([&] { table_.StoreAndMove(0, 1); });
+        case Qt::Key_Left:
+          if (editorEntry_ && quantity) return storeAnd([&] { table_.StoreAndMove(-1, 0); });
+          break;
+        case Qt::Key_Right:
+          if (editorEntry_ && quantity) return storeAnd([&] { table_.StoreAndMove(1, 0); });
+          break;
+        default: break;
+      }
     }
     if (k->key() == Qt::Key_Escape && le == editor_) {
       // Escape gives up the entry: the cell text is what it was when the
@@ -718,24 +578,8 @@ bool TZamerCellDelegate::eventFilter(QObject* watched, QEvent* event) {
       Q_EMIT closeEditor(le, QAbstractItemDelegate::RevertModelCache);
       return true;
     }
-    const QString t = k->text();
-    // Ctrl+A, Ctrl+C, Ctrl+V and the other shortcuts are the editor's own
-    // (with Alt as well the key may be AltGr and give a character).
-    const Qt::KeyboardModifiers mods = k->modifiers();
-    const bool shortcut =
-        (mods & (Qt::ControlModifier | Qt::MetaModifier)) && !(mods & Qt::AltModifier);
-    QChar ch;
-    if (k->key() == Qt::Key_Backspace) ch = QChar(8);
-    else if (!shortcut && t.size() == 1 && t[0].isPrint()) ch = t[0];
-    if (!ch.isNull()) {
-      const QChar f = table_.FilterKey(ch);
-      if (f.isNull()) return true;
-      if (f != ch) {
-        QKeyEvent replaced(QEvent::KeyPress, Qt::Key_Period, k->modifiers(), QString(f));
-        QCoreApplication::sendEvent(le, &replaced);
-        return true;
-      }
-    }
+    // Typed characters, pastes and drops pass the number edit's own key
+    // filter (InstallKeyFilter in createEditor).
   }
   return QStyledItemDelegate::eventFilter(watched, event);
 }
@@ -782,17 +626,29 @@ TZamerTable::TZamerTable(int page, Model& model, const DiagramSettings& settings
   connect(qApp, &QApplication::focusChanged, this, &TZamerTable::focusChanged);
   // What the cells paint changed: the quantity columns are fitted once the
   // event loop turns, however many cells changed.
-  connect(tm_, &QAbstractItemModel::dataChanged, this, [this] { scheduleFit(); });
-  connect(tm_, &QAbstractItemModel::rowsInserted, this, [this] { scheduleFit(); });
+  // Only the rows that changed are measured (the table model's rows are the
+  // table's rows after the heading).
+  connect(tm_, &QAbstractItemModel::dataChanged, this,
+          [this](const QModelIndex& a, const QModelIndex& b) { scheduleFit(a.row() + 1, b.row() + 1); });
+  connect(tm_, &QAbstractItemModel::rowsInserted, this,
+          [this](const QModelIndex&, int first, int last) { scheduleFit(first + 1, last + 1); });
 }
 
-void TZamerTable::scheduleFit() {
-  if (fitPending_) return;
+void TZamerTable::scheduleFit(int first, int last) {
+  if (fitPending_) {
+    fitFirst_ = std::min(fitFirst_, first);
+    fitLast_ = std::max(fitLast_, last);
+    return;
+  }
   fitPending_ = true;
-  QTimer::singleShot(0, this, [this] { FitColumns(); });
+  fitFirst_ = first;
+  fitLast_ = last;
+  QTimer::singleShot(0, this, [this] { fitRows(fitFirst_, fitLast_); });
 }
 
-void TZamerTable::FitColumns() {
+void TZamerTable::FitColumns() { fitRows(1, std::numeric_limits<int>::max()); }
+
+void TZamerTable::fitRows(int first, int last) {
   fitPending_ = false;
   const QFontMetrics fm = fontMetrics();
   const int n = ColCount();
@@ -813,7 +669,7 @@ void TZamerTable::FitColumns() {
   };
   for (int c = 2; c <= n - 3; ++c) {
     int widest = 0;
-    for (int row = 1; row < RowCount(); ++row) {
+    for (int row = std::max(first, 1), end = std::min(last, RowCount() - 1); row <= end; ++row) {
       const QString t = tm_->PaintedText(c, row);
       if (!t.isEmpty()) widest = std::max(widest, width(t));
     }
@@ -828,10 +684,7 @@ TZamerTable::~TZamerTable() {
   disconnect(qApp, &QApplication::focusChanged, this, &TZamerTable::focusChanged);
 }
 
-void TZamerTable::SetRowCount(int rows) {
-  // The list decides: a row beyond it would stand for a record that does
-  // not exist.
-  Q_UNUSED(rows);
+void TZamerTable::SyncRows() {
   tm_->SyncRows();
   // A reference row that went away with its record keeps no text.
   if (edit_.predTable == this && edit_.predRow >= RowCount()) edit_.predText.clear();
@@ -849,7 +702,7 @@ void TZamerTable::SetCellText(int col, int row, const QString& text) {
   if (QLineEdit* le = delegate_->Editor();
       le && delegate_->EditorCol() == col && delegate_->EditorRow() == row && le->text() != text)
     le->setText(text);
-  scheduleFit();
+  scheduleFit(row, row);
   viewport()->update();
 }
 
@@ -889,6 +742,10 @@ void TZamerTable::SetColumnWidths() {
 bool TZamerTable::selectable(int col, int row) const {
   const int n = ColCount();
   return row >= 1 && row < RowCount() && col >= 2 && col < n && col != n - 2;
+}
+
+bool TZamerTable::reachable(int col, int row) const {
+  return row >= 1 && row < RowCount() && col >= 1 && col < ColCount();
 }
 
 void TZamerTable::SetCurrentCell(int col, int row) {
@@ -1071,8 +928,7 @@ bool TZamerTable::PasteBlock(const QString& text) {
         if (!q) return false;
         const QString number = NormalizePastedNumber(cell);
         if (!number.isEmpty()) {
-          const PastedNumber judged = JudgePastedNumber(
-              number, q->rule == ColumnRule::NonNegative ? KeyFilter::Unsigned : KeyFilter::Signed);
+          const PastedNumber judged = JudgePastedNumber(number, ColumnKeyFilter(q->rule));
           if (judged.fault != PasteFault::None) {
             messages_.error(CellFaultText(col, row, cell.trimmed(), judged.fault));
             return false;
@@ -1105,7 +961,7 @@ bool TZamerTable::PasteBlock(const QString& text) {
     }
     Edit::SetRecords(model_, page_, std::move(changes), QStringLiteral("вставка блока"));
   }
-  SetRowCount(0);
+  SyncRows();
   // The pasted cells show the records: no text of theirs is an entry.
   for (std::size_t i = 0; i < block.size(); ++i)
     for (const Value& v : values[i])
@@ -1113,6 +969,13 @@ bool TZamerTable::PasteBlock(const QString& text) {
   if (edit_.predTable == this) edit_.predText = CellText(edit_.predCol, edit_.predRow);
   Repaint();
   return true;
+}
+
+QString TZamerTable::OneCellCopyText(int col, int row) const {
+  // An entry is copied as it was typed, as its editor would copy it; a result
+  // is derived from the record and copied as shown, also when the cell's own
+  // text was cleared by a change of the layout.
+  return tm_->IsResultCell(col, row) ? tm_->PaintedText(col, row) : CellText(col, row);
 }
 
 QString TZamerTable::SelectionText() const {
@@ -1190,10 +1053,10 @@ bool TZamerTable::DeleteSelectedRows() {
 void TZamerTable::rowsChanged(int col, int row) {
   // The rows follow the list; the cell texts of the old places are of no
   // record any more.
-  SetRowCount(0);
+  SyncRows();
   ClearCellTexts();
   row = std::min(row, RowCount() - 1);
-  if (selectable(col, row)) {
+  if (reachable(col, row)) {
     selectionModel()->setCurrentIndex(tm_->index(row - 1, col), QItemSelectionModel::ClearAndSelect);
     edit_.predTable = this;
     edit_.predCol = col;
@@ -1226,7 +1089,7 @@ void TZamerTable::contextMenuEvent(QContextMenuEvent* event) {
   connect(copy, &QAction::triggered, this, [this] {
     QApplication::clipboard()->setText(selectionModel()->selectedIndexes().size() > 1
                                            ? SelectionText()
-                                           : CellText(CurrentCol(), CurrentRow()));
+                                           : OneCellCopyText(CurrentCol(), CurrentRow()));
   });
   connect(paste, &QAction::triggered, this, [this] {
     const QString clip = QApplication::clipboard()->text();
@@ -1256,10 +1119,15 @@ bool TZamerTable::CommitPending() {
 }
 
 bool TZamerTable::GridSelectCell(int col, int row) {
-  if (edit_.predTable && !edit_.predTable->CommitPending()) return false;
   const int n = ColCount();
-  if (col == 1 || col == n - 2) return false;
-  if (!selectable(col, row)) return false;
+  return selectCell(col, row, col != 1 && col != n - 2);
+}
+
+bool TZamerTable::KeySelectCell(int col, int row) { return selectCell(col, row, true); }
+
+bool TZamerTable::selectCell(int col, int row, bool allowed) {
+  if (edit_.predTable && !edit_.predTable->CommitPending()) return false;
+  if (!allowed || !reachable(col, row)) return false;
   edit_.predCol = col;
   edit_.predRow = row;
   edit_.predText = CellText(col, row);
@@ -1300,22 +1168,93 @@ void TZamerTable::focusChanged(QWidget*, QWidget*) {
   }
 }
 
-void TZamerTable::LeaveByTab(bool forward) { focusNextPrevChild(forward); }
+void TZamerTable::LeaveByTab(bool forward) { QTableView::focusNextPrevChild(forward); }
+
+bool TZamerTable::focusNextPrevChild(bool next) {
+  // Tab on the table itself (no editor open): as Tab in an editor.
+  if (hasFocus()) {
+    TabMove(next);
+    return true;
+  }
+  return QTableView::focusNextPrevChild(next);
+}
+
+void TZamerTable::TabMove(bool forward) {
+  const int col = CurrentCol(), row = CurrentRow();
+  if (col >= 0 && reachable(forward ? col + 1 : col - 1, row)) {
+    StoreAndMove(forward ? 1 : -1, 0);
+    return;
+  }
+  LeaveByTab(forward);
+}
+
+bool TZamerTable::StoreAndMove(int dCol, int dRow) {
+  const int col = CurrentCol(), row = CurrentRow();
+  if (col < 0 || row < 1) return false;
+  if (edit_.predTable && !edit_.predTable->CommitPending()) return false;
+  // The last row and the outer columns keep the cell: an Enter or an arrow
+  // never adds a record (Ctrl++ and the count dialog do).
+  const int c = std::clamp(col + dCol, 1, ColCount() - 1);
+  const int r = std::clamp(row + dRow, 1, std::max(1, RowCount() - 1));
+  if ((c != col || r != row) && KeySelectCell(c, r))
+    selectionModel()->setCurrentIndex(tm_->index(r - 1, c), QItemSelectionModel::ClearAndSelect);
+  return true;
+}
+
+QString TZamerTable::EditText(int col, int row) const {
+  const TZamer* z = tm_->Record(row);
+  if (!z) return QString();
+  const int n = ColCount();
+  if (col == n - 1) return z->Comment;
+  const ColumnMap* map = tm_->Map();
+  const ZamerColumn* q = map ? map->Quantity(col) : nullptr;
+  if (!q || (page_ == KindNagrATG && n == 11 && col == 9)) return QString();
+  const float* f = ZamerFieldPtr(*const_cast<TZamer*>(z), page_, q->field);
+  return f ? ParamText(*f) : QString();
+}
+
+bool TZamerTable::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+  const int col = index.column(), row = index.row() + 1;
+  const bool opens = index.isValid() && state() != EditingState && selectable(col, row) &&
+                     (trigger == AllEditTriggers || (editTriggers() & trigger));
+  // An edit (F2, a click on the current cell, a double click) starts from
+  // what the record holds: the cell text becomes its value written the way
+  // it reads back exactly, as the program's own text, so that an edit left
+  // unchanged stores nothing. A text typed and not stored yet stays. An
+  // entry started by typing replaces the text.
+  const bool pending = edit_.predTable == this && edit_.predCol == col &&
+                       edit_.predRow == row && CellText(col, row) != edit_.predText;
+  if (opens && trigger != AnyKeyPressed && !pending) SetCellText(col, row, EditText(col, row));
+  openingEntry_ = trigger == AnyKeyPressed;
+  const bool started = QTableView::edit(index, trigger, event);
+  openingEntry_ = false;
+  if (started && trigger == EditKeyPressed && event)
+    if (QLineEdit* le = delegate_->Editor()) {
+      // F2: the caret at the end of the text, as spreadsheets put it.
+      le->deselect();
+      le->end(false);
+    }
+  return started;
+}
+
+void TZamerTable::keyboardSearch(const QString&) {
+  // No search by typed letters: it would move the current cell past the
+  // select-cell rule (and the pending entry with it).
+}
 
 QChar TZamerTable::FilterKey(QChar key) {
   const int col = CurrentCol();
   const int n = ColCount();
   if (col < 2 || col > n - 3) return key;
+  if (key == QChar(8)) return key;  // Backspace edits the text as typing does
   const ColumnMap* map = tm_->Map();
   const ZamerColumn* q = map ? map->Quantity(col) : nullptr;
-  const QChar f = FilterCellKey(key, q ? q->rule : ColumnRule::Signed);
-  if (!f.isNull()) Edit::MarkModified(model_);
-  return f;
+  return FilterNumberChar(key, ColumnKeyFilter(q ? q->rule : ColumnRule::Signed));
 }
 
 void TZamerTable::keyPressEvent(QKeyEvent* event) {
   // The clipboard keys on a chosen cell act on the cell as they do in its
-  // editor: Ctrl+C copies the cell text; Ctrl+V, Shift+Insert and Ctrl+X
+  // editor: Ctrl+C copies the cell text (a result cell: what it shows); Ctrl+V, Shift+Insert and Ctrl+X
   // open the editor with the text selected and let it paste or cut there,
   // a paste judged whole by the column's rule.
   const QModelIndex cur = currentIndex();
@@ -1331,7 +1270,7 @@ void TZamerTable::keyPressEvent(QKeyEvent* event) {
     if (selectionModel()->selectedIndexes().size() > 1)
       QApplication::clipboard()->setText(SelectionText());
     else
-      QApplication::clipboard()->setText(CellText(col, cur.row() + 1));
+      QApplication::clipboard()->setText(OneCellCopyText(col, cur.row() + 1));
     event->accept();
     return;
   }
@@ -1369,16 +1308,38 @@ void TZamerTable::keyPressEvent(QKeyEvent* event) {
       return;
     }
   }
-  const QString t = event->text();
-  if (t.size() == 1 && t[0].isPrint() && !(event->modifiers() & Qt::ControlModifier)) {
-    const QChar f = FilterKey(t[0]);
-    if (f.isNull()) {
+  // Enter goes down a row (Shift+Enter up), on "Вид" it opens the marker's
+  // dialog; Space on "Призн." steps the form, Shift+Space switches the
+  // point on or off, Space on "Вид" opens the dialog, as the mouse does.
+  const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+  const bool plain = !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+  const int row = cur.row() + 1;
+  const bool service = cur.isValid() && (col == 1 || col == ColCount() - 2);
+  if (state() != EditingState && plain && cur.isValid()) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+      if (col == ColCount() - 2) MarkerClick(row);
+      else StoreAndMove(0, mods & Qt::ShiftModifier ? -1 : 1);
       event->accept();
       return;
     }
-    if (f != t[0]) {
-      QKeyEvent replaced(QEvent::KeyPress, Qt::Key_Period, event->modifiers(), QString(f));
-      QTableView::keyPressEvent(&replaced);
+    if (event->key() == Qt::Key_Space && service) {
+      if (col == ColCount() - 2) MarkerClick(row);
+      else PriznakClick(row, mods & Qt::ShiftModifier ? Qt::RightButton : Qt::LeftButton);
+      event->accept();
+      return;
+    }
+  }
+  const QString t = event->text();
+  if (service && t.size() == 1 && t[0].isPrint()) {
+    // No text to type into "Призн." and "Вид".
+    event->accept();
+    return;
+  }
+  if (t.size() == 1 && t[0].isPrint() && !(event->modifiers() & Qt::ControlModifier)) {
+    // A key the column's filter drops opens no editor; the editor's own
+    // filter takes the others (a comma there becomes a point).
+    if (FilterKey(t[0]).isNull()) {
+      event->accept();
       return;
     }
   }
@@ -1388,9 +1349,12 @@ void TZamerTable::keyPressEvent(QKeyEvent* event) {
 QModelIndex TZamerTable::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
   const QModelIndex cur = currentIndex();
   if (action == MoveNext || action == MovePrevious) return cur;
-  const QModelIndex target = QTableView::moveCursor(action, modifiers);
+  QModelIndex target = QTableView::moveCursor(action, modifiers);
+  // "№" is no cell to stand on: Home goes to "Призн.".
+  if (target.isValid() && target.column() == 0) target = tm_->index(target.row(), 1);
   if (!target.isValid() || target == cur) return target;
-  if (!GridSelectCell(target.column(), target.row() + 1)) return cur;
+  // The keyboard reaches "Призн." and "Вид" too.
+  if (!KeySelectCell(target.column(), target.row() + 1)) return cur;
   return target;
 }
 

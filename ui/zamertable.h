@@ -11,16 +11,19 @@
 #include <QString>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <limits>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
 #include "core/messages.h"
+#include "core/numfilter.h"
 #include "core/numtext.h"
 #include "diagram/risettings.h"
 #include "model/model.h"
+#include "model/zamercolumns.h"
 #include "ui/dialogs.h"
-#include "ui/stagepanel.h"
+#include "ui/numberedit.h"
 
 class TZamerTable;
 
@@ -40,50 +43,9 @@ struct ZamerEditState {
 // with 2 decimals and at most 6 significant digits.
 inline QString FormatCellValue(float value) { return FormatValue2(value); }
 
-// Brings an angle in degrees into -180..180 (both ends kept as they are).
-void NormalizeAngle(float& angle);
-
-// Record fields a quantity column can hold.
-enum class ZamerField : std::uint8_t {
-  None, U, I, F, R, X, Z, Fz, T, P, Q, Us, Ps, Qs, Fv, Fs, Is
-};
-
-// What a quantity column accepts: no minus and no negative value, any sign,
-// or any sign with the value brought into -180..180 when stored.
-enum class ColumnRule : std::uint8_t { NonNegative, Signed, Angle };
-
-struct ZamerColumn {
-  QString header;
-  ZamerField field = ZamerField::None;
-  ColumnRule rule = ColumnRule::Signed;
-};
-
-// One layout of a table: its column count and the quantity columns 2..n-3.
-// Columns 0 "№", 1 "Призн.", n-2 "Вид" and n-1 "Комментарий" are the same
-// in every layout.
-struct ColumnMap {
-  int columns = 11;
-  std::vector<ZamerColumn> quantities;  // quantities[c - 2]
-
-  // Header of grid column `col`; empty beyond the table.
-  QString Header(int col) const;
-  // The quantity column `col`, or null for a service column or one beyond.
-  const ZamerColumn* Quantity(int col) const;
-};
-
-// The layout the page shows: fixed for pages 2..5, by the load form for the
-// line (page 1), by the combined code FlagSum for the autotransformer
-// (page 0). Null for a page outside 0..5 or a FlagSum outside the layouts.
-const ColumnMap* ColumnMapFor(int page, std::uint8_t flagNagrVid, std::uint8_t flagSum);
-
-// The record field of `f` in a record of the page's list, or null when the
-// record's class has no such field.
-float* ZamerFieldPtr(TZamer& z, int page, ZamerField f);
-
-// Key filter of a quantity cell: ",", "/", "Б", "Ю", "б", "ю" become ".";
-// digits, "." and Backspace pass, "-" only outside non-negative columns.
-// Returns the character to pass on, or a null QChar when it is dropped.
-QChar FilterCellKey(QChar key, ColumnRule rule);
+// The number key filter of a quantity column (core/numfilter.h): unsigned for
+// a column that takes no negative value, signed otherwise.
+KeyFilter ColumnKeyFilter(ColumnRule rule);
 
 // The message of a value refused in cell (col, row): not a number, too
 // large, or negative in a column that takes no negative value.
@@ -196,6 +158,7 @@ class TZamerCellDelegate : public QStyledItemDelegate {
   mutable int editorCol_ = -1;
   mutable int editorRow_ = -1;
   mutable QString editorStart_;  // the cell text when the editor opened
+  mutable bool editorEntry_ = false;  // opened by typing: the arrows store and move
 };
 
 class TZamerTable : public QTableView {
@@ -210,10 +173,11 @@ class TZamerTable : public QTableView {
   TZamerTableModel& TableModel() { return *tm_; }
   const TZamerTableModel& TableModel() const { return *tm_; }
 
-  // Grid rows (records + 1, always: `rows` is checked against the list and
-  // the list wins, so no row ever stands for a record that does not exist).
+  // Grid rows: records + 1, always, so no row ever stands for a record that
+  // does not exist.
   int RowCount() const { return tm_->GridRows(); }
-  void SetRowCount(int rows);
+  // The rows follow the list after records were added or taken out.
+  void SyncRows();
   int ColCount() const { return tm_->GridCols(); }
   // The shared model (the modified flag of pasted text).
   Model& AppModel() { return model_; }
@@ -257,6 +221,8 @@ class TZamerTable : public QTableView {
   // message, and nothing changes. False then (or when there is no current
   // cell).
   bool PasteBlock(const QString& text);
+  // The text Ctrl+C puts on the clipboard for the one cell (col, row).
+  QString OneCellCopyText(int col, int row) const;
   // The selected cells (the current one when none is) as a block of the
   // same form with the header row first: the entry columns between the
   // first and the last selected one, the numbers as painted, a cell
@@ -293,13 +259,41 @@ class TZamerTable : public QTableView {
   using MarkerDialog = std::function<int(int flagGraphPrim, int index, int page)>;
   void SetMarkerDialog(MarkerDialog dialog) { markerDialog_ = std::move(dialog); }
 
-  // The select-cell rule: commits a changed reference first (refuses on a
-  // rejection), refuses "Призн." and "Вид", else moves the reference here.
+  // The select-cell rule of the mouse: commits a changed reference first
+  // (refuses on a rejection), refuses "Призн." and "Вид" (a click there acts
+  // on the point instead), else moves the reference here.
   bool GridSelectCell(int col, int row);
+  // The same rule for the keyboard, which reaches "Призн." and "Вид" too
+  // (Space and Enter act on them there). "№" is never the current cell.
+  bool KeySelectCell(int col, int row);
+
+  // Keyboard entry as in spreadsheets. Enter stores the entry and goes down
+  // a row (Shift+Enter up), on "Вид" it opens the marker's dialog. Typing
+  // starts an entry in which the arrows store and move (Left and Right move
+  // the caret in the comment); F2, a click on the current cell or a double
+  // click start an edit of what the cell holds, in which Left, Right, Home
+  // and End move the caret and Up and Down store and move. Space on
+  // "Призн." steps the form as the left button does, Shift+Space switches
+  // the point on or off as the right button does; Space on "Вид" opens its
+  // dialog. Tab goes to the next column of the row and out of the table
+  // from the last one (Shift+Tab back, out from "Призн."). The last row and
+  // the outer columns keep the cell: no key adds a record but Ctrl++.
+  //
+  // Stores the pending entry (false when it was rejected, the cell kept)
+  // and moves the current cell by (dCol, dRow) within the row and column
+  // range, through the keyboard's select-cell rule.
+  bool StoreAndMove(int dCol, int dRow);
+  // Tab (forward) or Shift+Tab: the next cell of the row, or out.
+  void TabMove(bool forward);
+  // True while an editor is being opened by a typed key.
+  bool OpeningEntry() const { return openingEntry_; }
+  // QAbstractItemView::edit(index) stays public beside the override below.
+  using QTableView::edit;
   void GridEnter();
   void GridExit();
 
-  // The key filter of the current column, also used by the in-cell editor;
+  // The key filter of the current column, as the editor of its cell takes
+  // keys (Backspace passes; every key passes outside the quantity columns);
   // a null QChar when the key is dropped.
   QChar FilterKey(QChar key);
   // Left or middle button: Priznak one step round 1, 2, 3; right button:
@@ -311,6 +305,9 @@ class TZamerTable : public QTableView {
   Messages& Msg() { return messages_; }
   // Leaves the table toward the next or previous widget of the focus chain.
   void LeaveByTab(bool forward);
+  // What an edit of cell (col, row) starts from: the comment, or the
+  // quantity as the shortest text that reads back to the stored value.
+  QString EditText(int col, int row) const;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -320,15 +317,25 @@ class TZamerTable : public QTableView {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+  bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
+  void keyboardSearch(const QString& search) override;
 
  private:
   void focusChanged(QWidget* old, QWidget* now);
   bool ownsFocus(QWidget* w) const;
+  // A cell an entry can be made in: a quantity or the comment.
   bool selectable(int col, int row) const;
+  // A cell the keyboard can stand on: every column but "№".
+  bool reachable(int col, int row) const;
+  bool selectCell(int col, int row, bool allowed);
   void rejected(const QString& text);
   void recomputeFlagSum();
   QString cellTextForCommit(int col, int row) const;
-  void scheduleFit();
+  // The rows `first` to `last` (table rows) are fitted once the event loop
+  // turns, with those asked for before.
+  void scheduleFit(int first = 1, int last = std::numeric_limits<int>::max());
+  void fitRows(int first, int last);
   // After rows were put in or taken out: the grid follows, the current cell
   // goes to (col, row) or the last row.
   void rowsChanged(int col, int row);
@@ -346,6 +353,8 @@ class TZamerTable : public QTableView {
   bool committing_ = false;
   bool pressOnCurrent_ = false;  // the left button went down on the current cell
   bool fitPending_ = false;      // FitColumns is posted
+  int fitFirst_ = 0, fitLast_ = -1;  // the rows it fits
+  bool openingEntry_ = false;    // an editor is being opened by a typed key
 };
 
 // The object names of the six tables, by page.

@@ -29,7 +29,6 @@ class FakeInput : public InputRefresh {
   void ShowKsz() override { log_ << "ShowKsz"; }
   void ClearShownMark() override { log_ << "ClearShownMark"; }
   void RunFirstShow() override { log_ << "RunFirstShow"; }
-  void ClearSchemePicture() override { log_ << "ClearSchemePicture"; }
   void SetupElementPage() override {
     log_ << "SetupElementPage";
     m_.Zameri.Xv = m_.Zameri.Xs = m_.Zameri.Kt = m_.Zameri.KtEntered = EmptyValue;
@@ -130,8 +129,7 @@ void TestFileCommands::refreshAfterOpen_data() {
   const QStringList tail{"RefillCellTexts", "RefillCoefficients"};
   QTest::newRow("элемент прежний, из окна характеристик")
       << 1 << 1 << 1
-      << QStringList{"RefillHki", "ShowKsz", "PadLists", "ClearShownMark", "ClearSchemePicture",
-                     "RefillAtgSettings"} + tail
+      << QStringList{"RefillHki", "ShowKsz", "PadLists", "ClearShownMark", "RefillAtgSettings"} + tail
       << 1;
   QTest::newRow("элемент прежний, из окна ввода")
       << 2 << 2 << 2
@@ -150,8 +148,8 @@ void TestFileCommands::refreshAfterOpen_data() {
       << 2 << 0 << 1 << QStringList{"RefillHki", "FreeInput"} << 3;
   QTest::newRow("другой элемент, из окна ввода")
       << 2 << 1 << 2
-      << QStringList{"RefillHki", "ClearShownMark", "CloseInput", "ShowKsz", "ClearSchemePicture",
-                     "SetupElementPage", "RefillAtgSettings", "PadLists"} + tail
+      << QStringList{"RefillHki", "ClearShownMark", "CloseInput", "ShowKsz", "SetupElementPage",
+                     "RefillAtgSettings", "PadLists"} + tail
       << 1;
   QTest::newRow("другой элемент, из окна характеристик")
       << 1 << 2 << 1

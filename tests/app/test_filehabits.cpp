@@ -150,6 +150,7 @@ class TestFileHabits : public QObject {
   void missingRecentFileIsRemoved();
   void fileOfAnotherProgram_data();
   void fileOfAnotherProgram();
+  void readOnlyCaptions();
   void saveOntoAFileOfAnotherProgramIsRefused();
   void staleLockIsTakenOver();
   void lockFollowsTheOpenFile();
@@ -360,6 +361,41 @@ void TestFileHabits::fileOfAnotherProgram() {
   QCOMPARE(f.files->LockedFile(), b);
   QVERIFY(!OtherProgramCanLock(b));
   QCOMPARE(ReadAll(a), bytes);
+}
+
+// The captions of the three main windows say that the file was opened
+// read-only, beside Qt's modified mark; a save under another name ends it.
+void TestFileHabits::readOnlyCaptions() {
+  Shell t;
+  t.start();
+  const QString a = WriteRez(t.path(QStringLiteral("a.rez")), FlagATVL);
+  OtherProgram other;
+  QVERIFY(other.hold(a));
+  t.messages.answers = {MsgReadOnly};
+  QVERIFY(t.shell->OpenAtStart(a));
+  QVERIFY(t.shell->files().ReadOnly());
+  const QString mark = QStringLiteral(" [только чтение]");
+  const QList<std::pair<MainForm, QString>> windows{
+      {MainForm::Hki, QStringLiteral("Выбор характеристик ")},
+      {MainForm::Input, QStringLiteral("Ввод исходных данных ")},
+      {MainForm::Diagram, QStringLiteral("Диаграмма ")}};
+  QList<QWidget*> shown;
+  for (const auto& [form, title] : windows) {
+    QWidget* w = t.window(form);
+    QVERIFY(w);
+    shown << w;
+    QCOMPARE(w->windowTitle(), title + a + mark + QStringLiteral("[*]"));
+  }
+  // The modified mark still comes at the end.
+  Edit::MarkModified(t.shell->model());
+  for (QWidget* w : shown) QVERIFY(w->isWindowModified());
+
+  const QString b = t.path(QStringLiteral("b.rez"));
+  t.dialogs.fileNames << b;
+  QVERIFY(t.shell->files().SaveAs(FileCaller::Hki));
+  QVERIFY(!t.shell->files().ReadOnly());
+  for (int i = 0; i < windows.size(); ++i)
+    QCOMPARE(shown[i]->windowTitle(), windows[i].second + b + QStringLiteral("[*]"));
 }
 
 // Saving over a file another program has open is refused before any

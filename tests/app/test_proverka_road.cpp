@@ -85,11 +85,9 @@ void TestProverkaRoad::loadPointNotDetuned() {
   TZamerTable* table = w->Table(KindNagrVL);
   table->setFocus();
   TypeIntoCell(table, QStringLiteral("110"));
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-  QTest::keyClick(table, Qt::Key_Right);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // stores, goes right
   TypeIntoCell(table, QStringLiteral("400"));
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-  QTest::keyClick(table, Qt::Key_Right);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // stores, goes right
   TypeIntoCell(table, QStringLiteral("700"));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
 

@@ -4,6 +4,9 @@
 // control whose change reaches the results file marking the work unsaved.
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,18 +14,26 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QUndoStack>
 #include <QtTest>
+#include <functional>
+#include <cstring>
 #include <random>
 
 #include "app/tempshell.h"
+#include "check/proverka.h"
+#include "diagram/infotext.h"
+#include "geometry/geometry.h"
 #include "edit/edit.h"
 #include "model/rezfile.h"
 #include "ui/atscheme.h"
 #include "ui/uhka.h"
+#include "ui/uproverka.h"
+#include "ui/uris.h"
 #include "ui/uvvod.h"
 #include "ui/zamertable.h"
 
@@ -38,6 +49,49 @@ QAction* Act(QWidget* window, const char* name) {
   return window->findChild<QAction*>(QString::fromLatin1(name));
 }
 
+// Runs `act` on the modal dialog that the next exec() opens.
+void OnModal(std::function<void(QWidget*)> act) {
+  QTimer::singleShot(0, [act] {
+    QWidget* modal = QApplication::activeModalWidget();
+    QVERIFY(modal);
+    act(modal);
+  });
+}
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+bool SameSummary(const CheckSummary& a, const CheckSummary& b) {
+  return a.detuneTested == b.detuneTested && a.detuneFailed == b.detuneFailed &&
+         a.sensTested == b.sensTested && a.sensFailed == b.sensFailed &&
+         a.detuneNoCopy == b.detuneNoCopy && a.detuneNoStage == b.detuneNoStage &&
+         a.sensNoCopy == b.sensNoCopy && a.sensNoStage == b.sensNoStage;
+}
+
+// The check the panel shows against the check run afresh: every point,
+// every cell bit for bit, every summary. Empty when they agree, else what
+// differs first.
+QString CheckDiffers(const CheckResult& shown, const CheckResult& fresh) {
+  if (shown.points.size() != fresh.points.size()) return QStringLiteral("число точек");
+  if (shown.stages.size() != fresh.stages.size()) return QStringLiteral("число ступеней");
+  for (std::size_t i = 0; i < fresh.points.size(); ++i) {
+    const CheckPoint &a = shown.points[i], &b = fresh.points[i];
+    if (a.kind != b.kind || a.index != b.index || a.label != b.label || a.comment != b.comment ||
+        !SameBits(a.R, b.R) || !SameBits(a.X, b.X) || !SameBits(a.Z, b.Z) || !SameBits(a.F, b.F) ||
+        !SameBits(a.rho, b.rho) || a.checkAll != b.checkAll || !(a.checkStages == b.checkStages))
+      return QStringLiteral("точка %1").arg(i);
+    for (std::size_t s = 0; s < fresh.stages.size(); ++s) {
+      const CheckCell &x = shown.Cell(i, s), &y = fresh.Cell(i, s);
+      if (x.verdict != y.verdict || !SameBits(x.margin, y.margin))
+        return QStringLiteral("ячейка %1, %2").arg(i).arg(s);
+    }
+  }
+  for (std::size_t s = 0; s < fresh.stages.size(); ++s)
+    if (!SameSummary(shown.perStage[s], fresh.perStage[s])) return QStringLiteral("итог ступени %1").arg(s);
+  for (std::size_t k = 0; k < fresh.perList.size(); ++k)
+    if (!SameSummary(shown.perList[k], fresh.perList[k])) return QStringLiteral("итог списка %1").arg(k);
+  return QString();
+}
+
 struct Fixture : TempShell {
   Fixture() { start(); }
   QComboBox* combo() { return hka().VibHki(); }
@@ -47,10 +101,13 @@ struct Fixture : TempShell {
     return l;
   }
   QUndoStack& stack() { return Edit::Of(shell->model()).Stack(); }
-  // A scheme of the given element with its input window made (hidden).
+  // A scheme of the given element with its input window made (hidden), the
+  // history starting there as after an open.
   QWidget* input(std::uint8_t flagAT) {
     Edit::ElementChosen(shell->model(), flagAT);
-    return shell->Form(MainForm::Input);
+    QWidget* w = shell->Form(MainForm::Input);
+    Edit::Reset(shell->model());
+    return w;
   }
 };
 
@@ -215,6 +272,273 @@ class TestUndo : public QObject {
     QVERIFY(Act(in, "MRedo")->isEnabled());
     Act(in, "MRedo")->trigger();
     QVERIFY(intoNet->isChecked());
+  }
+
+  // "Замеры" without an element: the choice is a step after the protection's.
+  // Undone from the input window, the element goes, the characteristics
+  // window comes back and the protection's step is still there; redone, the
+  // lists come back as they were, and "Замеры" shows them in the same window
+  // without asking again.
+  void elementChoiceThroughTheWindows_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("flagAT");
+    QTest::addColumn<QString>("step");
+    QTest::newRow("ВЛ") << "BitBtnVL" << int(FlagATVL) << QStringLiteral("Отменить: выбор элемента ВЛ");
+    QTest::newRow("АТГ") << "BitBtnAT" << int(FlagATATG) << QStringLiteral("Отменить: выбор элемента АТГ");
+  }
+  void elementChoiceThroughTheWindows() {
+    QFETCH(QString, button);
+    QFETCH(int, flagAT);
+    QFETCH(QString, step);
+    Fixture f;
+    Model& m = f.shell->model();
+    Click(&f.hka(), "TBtnShPDE");
+    const int before = f.stack().index();
+    QVERIFY(before > 0);
+    const QByteArray start = RezToJson(m);
+    OnModal([button](QWidget* modal) {
+      QTest::mouseClick(modal->findChild<QPushButton*>(button), Qt::LeftButton);
+    });
+    f.shell->HkiZam();
+    auto* in = qobject_cast<TFvvod*>(f.shell->InputWindow());
+    QVERIFY(in && in->isVisible());
+    QCOMPARE(int(m.FlagAT), flagAT);
+    QCOMPARE(f.stack().index(), before + 1);
+    QCOMPARE(Act(in, "MUndo")->text().remove('&'), step);
+    TZamerTable* t = in->Table(KindKZ);
+    const QString empty = t->CellText(2, 3);
+    in->PageControl()->setCurrentIndex(KindKZ);
+    t->SetCurrentCell(2, 3);
+    t->model()->setData(t->model()->index(2, 2), QStringLiteral("7.5"), Qt::EditRole);
+    QVERIFY(t->CommitPending());
+    const QByteArray chosen = RezToJson(m);
+
+    Act(in, "MUndo")->trigger();  // the entry
+    Act(in, "MUndo")->trigger();  // the choice
+    QCOMPARE(int(m.FlagAT), int(FlagATNone));
+    QVERIFY(!in->isVisible());
+    QVERIFY(f.hka().isVisible());
+    QVERIFY(m.LastFormIs(MainForm::Hki));
+    QCOMPARE(RezToJson(m), start);
+    QCOMPARE(f.stack().index(), before);
+    QCOMPARE(f.combo()->count(), 1);
+
+    Act(&f.hka(), "MRedo")->trigger();
+    QCOMPARE(int(m.FlagAT), flagAT);
+    QCOMPARE(t->CellText(2, 3), empty);
+    Act(&f.hka(), "MRedo")->trigger();
+    QCOMPARE(RezToJson(m), chosen);
+    f.shell->HkiZam();
+    QCOMPARE(f.shell->InputWindow(), static_cast<QWidget*>(in));
+    QVERIFY(in->isVisible());
+    QCOMPARE(t->CellText(2, 3), FormatCellValue(7.5f));
+    // Undone to the start and redone, the file is the same at both ends.
+    while (f.stack().canUndo()) Act(in->isVisible() ? static_cast<QWidget*>(in) : &f.hka(), "MUndo")->trigger();
+    QCOMPARE(f.combo()->count(), 0);
+    while (f.stack().canRedo()) Act(&f.hka(), "MRedo")->trigger();
+    QCOMPARE(RezToJson(m), chosen);
+  }
+
+  // The choice undone, the input window freed (an open that frees it before
+  // its question, then given up), the choice redone: the input window comes
+  // back with the settings and records the redo gave back, none reset.
+  void elementChoiceRedoneWithoutTheInputWindow() {
+    Fixture f;
+    Model& m = f.shell->model();
+    OnModal([](QWidget* modal) {
+      QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("BitBtnVL")), Qt::LeftButton);
+    });
+    f.shell->HkiZam();
+    Edit::ListSettings s = Edit::ListSettings::Of(m.Zameri);
+    s.Ksz = 2.5f;
+    s.FlagNapr = NaprIntoNetwork;
+    QVERIFY(Edit::SetListSettings(m, s, Edit::Change::Coefficients, QStringLiteral("К самоз.")));
+    const QByteArray chosen = RezToJson(m);
+    f.stack().undo();
+    f.stack().undo();
+    QCOMPARE(int(m.FlagAT), int(FlagATNone));
+    f.shell->FreeInputWindow();
+    f.stack().redo();
+    f.stack().redo();
+    QCOMPARE(RezToJson(m), chosen);
+    f.shell->HkiZam();
+    auto* in = qobject_cast<TFvvod*>(f.shell->InputWindow());
+    QVERIFY(in && in->isVisible());
+    QCOMPARE(RezToJson(m), chosen);
+    QCOMPARE(in->findChild<QLineEdit*>(QStringLiteral("EdtKsz"))->text(), QStringLiteral("2.5"));
+  }
+
+  // The choice undone in the diagram window reached from the input window:
+  // closing the diagram then goes back to the characteristics window, not to
+  // an input window without an element.
+  void elementChoiceUndoneInTheDiagram() {
+    Fixture f;
+    Model& m = f.shell->model();
+    Click(&f.hka(), "TBtnShEllipse");
+    OnModal([](QWidget* modal) {
+      QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("BitBtnVL")), Qt::LeftButton);
+    });
+    f.shell->HkiZam();
+    QWidget* in = f.shell->InputWindow();
+    QVERIFY(in && in->isVisible());
+    Act(in, "MRis")->trigger();
+    QWidget* ris = f.shell->DiagramWindow();
+    QVERIFY(ris && ris->isVisible() && !in->isVisible());
+    QVERIFY(m.LastFormIs(MainForm::Input));
+    // The coefficients the calculation took come first.
+    for (int i = 0; i < 3 && Act(ris, "MUndo")->text().remove('&') != QStringLiteral("Отменить: выбор элемента ВЛ"); ++i)
+      Act(ris, "MUndo")->trigger();
+    QCOMPARE(Act(ris, "MUndo")->text().remove('&'), QStringLiteral("Отменить: выбор элемента ВЛ"));
+    Act(ris, "MUndo")->trigger();
+    QCOMPARE(int(m.FlagAT), int(FlagATNone));
+    QVERIFY(ris->isVisible());
+    ris->close();
+    QVERIFY(f.hka().isVisible());
+    QVERIFY(!in->isVisible());
+    QVERIFY(m.LastFormIs(MainForm::Hki));
+  }
+
+  // One point moved into a stage's zone and back: the check panel's summary
+  // line says the stage is no longer detuned, then that it is again, as a
+  // summary made afresh says.
+  void checkSummaryFollowsAnEditedPoint() {
+    Fixture f;
+    Model& m = f.shell->model();
+    f.input(FlagATVL);
+    auto e = std::make_unique<TShablonEllipse>();
+    e->Zust = 10, e->Fmch = 70, e->Krassh = 1.2f, e->Ksgat = 0.8f;
+    m.AddZashita(QStringLiteral("Эллипс"), QStringLiteral("1"), std::move(e));
+    TZamer& z = *m.Zameri.At(KindSZ, 0);
+    z.R = 40, z.X = 40, z.Z = std::hypot(z.R, z.X), z.Fz = 45;
+    z.Calculated = z.Shown = 1;
+    SetPriznak(z, KindSZ, PriznakRX, m.Zameri.FlagNagrVid);
+    CalcHkiGeometry(m, f.messages);
+    Edit::Reset(m);
+    f.hka().RefillHkiWindow();
+    QVERIFY(f.shell->ShowForm(MainForm::Diagram));
+    auto* ris = qobject_cast<TFris*>(f.shell->DiagramWindow());
+    ris->ShowProverka();
+    QApplication::processEvents();
+    auto* panel = ris->findChild<TProverkaPanel*>();
+    auto* summary = panel->findChild<QLabel*>(QStringLiteral("LblSummary"));
+    QVERIFY(summary);
+    const QString detuned = summary->text();
+    QVERIFY2(detuned.startsWith(QStringLiteral("1: отстроена")), qPrintable(detuned));
+    auto r = Edit::CloneRecord(KindSZ, z);
+    r->R = 1, r->X = 1;
+    QVERIFY(Edit::SetRecord(m, KindSZ, 0, *r, QStringLiteral("ввод")));
+    QApplication::processEvents();
+    const QString inside = summary->text();
+    QVERIFY2(inside.startsWith(QStringLiteral("1: не отстроена")), qPrintable(inside));
+    panel->Refresh();
+    QCOMPARE(summary->text(), inside);
+    f.stack().undo();
+    QApplication::processEvents();
+    QCOMPARE(summary->text(), detuned);
+  }
+
+  // Edits of records with the diagram and its check panel shown: after each
+  // turn of the event loop the source-data listing is the one made afresh
+  // and the panel's check is the check run afresh, bit for bit, whether the
+  // views followed record by record (values, results, comments, chosen
+  // stages, undo and redo of them) or had to start over (a point shown or
+  // hidden).
+  void recordEditsFollowedByTheDiagram() {
+    Fixture f;
+    Model& m = f.shell->model();
+    f.input(FlagATVL);
+    {
+      auto e = std::make_unique<TShablonEllipse>();
+      e->Zust = 10, e->Fmch = 70, e->Krassh = 1.2f, e->Ksgat = 0.8f;
+      m.AddZashita(QStringLiteral("Эллипс"), QStringLiteral("1"), std::move(e));
+      auto p = std::make_unique<TShablonPDE>();
+      p->Zust = 12, p->Fmch = 75, p->Sm34 = 2, p->b1 = .8f, p->b2 = .3f, p->b3 = .4f, p->b4 = .9f;
+      p->Krassh = 1.3f, p->Ksgat = 0.7f;
+      m.AddZashita(QStringLiteral("ПДЭ"), QStringLiteral("2"), std::move(p));
+      auto x = std::make_unique<TShablonMicro>();
+      x->X = 10, x->R = 5, x->F1 = -15, x->F2 = 110, x->Fmch = 70, x->Krassh = 1.1f;
+      m.AddZashita(QStringLiteral("МП"), QStringLiteral("3"), std::move(x));
+    }
+    m.Zameri.ZamerListParams[KindKZ].SetKzamEntered(1.1f);
+    const int kinds[] = {KindNagrVL, KindSZ, KindKZ, KindCh, KindAhK};
+    for (int kind : kinds)
+      for (std::size_t i = 0; i < m.Zameri.Count(kind); ++i) {
+        TZamer& z = *m.Zameri.At(kind, i);
+        z.R = float(i) * 2.5f - 8, z.X = float(i % 4) * 3 - 2;
+        z.Z = std::hypot(z.R, z.X), z.Fz = 10.0f * float(i);
+        z.Calculated = z.Shown = 1;
+        // Given by R and X: the calculation after an edit keeps the point.
+        SetPriznak(z, kind, PriznakRX, m.Zameri.FlagNagrVid);
+      }
+    CalcHkiGeometry(m, f.messages);
+    Edit::Reset(m);
+    f.hka().RefillHkiWindow();
+    QVERIFY(f.shell->ShowForm(MainForm::Diagram));
+    auto* ris = qobject_cast<TFris*>(f.shell->DiagramWindow());
+    QVERIFY(ris);
+    ris->ShowProverka();
+    QApplication::processEvents();
+    auto* panel = ris->findChild<TProverkaPanel*>();
+    auto* memo = ris->findChild<QPlainTextEdit*>(QStringLiteral("MemoId"));
+    QVERIFY(panel && memo);
+    auto verify = [&](const char* after) {
+      QStringList lines;
+      InfoText(m, f.shell->diagramSettings(), lines);
+      QVERIFY2(memo->toPlainText() == lines.join(QChar('\n')), after);
+      const QString diff = CheckDiffers(panel->Result(), RunCheck(m));
+      QVERIFY2(diff.isEmpty(), qPrintable(QString::fromLatin1(after) + QStringLiteral(": ") + diff));
+    };
+    verify("start");
+    if (QTest::currentTestFailed()) return;
+    int pass = 0, fail = 0;
+    for (std::size_t i = 0; i < panel->Result().cells.size(); ++i)
+      (panel->Result().cells[i].verdict == CheckVerdict::Pass ? pass : fail) += 1;
+    QVERIFY(pass > 0 && fail > 0);
+
+    std::mt19937 rng(2026);
+    auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    const char* names[] = {"value", "result", "comment", "shown", "stages", "undo", "redo"};
+    for (int step = 0; step < 120; ++step) {
+      const int what = pick(7);
+      const int kind = kinds[pick(5)];
+      std::vector<Edit::RecordChange> changes;
+      for (int c = 1 + pick(2); c > 0; --c) {
+        const std::size_t i = std::size_t(pick(int(m.Zameri.Count(kind))));
+        auto r = Edit::CloneRecord(kind, *m.Zameri.At(kind, i));
+        switch (what) {
+          case 0: r->U = float(pick(200)); break;
+          case 1:
+            r->R = float(pick(60) - 30) * 0.5f, r->X = float(pick(60) - 30) * 0.5f;
+            r->Z = std::hypot(r->R, r->X);
+            break;
+          case 2: r->Comment = QStringLiteral("точка %1").arg(pick(9)); break;
+          case 3: r->Shown = r->Shown ? 0 : 1; break;
+          case 4:
+            r->CheckAll = pick(3) == 0;
+            r->CheckStages.clear();
+            if (!r->CheckAll)
+              for (std::uint16_t z = 0; z < 3; ++z)
+                if (pick(2)) r->CheckStages.push_back(StageRef{z, 0});
+            break;
+        }
+        changes.push_back({i, std::move(r)});
+      }
+      if (what == 5)
+        f.stack().undo();
+      else if (what == 6)
+        f.stack().redo();
+      else
+        Edit::SetRecords(m, kind, std::move(changes), QStringLiteral("ввод"));
+      QApplication::processEvents();
+      verify(names[what]);
+      if (QTest::currentTestFailed()) return;
+    }
+    // The summary line kept up stage by stage reads as one made afresh.
+    auto* summary = panel->findChild<QLabel*>(QStringLiteral("LblSummary"));
+    QVERIFY(summary);
+    const QString kept = summary->text();
+    panel->Refresh();
+    QCOMPARE(summary->text(), kept);
   }
 
   // A click on the scheme picture moves the voltage transformer; its undo

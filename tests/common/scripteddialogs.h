@@ -50,10 +50,11 @@ class ScriptedDialogs : public Dialogs {
     return fonts.takeFirst();
   }
   // Export file names come from `fileNames` as well.
-  QString exportFileName(QWidget*, const QString& title, const QString&, const QString&,
+  QString exportFileName(QWidget*, const QString& title, const QString& filter, const QString&,
                          const QString&) override {
     ++calls;
     exportTitles << title;
+    lastFilter = filter;
     return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
   }
   // Print dialog answers, first used first; an empty queue cancels. A

@@ -10,6 +10,7 @@
 
 #include "edit/edit.h"
 #include "model/rezfile.h"
+#include "model/stagefields.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ class Dump {
 QByteArray DumpModel(const Model& m) {
   Dump d;
   d.i(static_cast<long long>(m.CurZashita));
+  d.i(m.FlagAT), d.i(m.Zameri.Exist);
   d.i(m.SmeshEllipse), d.i(m.SmeshPDE), d.i(m.SmeshPDEb), d.i(m.SmeshMicro);
   for (const auto& z : m.ZashitaList) {
     d.s(z->Name), d.f(z->Fmch);
@@ -81,6 +83,13 @@ QByteArray DumpModel(const Model& m) {
   return d.take();
 }
 
+// What a new input window does after the element choice: the settings the
+// window resets, and the lists of the chosen element.
+void MakeInputLists(Model& m) {
+  m.Zameri.ResetWindowSettings();
+  m.Zameri.CreateLists(m.FlagAT);
+}
+
 // A random edit of every kind the façade offers.
 class Script {
  public:
@@ -96,7 +105,7 @@ class Script {
   }
 
   void step() {
-    switch (pick(11)) {
+    switch (pick(12)) {
       case 0:
         if (m_.ZashitaList.size() < 12) {
           const int kind = 1 + pick(3);
@@ -119,6 +128,14 @@ class Script {
       }
       case 8: settings(); break;
       case 9: case 10: stageList(); break;
+      case 11:
+        // Rarely: another element, whose lists the new input window makes.
+        if (pick(8) == 0) {
+          const std::uint8_t flagAT = pick(2) ? FlagATATG : FlagATVL;
+          Edit::ElementChosen(m_, flagAT);
+          MakeInputLists(m_);
+        }
+        break;
     }
   }
 
@@ -263,16 +280,79 @@ class TestEdit : public QObject {
     QVERIFY(!e.Stack().canUndo() && !e.Stack().canRedo());
   }
 
-  // Another element drops the steps that name records, keeping the work
-  // marked unsaved when it was.
-  void elementChoiceForgetsTheRecordSteps() {
+  // The element choice is one step: its undo gives back the element it
+  // replaced with the same records and settings, and the record steps made
+  // before it undo and redo as before; its redo gives the chosen element's
+  // lists back as they were.
+  void elementChoiceIsAStep_data() {
+    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("chosen");
+    QTest::newRow("первый выбор, ВЛ") << int(FlagATNone) << int(FlagATVL);
+    QTest::newRow("первый выбор, АТГ") << int(FlagATNone) << int(FlagATATG);
+    QTest::newRow("АТГ вместо ВЛ") << int(FlagATVL) << int(FlagATATG);
+    QTest::newRow("ВЛ вместо АТГ") << int(FlagATATG) << int(FlagATVL);
+  }
+  void elementChoiceIsAStep() {
+    QFETCH(int, before);
+    QFETCH(int, chosen);
     Model m;
-    StartModel(m);
-    Edit::SetRecordCount(m, KindCh, 4);
-    Edit::ElementChosen(m, FlagATVL);
-    QCOMPARE(m.FlagAT, std::uint8_t(FlagATVL));
-    QVERIFY(!Edit::Of(m).Stack().canUndo());
-    QVERIFY(m.FlagModified);
+    m.AddZashita(ShablonZashitaName(KindPDE), "2", NewShablon(KindPDE));
+    m.FlagAT = std::uint8_t(before);
+    QUndoStack& stack = Edit::Of(m).Stack();
+    const TZamer* held = nullptr;
+    if (before != FlagATNone) {
+      MakeInputLists(m);
+      Edit::SetRecordCount(m, KindCh, 4);
+      auto r = Edit::CloneRecord(KindKZ, *m.Zameri.At(KindKZ, 2));
+      r->U = 110.5f;
+      r->Comment = QStringLiteral("до выбора");
+      QVERIFY(Edit::SetRecord(m, KindKZ, 2, *r, QStringLiteral("ввод")));
+      Edit::ListSettings s = Edit::ListSettings::Of(m.Zameri);
+      s.Ksz = 2.5f;
+      s.FlagNapr = NaprIntoNetwork;
+      QVERIFY(Edit::SetListSettings(m, s, Edit::Change::Coefficients, QStringLiteral("К самоз.")));
+      held = m.Zameri.At(KindKZ, 2);
+    }
+    const int stepsBefore = stack.count();
+    const QByteArray first = DumpModel(m), firstFile = RezToJson(m);
+
+    Edit::ElementChosen(m, std::uint8_t(chosen));
+    QCOMPARE(int(m.FlagAT), chosen);
+    QVERIFY(!m.Zameri.Exist);
+    QCOMPARE(stack.count(), stepsBefore + 1);
+    QCOMPARE(stack.undoText(), chosen == FlagATATG ? QStringLiteral("выбор элемента АТГ")
+                                                   : QStringLiteral("выбор элемента ВЛ"));
+    MakeInputLists(m);
+    auto r = Edit::CloneRecord(KindSZ, *m.Zameri.At(KindSZ, 0));
+    r->I = 3.25f;
+    QVERIFY(Edit::SetRecord(m, KindSZ, 0, *r, QStringLiteral("ввод")));
+    QVERIFY(Edit::SetRecordCount(m, KindAhK, 12));
+    const QByteArray last = DumpModel(m), lastFile = RezToJson(m);
+
+    // Back over the choice: the old element, its very records.
+    stack.undo();
+    stack.undo();
+    stack.undo();
+    QCOMPARE(stack.index(), stepsBefore);
+    QCOMPARE(DumpModel(m), first);
+    QCOMPARE(RezToJson(m), firstFile);
+    QCOMPARE(int(m.FlagAT), before);
+    if (held) QCOMPARE(static_cast<const TZamer*>(m.Zameri.At(KindKZ, 2)), held);
+    // The steps before the choice still work on those records.
+    while (stack.canUndo()) stack.undo();
+    if (before != FlagATNone) {
+      QCOMPARE(m.Zameri.Count(KindCh), std::size_t(10));
+      QCOMPARE(m.Zameri.At(KindKZ, 2)->Comment, QString());
+    }
+    while (stack.canRedo()) stack.redo();
+    QCOMPARE(DumpModel(m), last);
+    QCOMPARE(RezToJson(m), lastFile);
+    QCOMPARE(int(m.FlagAT), chosen);
+    // And back once more: both ways hold the same state each time.
+    for (int i = 0; i < 3; ++i) stack.undo();
+    QCOMPARE(DumpModel(m), first);
+    for (int i = 0; i < 3; ++i) stack.redo();
+    QCOMPARE(DumpModel(m), last);
   }
 
   // A removed protection is held by its command and handed back on undo:
@@ -372,6 +452,34 @@ class TestEdit : public QObject {
     QCOMPARE(refs(), start);
     stack.redo();
     QCOMPARE(refs(), (std::vector<StageRef>{{0, 2}, {1, 0}}));
+  }
+
+  // A change of any one setting of a stage is a step; the same settings are
+  // none. Every field the templates describe counts.
+  void everyStageSettingIsAStep_data() {
+    QTest::addColumn<int>("kind");
+    QTest::newRow("circle or ellipse") << int(KindEllipse);
+    QTest::newRow("PDE quadrilateral") << int(KindPDE);
+    QTest::newRow("microprocessor quadrilateral") << int(KindMicro);
+  }
+  void everyStageSettingIsAStep() {
+    QFETCH(int, kind);
+    Model m;
+    m.AddZashita(ShablonZashitaName(kind), QString::number(kind), NewShablon(kind));
+    const TZashita& z = *m.ZashitaList[0];
+    const TBaseStupenData& now = *z.Stupeni[0].Stage;
+    QVERIFY(!Edit::SetStageSettings(m, 0, 0, *Edit::CloneStage(now), z.Fmch));
+    std::vector<const StageField*> fields;
+    for (const StageField& f : StageCommonFields()) fields.push_back(&f);
+    for (const StageField& f : StageTemplateOf(kind)->fields) fields.push_back(&f);
+    for (const StageField* f : fields) {
+      std::unique_ptr<TBaseStupenData> after = Edit::CloneStage(*z.Stupeni[0].Stage);
+      float& v = f->value(*after);
+      v = v == 7.25f ? 8.5f : 7.25f;
+      QVERIFY2(Edit::SetStageSettings(m, 0, 0, *after, z.Fmch), f->key);
+      QVERIFY2(f->get(*z.Stupeni[0].Stage) == v, f->key);
+    }
+    QCOMPARE(Edit::Of(m).Stack().count(), int(fields.size()));
   }
 
   void noStepWithoutAChange() {

@@ -17,6 +17,7 @@
 #include "edit/edit.h"
 #include "model/model.h"
 #include "settings/inistore.h"
+#include <QClipboard>
 #include "tests/common/messagerecorder.h"
 #include "tests/common/scripteddialogs.h"
 #include "ui/uvvod.h"
@@ -321,6 +322,25 @@ class TestRecalc : public QObject {
     f.enter(KindNagrVL, 4, 1, "30");
     QCOMPARE(r.Calculated, std::uint8_t(1));
     f.expectAsCalculated(KindNagrVL);
+  }
+
+  // Ctrl+C on one result cell copies what it shows, also after a row insert
+  // moved the computed rows down without a new calculation.
+  void copyOfOneResultCell() {
+    Fixture f(FlagATVL);
+    TZamerTable* t = f.table(KindNagrVL);
+    f.w->PageControl()->setCurrentIndex(KindNagrVL);
+    t->setFocus();
+    t->SetCurrentCell(2, 1);
+    QVERIFY(t->InsertRowAbove());
+    for (int col = 5; col <= 8; ++col) {
+      const QString shown = t->TableModel().PaintedText(col, 2);
+      QVERIFY(!shown.isEmpty());
+      t->SetCurrentCell(col, 2);
+      QApplication::clipboard()->clear();
+      QTest::keySequence(t, QKeySequence::Copy);
+      QCOMPARE(QApplication::clipboard()->text(), shown);
+    }
   }
 };
 

@@ -132,6 +132,7 @@ class TestUvvod : public QObject {
   void hookThatFreesTheWindow();
   void fixedStripIsDisabled();
   void tableHasTheFocus();
+  void keyboardThroughTheTable();
   void schemeBitmap();
   void schemeClicksDriveThePage();
   void circleSampleStyle_data();
@@ -396,6 +397,42 @@ void TestUvvod::tableHasTheFocus() {
   QApplication::setActiveWindow(f.w.get());
   QVERIFY(QTest::qWaitForWindowActive(f.w.get()));
   QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(kz));
+}
+
+// In the window, Tab walks a table's row through every column, "Вид"
+// included, and leaves the table from the comment; the comment's editor
+// keeps Home and Left for its caret.
+void TestUvvod::keyboardThroughTheTable() {
+  Window f(FlagATVL);
+  f.w->resize(900, 650);
+  f.w->show();
+  QApplication::setActiveWindow(f.w.get());
+  QVERIFY(QTest::qWaitForWindowActive(f.w.get()));
+  f.w->findChild<QTabWidget*>()->setCurrentIndex(KindKZ);
+  TZamerTable* kz = f.w->Table(KindKZ);
+  QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(kz));
+  QCOMPARE(kz->CurrentCol(), 2);
+  QList<int> cols;
+  for (int i = 0; i < 8; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    cols << kz->CurrentCol();
+  }
+  QCOMPARE(cols, (QList<int>{3, 4, 5, 6, 7, 8, 9, 10}));
+  TypeText(kz, QStringLiteral("b"));
+  TypeText(QApplication::focusWidget(), QStringLiteral("c"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+  TypeText(QApplication::focusWidget(), QStringLiteral("a"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+  TypeText(QApplication::focusWidget(), QStringLiteral("-"));
+  auto* le = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  QVERIFY(le && kz->isAncestorOf(le));
+  QCOMPARE(le->text(), QStringLiteral("ab-c"));
+  QTest::keyClick(le, Qt::Key_Tab);
+  QWidget* next = QApplication::focusWidget();
+  QVERIFY(next && next != kz && !kz->isAncestorOf(next));
+  QCOMPARE(f.model.Zameri.At(KindKZ, 0)->Comment, QStringLiteral("ab-c"));
+  QCOMPARE(f.messages.count(), 0);
 }
 
 void TestUvvod::fixedStripIsDisabled() {
@@ -935,11 +972,9 @@ void TestUvvod::lineLoadPointOnTheDiagram() {
   QCOMPARE(table->CurrentCol(), 2);
   QCOMPARE(table->CurrentRow(), 1);
   TypeIntoCell(table, QStringLiteral("110"));
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-  QTest::keyClick(table, Qt::Key_Right);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // stores, goes right
   TypeIntoCell(table, QStringLiteral("300"));
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-  QTest::keyClick(table, Qt::Key_Right);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // stores, goes right
   TypeIntoCell(table, QStringLiteral("400"));
   const auto* rec = static_cast<const TZamerNagrVL*>(f.model().Zameri.At(KindNagrVL, 0));
   QCOMPARE(rec->U, 110.0f);

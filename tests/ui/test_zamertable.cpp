@@ -409,26 +409,30 @@ class TestZamerTable : public QObject {
     QVERIFY(a >= -180 && a <= 180);
   }
 
+  // The key filter of a cell, by the rule of its column (page "Сам.":
+  // column 2 U non-negative, 4 F an angle, 5 R signed, 10 the comment).
   void keyFilter_data() {
     QTest::addColumn<QString>("key");
-    QTest::addColumn<int>("rule");
+    QTest::addColumn<int>("col");
     QTest::addColumn<QString>("out");  // empty: dropped
     for (const char* k : {",", "/", "Б", "Ю", "б", "ю"})
-      QTest::newRow(k) << QString::fromUtf8(k) << int(ColumnRule::NonNegative) << ".";
-    QTest::newRow("digit") << "7" << int(ColumnRule::NonNegative) << "7";
-    QTest::newRow("backspace") << QString(QChar(8)) << int(ColumnRule::NonNegative)
-                               << QString(QChar(8));
-    QTest::newRow("minus, non-negative") << "-" << int(ColumnRule::NonNegative) << "";
-    QTest::newRow("minus, signed") << "-" << int(ColumnRule::Signed) << "-";
-    QTest::newRow("minus, angle") << "-" << int(ColumnRule::Angle) << "-";
-    QTest::newRow("letter") << "e" << int(ColumnRule::Signed) << "";
-    QTest::newRow("plus") << "+" << int(ColumnRule::Signed) << "";
+      QTest::newRow(k) << QString::fromUtf8(k) << 2 << ".";
+    QTest::newRow("digit") << "7" << 2 << "7";
+    QTest::newRow("backspace") << QString(QChar(8)) << 2 << QString(QChar(8));
+    QTest::newRow("minus, non-negative") << "-" << 2 << "";
+    QTest::newRow("minus, signed") << "-" << 5 << "-";
+    QTest::newRow("minus, angle") << "-" << 4 << "-";
+    QTest::newRow("letter") << "e" << 5 << "";
+    QTest::newRow("plus") << "+" << 5 << "";
+    QTest::newRow("letter, comment") << "e" << 10 << "e";
   }
   void keyFilter() {
     QFETCH(QString, key);
-    QFETCH(int, rule);
+    QFETCH(int, col);
     QFETCH(QString, out);
-    const QChar r = FilterCellKey(key[0], static_cast<ColumnRule>(rule));
+    Fixture f(KindSZ);
+    f.table->SetCurrentCell(col, 1);
+    const QChar r = f.table->FilterKey(key[0]);
     QCOMPARE(r.isNull() ? QString() : QString(r), out);
   }
 
@@ -439,7 +443,9 @@ class TestZamerTable : public QObject {
     QVERIFY(f.activate());
     f.table->setFocus();
     f.table->SetCurrentCell(3, 2);
+    QVERIFY(!f.model.FlagModified);
     QTest::keyClicks(f.table, "1");
+    QVERIFY(f.model.FlagModified);  // the key that opens the editor counts
     QWidget* editor = QApplication::focusWidget();
     QVERIFY(qobject_cast<QLineEdit*>(editor));
     TypeKeys(editor, "-ю5x");
@@ -562,21 +568,17 @@ class TestZamerTable : public QObject {
     QCOMPARE(f.messages.count(), 0);
   }
 
-  // "Призн." and "Вид" never become the current cell; a rejected entry keeps
-  // the cell where it is.
+  // A click never makes "Призн." or "Вид" the current cell (it acts on the
+  // point there); a rejected entry keeps the cell where it is.
   void selection() {
     Fixture f(KindKZ);
     QVERIFY(f.activate());
     f.table->setFocus();
     f.table->SetCurrentCell(2, 3);
-    QTest::keyClick(f.table, Qt::Key_Left);
-    QCOMPARE(f.table->CurrentCol(), 2);
     QTest::mouseClick(f.table->viewport(), Qt::LeftButton, {}, f.cellCentre(1, 5));
     QCOMPARE(f.table->CurrentCol(), 2);
     QCOMPARE(f.table->CurrentRow(), 3);
     f.table->SetCurrentCell(8, 3);
-    QTest::keyClick(f.table, Qt::Key_Right);
-    QCOMPARE(f.table->CurrentCol(), 8);
     QTest::mouseClick(f.table->viewport(), Qt::LeftButton, {}, f.cellCentre(9, 4));
     QCOMPARE(f.table->CurrentCol(), 8);
     QTest::mouseClick(f.table->viewport(), Qt::LeftButton, {}, f.cellCentre(10, 4));
@@ -598,17 +600,258 @@ class TestZamerTable : public QObject {
             QApplication::focusWidget() == f.table);
   }
 
-  // Tab moves the focus out of the table, committing the entry.
-  void tabLeaves() {
-    Fixture f(KindCh);
+  // The keyboard reaches every column but "№", "Призн." and "Вид" included;
+  // the cell stays at the edges.
+  void arrowKeys_data() {
+    QTest::addColumn<int>("col");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("toCol");
+    QTest::addColumn<int>("toRow");
+    QTest::newRow("Left onto Призн.") << 2 << 3 << "Left" << 1 << 3;
+    QTest::newRow("Left stops before №") << 1 << 3 << "Left" << 1 << 3;
+    QTest::newRow("Right onto Вид") << 8 << 3 << "Right" << 9 << 3;
+    QTest::newRow("Right from Вид") << 9 << 3 << "Right" << 10 << 3;
+    QTest::newRow("Right stops at the comment") << 10 << 3 << "Right" << 10 << 3;
+    QTest::newRow("Home") << 5 << 3 << "Home" << 1 << 3;
+    QTest::newRow("End") << 3 << 3 << "End" << 10 << 3;
+    QTest::newRow("Up stops at row 1") << 4 << 1 << "Up" << 4 << 1;
+    QTest::newRow("Down stops at the last row") << 4 << 10 << "Down" << 4 << 10;
+    QTest::newRow("Down on Вид") << 9 << 3 << "Down" << 9 << 4;
+  }
+  void arrowKeys() {
+    QFETCH(int, col);
+    QFETCH(int, row);
+    QFETCH(QString, key);
+    QFETCH(int, toCol);
+    QFETCH(int, toRow);
+    Fixture f(KindSZ);
     QVERIFY(f.activate());
     f.table->setFocus();
-    f.table->SetCurrentCell(2, 1);
-    QTest::keyClicks(f.table, "8");
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.other));
-    QCOMPARE(f.rec(1)->U, 8.0f);
-    QCOMPARE(f.table->CurrentCol(), 2);
+    f.reference(col, row);
+    if (col == 1 || col == 9) QVERIFY(f.table->KeySelectCell(col, row));
+    if (col == 1 || col == 9)
+      f.table->selectionModel()->setCurrentIndex(f.table->model()->index(row - 1, col),
+                                                 QItemSelectionModel::ClearAndSelect);
+    QCOMPARE(f.table->CurrentCol(), col);
+    const QKeyCombination k = QKeySequence::fromString(key)[0];
+    QTest::keyClick(f.table, k.key(), k.keyboardModifiers());
+    QCOMPARE(f.table->CurrentCol(), toCol);
+    QCOMPARE(f.table->CurrentRow(), toRow);
+    QCOMPARE(f.edit.predCol, toCol);
+    QCOMPARE(f.edit.predRow, toRow);
+  }
+
+  // Keyboard-only entry: a script of typed texts ("type:...") and keys
+  // (as QKeySequence names them) from a start cell; afterwards the current
+  // cell, the open editor's text ("-" for none, "out" when the focus left
+  // the table; "undo" undoes a step), the records and the undo steps
+  // made. Record 2 holds I =
+  // 1.234 (painted "1.23") and the comment "ab".
+  void entryKeys_data() {
+    QTest::addColumn<int>("col");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("toCol");
+    QTest::addColumn<int>("toRow");
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QStringList>("expect");  // "row field value", C the comment, e empty
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<int>("messages");
+    const QString none = "-";
+    QTest::newRow("typed, Right stores and moves")
+        << 3 << 3 << "type:5 Right" << 4 << 3 << none << QStringList{"3 I 5"} << 1 << 0;
+    QTest::newRow("typed, Left") << 3 << 3 << "type:5 Left" << 2 << 3 << none
+                                 << QStringList{"3 I 5"} << 1 << 0;
+    QTest::newRow("typed, Up") << 3 << 3 << "type:5 Up" << 3 << 2 << none << QStringList{"3 I 5"}
+                               << 1 << 0;
+    QTest::newRow("typed, Down") << 3 << 3 << "type:5 Down" << 3 << 4 << none
+                                 << QStringList{"3 I 5"} << 1 << 0;
+    QTest::newRow("typed, Enter goes down") << 3 << 3 << "type:5,5 Return" << 3 << 4 << none
+                                            << QStringList{"3 I 5.5"} << 1 << 0;
+    QTest::newRow("typed, keypad Enter") << 3 << 3 << "type:5 Enter" << 3 << 4 << none
+                                         << QStringList{"3 I 5"} << 1 << 0;
+    QTest::newRow("typed, Shift+Enter goes up") << 3 << 3 << "type:5 Shift+Return" << 3 << 2
+                                                << none << QStringList{"3 I 5"} << 1 << 0;
+    QTest::newRow("Enter on the last row stays") << 3 << 10 << "type:5 Return" << 3 << 10 << none
+                                                 << QStringList{"10 I 5"} << 1 << 0;
+    QTest::newRow("Enter after Enter moves on") << 3 << 3 << "type:5 Return Return" << 3 << 5
+                                                << none << QStringList{"3 I 5", "4 I e"} << 1 << 0;
+    QTest::newRow("a row typed with Tab")
+        << 2 << 3 << "type:110 Tab type:2 Tab type:-30 Tab" << 5 << 3 << none
+        << QStringList{"3 U 110", "3 I 2", "3 F -30"} << 3 << 0;
+    QTest::newRow("typed, Shift+Tab goes left") << 3 << 3 << "type:5 Shift+Tab" << 2 << 3 << none
+                                                << QStringList{"3 I 5"} << 1 << 0;
+    QTest::newRow("F2, Left and Home move the caret")
+        << 3 << 2 << "F2 Left type:7 Home type:2" << 3 << 2 << "21.2374"
+        << QStringList{"2 I 1.234"} << 0 << 0;
+    QTest::newRow("F2, Enter stores and goes down") << 3 << 2 << "F2 Left type:7 Return" << 3 << 3
+                                                    << none << QStringList{"2 I 1.2374"} << 1 << 0;
+    QTest::newRow("F2, Up stores and moves") << 3 << 2 << "F2 type:5 Up" << 3 << 1 << none
+                                             << QStringList{"2 I 1.2345"} << 1 << 0;
+    QTest::newRow("F2 unchanged stores nothing") << 3 << 2 << "F2 Return" << 3 << 3 << none
+                                                 << QStringList{"2 I 1.234"} << 0 << 0;
+    QTest::newRow("F2 after an undo edits what the record holds")
+        << 3 << 3 << "type:5 Return Up undo F2" << 3 << 3 << "" << QStringList{"3 I e"} << 0 << 0;
+    QTest::newRow("F2 on an empty cell") << 2 << 2 << "F2 type:3 Return" << 2 << 3 << none
+                                         << QStringList{"2 U 3"} << 1 << 0;
+    QTest::newRow("comment, typed: Left and Home move the caret")
+        << 10 << 2 << "type:cd Left type:x Home type:y" << 10 << 2 << "ycxd"
+        << QStringList{"2 C ab"} << 0 << 0;
+    QTest::newRow("comment, F2: the text kept, Enter stores")
+        << 10 << 2 << "F2 Home type:x Return" << 10 << 3 << none << QStringList{"2 C xab"} << 1 << 0;
+    QTest::newRow("comment, Tab leaves the table") << 10 << 3 << "type:z Tab" << 10 << 3 << "out"
+                                                   << QStringList{"3 C z"} << 1 << 0;
+    QTest::newRow("Tab onto Вид and on") << 8 << 3 << "Tab" << 9 << 3 << none << QStringList{}
+                                         << 0 << 0;
+    QTest::newRow("Tab from Вид") << 8 << 3 << "Tab Tab" << 10 << 3 << none << QStringList{} << 0
+                                  << 0;
+    QTest::newRow("Shift+Tab onto Призн., then out")
+        << 2 << 3 << "Shift+Tab Shift+Tab" << 1 << 3 << "out" << QStringList{} << 0 << 0;
+    QTest::newRow("rejected: the cell and the editor stay")
+        << 5 << 3 << "type:1-2 Right" << 5 << 3 << none << QStringList{"3 R e"} << 0 << 1;
+    QTest::newRow("a letter opens no entry") << 5 << 3 << "type:x Right" << 6 << 3 << none
+                                             << QStringList{"3 R e"} << 0 << 0;
+  }
+  void entryKeys() {
+    QFETCH(int, col);
+    QFETCH(int, row);
+    QFETCH(QString, script);
+    QFETCH(int, toCol);
+    QFETCH(int, toRow);
+    QFETCH(QString, editor);
+    QFETCH(QStringList, expect);
+    QFETCH(int, steps);
+    QFETCH(int, messages);
+    Fixture f(KindSZ);
+    QVERIFY(f.activate());
+    f.rec(2)->I = 1.234f;
+    f.rec(2)->Comment = "ab";
+    f.table->Repaint();
+    QCOMPARE(f.painted(3, 2), QString("1.23"));
+    f.table->setFocus();
+    f.reference(col, row);
+    const int before = Edit::Of(f.model).Stack().index();
+    for (const QString& step : script.split(' ')) {
+      QWidget* w = QApplication::focusWidget();
+      QVERIFY(w == f.table || f.table->isAncestorOf(w));
+      if (step == "undo") {
+        Edit::Of(f.model).Undo();
+      } else if (step.startsWith("type:")) {
+        // Each key to the focus widget: the first opens the editor.
+        for (const QChar c : step.mid(5)) TypeKeys(QApplication::focusWidget(), QString(c));
+      } else {
+        const QKeyCombination k = QKeySequence::fromString(step)[0];
+        QVERIFY2(k.key() != Qt::Key_unknown, qPrintable(step));
+        QTest::keyClick(w, k.key(), k.keyboardModifiers());
+      }
+    }
+    QWidget* focus = QApplication::focusWidget();
+    auto* le = qobject_cast<QLineEdit*>(focus);
+    if (editor == "out") {
+      QCOMPARE(focus, static_cast<QWidget*>(f.other));
+    } else if (editor == "-") {
+      QCOMPARE(focus, static_cast<QWidget*>(f.table));
+    } else {
+      QVERIFY(le && f.table->isAncestorOf(le));
+      QCOMPARE(le->text(), editor);
+    }
+    QCOMPARE(f.table->CurrentCol(), toCol);
+    QCOMPARE(f.table->CurrentRow(), toRow);
+    for (const QString& e : expect) {
+      const QStringList p = e.split(' ');
+      TZamer* z = f.rec(p[0].toInt());
+      if (p[1] == "C")
+        QCOMPARE(z->Comment, e.section(' ', 2));
+      else if (p[2] == "e")
+        QVERIFY2(IsEmptyValue(*FieldByName(z, KindSZ, p[1])), qPrintable(e));
+      else
+        QCOMPARE(*FieldByName(z, KindSZ, p[1]), p[2].toFloat());
+    }
+    QCOMPARE(Edit::Of(f.model).Stack().index() - before, steps);
+    QCOMPARE(f.messages.count(), messages);
+  }
+
+  // Space and Enter on "Призн." and "Вид" do what the mouse does there,
+  // through the same edit layer: one undo step each.
+  void serviceKeys() {
+    Fixture f(KindSZ);
+    QVERIFY(f.activate());
+    QList<QList<int>> calls;
+    f.table->SetMarkerDialog([&](int flag, int index, int page) {
+      calls << QList<int>{flag, index, page};
+      return int(GraphPrimCancel);
+    });
+    f.table->setFocus();
+    f.reference(2, 3);
+    QTest::keyClick(f.table, Qt::Key_Left);
+    QCOMPARE(f.table->CurrentCol(), 1);
+    QUndoStack& stack = Edit::Of(f.model).Stack();
+    QStringList labels;
+    for (int i = 0; i < 3; ++i) {
+      QTest::keyClick(f.table, Qt::Key_Space);
+      labels << f.painted(1, 3);
+    }
+    QCOMPARE(labels, (QStringList{"Rсз,Xсз", "Zсз,Fсз", "Самоз."}));
+    QCOMPARE(f.rec(3)->Priznak, std::uint8_t(1));
+    QCOMPARE(stack.count(), 3);
+    QTest::keyClick(f.table, Qt::Key_Space, Qt::ShiftModifier);
+    QCOMPARE(f.rec(3)->Enabled, std::uint8_t(0));
+    QCOMPARE(f.rec(3)->Shown, std::uint8_t(0));
+    QCOMPARE(stack.count(), 4);
+    Edit::Of(f.model).Undo();
+    QCOMPARE(f.rec(3)->Enabled, std::uint8_t(1));
+    Edit::Of(f.model).Undo();
+    QCOMPARE(f.rec(3)->Priznak, std::uint8_t(3));
+    // Typed characters change nothing there; Enter goes down.
+    TypeKeys(f.table, "5x");
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.table));
+    QCOMPARE(f.rec(3)->Priznak, std::uint8_t(3));
+    QTest::keyClick(f.table, Qt::Key_Return);
+    QCOMPARE(f.table->CurrentCol(), 1);
+    QCOMPARE(f.table->CurrentRow(), 4);
+    QCOMPARE(f.rec(4)->Priznak, std::uint8_t(1));
+
+    // "Вид": Enter and Space open the marker's dialog, the cell stays.
+    f.reference(8, 3);
+    QTest::keyClick(f.table, Qt::Key_Right);
+    QCOMPARE(f.table->CurrentCol(), 9);
+    QTest::keyClick(f.table, Qt::Key_Return);
+    QTest::keyClick(f.table, Qt::Key_Space);
+    QTest::keyClick(f.table, Qt::Key_Enter, Qt::KeypadModifier);
+    const QList<int> point{0, 2, KindSZ};
+    QCOMPARE(calls, (QList<QList<int>>{point, point, point}));
+    QCOMPARE(f.table->CurrentCol(), 9);
+    QCOMPARE(f.table->CurrentRow(), 3);
+    QCOMPARE(f.messages.count(), 0);
+  }
+
+  // The current "Призн." or "Вид" cell is framed, so the keyboard's place
+  // shows on their own colours.
+  void serviceFocusFrame_data() {
+    QTest::addColumn<int>("col");
+    QTest::newRow("Призн.") << 1;
+    QTest::newRow("Вид") << 9;
+  }
+  void serviceFocusFrame() {
+    QFETCH(int, col);
+    Fixture f(KindSZ);
+    QVERIFY(f.activate());
+    f.table->setFocus();
+    f.reference(col == 1 ? 2 : 8, 3);
+    auto pixel = [&](int row) {
+      const QImage img = f.table->viewport()->grab().toImage();
+      const QRect r = f.table->visualRect(f.table->model()->index(row - 1, col));
+      return img.pixelColor(r.left() + 1, r.center().y());
+    };
+    const QColor plain = pixel(3);
+    QTest::keyClick(f.table, col == 1 ? Qt::Key_Left : Qt::Key_Right);
+    QCOMPARE(f.table->CurrentCol(), col);
+    QCOMPARE(pixel(3), QColor(0, 0, 128));
+    QCOMPARE(pixel(4), plain);
+    if (qEnvironmentVariableIsSet("MOVAREX_SHOTS_DIR"))
+      f.host.grab().save(qEnvironmentVariable("MOVAREX_SHOTS_DIR") +
+                         QStringLiteral("/table-focus-%1.png").arg(col));
   }
 
   // The clipboard keys on a chosen cell, its editor not open: the paste
@@ -908,7 +1151,7 @@ class TestZamerTable : public QObject {
     QVERIFY(f.activate());
     if (padTo > 0) {
       Edit::SetRecordCount(f.model, KindKZ, std::size_t(padTo));
-      f.table->SetRowCount(0);
+      f.table->SyncRows();
     }
     const int steps = Edit::Of(f.model).Stack().count();
     const std::size_t before = f.model.Zameri.Count(KindKZ);
@@ -1014,7 +1257,7 @@ class TestZamerTable : public QObject {
     QCOMPARE(f.messages.count(), 0);
 
     // Every row selected: refused, nothing changes.
-    f.table->SetRowCount(0);
+    f.table->SyncRows();
     f.table->SetCurrentCell(2, 1);
     QTest::keySequence(f.table, QKeySequence::SelectAll);
     QTest::keyClick(f.table, Qt::Key_Minus, Qt::ControlModifier);
@@ -1023,7 +1266,7 @@ class TestZamerTable : public QObject {
     // A list at its limit takes no new row.
     f.messages.clear();
     Edit::SetRecordCount(f.model, KindKZ, std::size_t(MaxRecordsPerList));
-    f.table->SetRowCount(0);
+    f.table->SyncRows();
     f.table->SetCurrentCell(2, 1);
     QTest::keyClick(f.table, Qt::Key_Plus, Qt::ControlModifier);
     QCOMPARE(f.messages.count(), 1);
@@ -1052,7 +1295,7 @@ class TestZamerTable : public QObject {
     QCOMPARE(f.table->CurrentRow(), 3);
   }
 
-  // Rows are records + 1 whatever is asked; a reference past the list after
+  // Rows are records + 1 after the list changed; a reference past the list after
   // records were freed writes nothing.
   void rowsFollowList() {
     Fixture f(KindKZ);
@@ -1060,7 +1303,7 @@ class TestZamerTable : public QObject {
     f.model.Zameri.AppendNew(KindKZ);
     f.model.Zameri.AppendNew(KindKZ);
     f.model.Zameri.At(KindKZ, 11)->Comment = "12th";
-    f.table->SetRowCount(13);
+    f.table->SyncRows();
     QCOMPARE(f.table->RowCount(), 13);
     QCOMPARE(f.table->model()->rowCount(), 12);
     QCOMPARE(f.painted(10, 12), QString("12th"));
@@ -1069,7 +1312,7 @@ class TestZamerTable : public QObject {
     f.reference(2, 12);
     f.type("5");
     for (int i = 0; i < 8; ++i) f.model.Zameri.RemoveLast(KindKZ);
-    f.table->SetRowCount(20);
+    f.table->SyncRows();
     QCOMPARE(f.table->RowCount(), 5);
     QVERIFY(f.table->CommitPending());
     QCOMPARE(f.model.Zameri.Count(KindKZ), std::size_t(4));
