@@ -213,15 +213,15 @@ int JudgeCells(bool detune, bool restricted, const double* dist, const double* r
 }
 
 
-// The point of record `i` of the list `kind`, as the check takes it.
-CheckPoint MakeCheckPoint(const ZamerLists& zl, int kind, std::size_t i, const TZamer& r,
-                          const QString& prefix) {
+// The point of record `i` of the list `kind`, as the check takes it, into
+// `p`: a label at the same list and number is kept rather than built again.
+void FillCheckPoint(CheckPoint& p, const ZamerLists& zl, int kind, std::size_t i, const TZamer& r,
+                    const QString& prefix) {
   const ZamerListParam& par = zl.ZamerListParams[std::size_t(kind)];
   const bool circle = std::isfinite(par.Kzam) && par.Kzam > KzamSetThreshold;
-  CheckPoint p;
+  if (p.kind != kind || p.index != i || p.label.isEmpty()) p.label = prefix + QString::number(i + 1);
   p.kind = kind;
   p.index = i;
-  p.label = prefix + QString::number(i + 1);
   p.comment = r.Comment;
   p.R = r.R;
   p.X = r.X;
@@ -230,7 +230,16 @@ CheckPoint MakeCheckPoint(const ZamerLists& zl, int kind, std::size_t i, const T
   p.rho = circle ? double(par.Kzam * std::hypot(r.R, r.X)) : 0.0;
   p.rule = RuleOf(kind);
   p.checkAll = r.CheckAll;
-  if (!r.CheckAll) p.checkStages = r.CheckStages;
+  if (r.CheckAll)
+    p.checkStages.clear();
+  else
+    p.checkStages = r.CheckStages;
+}
+
+CheckPoint MakeCheckPoint(const ZamerLists& zl, int kind, std::size_t i, const TZamer& r,
+                          const QString& prefix) {
+  CheckPoint p;
+  FillCheckPoint(p, zl, kind, i, r, prefix);
   return p;
 }
 
@@ -251,8 +260,11 @@ CheckResult RunCheck(const Model& model) {
 }
 
 void RunCheck(const Model& model, CheckResult& res) {
-  res.stages.clear();
-  res.points.clear();
+  // The stages and points of the last run are rewritten in place: their
+  // outlines' storage is reused, and a text that cannot have changed (a
+  // stage's number at the same place, a point's label at the same list
+  // and number) is kept rather than built again.
+  std::size_t ns = 0;
   // Stages, in list order.
   for (std::size_t zi = 0; zi < model.ZashitaList.size(); ++zi) {
     const TZashita& z = *model.ZashitaList[zi];
@@ -260,28 +272,37 @@ void RunCheck(const Model& model, CheckResult& res) {
       const TBaseStupenData* st = z.Stupeni[si].Stage.get();
       const int kind = KindFromCode(z.Stupeni[si].KindCode);
       if (!st || kind == 0) continue;  // not a stage kind that has an outline
-      CheckStage cs;
+      if (ns == res.stages.size()) res.stages.emplace_back();
+      CheckStage& cs = res.stages[ns++];
+      const bool same = cs.zashita == zi && cs.stage == si && !cs.number.isEmpty() &&
+                        cs.number.contains(QLatin1Char('.')) == (z.Stupeni.size() > 1);
       cs.zashita = zi;
       cs.stage = si;
-      cs.number = StageNumber(zi, si, z.Stupeni.size());
+      if (!same) cs.number = StageNumber(zi, si, z.Stupeni.size());
       cs.name = z.Name;
       if (!st->Name.isEmpty()) cs.name += QStringLiteral(", ") + st->Name;
       const StageOutline m = BuildStageOutline(*st, kind, StageCopy::Main);
       cs.built = m.shape != OutlineShape::None;
       cs.rasshCoef = st->RasshCoef();
       cs.sgatCoef = st->SgatCoef();
+      cs.rasshBuilt = cs.sgatBuilt = false;
       if (cs.built) {
-        cs.main = PreparedOutline(m);
-        cs.rassh = PreparedOutline(BuildStageOutline(*st, kind, StageCopy::Rassh));
-        cs.sgat = PreparedOutline(BuildStageOutline(*st, kind, StageCopy::Sgat));
+        cs.main.Assign(m);
+        cs.rassh.Assign(BuildStageOutline(*st, kind, StageCopy::Rassh));
+        cs.sgat.Assign(BuildStageOutline(*st, kind, StageCopy::Sgat));
         cs.rasshBuilt = !cs.rassh.Empty();
         cs.sgatBuilt = !cs.sgat.Empty();
+      } else {
+        cs.main.Assign(StageOutline{});
+        cs.rassh.Assign(StageOutline{});
+        cs.sgat.Assign(StageOutline{});
       }
-      res.stages.push_back(std::move(cs));
     }
   }
+  res.stages.resize(ns);
 
   // Shown points of the lists in use, in the listing's order.
+  std::size_t np = 0;
   const ZamerLists& zl = model.Zameri;
   if (model.FlagAT != FlagATNone && zl.Exist) {
     const int load = model.FlagAT == FlagATATG ? KindNagrATG : KindNagrVL;
@@ -290,12 +311,13 @@ void RunCheck(const Model& model, CheckResult& res) {
       for (std::size_t i = 0; i < zl.Count(kind); ++i) {
         const TZamer* r = zl.At(kind, i);
         if (!r || !ZamerIsDrawn(*r)) continue;
-        res.points.push_back(MakeCheckPoint(zl, kind, i, *r, prefix));
+        if (np == res.points.size()) res.points.emplace_back();
+        FillCheckPoint(res.points[np++], zl, kind, i, *r, prefix);
       }
     }
   }
+  res.points.resize(np);
 
-  const std::size_t ns = res.stages.size(), np = res.points.size();
   res.cells.resize(np * ns);
   res.cellPos.resize(np);
   res.perStage.assign(ns, CheckSummary{});

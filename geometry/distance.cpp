@@ -197,7 +197,25 @@ double DistanceToEllipse(double a, double b, double u, double v) {
   return EllipseDistance<double, bool>(a, b, std::fabs(u), std::fabs(v));
 }
 
-PreparedOutline::PreparedOutline(const StageOutline& o) : shape_(o.shape) {
+PreparedOutline::PreparedOutline(const StageOutline& o) { Assign(o); }
+
+void PreparedOutline::Assign(const StageOutline& o) {
+  shape_ = o.shape;
+  edges_.clear();
+  cols_.clear();
+  lanes_.clear();
+  spanLo_ = 1e308;
+  spanHi_ = -1e308;
+  minR_ = 1e308;
+  maxR_ = -1e308;
+  minX_ = 1e308;
+  maxX_ = -1e308;
+  cr_ = 0;
+  cx_ = 0;
+  cos_ = 1;
+  sin_ = 0;
+  a_ = 0;
+  b_ = 0;
   if (shape_ == OutlineShape::Polygon) {
     const std::size_t n = o.vertices.size();
     if (n == 0) {
@@ -205,7 +223,7 @@ PreparedOutline::PreparedOutline(const StageOutline& o) : shape_(o.shape) {
       return;
     }
     edges_.reserve(n);
-    for (std::vector<double>* c : {&er_, &ex_, &edr_, &edx_, &einv_}) c->reserve(n);
+    cols_.resize(5 * n);
     lanes_.reserve(9 * kEdgeLanes * n);
     for (std::size_t i = 0; i < n; ++i) {
       const RPoint& a = o.vertices[i];
@@ -213,11 +231,11 @@ PreparedOutline::PreparedOutline(const StageOutline& o) : shape_(o.shape) {
       const double dr = b.r - a.r, dx = b.x - a.x;
       const double len2 = dr * dr + dx * dx;
       edges_.push_back(Edge{a.r, a.x, dr, dx, len2 > 0 ? 1.0 / len2 : 0.0});
-      er_.push_back(a.r);
-      ex_.push_back(a.x);
-      edr_.push_back(dr);
-      edx_.push_back(dx);
-      einv_.push_back(edges_.back().inv);
+      cols_[i] = a.r;
+      cols_[n + i] = a.x;
+      cols_[2 * n + i] = dr;
+      cols_[3 * n + i] = dx;
+      cols_[4 * n + i] = edges_.back().inv;
       const double inv = edges_.back().inv;
       const double lo = std::min(a.x, a.x + dx), hi = std::max(a.x, a.x + dx);
       const double sign = dx > 0 ? 1.0 : -1.0;
@@ -250,12 +268,12 @@ void PreparedOutline::ToFrame(const RPoint& p, double& u, double& v) const {
 double PreparedOutline::PolygonDistance(const RPoint& p, bool& inside) const {
   // The nearest edge, over the columns of the edges (a loop the compiler
   // runs several edges at a time).
-  const std::size_t n = er_.size();
-  const double* er = er_.data();
-  const double* ex = ex_.data();
-  const double* edr = edr_.data();
-  const double* edx = edx_.data();
-  const double* einv = einv_.data();
+  const std::size_t n = edges_.size();
+  const double* er = cols_.data();
+  const double* ex = er + n;
+  const double* edr = ex + n;
+  const double* edx = edr + n;
+  const double* einv = edx + n;
   double best = 1e308;
   for (std::size_t i = 0; i < n; ++i) {
     const double qr = p.r - er[i], qx = p.x - ex[i];
@@ -469,11 +487,69 @@ template <bool kParity>
   std::memcpy(out + 4, &o1, sizeof o1);
 }
 
+// The crossing parity alone of one edge for four points.
+[[gnu::always_inline]] inline void ParityStep(const double* k, V4 r, V4 x, M4& par) {
+  V4 ar, ax, lo, hi, sdx, sdr;
+  std::memcpy(&ar, k + 0 * kEdgeLanes, sizeof ar);
+  std::memcpy(&ax, k + 1 * kEdgeLanes, sizeof ax);
+  std::memcpy(&lo, k + 5 * kEdgeLanes, sizeof lo);
+  std::memcpy(&hi, k + 6 * kEdgeLanes, sizeof hi);
+  std::memcpy(&sdx, k + 7 * kEdgeLanes, sizeof sdx);
+  std::memcpy(&sdr, k + 8 * kEdgeLanes, sizeof sdr);
+  const V4 qr = r - ar, qx = x - ax;
+  const V4 side = qr * sdx - qx * sdr;
+  par ^= (x >= lo) & (x < hi) & (side < 0);
+}
+
+// Eight points whose heights lie within the polygon's: the nearest squared
+// distance over every edge, then the crossings of the edges whose span of
+// heights meets the eight points' (an edge counts a point only within its
+// span, so the others count none). The parity does not depend on the order
+// the edges come in; for points in ascending x the edges that meet change
+// little from one eight to the next.
+[[gnu::always_inline]] inline void PolygonPassSpans(const double* lanes, std::size_t edges, const double* r,
+                                                    const double* x, double* out) {
+  constexpr std::size_t kStride = 9 * kEdgeLanes;
+  V4 r0, r1, x0, x1;
+  std::memcpy(&r0, r, sizeof r0);
+  std::memcpy(&r1, r + 4, sizeof r1);
+  std::memcpy(&x0, x, sizeof x0);
+  std::memcpy(&x1, x + 4, sizeof x1);
+  V4 d0 = {1e308, 1e308, 1e308, 1e308}, d1 = d0;
+  M4 p0 = {0, 0, 0, 0}, p1 = p0;
+  for (std::size_t e = 0; e < edges; ++e) {
+    const double* k = lanes + e * kStride;
+    EdgeStep<false>(k, r0, x0, d0, p0);
+    EdgeStep<false>(k, r1, x1, d1, p1);
+  }
+  const V4 mn = x0 < x1 ? x0 : x1, mx = x0 > x1 ? x0 : x1;
+  const double a = mn[0] < mn[1] ? mn[0] : mn[1], b = mn[2] < mn[3] ? mn[2] : mn[3];
+  const double c = mx[0] > mx[1] ? mx[0] : mx[1], d = mx[2] > mx[3] ? mx[2] : mx[3];
+  const double low = a < b ? a : b, high = c > d ? c : d;
+  for (std::size_t e = 0; e < edges; ++e) {
+    const double* k = lanes + e * kStride;
+    if (k[5 * kEdgeLanes] <= high && k[6 * kEdgeLanes] > low) {
+      ParityStep(k, r0, x0, p0);
+      ParityStep(k, r1, x1, p1);
+    }
+  }
+  // A point on an edge counts as inside.
+  const V4 s0 = Sqrt(d0), s1 = Sqrt(d1);
+  const V4 o0 = (p0 != 0) | (d0 == 0) ? -s0 : s0;
+  const V4 o1 = (p1 != 0) | (d1 == 0) ? -s1 : s1;
+  std::memcpy(out, &o0, sizeof o0);
+  std::memcpy(out + 4, &o1, sizeof o1);
+}
+
 template <bool kParity>
 [[gnu::always_inline]] inline void PolygonRun(const double* lanes, std::size_t edges, const double* r,
                                               const double* x, std::size_t n, double* out) {
   std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) PolygonPass<kParity>(lanes, edges, r + i, x + i, out + i);
+  if constexpr (kParity) {
+    for (; i + 8 <= n; i += 8) PolygonPassSpans(lanes, edges, r + i, x + i, out + i);
+  } else {
+    for (; i + 8 <= n; i += 8) PolygonPass<false>(lanes, edges, r + i, x + i, out + i);
+  }
   if (i == n) return;
   // The last points, with the first of them repeated in the empty lanes.
   double pr[8], px[8], po[8];
@@ -511,7 +587,9 @@ void PreparedOutline::ContainsMany(const double* r, const double* x, std::size_t
     for (std::size_t i = 0; i < n; ++i) out[i] = Contains({r[i], x[i]}) ? 1 : 0;
     return;
   }
-  const EdgeColumns e{er_.data(), ex_.data(), edr_.data(), edx_.data(), einv_.data(), er_.size()};
+  const std::size_t m = edges_.size();
+  const double* c = cols_.data();
+  const EdgeColumns e{c, c + m, c + 2 * m, c + 3 * m, c + 4 * m, m};
   double par[kBlock];
   for (std::size_t b = 0; b < n; b += kBlock) {
     const std::size_t m = std::min(kBlock, n - b);
@@ -539,7 +617,7 @@ void PreparedOutline::SignedDistances(const double* r, const double* x, std::siz
     for (std::size_t i = 0; i < n; ++i) out[i] = SignedDistance({r[i], x[i]});
     return;
   }
-  SignedPolygonDistances(lanes_.data(), er_.size(), r, x, n, 0, n, out);
+  SignedPolygonDistances(lanes_.data(), edges_.size(), r, x, n, 0, n, out);
 }
 
 void PreparedOutline::SignedDistancesByX(const double* r, const double* x, std::size_t n,
@@ -552,7 +630,7 @@ void PreparedOutline::SignedDistancesByX(const double* r, const double* x, std::
   // [spanLo_, spanHi_) no edge does.
   const std::size_t from = std::size_t(std::lower_bound(x, x + n, spanLo_) - x);
   const std::size_t to = std::max(from, std::size_t(std::lower_bound(x, x + n, spanHi_) - x));
-  SignedPolygonDistances(lanes_.data(), er_.size(), r, x, n, from, to, out);
+  SignedPolygonDistances(lanes_.data(), edges_.size(), r, x, n, from, to, out);
 }
 
 double PreparedOutline::RayReach(const RPoint& dir) const {

@@ -14,6 +14,8 @@ class PreparedOutline {
  public:
   PreparedOutline() = default;
   explicit PreparedOutline(const StageOutline& o);
+  // Made ready for `o` again, in the storage it holds.
+  void Assign(const StageOutline& o);
   bool Empty() const { return shape_ == OutlineShape::None; }
   bool Contains(const RPoint& p) const;
   // Negative inside, positive outside; NaN when empty.
@@ -48,8 +50,9 @@ class PreparedOutline {
     double inv;     // 1 / length², 0 for a repeated vertex
   };
   std::vector<Edge> edges_;
-  // The same by columns, for the loop of the distances.
-  std::vector<double> er_, ex_, edr_, edx_, einv_;
+  // The same by columns, for the loop of the distances: starts r, x, then
+  // the vectors r, x, then 1 / length², edges_.size() values each.
+  std::vector<double> cols_;
   // What the loop over the points needs of each edge, each value four times
   // over (one register's worth): start, vector, 1 / length², the span of its
   // heights, and the vector signed by the direction it runs in.

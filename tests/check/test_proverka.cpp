@@ -255,6 +255,74 @@ class TestProverka : public QObject {
     QCOMPARE(none.Cell(1, 1).verdict, CheckVerdict::NotAssigned);
   }
 
+  // The window runs the check into the result it keeps: a run after the
+  // model changed (points hidden, moved between lists, meant for some
+  // stages only, a stage renamed, one fewer protection) gives what a fresh
+  // run gives, texts, flags and cells alike.
+  void rerunIntoTheSameResult() {
+    CheckFixture f;
+    f.point(KindNagrVL, 0, 0, 12);
+    TZamer& n2 = f.point(KindNagrVL, 1, 0, 10.5f);
+    n2.CheckAll = false;
+    n2.CheckStages = {{0, 0}};
+    f.point(KindCh, 0, 0, 5);
+    f.point(KindSZ, 0, 3, 3);
+    CheckResult kept = RunCheck(f.m);
+    QCOMPARE(kept.points.size(), std::size_t(4));
+    // Then: н1 hidden, so every later point moves up a place; н2 meant for
+    // every stage; a new ч2; the first stage named.
+    f.m.Zameri.At(KindNagrVL, 0)->Shown = 0;
+    n2.CheckAll = true;
+    n2.CheckStages.clear();
+    f.point(KindCh, 1, 1, 4);
+    f.m.ZashitaList[0]->Stupeni[0].Stage->Name = QStringLiteral("I ст.");
+    auto same = [](const CheckResult& a, const CheckResult& b) {
+      QCOMPARE(a.stages.size(), b.stages.size());
+      for (std::size_t s = 0; s < a.stages.size(); ++s) {
+        const CheckStage& x = a.stages[s];
+        const CheckStage& y = b.stages[s];
+        QCOMPARE(x.number, y.number);
+        QCOMPARE(x.name, y.name);
+        QCOMPARE(x.built, y.built);
+        QCOMPARE(x.rasshBuilt, y.rasshBuilt);
+        QCOMPARE(x.sgatBuilt, y.sgatBuilt);
+        QCOMPARE(x.main.Empty(), y.main.Empty());
+      }
+      QCOMPARE(a.points.size(), b.points.size());
+      for (std::size_t i = 0; i < a.points.size(); ++i) {
+        const CheckPoint& x = a.points[i];
+        const CheckPoint& y = b.points[i];
+        QCOMPARE(x.label, y.label);
+        QCOMPARE(x.kind, y.kind);
+        QCOMPARE(x.index, y.index);
+        QCOMPARE(x.checkAll, y.checkAll);
+        QCOMPARE(x.checkStages.size(), y.checkStages.size());
+        for (std::size_t s = 0; s < a.stages.size(); ++s) {
+          QCOMPARE(a.Cell(i, s).verdict, b.Cell(i, s).verdict);
+          const double m1 = a.Cell(i, s).margin, m2 = b.Cell(i, s).margin;
+          QVERIFY(std::memcmp(&m1, &m2, sizeof m1) == 0);
+          QCOMPARE(a.InMain(i, s), b.InMain(i, s));
+        }
+      }
+      for (std::size_t s = 0; s < a.stages.size(); ++s) {
+        QCOMPARE(a.perStage[s].detuneTested, b.perStage[s].detuneTested);
+        QCOMPARE(a.perStage[s].detuneFailed, b.perStage[s].detuneFailed);
+        QCOMPARE(a.perStage[s].sensTested, b.perStage[s].sensTested);
+        QCOMPARE(a.perStage[s].sensFailed, b.perStage[s].sensFailed);
+        QCOMPARE(a.perStage[s].detuneNoStage, b.perStage[s].detuneNoStage);
+      }
+    };
+    RunCheck(f.m, kept);
+    same(kept, RunCheck(f.m));
+    QCOMPARE(kept.points[0].label, QStringLiteral("н2"));
+    QCOMPARE(kept.stages[0].name, QStringLiteral("Окружность (эллипс), I ст."));
+    // One fewer protection: the stage that could not be built goes.
+    f.m.ZashitaList.erase(f.m.ZashitaList.begin() + 1);
+    RunCheck(f.m, kept);
+    same(kept, RunCheck(f.m));
+    QCOMPARE(kept.stages.size(), std::size_t(1));
+  }
+
   // A model of random stages of every template and random points of every
   // list, some meant for chosen stages only, K зам. circles on: each cell
   // is, bit for bit, the one-point signed distance to the copy its rule
