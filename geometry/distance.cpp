@@ -461,30 +461,44 @@ template <bool kParity>
   }
 }
 
+// The start of a pass over eight points: their coordinates in two groups
+// of four, no edge met yet (the nearest squared distance the largest, no
+// crossing).
+[[gnu::always_inline]] inline void StartEight(const double* r, const double* x, V4& r0, V4& r1, V4& x0,
+                                              V4& x1, V4& d0, V4& d1, M4& p0, M4& p1) {
+  std::memcpy(&r0, r, sizeof r0);
+  std::memcpy(&r1, r + 4, sizeof r1);
+  std::memcpy(&x0, x, sizeof x0);
+  std::memcpy(&x1, x + 4, sizeof x1);
+  d0 = d1 = V4{1e308, 1e308, 1e308, 1e308};
+  p0 = p1 = M4{0, 0, 0, 0};
+}
+
+// The signed distances of eight points from their nearest squared distances
+// and crossing parities; a point on an edge counts as inside.
+[[gnu::always_inline]] inline void StoreSigned(V4 d0, V4 d1, M4 p0, M4 p1, double* out) {
+  const V4 s0 = Sqrt(d0), s1 = Sqrt(d1);
+  const V4 o0 = (p0 != 0) | (d0 == 0) ? -s0 : s0;
+  const V4 o1 = (p1 != 0) | (d1 == 0) ? -s1 : s1;
+  std::memcpy(out, &o0, sizeof o0);
+  std::memcpy(out + 4, &o1, sizeof o1);
+}
+
 // Eight points from r[], x[] into out[]; without kParity for points that
 // no edge's span of heights holds (their parity stays 0).
 template <bool kParity>
 [[gnu::always_inline]] inline void PolygonPass(const double* lanes, std::size_t edges, const double* r,
                                                const double* x, double* out) {
   constexpr std::size_t kStride = 9 * kEdgeLanes;
-  V4 r0, r1, x0, x1;
-  std::memcpy(&r0, r, sizeof r0);
-  std::memcpy(&r1, r + 4, sizeof r1);
-  std::memcpy(&x0, x, sizeof x0);
-  std::memcpy(&x1, x + 4, sizeof x1);
-  V4 d0 = {1e308, 1e308, 1e308, 1e308}, d1 = d0;
-  M4 p0 = {0, 0, 0, 0}, p1 = p0;
+  V4 r0, r1, x0, x1, d0, d1;
+  M4 p0, p1;
+  StartEight(r, x, r0, r1, x0, x1, d0, d1, p0, p1);
   for (std::size_t e = 0; e < edges; ++e) {
     const double* k = lanes + e * kStride;
     EdgeStep<kParity>(k, r0, x0, d0, p0);
     EdgeStep<kParity>(k, r1, x1, d1, p1);
   }
-  // A point on an edge counts as inside.
-  const V4 s0 = Sqrt(d0), s1 = Sqrt(d1);
-  const V4 o0 = (p0 != 0) | (d0 == 0) ? -s0 : s0;
-  const V4 o1 = (p1 != 0) | (d1 == 0) ? -s1 : s1;
-  std::memcpy(out, &o0, sizeof o0);
-  std::memcpy(out + 4, &o1, sizeof o1);
+  StoreSigned(d0, d1, p0, p1, out);
 }
 
 // The crossing parity alone of one edge for four points.
@@ -510,13 +524,9 @@ template <bool kParity>
 [[gnu::always_inline]] inline void PolygonPassSpans(const double* lanes, std::size_t edges, const double* r,
                                                     const double* x, double* out) {
   constexpr std::size_t kStride = 9 * kEdgeLanes;
-  V4 r0, r1, x0, x1;
-  std::memcpy(&r0, r, sizeof r0);
-  std::memcpy(&r1, r + 4, sizeof r1);
-  std::memcpy(&x0, x, sizeof x0);
-  std::memcpy(&x1, x + 4, sizeof x1);
-  V4 d0 = {1e308, 1e308, 1e308, 1e308}, d1 = d0;
-  M4 p0 = {0, 0, 0, 0}, p1 = p0;
+  V4 r0, r1, x0, x1, d0, d1;
+  M4 p0, p1;
+  StartEight(r, x, r0, r1, x0, x1, d0, d1, p0, p1);
   for (std::size_t e = 0; e < edges; ++e) {
     const double* k = lanes + e * kStride;
     EdgeStep<false>(k, r0, x0, d0, p0);
@@ -533,12 +543,7 @@ template <bool kParity>
       ParityStep(k, r1, x1, p1);
     }
   }
-  // A point on an edge counts as inside.
-  const V4 s0 = Sqrt(d0), s1 = Sqrt(d1);
-  const V4 o0 = (p0 != 0) | (d0 == 0) ? -s0 : s0;
-  const V4 o1 = (p1 != 0) | (d1 == 0) ? -s1 : s1;
-  std::memcpy(out, &o0, sizeof o0);
-  std::memcpy(out + 4, &o1, sizeof o1);
+  StoreSigned(d0, d1, p0, p1, out);
 }
 
 template <bool kParity>
