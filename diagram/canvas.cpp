@@ -403,6 +403,20 @@ struct PainterCanvas::Direct {
 
   quint32* row(int y) const { return reinterpret_cast<quint32*>(bits + y * bpl); }
 
+  // The pixel of a colour. A system colour is asked of the palette once
+  // per canvas: the texts' default colour is one, and is asked for at
+  // every label.
+  std::array<std::pair<std::int32_t, quint32>, 4> system{};
+  int systemCount = 0;
+  quint32 rgbOf(std::int32_t color) {
+    if (color >= 0) return Rgb(color);
+    for (int i = 0; i < systemCount; ++i)
+      if (system[std::size_t(i)].first == color) return system[std::size_t(i)].second;
+    const quint32 c = Rgb(color);
+    if (systemCount < int(system.size())) system[std::size_t(systemCount++)] = {color, c};
+    return c;
+  }
+
   void put(quint32* px, quint32 c) const {
     *px = notXor ? (~(c ^ *px)) | 0xFF000000u : c;
   }
@@ -544,6 +558,23 @@ struct PainterCanvas::Direct {
         rem -= twoM & carry;
       }
       dashPos = q;
+      return;
+    }
+    if (n >= 8 && incE > 0 && two < 8 * incE) {
+      // Runs of a few pixels: a pixel at a time without a branch, the
+      // carry chosen rather than jumped over, as the run lengths change
+      // too often to be predicted.
+      const qsizetype dBoth = dMaj + dMin;
+      const int back = inc - two;
+      int rem = major;
+      for (int k = 0; k < n; ++k) {
+        *p = c;
+        const int t = rem + back;
+        const bool carry = t >= 0;
+        rem = carry ? t : rem + inc;
+        p += carry ? dBoth : dMaj;
+      }
+      dashPos += n;
       return;
     }
     int left = firstRun();
@@ -1187,7 +1218,7 @@ PainterCanvas::PainterCanvas(QPainter& painter, CanvasTarget target)
   }
   SetPen(pen_);
   brushDirty_ = true;
-  if (direct_) direct_->brushRgb = Rgb(brush_.Color);
+  if (direct_) direct_->brushRgb = direct_->rgbOf(brush_.Color);
 }
 
 PainterCanvas::~PainterCanvas() {
@@ -1313,7 +1344,7 @@ void PainterCanvas::SetPen(const CanvasPen& pen) {
   pen_ = pen;
   penDirty_ = true;
   if (direct_) {
-    if (colorChanged || direct_->penRgb == 0xFF000000u) direct_->penRgb = Rgb(pen.Color);
+    if (colorChanged || direct_->penRgb == 0xFF000000u) direct_->penRgb = direct_->rgbOf(pen.Color);
     direct_->dash = pen.Style == 0 || pen.Style > 4 ? nullptr : &PatternFor(pen.Style);
   }
   if (modeChanged) applyMode();
@@ -1321,7 +1352,7 @@ void PainterCanvas::SetPen(const CanvasPen& pen) {
 
 void PainterCanvas::SetBrush(const CanvasBrush& brush) {
   if (brush == brush_) return;
-  if (direct_ && brush.Color != brush_.Color) direct_->brushRgb = Rgb(brush.Color);
+  if (direct_ && brush.Color != brush_.Color) direct_->brushRgb = direct_->rgbOf(brush.Color);
   brush_ = brush;
   brushDirty_ = true;
 }
@@ -1610,7 +1641,7 @@ void PainterCanvas::TextOut(QPoint p, const QString& text) {
   if (runs && direct_ && integral_) {
     // The glyphs' coverage blended straight into the pixels, as the
     // painter blends it, each glyph placed to a quarter of a pixel.
-    const quint32 src = Rgb(font_.Color);
+    const quint32 src = direct_->rgbOf(font_.Color);
     const int by = qRound(base.y());
     FaceCache& face = *glyphs_->face;
     for (qsizetype i = 0; i < glyphs_->indexes.size(); ++i) {
@@ -1651,7 +1682,7 @@ bool PainterCanvas::keptLabel(QPointF d, const QString& text) {
   const int x1 = qRound(d.x()), y1 = qRound(d.y());
   const int x2 = qRound(d.x() + it->width), y2 = qRound(d.y() + metricsHeight_);
   const int by = qRound(d.y() + metricsAscent_);
-  if (it->box != direct_->brushRgb || it->ink != Rgb(font_.Color) || it->boxW != x2 - x1 ||
+  if (it->box != direct_->brushRgb || it->ink != direct_->rgbOf(font_.Color) || it->boxW != x2 - x1 ||
       it->boxH != y2 - y1 || it->baseline != by - y1)
     return false;
   blit(*it, x1, y1);
@@ -1664,7 +1695,7 @@ void PainterCanvas::label(QPointF d, const QString& text, qreal width) {
   const int x1 = qRound(d.x()), y1 = qRound(d.y());
   const int x2 = qRound(d.x() + width), y2 = qRound(d.y() + metricsHeight_);
   const int by = qRound(d.y() + metricsAscent_);
-  const quint32 box = direct_->brushRgb, ink = Rgb(font_.Color);
+  const quint32 box = direct_->brushRgb, ink = direct_->rgbOf(font_.Color);
   FaceCache& face = *glyphs_->face;
   LabelPixels* it = face.findLabel(text, serial_);
   if (!it || it->box != box || it->ink != ink || it->boxW != x2 - x1 ||
