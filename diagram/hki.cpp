@@ -150,6 +150,27 @@ void DrawPolygon(const HkiDraw& d, const StageOutline& o) {
   d.PolygonLabel(d.ctx.Snap(ref));
 }
 
+// The labels of the stages, made once and kept (per thread): every redraw
+// labels the same stages again, and a kept text is drawn from its kept
+// pixels, found by the place of its characters.
+const QString& KeptHkiLabel(std::size_t zashitaIndex, std::size_t stageIndex, std::size_t stageCount) {
+  struct Texts {
+    std::size_t count = 0;
+    std::vector<QString> texts;
+  };
+  thread_local std::vector<Texts> kept;
+  thread_local QString spare;
+  if (zashitaIndex >= 100'000) return spare = HkiLabel(zashitaIndex, stageIndex, stageCount);
+  if (kept.size() <= zashitaIndex) kept.resize(zashitaIndex + 1);
+  Texts& t = kept[zashitaIndex];
+  if (t.count != stageCount || t.texts.size() != stageCount) {
+    t.count = stageCount;
+    t.texts.clear();
+    for (std::size_t i = 0; i < stageCount; ++i) t.texts.push_back(HkiLabel(zashitaIndex, i, stageCount));
+  }
+  return t.texts[stageIndex];
+}
+
 }  // namespace
 
 QString HkiLabel(std::size_t zashitaIndex, std::size_t stageIndex, std::size_t stageCount) {
@@ -181,7 +202,7 @@ void RisHki(const RisContext& ctx, const Model& model, const DiagramSettings& s,
       if (!st || !st->Valid) continue;
       const int kind = KindFromCode(z.Stupeni[si].KindCode);
       if (kind == 0) continue;  // not a stage kind that has an outline
-      d.label = HkiLabel(zi, si, count);
+      d.label = KeptHkiLabel(zi, si, count);
       // Every copy from the one outline routine the check of the points
       // uses too; a copy that cannot be drawn has no shape.
       auto draw = [&](StageCopy copy) {
