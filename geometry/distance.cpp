@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <numbers>
@@ -128,7 +129,11 @@ struct EllipseSearch {
   }
 
   // One round: G at the candidate, the bracket moved, and the next
-  // candidate; false once no lane is left searching.
+  // candidate; false once no lane is left searching. Without kStop the
+  // candidate is worked out whether or not a lane searches on: a lane that
+  // has ended keeps its bracket and its values of G at the ends, whatever
+  // further rounds do to its candidate.
+  template <bool kStop = true>
   [[gnu::always_inline]] bool Round() {
     // G at w, and 1 / (w + d), 1 / w for its slope.
     const T id = 1 / (x + d), iw = 1 / x;
@@ -142,7 +147,9 @@ struct EllipseSearch {
     const T mid = lo + (hi - lo) * 0.5;
     // A G that cannot be evaluated would never move an end.
     live = live & Not(root) & (lo < mid) & (mid < hi) & (gx == gx);
-    if (!Any(live)) return false;
+    if constexpr (kStop) {
+      if (!Any(live)) return false;
+    }
     // R / R' = −(G + 1)(√(G + 1) − 1) / (e²/(w + d) + f²/w), R increasing.
     const T s2 = gx + 1;
     T c = x + s2 * (Sqrt(s2) - 1) / (e * e * id + f * f * iw);
@@ -371,7 +378,8 @@ void CrossingParity(const EdgeColumns& e, const double* r, const double* x, std:
   }
 }
 
-// DistanceToEllipse for the points (u[i], v[i]) of one block into out[],
+// DistanceToEllipse for the points (u[i], v[i]) of one block (at most
+// kBlock points) into out[],
 // negative where (u/a)² + (v/b)² ≤ 1: the same routine on lanes, so the
 // same bits. The search's own (u/a)² + (v/b)² − 1 gives the side: the sum
 // less 1 is ≤ 0 exactly when the sum is ≤ 1, and the lanes' sum is the same
@@ -390,43 +398,48 @@ void SignedEllipseDistances(double a, double b, const double* u, const double* v
   }
   const bool swap = a < b;
   if (swap) std::swap(a, b);
-  // Each round waits on its divisions and square roots: several groups of
-  // four points search side by side, and a group that has converged hands
-  // its lanes over to the next four points at once.
-  constexpr int kGroups = 3;
-  EllipseSearch<V4, M4> grp[kGroups];
-  std::size_t at[kGroups];
-  bool on[kGroups];
-  std::size_t next = 0;
-  auto load = [&](int k) {
-    on[k] = next < n;
-    if (!on[k]) return;
+  // Three passes over groups of four points. First every group's start:
+  // the bracket, and which lanes search at all (off the axes and off the
+  // curve). Then rounds in sweeps over the groups still searching, one
+  // round of each per sweep: the rounds of different groups do not depend
+  // on each other and overlap (each waits on its divisions and square
+  // roots), and a group whose lanes have all ended leaves the sweeps. Last
+  // the distances from the brackets. Lane by lane the same operations as
+  // one point at a time, so the same bits.
+  constexpr std::size_t kGroupsMax = (kBlock + 3) / 4;
+  EllipseSearch<V4, M4> grp[kGroupsMax];
+  std::uint16_t sweep[kGroupsMax];
+  std::size_t searching = 0;
+  const std::size_t groups = (n + 3) / 4;
+  for (std::size_t k = 0; k < groups; ++k) {
+    const std::size_t i = 4 * k;
     V4 px = {0, 0, 0, 0}, py = px;
-    const std::size_t m = std::min<std::size_t>(4, n - next);
+    const std::size_t m = std::min<std::size_t>(4, n - i);
     for (std::size_t l = 0; l < m; ++l) {
-      px[l] = __builtin_fabs(swap ? v[next + l] : u[next + l]);
-      py[l] = __builtin_fabs(swap ? u[next + l] : v[next + l]);
+      px[l] = __builtin_fabs(swap ? v[i + l] : u[i + l]);
+      py[l] = __builtin_fabs(swap ? u[i + l] : v[i + l]);
     }
-    // Empty lanes hold the centre, which ends at once.
+    // Empty lanes hold the centre, which has its closed form.
     grp[k].Start(a, b, px, py);
-    at[k] = next;
-    next += m;
-  };
-  int running = 0;
-  for (int k = 0; k < kGroups; ++k) {
-    load(k);
-    running += on[k];
+    sweep[searching] = std::uint16_t(k);
+    searching += Any(grp[k].live);
   }
-  while (running > 0) {
-    for (int k = 0; k < kGroups; ++k) {
-      if (!on[k] || grp[k].Round()) continue;
-      V4 dist = grp[k].Distance();
-      dist = grp[k].g <= 0 ? -dist : dist;
-      const std::size_t m = std::min<std::size_t>(4, n - at[k]);
-      for (std::size_t l = 0; l < m; ++l) out[at[k] + l] = dist[l];
-      load(k);
-      running -= !on[k];
+  while (searching > 0) {
+    std::size_t kept = 0;
+    for (std::size_t j = 0; j < searching; ++j) {
+      const std::size_t k = sweep[j];
+      grp[k].template Round<false>();
+      sweep[kept] = std::uint16_t(k);
+      kept += Any(grp[k].live);
     }
+    searching = kept;
+  }
+  for (std::size_t k = 0; k < groups; ++k) {
+    V4 dist = grp[k].Distance();
+    dist = grp[k].g <= 0 ? -dist : dist;
+    const std::size_t i = 4 * k;
+    const std::size_t m = std::min<std::size_t>(4, n - i);
+    for (std::size_t l = 0; l < m; ++l) out[i + l] = dist[l];
   }
 }
 
