@@ -343,6 +343,9 @@ namespace {
 // Points go through the edge loops in blocks that stay in the first-level
 // cache together with their partial results.
 constexpr std::size_t kBlock = 256;
+// The ellipse searches keep the state of a block's groups of four points on
+// the stack: a smaller block keeps it in the first-level cache.
+constexpr std::size_t kEllipseBlock = 128;
 
 // The edge columns of a polygon.
 struct EdgeColumns {
@@ -379,7 +382,7 @@ void CrossingParity(const EdgeColumns& e, const double* r, const double* x, std:
 }
 
 // DistanceToEllipse for the points (u[i], v[i]) of one block (at most
-// kBlock points) into out[],
+// kEllipseBlock points) into out[],
 // negative where (u/a)² + (v/b)² ≤ 1: the same routine on lanes, so the
 // same bits. The search's own (u/a)² + (v/b)² − 1 gives the side: the sum
 // less 1 is ≤ 0 exactly when the sum is ≤ 1, and the lanes' sum is the same
@@ -406,7 +409,7 @@ void SignedEllipseDistances(double a, double b, const double* u, const double* v
   // roots), and a group whose lanes have all ended leaves the sweeps. Last
   // the distances from the brackets. Lane by lane the same operations as
   // one point at a time, so the same bits.
-  constexpr std::size_t kGroupsMax = (kBlock + 3) / 4;
+  constexpr std::size_t kGroupsMax = (kEllipseBlock + 3) / 4;
   EllipseSearch<V4, M4> grp[kGroupsMax];
   std::uint16_t sweep[kGroupsMax];
   std::size_t searching = 0;
@@ -619,9 +622,9 @@ void PreparedOutline::ContainsMany(const double* r, const double* x, std::size_t
 void PreparedOutline::SignedDistances(const double* r, const double* x, std::size_t n,
                                       double* out) const {
   if (shape_ == OutlineShape::Ellipse) {
-    double u[kBlock], v[kBlock];
-    for (std::size_t b = 0; b < n; b += kBlock) {
-      const std::size_t m = std::min(kBlock, n - b);
+    double u[kEllipseBlock], v[kEllipseBlock];
+    for (std::size_t b = 0; b < n; b += kEllipseBlock) {
+      const std::size_t m = std::min(kEllipseBlock, n - b);
       for (std::size_t i = 0; i < m; ++i) {
         const double dr = r[b + i] - cr_, dx = x[b + i] - cx_;
         u[i] = cos_ * dr + sin_ * dx;
