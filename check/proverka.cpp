@@ -189,13 +189,9 @@ template <bool kDetune, bool kRestricted, bool kStream>
   return failed;
 }
 
-// The loop is built for AVX2 and for the baseline, and the processor picks
-// one at load time; neither contracts to fused multiply-add.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
-[[gnu::target_clones("avx2", "default")]]
-#endif
-int JudgeCells(bool detune, bool restricted, const double* dist, const double* rho, const double* tol,
-               const double* assigned, std::size_t n, CheckCell* row, double* fails) {
+[[gnu::always_inline]] inline int JudgeCellsBody(bool detune, bool restricted, const double* dist,
+                                                 const double* rho, const double* tol, const double* assigned,
+                                                 std::size_t n, CheckCell* row, double* fails) {
 #if defined(__SSE2__)
   if (reinterpret_cast<std::uintptr_t>(row) % 16 == 0) {
     if (detune)
@@ -212,6 +208,29 @@ int JudgeCells(bool detune, bool restricted, const double* dist, const double* r
                     : Judge<false, false, false>(dist, rho, tol, assigned, n, row, fails);
 }
 
+// The loop built for AVX2 and for the baseline, as the distances are (the
+// same switch picks the build); neither contracts to fused multiply-add.
+int JudgeCellsBase(bool detune, bool restricted, const double* dist, const double* rho, const double* tol,
+                   const double* assigned, std::size_t n, CheckCell* row, double* fails) {
+  return JudgeCellsBody(detune, restricted, dist, rho, tol, assigned, n, row, fails);
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define MOVAREX_AVX2_BUILD 1
+[[gnu::target("avx2")]] int JudgeCellsAvx2(bool detune, bool restricted, const double* dist, const double* rho,
+                                           const double* tol, const double* assigned, std::size_t n,
+                                           CheckCell* row, double* fails) {
+  return JudgeCellsBody(detune, restricted, dist, rho, tol, assigned, n, row, fails);
+}
+#endif
+
+int JudgeCells(bool detune, bool restricted, const double* dist, const double* rho, const double* tol,
+               const double* assigned, std::size_t n, CheckCell* row, double* fails) {
+#if defined(MOVAREX_AVX2_BUILD)
+  if (Avx2PointLoops()) return JudgeCellsAvx2(detune, restricted, dist, rho, tol, assigned, n, row, fails);
+#endif
+  return JudgeCellsBase(detune, restricted, dist, rho, tol, assigned, n, row, fails);
+}
 
 // The point of record `i` of the list `kind`, as the check takes it, into
 // `p`: a label at the same list and number is kept rather than built again.

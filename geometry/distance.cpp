@@ -353,21 +353,21 @@ struct EdgeColumns {
   std::size_t count;
 };
 
-// The loops over the points are built twice, for AVX2 and for the baseline,
-// and the processor picks one at load time. Neither uses fused multiply-add,
-// so both give the same bits.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
-#define MOVAREX_POINT_LOOPS [[gnu::target_clones("avx2", "default")]]
-#else
-#define MOVAREX_POINT_LOOPS
+// The loops over the points are built twice, for AVX2 and for the baseline
+// instruction set, from one always inlined body each; Avx2PointLoops() picks
+// the build. The AVX2 build enables no fused multiply-add, so both round
+// every operation alike.
+#if defined(__GNUC__) && defined(__x86_64__)
+#define MOVAREX_AVX2_BUILD 1
+#define MOVAREX_AVX2 [[gnu::target("avx2")]]
 #endif
 
 // Crossing parity of a ray to the right of each point, kept as 0.0 / 1.0 so
 // that the loop runs on whole registers of doubles. An edge counts on the
 // half-open span of its heights, so that a vertex is counted once; it crosses
 // right of p when p lies left of it going up (or right of it going down).
-MOVAREX_POINT_LOOPS
-void CrossingParity(const EdgeColumns& e, const double* r, const double* x, std::size_t n, double* par) {
+[[gnu::always_inline]] inline void CrossingParityBody(const EdgeColumns& e, const double* r, const double* x,
+                                                     std::size_t n, double* par) {
   for (std::size_t i = 0; i < n; ++i) par[i] = 0.0;
   for (std::size_t k = 0; k < e.count; ++k) {
     const double ar = e.ar[k], ax = e.ax[k], dr = e.dr[k], dx = e.dx[k];
@@ -388,9 +388,8 @@ void CrossingParity(const EdgeColumns& e, const double* r, const double* x, std:
 // less 1 is ≤ 0 exactly when the sum is ≤ 1, and the lanes' sum is the same
 // (|u|/a squared is (u/a) squared, and the addition commutes when the axes
 // are swapped).
-MOVAREX_POINT_LOOPS
-void SignedEllipseDistances(double a, double b, const double* u, const double* v, std::size_t n,
-                            double* out) {
+[[gnu::always_inline]] inline void SignedEllipseDistancesBody(double a, double b, const double* u,
+                                                             const double* v, std::size_t n, double* out) {
   if (a == b) {
     for (std::size_t i = 0; i < n; ++i) {
       const double d = std::fabs(std::sqrt(u[i] * u[i] + v[i] * v[i]) - a);
@@ -584,15 +583,80 @@ template <bool kParity>
 
 // The signed distances to a polygon of points [0, n), counting crossings
 // for [from, to) only.
-MOVAREX_POINT_LOOPS
-void SignedPolygonDistances(const double* lanes, std::size_t edges, const double* r, const double* x,
-                            std::size_t n, std::size_t from, std::size_t to, double* out) {
+[[gnu::always_inline]] inline void SignedPolygonDistancesBody(const double* lanes, std::size_t edges,
+                                                             const double* r, const double* x, std::size_t n,
+                                                             std::size_t from, std::size_t to, double* out) {
   PolygonRun<false>(lanes, edges, r, x, from, out);
   PolygonRun<true>(lanes, edges, r + from, x + from, to - from, out + from);
   PolygonRun<false>(lanes, edges, r + to, x + to, n - to, out + to);
 }
 
+// The two builds of each loop, and the one that runs.
+void CrossingParityBase(const EdgeColumns& e, const double* r, const double* x, std::size_t n, double* par) {
+  CrossingParityBody(e, r, x, n, par);
+}
+void SignedEllipseDistancesBase(double a, double b, const double* u, const double* v, std::size_t n,
+                                double* out) {
+  SignedEllipseDistancesBody(a, b, u, v, n, out);
+}
+void SignedPolygonDistancesBase(const double* lanes, std::size_t edges, const double* r, const double* x,
+                                std::size_t n, std::size_t from, std::size_t to, double* out) {
+  SignedPolygonDistancesBody(lanes, edges, r, x, n, from, to, out);
+}
+#if defined(MOVAREX_AVX2_BUILD)
+MOVAREX_AVX2 void CrossingParityAvx2(const EdgeColumns& e, const double* r, const double* x, std::size_t n,
+                                     double* par) {
+  CrossingParityBody(e, r, x, n, par);
+}
+MOVAREX_AVX2 void SignedEllipseDistancesAvx2(double a, double b, const double* u, const double* v,
+                                             std::size_t n, double* out) {
+  SignedEllipseDistancesBody(a, b, u, v, n, out);
+}
+MOVAREX_AVX2 void SignedPolygonDistancesAvx2(const double* lanes, std::size_t edges, const double* r,
+                                             const double* x, std::size_t n, std::size_t from, std::size_t to,
+                                             double* out) {
+  SignedPolygonDistancesBody(lanes, edges, r, x, n, from, to, out);
+}
+#endif
+
+void CrossingParity(const EdgeColumns& e, const double* r, const double* x, std::size_t n, double* par) {
+#if defined(MOVAREX_AVX2_BUILD)
+  if (Avx2PointLoops()) return CrossingParityAvx2(e, r, x, n, par);
+#endif
+  CrossingParityBase(e, r, x, n, par);
+}
+void SignedEllipseDistances(double a, double b, const double* u, const double* v, std::size_t n,
+                            double* out) {
+#if defined(MOVAREX_AVX2_BUILD)
+  if (Avx2PointLoops()) return SignedEllipseDistancesAvx2(a, b, u, v, n, out);
+#endif
+  SignedEllipseDistancesBase(a, b, u, v, n, out);
+}
+void SignedPolygonDistances(const double* lanes, std::size_t edges, const double* r, const double* x,
+                            std::size_t n, std::size_t from, std::size_t to, double* out) {
+#if defined(MOVAREX_AVX2_BUILD)
+  if (Avx2PointLoops()) return SignedPolygonDistancesAvx2(lanes, edges, r, x, n, from, to, out);
+#endif
+  SignedPolygonDistancesBase(lanes, edges, r, x, n, from, to, out);
+}
+
+bool gBaselineForced = false;
+
 }  // namespace
+
+void ForceBaselinePointLoops(bool force) { gBaselineForced = force; }
+
+bool Avx2PointLoops() {
+#if defined(MOVAREX_AVX2_BUILD)
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has && !gBaselineForced;
+#else
+  return false;
+#endif
+}
 
 void PreparedOutline::ContainsMany(const double* r, const double* x, std::size_t n,
                                    unsigned char* out) const {

@@ -51,6 +51,8 @@ struct CheckFixture {
 class TestProverka : public QObject {
   Q_OBJECT
  private Q_SLOTS:
+  void cleanup() { ForceBaselinePointLoops(false); }
+
   void cells_data() {
     QTest::addColumn<int>("kind");
     QTest::addColumn<float>("r");
@@ -326,8 +328,18 @@ class TestProverka : public QObject {
   // A model of random stages of every template and random points of every
   // list, some meant for chosen stages only, K зам. circles on: each cell
   // is, bit for bit, the one-point signed distance to the copy its rule
-  // needs taken through the rule, and the summaries count the same cells.
+  // needs taken through the rule, and the summaries count the same cells;
+  // in the AVX2 build of the loops over the points (where the processor has
+  // AVX2) and in the baseline build.
+  void randomModelAgainstOnePointRoutines_data() {
+    QTest::addColumn<bool>("baseline");
+    QTest::newRow("avx2") << false;
+    QTest::newRow("baseline") << true;
+  }
   void randomModelAgainstOnePointRoutines() {
+    QFETCH(bool, baseline);
+    if (!baseline && !Avx2PointLoops()) QSKIP("the processor has no AVX2");
+    ForceBaselinePointLoops(baseline);
     std::mt19937 rng(0x63686563);
     auto uni = [&](double lo, double hi) { return float(std::uniform_real_distribution<>(lo, hi)(rng)); };
     Model m;
