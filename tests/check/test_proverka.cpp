@@ -110,6 +110,41 @@ class TestProverka : public QObject {
     QCOMPARE(CheckCellText(res.Cell(0, 1), res.Coef(0, 1), RuleOf(kind)), QStringLiteral("не построена"));
   }
 
+  // A cell is stored as its margin: the verdict read back is the margin's
+  // side under the rule of the cell's place (detuned points first in each
+  // stage), the marks of cells not built or not assigned are told apart
+  // from any margin, a NaN margin among them, and read back as the quiet NaN.
+  void storedCells_data() {
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::addColumn<bool>("detune");
+    QTest::addColumn<int>("verdict");
+    QTest::addColumn<double>("margin");
+    QTest::newRow("detuned") << true << int(CheckVerdict::Pass) << 0.5;
+    QTest::newRow("on the extended outline") << true << int(CheckVerdict::Fail) << 0.0;
+    QTest::newRow("inside the extended outline") << true << int(CheckVerdict::Fail) << -3.25;
+    QTest::newRow("sensitive on the compressed outline") << false << int(CheckVerdict::Pass) << 0.0;
+    QTest::newRow("not sensitive") << false << int(CheckVerdict::Fail) << -1e-7;
+    QTest::newRow("a margin not worked out, to be detuned") << true << int(CheckVerdict::Fail) << -nan;
+    QTest::newRow("a margin not worked out, sensitivity") << false << int(CheckVerdict::Fail) << nan;
+    QTest::newRow("copy not built") << true << int(CheckVerdict::NotBuilt) << nan;
+    QTest::newRow("stage not meant") << false << int(CheckVerdict::NotAssigned) << nan;
+  }
+  void storedCells() {
+    QFETCH(bool, detune);
+    QFETCH(int, verdict);
+    QFETCH(double, margin);
+    // Two stages of three points, two of them to be detuned.
+    CheckCells cells;
+    cells.Resize(2, 3, 2);
+    const std::size_t i = detune ? 4 : 5;
+    cells.Set(i, CheckCell{margin, CheckVerdict(verdict)});
+    const CheckCell c = cells[i];
+    QCOMPARE(int(c.verdict), verdict);
+    const bool marked = verdict == int(CheckVerdict::NotBuilt) || verdict == int(CheckVerdict::NotAssigned);
+    const double want = marked ? std::numeric_limits<double>::quiet_NaN() : margin;
+    QVERIFY(std::memcmp(&c.margin, &want, sizeof want) == 0);
+  }
+
   // Points not shown and lists of the other element are left out; the
   // summaries count per stage and per list.
   void pointsAndSummaries() {
