@@ -367,6 +367,9 @@ void RunCheck(const Model& model, CheckResult& res) {
   }
   res.points.resize(np);
 
+  // The places of the last run's points, which give the order again when
+  // the points are the same.
+  const bool lastPos = res.cellPos.size() == np;
   res.cellPos.resize(np);
   res.perStage.assign(ns, CheckSummary{});
   res.perList.assign(ZamerKindCount, CheckSummary{});
@@ -397,7 +400,30 @@ void RunCheck(const Model& model, CheckResult& res) {
   for (Group& g : grp) {
     // Each group runs in ascending X (then list order), so that a polygon
     // counts edge crossings for the run of points within its heights only.
-    if (g.byX) {
+    // The last run's order is taken when it is still the ascending order of
+    // (X, place in the listing): that order is unique, so it is the order a
+    // sort would give.
+    const std::size_t first = &g == &grp[1] ? grp[0].idx.size() : 0;
+    const std::size_t n = g.idx.size();
+    bool kept = g.byX && lastPos && n > 0;
+    if (kept) {
+      constexpr std::size_t none = std::size_t(-1);
+      std::vector<std::size_t> order(n, none);
+      for (std::size_t i : g.idx) {
+        const std::size_t at = std::size_t(res.cellPos[i]) - first;
+        if (at >= n || order[at] != none) {
+          kept = false;
+          break;
+        }
+        order[at] = i;
+      }
+      for (std::size_t j = 1; kept && j < n; ++j) {
+        const double a = res.points[order[j - 1]].X, b = res.points[order[j]].X;
+        kept = a < b || (a == b && order[j - 1] < order[j]);
+      }
+      if (kept) g.idx.swap(order);
+    }
+    if (g.byX && !kept) {
       std::vector<std::pair<double, std::size_t>> key(g.idx.size());
       for (std::size_t j = 0; j < key.size(); ++j) key[j] = {res.points[g.idx[j]].X, g.idx[j]};
       std::sort(key.begin(), key.end(), [](const auto& a, const auto& b) {

@@ -455,65 +455,79 @@ class TestProverka : public QObject {
         }
       }
     }
-    const CheckResult res = RunCheck(m);
-    QCOMPARE(res.stages.size(), std::size_t(36));
-    QVERIFY(res.points.size() > 1400);
-    std::vector<CheckSummary> perStage(res.stages.size()), perList(ZamerKindCount);
-    int notBuilt = 0, cells = 0;
-    for (std::size_t s = 0; s < res.stages.size(); ++s) {
-      const CheckStage& cs = res.stages[s];
-      const TBaseStupenData& st = *m.ZashitaList[cs.zashita]->Stupeni[cs.stage].Stage;
-      const int kind = st.Kind();
-      for (std::size_t i = 0; i < res.points.size(); ++i) {
-        const CheckPoint& p = res.points[i];
-        const TZamer& z = *m.Zameri.At(p.kind, p.index);
-        const ZamerListParam& par = m.Zameri.ZamerListParams[std::size_t(p.kind)];
-        const double rho = par.Kzam > KzamSetThreshold ? double(par.Kzam * std::hypot(z.R, z.X)) : 0.0;
-        const bool detune = p.kind != KindCh;
-        const CheckCell& c = res.Cell(i, s);
-        CheckSummary& a = perStage[s];
-        CheckSummary& b = perList[std::size_t(p.kind)];
-        if (!z.ChecksStage(cs.zashita, cs.stage)) {
-          QCOMPARE(c.verdict, CheckVerdict::NotAssigned);
-          continue;
-        }
-        const StageOutline main = BuildStageOutline(st, kind, StageCopy::Main);
-        const StageOutline copy =
-            main.shape == OutlineShape::None ? StageOutline{}
-                                             : BuildStageOutline(st, kind, detune ? StageCopy::Rassh : StageCopy::Sgat);
-        if (copy.shape == OutlineShape::None) {
-          QCOMPARE(c.verdict, CheckVerdict::NotBuilt);
-          QVERIFY(std::isnan(c.margin));
-          const bool stage = main.shape != OutlineShape::None;
-          for (CheckSummary* t : {&a, &b})
-            ++(detune ? (stage ? t->detuneNoCopy : t->detuneNoStage) : (stage ? t->sensNoCopy : t->sensNoStage));
-          ++notBuilt;
-          continue;
-        }
-        const double d = SignedDistance(copy, {double(z.R), double(z.X)});
-        double margin = (detune ? d : -d) - rho;
-        if (std::fabs(margin) <= 1e-9 * std::max(1.0, std::hypot(double(z.R), double(z.X)))) margin = 0;
-        const bool pass = detune ? margin > 0 : margin >= 0;
-        QVERIFY2(std::memcmp(&c.margin, &margin, sizeof margin) == 0,
-                 qPrintable(QStringLiteral("stage %1, point %2: %3 against %4")
-                                .arg(s).arg(p.label).arg(c.margin, 0, 'g', 17).arg(margin, 0, 'g', 17)));
-        QCOMPARE(c.verdict, pass ? CheckVerdict::Pass : CheckVerdict::Fail);
-        for (CheckSummary* t : {&a, &b}) {
-          ++(detune ? t->detuneTested : t->sensTested);
-          if (!pass) ++(detune ? t->detuneFailed : t->sensFailed);
-        }
-        ++cells;
-      }
-    }
-    QVERIFY(cells > 40000);
-    QVERIFY(notBuilt > 0);
-    auto same = [](const CheckSummary& x, const CheckSummary& y) {
-      return x.detuneTested == y.detuneTested && x.detuneFailed == y.detuneFailed &&
-             x.sensTested == y.sensTested && x.sensFailed == y.sensFailed && x.detuneNoCopy == y.detuneNoCopy &&
-             x.detuneNoStage == y.detuneNoStage && x.sensNoCopy == y.sensNoCopy && x.sensNoStage == y.sensNoStage;
+    // Into one kept result, as the window runs it: first over the points
+    // mirrored (their heights in the reverse order), then twice over the
+    // points as they are. The second run must not take the first's order of
+    // the points; the third takes the second's.
+    auto mirror = [&] {
+      for (int kind : kinds)
+        for (std::size_t i = 0; i < 301; ++i) m.Zameri.At(kind, i)->X *= -1;
     };
-    for (std::size_t s = 0; s < perStage.size(); ++s) QVERIFY2(same(res.perStage[s], perStage[s]), qPrintable(QString::number(s)));
-    for (int kind : kinds) QVERIFY2(same(res.perList[std::size_t(kind)], perList[std::size_t(kind)]), qPrintable(QString::number(kind)));
+    mirror();
+    CheckResult res;
+    RunCheck(m, res);
+    mirror();
+    for (int run = 0; run < 2; ++run) {
+      RunCheck(m, res);
+      QCOMPARE(res.stages.size(), std::size_t(36));
+      QVERIFY(res.points.size() > 1400);
+      std::vector<CheckSummary> perStage(res.stages.size()), perList(ZamerKindCount);
+      int notBuilt = 0, cells = 0;
+      for (std::size_t s = 0; s < res.stages.size(); ++s) {
+        const CheckStage& cs = res.stages[s];
+        const TBaseStupenData& st = *m.ZashitaList[cs.zashita]->Stupeni[cs.stage].Stage;
+        const int kind = st.Kind();
+        for (std::size_t i = 0; i < res.points.size(); ++i) {
+          const CheckPoint& p = res.points[i];
+          const TZamer& z = *m.Zameri.At(p.kind, p.index);
+          const ZamerListParam& par = m.Zameri.ZamerListParams[std::size_t(p.kind)];
+          const double rho = par.Kzam > KzamSetThreshold ? double(par.Kzam * std::hypot(z.R, z.X)) : 0.0;
+          const bool detune = p.kind != KindCh;
+          const CheckCell& c = res.Cell(i, s);
+          CheckSummary& a = perStage[s];
+          CheckSummary& b = perList[std::size_t(p.kind)];
+          if (!z.ChecksStage(cs.zashita, cs.stage)) {
+            QCOMPARE(c.verdict, CheckVerdict::NotAssigned);
+            continue;
+          }
+          const StageOutline main = BuildStageOutline(st, kind, StageCopy::Main);
+          const StageOutline copy =
+              main.shape == OutlineShape::None ? StageOutline{}
+                                               : BuildStageOutline(st, kind, detune ? StageCopy::Rassh : StageCopy::Sgat);
+          if (copy.shape == OutlineShape::None) {
+            QCOMPARE(c.verdict, CheckVerdict::NotBuilt);
+            QVERIFY(std::isnan(c.margin));
+            const bool stage = main.shape != OutlineShape::None;
+            for (CheckSummary* t : {&a, &b})
+              ++(detune ? (stage ? t->detuneNoCopy : t->detuneNoStage) : (stage ? t->sensNoCopy : t->sensNoStage));
+            ++notBuilt;
+            continue;
+          }
+          const double d = SignedDistance(copy, {double(z.R), double(z.X)});
+          double margin = (detune ? d : -d) - rho;
+          if (std::fabs(margin) <= 1e-9 * std::max(1.0, std::hypot(double(z.R), double(z.X)))) margin = 0;
+          const bool pass = detune ? margin > 0 : margin >= 0;
+          QVERIFY2(std::memcmp(&c.margin, &margin, sizeof margin) == 0,
+                   qPrintable(QStringLiteral("stage %1, point %2: %3 against %4")
+                                  .arg(s).arg(p.label).arg(c.margin, 0, 'g', 17).arg(margin, 0, 'g', 17)));
+          QCOMPARE(c.verdict, pass ? CheckVerdict::Pass : CheckVerdict::Fail);
+          for (CheckSummary* t : {&a, &b}) {
+            ++(detune ? t->detuneTested : t->sensTested);
+            if (!pass) ++(detune ? t->detuneFailed : t->sensFailed);
+          }
+          ++cells;
+        }
+      }
+      QVERIFY(cells > 40000);
+      QVERIFY(notBuilt > 0);
+      auto same = [](const CheckSummary& x, const CheckSummary& y) {
+        return x.detuneTested == y.detuneTested && x.detuneFailed == y.detuneFailed &&
+               x.sensTested == y.sensTested && x.sensFailed == y.sensFailed && x.detuneNoCopy == y.detuneNoCopy &&
+               x.detuneNoStage == y.detuneNoStage && x.sensNoCopy == y.sensNoCopy && x.sensNoStage == y.sensNoStage;
+      };
+      for (std::size_t s = 0; s < perStage.size(); ++s) QVERIFY2(same(res.perStage[s], perStage[s]), qPrintable(QString::number(s)));
+      for (int kind : kinds) QVERIFY2(same(res.perList[std::size_t(kind)], perList[std::size_t(kind)]), qPrintable(QString::number(kind)));
+    }
   }
 
   // Without an element chosen there are no points; the stages still are.
