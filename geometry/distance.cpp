@@ -476,6 +476,56 @@ template <bool kParity>
   }
 }
 
+// The nearest squared distance over the edges for two groups of four
+// points, in two halves per edge: the offset from the edge's start and the
+// clamped parameter along it, then the squared distance to that point of
+// the edge. The first half of the next edge is written before the second
+// half of this one, so that each half finds its inputs ready.
+struct EdgeHalf {
+  V4 qr, qx, t;
+};
+[[gnu::always_inline]] inline EdgeHalf FirstHalf(const double* k, V4 r, V4 x) {
+  V4 ar, ax, dr, dx, inv;
+  std::memcpy(&ar, k + 0 * kEdgeLanes, sizeof ar);
+  std::memcpy(&ax, k + 1 * kEdgeLanes, sizeof ax);
+  std::memcpy(&dr, k + 2 * kEdgeLanes, sizeof dr);
+  std::memcpy(&dx, k + 3 * kEdgeLanes, sizeof dx);
+  std::memcpy(&inv, k + 4 * kEdgeLanes, sizeof inv);
+  const V4 zero = {0, 0, 0, 0}, one = {1, 1, 1, 1};
+  EdgeHalf h;
+  h.qr = r - ar;
+  h.qx = x - ax;
+  V4 t = (h.qr * dr + h.qx * dx) * inv;
+  t = t < 0 ? zero : t;
+  h.t = t > 1 ? one : t;
+  return h;
+}
+[[gnu::always_inline]] inline void SecondHalf(const double* k, const EdgeHalf& h, V4& d2) {
+  V4 dr, dx;
+  std::memcpy(&dr, k + 2 * kEdgeLanes, sizeof dr);
+  std::memcpy(&dx, k + 3 * kEdgeLanes, sizeof dx);
+  const V4 er = h.qr - h.t * dr, ex = h.qx - h.t * dx;
+  const V4 d = er * er + ex * ex;
+  d2 = d < d2 ? d : d2;
+}
+[[gnu::always_inline]] inline void NearestEdges(const double* lanes, std::size_t edges, V4 r0, V4 x0, V4 r1,
+                                                V4 x1, V4& d0, V4& d1) {
+  constexpr std::size_t kStride = 9 * kEdgeLanes;
+  if (edges == 0) return;
+  EdgeHalf a0 = FirstHalf(lanes, r0, x0), a1 = FirstHalf(lanes, r1, x1);
+  for (std::size_t e = 1; e < edges; ++e) {
+    const double* k = lanes + e * kStride;
+    const EdgeHalf b0 = FirstHalf(k, r0, x0), b1 = FirstHalf(k, r1, x1);
+    SecondHalf(k - kStride, a0, d0);
+    SecondHalf(k - kStride, a1, d1);
+    a0 = b0;
+    a1 = b1;
+  }
+  const double* last = lanes + (edges - 1) * kStride;
+  SecondHalf(last, a0, d0);
+  SecondHalf(last, a1, d1);
+}
+
 // The start of a pass over eight points: their coordinates in two groups
 // of four, no edge met yet (the nearest squared distance the largest, no
 // crossing).
@@ -508,10 +558,14 @@ template <bool kParity>
   V4 r0, r1, x0, x1, d0, d1;
   M4 p0, p1;
   StartEight(r, x, r0, r1, x0, x1, d0, d1, p0, p1);
-  for (std::size_t e = 0; e < edges; ++e) {
-    const double* k = lanes + e * kStride;
-    EdgeStep<kParity>(k, r0, x0, d0, p0);
-    EdgeStep<kParity>(k, r1, x1, d1, p1);
+  if constexpr (kParity) {
+    for (std::size_t e = 0; e < edges; ++e) {
+      const double* k = lanes + e * kStride;
+      EdgeStep<kParity>(k, r0, x0, d0, p0);
+      EdgeStep<kParity>(k, r1, x1, d1, p1);
+    }
+  } else {
+    NearestEdges(lanes, edges, r0, x0, r1, x1, d0, d1);
   }
   StoreSigned(d0, d1, p0, p1, out);
 }
@@ -542,11 +596,7 @@ template <bool kParity>
   V4 r0, r1, x0, x1, d0, d1;
   M4 p0, p1;
   StartEight(r, x, r0, r1, x0, x1, d0, d1, p0, p1);
-  for (std::size_t e = 0; e < edges; ++e) {
-    const double* k = lanes + e * kStride;
-    EdgeStep<false>(k, r0, x0, d0, p0);
-    EdgeStep<false>(k, r1, x1, d1, p1);
-  }
+  NearestEdges(lanes, edges, r0, x0, r1, x1, d0, d1);
   const V4 mn = x0 < x1 ? x0 : x1, mx = x0 > x1 ? x0 : x1;
   const double a = mn[0] < mn[1] ? mn[0] : mn[1], b = mn[2] < mn[3] ? mn[2] : mn[3];
   const double c = mx[0] > mx[1] ? mx[0] : mx[1], d = mx[2] > mx[3] ? mx[2] : mx[3];
