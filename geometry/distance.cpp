@@ -129,35 +129,75 @@ struct EllipseSearch {
   }
 
   // One round: G at the candidate, the bracket moved, and the next
-  // candidate; false once no lane is left searching. Without kStop the
-  // candidate is worked out whether or not a lane searches on: a lane that
-  // has ended keeps its bracket and its values of G at the ends, whatever
-  // further rounds do to its candidate.
-  template <bool kStop = true>
+  // candidate; false once no lane is left searching.
   [[gnu::always_inline]] bool Round() {
+    EllipseSearch* const one[1] = {this};
+    return Rounds<1, true>(one);
+  }
+
+  // A round of each of kCount searches side by side, step by step, so that
+  // each step of one finds its inputs ready while the others wait on their
+  // divisions and square roots. With kStop (one search) false once no lane
+  // is left searching; without it the candidate is worked out whether or
+  // not a lane searches on: a lane that has ended keeps its bracket and its
+  // values of G at the ends, whatever further rounds do to its candidate.
+  template <int kCount, bool kStop>
+  [[gnu::always_inline]] static bool Rounds(EllipseSearch* const (&s)[kCount]) {
+    static_assert(!kStop || kCount == 1);
+    T x[kCount], lo[kCount], hi[kCount], glo[kCount], ghi[kCount];
+    M live[kCount];
+    for (int k = 0; k < kCount; ++k) {
+      x[k] = s[k]->x;
+      lo[k] = s[k]->lo;
+      hi[k] = s[k]->hi;
+      glo[k] = s[k]->glo;
+      ghi[k] = s[k]->ghi;
+      live[k] = s[k]->live;
+    }
     // G at w, and 1 / (w + d), 1 / w for its slope.
-    const T id = 1 / (x + d), iw = 1 / x;
-    const T e = p * id, f = q * iw;
-    const T gx = e * e + f * f - 1;
-    const M left = live & (gx > 0), right = live & (gx < 0), root = live & (gx == 0);
-    lo = Sel(left | root, x, lo);
-    glo = Sel(left | root, gx, glo);
-    hi = Sel(right | root, x, hi);
-    ghi = Sel(right | root, gx, ghi);
-    const T mid = lo + (hi - lo) * 0.5;
-    // A G that cannot be evaluated would never move an end.
-    live = live & Not(root) & (lo < mid) & (mid < hi) & (gx == gx);
+    T id[kCount], iw[kCount], e[kCount], f[kCount], gx[kCount], mid[kCount];
+    M left[kCount];
+    for (int k = 0; k < kCount; ++k) {
+      id[k] = 1 / (x[k] + s[k]->d);
+      iw[k] = 1 / x[k];
+    }
+    for (int k = 0; k < kCount; ++k) {
+      e[k] = s[k]->p * id[k];
+      f[k] = s[k]->q * iw[k];
+    }
+    for (int k = 0; k < kCount; ++k) gx[k] = e[k] * e[k] + f[k] * f[k] - 1;
+    for (int k = 0; k < kCount; ++k) {
+      left[k] = live[k] & (gx[k] > 0);
+      const M right = live[k] & (gx[k] < 0), root = live[k] & (gx[k] == 0);
+      lo[k] = Sel(left[k] | root, x[k], lo[k]);
+      glo[k] = Sel(left[k] | root, gx[k], glo[k]);
+      hi[k] = Sel(right | root, x[k], hi[k]);
+      ghi[k] = Sel(right | root, gx[k], ghi[k]);
+      mid[k] = lo[k] + (hi[k] - lo[k]) * 0.5;
+      // A G that cannot be evaluated would never move an end.
+      live[k] = live[k] & Not(root) & (lo[k] < mid[k]) & (mid[k] < hi[k]) & (gx[k] == gx[k]);
+    }
+    for (int k = 0; k < kCount; ++k) {
+      s[k]->lo = lo[k];
+      s[k]->hi = hi[k];
+      s[k]->glo = glo[k];
+      s[k]->ghi = ghi[k];
+      s[k]->live = live[k];
+    }
     if constexpr (kStop) {
-      if (!Any(live)) return false;
+      if (!Any(live[0])) return false;
     }
     // R / R' = −(G + 1)(√(G + 1) − 1) / (e²/(w + d) + f²/w), R increasing.
-    const T s2 = gx + 1;
-    T c = x + s2 * (Sqrt(s2) - 1) / (e * e * id + f * f * iw);
-    const T up = Up(x, push), down = Down(x, push);
-    const M forced = (left & (c < up)) | (Not(left) & (c > down));
-    c = Sel(forced, Sel(left, up, down), c);
-    push = SelI(forced, push + push, one);
-    x = Sel((lo < c) & (c < hi), c, mid);
+    T s2[kCount], c[kCount];
+    for (int k = 0; k < kCount; ++k) s2[k] = gx[k] + 1;
+    for (int k = 0; k < kCount; ++k) c[k] = x[k] + s2[k] * (Sqrt(s2[k]) - 1) / (e[k] * e[k] * id[k] + f[k] * f[k] * iw[k]);
+    for (int k = 0; k < kCount; ++k) {
+      const T up = Up(x[k], s[k]->push), down = Down(x[k], s[k]->push);
+      const M forced = (left[k] & (c[k] < up)) | (Not(left[k]) & (c[k] > down));
+      c[k] = Sel(forced, Sel(left[k], up, down), c[k]);
+      s[k]->push = SelI(forced, s[k]->push + s[k]->push, s[k]->one);
+      s[k]->x = Sel((lo[k] < c[k]) & (c[k] < hi[k]), c[k], mid[k]);
+    }
     return true;
   }
 
@@ -426,11 +466,25 @@ struct EdgeColumns {
     sweep[searching] = std::uint16_t(k);
     searching += Any(grp[k].live);
   }
+  using Search = EllipseSearch<V4, M4>;
   while (searching > 0) {
-    std::size_t kept = 0;
-    for (std::size_t j = 0; j < searching; ++j) {
+    std::size_t kept = 0, j = 0;
+    // Three groups at a time, side by side.
+    for (; j + 3 <= searching; j += 3) {
+      const std::size_t k0 = sweep[j], k1 = sweep[j + 1], k2 = sweep[j + 2];
+      Search* const three[3] = {&grp[k0], &grp[k1], &grp[k2]};
+      Search::Rounds<3, false>(three);
+      sweep[kept] = std::uint16_t(k0);
+      kept += Any(grp[k0].live);
+      sweep[kept] = std::uint16_t(k1);
+      kept += Any(grp[k1].live);
+      sweep[kept] = std::uint16_t(k2);
+      kept += Any(grp[k2].live);
+    }
+    for (; j < searching; ++j) {
       const std::size_t k = sweep[j];
-      grp[k].template Round<false>();
+      Search* const one[1] = {&grp[k]};
+      Search::Rounds<1, false>(one);
       sweep[kept] = std::uint16_t(k);
       kept += Any(grp[k].live);
     }
