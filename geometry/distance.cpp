@@ -14,7 +14,7 @@ namespace {
 // scalar one lane by lane (IEEE, no fused multiply-add), a mask selects.
 // The helpers are always inlined, so that passing the vectors by value
 // crosses no call boundary (the warning on their ABI, given where the
-// baseline clone is emitted, does not apply).
+// baseline build is compiled, does not apply).
 #pragma GCC diagnostic ignored "-Wpsabi"
 typedef double V4 __attribute__((vector_size(32)));
 typedef long long M4 __attribute__((vector_size(32)));
@@ -422,9 +422,8 @@ struct EdgeColumns {
 }
 
 // DistanceToEllipse for the points (u[i], v[i]) of one block (at most
-// kEllipseBlock points) into out[],
-// negative where (u/a)² + (v/b)² ≤ 1: the same routine on lanes, so the
-// same bits. The search's own (u/a)² + (v/b)² − 1 gives the side: the sum
+// kEllipseBlock points) into out[], negative where (u/a)² + (v/b)² ≤ 1: the
+// same routine on lanes, so the same bits. The search's own (u/a)² + (v/b)² − 1 gives the side: the sum
 // less 1 is ≤ 0 exactly when the sum is ≤ 1, and the lanes' sum is the same
 // (|u|/a squared is (u/a) squared, and the addition commutes when the axes
 // are swapped).
