@@ -498,6 +498,26 @@ struct EdgeColumns {
   }
 }
 
+// The signed distances to the ellipse of the frame (centre, turn, axes)
+// for the points (r[i], x[i]): each block taken into the frame, then
+// searched.
+struct EllipseFrame {
+  double cr, cx, cos, sin, a, b;
+};
+[[gnu::always_inline]] inline void EllipseFrameDistancesBody(const EllipseFrame& f, const double* r,
+                                                            const double* x, std::size_t n, double* out) {
+  double u[kEllipseBlock], v[kEllipseBlock];
+  for (std::size_t b = 0; b < n; b += kEllipseBlock) {
+    const std::size_t m = std::min(kEllipseBlock, n - b);
+    for (std::size_t i = 0; i < m; ++i) {
+      const double dr = r[b + i] - f.cr, dx = x[b + i] - f.cx;
+      u[i] = f.cos * dr + f.sin * dx;
+      v[i] = -f.sin * dr + f.cos * dx;
+    }
+    SignedEllipseDistancesBody(f.a, f.b, u, v, m, out + b);
+  }
+}
+
 // The signed distances to a polygon, eight points at a time: each
 // edge's values are loaded once for the eight, and the nearest squared
 // distance and the crossing parity of each point stay in registers over all
@@ -698,9 +718,9 @@ template <bool kParity>
 void CrossingParityBase(const EdgeColumns& e, const double* r, const double* x, std::size_t n, double* par) {
   CrossingParityBody(e, r, x, n, par);
 }
-void SignedEllipseDistancesBase(double a, double b, const double* u, const double* v, std::size_t n,
-                                double* out) {
-  SignedEllipseDistancesBody(a, b, u, v, n, out);
+void EllipseFrameDistancesBase(const EllipseFrame& f, const double* r, const double* x, std::size_t n,
+                               double* out) {
+  EllipseFrameDistancesBody(f, r, x, n, out);
 }
 void SignedPolygonDistancesBase(const double* lanes, std::size_t edges, const double* r, const double* x,
                                 std::size_t n, std::size_t from, std::size_t to, double* out) {
@@ -711,9 +731,9 @@ MOVAREX_AVX2 void CrossingParityAvx2(const EdgeColumns& e, const double* r, cons
                                      double* par) {
   CrossingParityBody(e, r, x, n, par);
 }
-MOVAREX_AVX2 void SignedEllipseDistancesAvx2(double a, double b, const double* u, const double* v,
-                                             std::size_t n, double* out) {
-  SignedEllipseDistancesBody(a, b, u, v, n, out);
+MOVAREX_AVX2 void EllipseFrameDistancesAvx2(const EllipseFrame& f, const double* r, const double* x,
+                                            std::size_t n, double* out) {
+  EllipseFrameDistancesBody(f, r, x, n, out);
 }
 MOVAREX_AVX2 void SignedPolygonDistancesAvx2(const double* lanes, std::size_t edges, const double* r,
                                              const double* x, std::size_t n, std::size_t from, std::size_t to,
@@ -728,12 +748,12 @@ void CrossingParity(const EdgeColumns& e, const double* r, const double* x, std:
 #endif
   CrossingParityBase(e, r, x, n, par);
 }
-void SignedEllipseDistances(double a, double b, const double* u, const double* v, std::size_t n,
-                            double* out) {
+void EllipseFrameDistances(const EllipseFrame& f, const double* r, const double* x, std::size_t n,
+                           double* out) {
 #if defined(MOVAREX_AVX2_BUILD)
-  if (Avx2PointLoops()) return SignedEllipseDistancesAvx2(a, b, u, v, n, out);
+  if (Avx2PointLoops()) return EllipseFrameDistancesAvx2(f, r, x, n, out);
 #endif
-  SignedEllipseDistancesBase(a, b, u, v, n, out);
+  EllipseFrameDistancesBase(f, r, x, n, out);
 }
 void SignedPolygonDistances(const double* lanes, std::size_t edges, const double* r, const double* x,
                             std::size_t n, std::size_t from, std::size_t to, double* out) {
@@ -789,16 +809,7 @@ void PreparedOutline::ContainsMany(const double* r, const double* x, std::size_t
 void PreparedOutline::SignedDistances(const double* r, const double* x, std::size_t n,
                                       double* out) const {
   if (shape_ == OutlineShape::Ellipse) {
-    double u[kEllipseBlock], v[kEllipseBlock];
-    for (std::size_t b = 0; b < n; b += kEllipseBlock) {
-      const std::size_t m = std::min(kEllipseBlock, n - b);
-      for (std::size_t i = 0; i < m; ++i) {
-        const double dr = r[b + i] - cr_, dx = x[b + i] - cx_;
-        u[i] = cos_ * dr + sin_ * dx;
-        v[i] = -sin_ * dr + cos_ * dx;
-      }
-      SignedEllipseDistances(a_, b_, u, v, m, out + b);
-    }
+    EllipseFrameDistances(EllipseFrame{cr_, cx_, cos_, sin_, a_, b_}, r, x, n, out);
     return;
   }
   if (shape_ != OutlineShape::Polygon) {
