@@ -38,6 +38,15 @@ void BM_RunCheck(benchmark::State& state) {
 }
 BENCHMARK(BM_RunCheck)->Unit(benchmark::kMillisecond);
 
+// The same in the baseline build of the loops over the points, as a
+// processor without AVX2 runs it (the same bits).
+void BM_RunCheckBaseline(benchmark::State& state) {
+  ForceBaselinePointLoops(true);
+  BM_RunCheck(state);
+  ForceBaselinePointLoops(false);
+}
+BENCHMARK(BM_RunCheckBaseline)->Unit(benchmark::kMillisecond);
+
 // The distances alone, as the check takes them: every point to be detuned,
 // in ascending X, against the extended copy of every stage of one shape.
 void Distances(benchmark::State& state, bool ellipses) {
