@@ -9,9 +9,6 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QWidget>
-#include <array>
-#include <cstring>
-#include <vector>
 
 #include "app/bmp16.h"
 #include "core/messages.h"
@@ -72,7 +69,9 @@ QImage GrabClientArea(QWidget* window) {
     if (menu && menu->isVisible()) area.setTop(menu->geometry().bottom() + 1);
   }
   if (area.isEmpty()) return {};
-  window->repaint();
+  // grab() paints the widgets afresh into the picture (the diagram draws a
+  // change still waiting when it is painted), so no repaint of the window
+  // on the screen comes before it.
   QImage image = window->grab(area).toImage();
   // One bitmap pixel per device pixel, whatever the screen's scale.
   image.setDevicePixelRatio(1.0);

@@ -4,8 +4,10 @@
 // areas, runs longer than one copy, rows equal to the ones above, noise
 // without any runs, rows too long to copy from); the compressed stream
 // inflated to exactly the scanlines meant; the errors of an empty image and
-// of a closed device.
+// of a closed device. The grabbed client area of the diagram window shows a
+// change made just before, while its drawing still waits for the next paint.
 
+#include <QApplication>
 #include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
@@ -14,7 +16,17 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <memory>
+
 #include "app/picture.h"
+#include "diagram/render.h"
+#include "diagram/risettings.h"
+#include "geometry/geometry.h"
+#include "model/model.h"
+#include "settings/inistore.h"
+#include "tests/common/messagerecorder.h"
+#include "tests/common/scripteddialogs.h"
+#include "ui/uris.h"
 
 class TestPicture : public QObject {
   Q_OBJECT
@@ -23,6 +35,8 @@ class TestPicture : public QObject {
   void samePixelsReadBack();
   void transparencyKept();
   void errors();
+  void grabShowsPendingChange_data();
+  void grabShowsPendingChange();
 };
 
 namespace {
@@ -234,6 +248,75 @@ void TestPicture::errors() {
   QVERIFY(!WritePng(QImage(), open));
   QTemporaryDir dir;
   QVERIFY(!WritePng(Picture(4, 4, 2, QImage::Format_RGB32), dir.filePath("no/such/folder/p.png")));
+}
+
+void TestPicture::grabShowsPendingChange_data() {
+  QTest::addColumn<QStringList>("actions");
+  QTest::newRow("zoom in") << QStringList{"MMkrupnee"};
+  QTest::newRow("zoom out after zooming in") << QStringList{"MMkrupnee", "MMmelche"};
+  QTest::newRow("1:1 after zooming in twice") << QStringList{"MMkrupnee", "MMkrupnee", "MM11"};
+}
+
+// The picture grabbed right after a change (the diagram's drawing waiting
+// for the next paint) has the drawing of the new state in its drawing panel,
+// and is the picture grabbed once the window has caught up.
+void TestPicture::grabShowsPendingChange() {
+  QFETCH(QStringList, actions);
+  QTemporaryDir dir;
+  Model model;
+  MessageRecorder messages;
+  ScriptedDialogs dialogs;
+  DiagramSettings settings;
+  IniStore ini(dir.filePath("movarex.ini"), &messages);
+  auto stage = NewShablon(KindEllipse);
+  auto* e = dynamic_cast<TShablonEllipse*>(stage.get());
+  e->Zust = 10;
+  e->Fmch = 90;
+  e->Ksgat = 1;
+  e->Krassh = 1;
+  model.AddZashita(ShablonZashitaName(KindEllipse), "1", std::move(stage));
+  model.ZashitaList[0]->Fmch = 90;
+  CalcHkiGeometry(model, messages);
+  TFris ris(model, settings, ini, messages, dialogs);
+  ris.resize(900, 700);
+  ris.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&ris));
+  QApplication::processEvents();
+  // The first steps caught up with, so that the last one is what waits.
+  for (qsizetype i = 0; i + 1 < actions.size(); ++i) ris.Action(actions[i])->trigger();
+  QApplication::processEvents();
+  const QImage before = GrabClientArea(&ris);
+  const int draws = ris.DrawCount();
+  ris.Action(actions.last())->trigger();
+  QCOMPARE(ris.DrawCount(), draws);  // not drawn yet
+  const QImage grabbed = GrabClientArea(&ris).convertToFormat(QImage::Format_RGB32);
+  // The drawing is made at the size of the drawing panel and shown by the
+  // image widget inside it, left of and above the scroll bars.
+  auto* panel = ris.findChild<QWidget*>(QStringLiteral("PanelRis"));
+  auto* shown = ris.findChild<QWidget*>(QStringLiteral("ImageRis"));
+  QVERIFY(panel && shown);
+  QRect visible = QRect(QPoint(0, 0), panel->size()) & shown->geometry();
+  for (QWidget* bar : panel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (bar == shown || bar->isHidden()) continue;
+    if (bar->x() > 0) visible.setRight(std::min(visible.right(), bar->x() - 1));
+    if (bar->y() > 0) visible.setBottom(std::min(visible.bottom(), bar->y() - 1));
+  }
+  DiagramState st = ris.State();
+  st.PanelWidth = panel->width();
+  st.PanelHeight = panel->height();
+  QImage drawing(ris.Image().size(), QImage::Format_RGB32);  // drawn already, by the grab
+  drawing.fill(Qt::black);
+  RenderDiagram(drawing, st, model, settings);
+  const int top = ris.height() - grabbed.height();  // the client area begins under the menu bar
+  const QPoint at = panel->mapTo(&ris, QPoint(0, 0)) - QPoint(0, top);
+  QVERIFY(visible.width() > 100 && visible.height() > 100);
+  QVERIFY(grabbed.copy(visible.translated(at)) == drawing.copy(visible.translated(-shown->pos())));
+  QApplication::processEvents();
+  QTest::qWait(20);
+  const QImage settled = GrabClientArea(&ris).convertToFormat(QImage::Format_RGB32);
+  QVERIFY(grabbed == settled);
+  QVERIFY(grabbed != before);
+  QCOMPARE(messages.count(), 0);
 }
 
 QTEST_MAIN(TestPicture)
