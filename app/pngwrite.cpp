@@ -66,9 +66,12 @@ class Adler32 {
  public:
   static constexpr quint64 kMod = 65521;
 
+  // Single bytes are summed without the modulo for up to 65536 of them
+  // (a then stays below 2^25 and b below 2^43).
   void Byte(uint v) {
-    a_ = (a_ + v) % kMod;
-    b_ = (b_ + a_) % kMod;
+    a_ += v;
+    b_ += a_;
+    Unreduced(1);
   }
   // The `bpp` bytes `d` once.
   void Bytes(const uint* d, int bpp) {
@@ -76,25 +79,35 @@ class Adler32 {
       a_ += d[c];
       b_ += a_;
     }
-    a_ %= kMod;
-    b_ %= kMod;
+    Unreduced(bpp);
   }
   // The `bpp` bytes `d` repeated `k` times: n = bpp * k bytes, the byte c of
   // each repetition j at position bpp * j + c + 1, so its weight summed over
-  // the repetitions is k * (n - c) - bpp * k * (k - 1) / 2.
+  // the repetitions is k * (n - c) - bpp * k * (k - 1) / 2 (not negative).
   void Repeat(const uint* d, int bpp, quint64 k) {
     const quint64 n = quint64(bpp) * k;
-    const quint64 km = k % kMod;
-    const quint64 pairs = k % 2 == 0 ? (k / 2) % kMod * ((k - 1) % kMod) % kMod
-                                     : km * (((k - 1) / 2) % kMod) % kMod;  // k(k-1)/2
     quint64 sum = 0, weighted = 0;
-    for (int c = 0; c < bpp; ++c) {
-      const quint64 w = (km * ((n - c) % kMod) + kMod * kMod - quint64(bpp) * pairs) % kMod;
-      sum += d[c];
-      weighted += d[c] * w;
+    if (k < (quint64(1) << 16)) {
+      // Exact in 64 bits: below 2^43.
+      const quint64 pairs = k * (k - 1) / 2;
+      for (int c = 0; c < bpp; ++c) {
+        sum += d[c];
+        weighted += d[c] * (k * (n - c));
+      }
+      weighted = (weighted - quint64(bpp) * pairs * sum) % kMod;
+    } else {
+      const quint64 km = k % kMod;
+      const quint64 pairs = k % 2 == 0 ? (k / 2) % kMod * ((k - 1) % kMod) % kMod
+                                       : km * (((k - 1) / 2) % kMod) % kMod;
+      for (int c = 0; c < bpp; ++c) {
+        const quint64 w = (km * ((n - c) % kMod) + kMod * kMod - quint64(bpp) * pairs) % kMod;
+        sum += d[c];
+        weighted += d[c] * w;
+      }
     }
     b_ = (b_ + n % kMod * a_ + weighted) % kMod;
-    a_ = (a_ + km * sum) % kMod;
+    a_ = (a_ + k % kMod * sum) % kMod;
+    unreduced_ = 0;
   }
   // Red, green and blue of `n` pixels: per pixel a grows by r + g + b and b
   // by 3a + 3r + 2g + b (a before the pixel).
@@ -107,8 +120,9 @@ class Adler32 {
         b += 3 * a + 3 * r + 2 * g + bl;
         a += r + g + bl;
       }
-      a_ = a % kMod;
-      b_ = b % kMod;
+      a_ = a;
+      b_ = b;
+      Reduce();
       p += m;
       n -= m;
     }
@@ -121,60 +135,70 @@ class Adler32 {
         a += p[i];
         b += a;
       }
-      a_ = a % kMod;
-      b_ = b % kMod;
+      a_ = a;
+      b_ = b;
+      Reduce();
       p += m;
       n -= m;
     }
   }
-  quint32 Value() const { return quint32(b_ << 16 | a_); }
+  quint32 Value() {
+    Reduce();
+    return quint32(b_ << 16 | a_);
+  }
 
  private:
+  void Unreduced(int bytes) {
+    unreduced_ += bytes;
+    if (unreduced_ >= 65536) Reduce();
+  }
+  void Reduce() {
+    a_ %= kMod;
+    b_ %= kMod;
+    unreduced_ = 0;
+  }
+
   quint64 a_ = 1, b_ = 0;
+  int unreduced_ = 0;  // bytes summed since the last modulo
 };
 
 // ---------------------------------------------------------------------------
 // The deflate stream.
 
-// Bits from the least significant end, as deflate packs them, written to
-// `out` from its start: its size is the room at hand, grown when needed, and
-// set to the bytes written by Finish().
-class BitWriter {
- public:
-  explicit BitWriter(std::vector<uchar>& out) : out_(out) {}
-  // n <= 32.
-  void Put(quint32 bits, int n) {
-    acc_ |= quint64(bits) << count_;
-    count_ += n;
-    if (count_ >= 32) {
-      if (pos_ + 4 > out_.size()) out_.resize(out_.size() * 2 + 64);
-      uchar* o = out_.data() + pos_;
-      o[0] = uchar(acc_);
-      o[1] = uchar(acc_ >> 8);
-      o[2] = uchar(acc_ >> 16);
-      o[3] = uchar(acc_ >> 24);
-      pos_ += 4;
-      acc_ >>= 32;
-      count_ -= 32;
-    }
-  }
-  // Pads the last byte with zero bits and writes out what is left.
-  void Finish() {
-    out_.resize(pos_ + 8);
-    for (; count_ > 0; count_ -= 8) {
-      out_[pos_++] = uchar(acc_);
-      acc_ >>= 8;
-    }
-    out_.resize(pos_);
-    acc_ = 0;
-    count_ = 0;
-  }
+// Bits from the least significant end, as deflate packs them, into room
+// made beforehand. A plain value, so that a loop can work on a copy of it
+// in registers and store it back.
+struct BitWriter {
+  uchar* data = nullptr;
+  std::size_t pos = 0;
+  quint64 acc = 0;
+  int count = 0;
 
- private:
-  std::vector<uchar>& out_;
-  std::size_t pos_ = 0;
-  quint64 acc_ = 0;
-  int count_ = 0;
+  // n <= 32; four bytes of room.
+  void Put(quint32 bits, int n) {
+    acc |= quint64(bits) << count;
+    count += n;
+    if (count >= 32) {
+      uchar* o = data + pos;
+      o[0] = uchar(acc);
+      o[1] = uchar(acc >> 8);
+      o[2] = uchar(acc >> 16);
+      o[3] = uchar(acc >> 24);
+      pos += 4;
+      acc >>= 32;
+      count -= 32;
+    }
+  }
+  // Pads the last byte with zero bits and writes out what is left; eight
+  // bytes of room.
+  void AlignToByte() {
+    for (; count > 0; count -= 8) {
+      data[pos++] = uchar(acc);
+      acc >>= 8;
+    }
+    acc = 0;
+    count = 0;
+  }
 };
 
 // Lengths 3..258 and distances 1..32768 as code, extra bits and base
@@ -310,8 +334,9 @@ void CanonicalCodes(const uchar* lengths, int n, quint32* codes) {
 // code each.
 class Deflater {
  public:
-  explicit Deflater(std::vector<uchar>& out) : bits_(out), tokens_(new quint32[kBlockTokens]) {
+  Deflater() : tokens_(new quint32[kBlockTokens]) {
     // Deflate, 32 KB window; FLEVEL 0 (fastest); 0x7801 is a multiple of 31.
+    Reserve(8);
     bits_.Put(0x78, 8);
     bits_.Put(0x01, 8);
     Reset();
@@ -334,10 +359,14 @@ class Deflater {
   }
   void Finish(quint32 adler) {
     WriteBlock(true);
-    bits_.Finish();
+    Reserve(16);
+    bits_.AlignToByte();
     for (int shift = 24; shift >= 0; shift -= 8) bits_.Put((adler >> shift) & 0xFF, 8);
-    bits_.Finish();
+    bits_.AlignToByte();
   }
+  // The zlib stream, once finished.
+  const uchar* data() const { return buffer_.get(); }
+  qsizetype size() const { return qsizetype(bits_.pos); }
 
  private:
   static constexpr std::size_t kBlockTokens = 1 << 16;
@@ -349,6 +378,16 @@ class Deflater {
     uint extra;
     ++distFreq_[DistanceCode(distance, &extraBits, &extra)];
     if (count_ == kBlockTokens) WriteBlock(false);
+  }
+
+  // Room for `n` more bytes of output.
+  void Reserve(std::size_t n) {
+    if (bits_.pos + n <= capacity_) return;
+    capacity_ = std::max(bits_.pos + n, 2 * capacity_ + 65536);
+    std::unique_ptr<uchar[]> bigger(new uchar[capacity_]);
+    if (bits_.pos) std::memcpy(bigger.get(), buffer_.get(), bits_.pos);
+    buffer_ = std::move(bigger);
+    bits_.data = buffer_.get();
   }
 
   void Reset() {
@@ -413,17 +452,21 @@ class Deflater {
     int hclen = 19;
     while (hclen > 4 && clLen[kOrder[hclen - 1]] == 0) --hclen;
 
-    bits_.Put(last ? 1 : 0, 1);
-    bits_.Put(2, 2);  // dynamic Huffman codes
-    bits_.Put(quint32(hlit - 257), 5);
-    bits_.Put(quint32(hdist - 1), 5);
-    bits_.Put(quint32(hclen - 4), 4);
-    for (int i = 0; i < hclen; ++i) bits_.Put(clLen[kOrder[i]], 3);
+    // At most 17 + 19 * 3 bits of header, 14 bits per code length, 48 bits
+    // per symbol.
+    Reserve(16 + 19 + 2 * seq.size() + 6 * (count_ + 1));
+    BitWriter bits = bits_;
+    bits.Put(last ? 1 : 0, 1);
+    bits.Put(2, 2);  // dynamic Huffman codes
+    bits.Put(quint32(hlit - 257), 5);
+    bits.Put(quint32(hdist - 1), 5);
+    bits.Put(quint32(hclen - 4), 4);
+    for (int i = 0; i < hclen; ++i) bits.Put(clLen[kOrder[i]], 3);
     for (const ClSymbol& s : seq) {
-      bits_.Put(clCode[s.symbol], clLen[s.symbol]);
-      if (s.symbol == 16) bits_.Put(s.extra, 2);
-      else if (s.symbol == 17) bits_.Put(s.extra, 3);
-      else if (s.symbol == 18) bits_.Put(s.extra, 7);
+      bits.Put(clCode[s.symbol], clLen[s.symbol]);
+      if (s.symbol == 16) bits.Put(s.extra, 2);
+      else if (s.symbol == 17) bits.Put(s.extra, 3);
+      else if (s.symbol == 18) bits.Put(s.extra, 7);
     }
 
     std::array<quint32, 286> litCode{};
@@ -433,23 +476,26 @@ class Deflater {
     for (std::size_t k = 0; k < count_; ++k) {
       const quint32 t = tokens_[k];
       if (t < 256) {
-        bits_.Put(litCode[t], litLen[t]);
+        bits.Put(litCode[t], litLen[t]);
         continue;
       }
       // The code and its extra bits in one go: at most 15 + 5 and 15 + 13.
       const uint length = t >> 16, distance = t & 0xFFFF;
       const LengthCode& lc = kLengthCodes[kLengthToCode[length]];
       const int ls = 257 + lc.code;
-      bits_.Put(litCode[ls] | (length - lc.base) << litLen[ls], litLen[ls] + lc.extraBits);
+      bits.Put(litCode[ls] | (length - lc.base) << litLen[ls], litLen[ls] + lc.extraBits);
       int extraBits;
       uint extra;
       const int dc = DistanceCode(distance, &extraBits, &extra);
-      bits_.Put(distCode[dc] | extra << distLen[dc], distLen[dc] + extraBits);
+      bits.Put(distCode[dc] | extra << distLen[dc], distLen[dc] + extraBits);
     }
-    bits_.Put(litCode[256], litLen[256]);
+    bits.Put(litCode[256], litLen[256]);
+    bits_ = bits;
     Reset();
   }
 
+  std::unique_ptr<uchar[]> buffer_;
+  std::size_t capacity_ = 0;
   BitWriter bits_;
   std::unique_ptr<quint32[]> tokens_;  // a byte, or length << 16 | distance
   std::size_t count_ = 0;
@@ -687,8 +733,7 @@ bool WritePng(const QImage& source, QIODevice& device) {
   std::vector<QRgb> palette;
   const std::unique_ptr<uchar[]> indices(new uchar[std::size_t(w) * std::size_t(h)]);
   const bool indexed = IndexPixels(image, indices.get(), palette);
-  std::vector<uchar> packed(std::size_t(w) * std::size_t(h) / 8 + 1024);
-  Deflater z(packed);
+  Deflater z;
   const quint32 adler = indexed ? DeflateScanlines(IndexRows{indices.get(), w}, w, h, z)
                                 : DeflateScanlines(RgbRows{image}, w, h, z);
   z.Finish(adler);
@@ -708,6 +753,6 @@ bool WritePng(const QImage& source, QIODevice& device) {
     for (QRgb c : palette) plte.insert(plte.end(), {uchar(qRed(c)), uchar(qGreen(c)), uchar(qBlue(c))});
     if (!WriteChunk(device, "PLTE", plte.data(), qsizetype(plte.size()))) return false;
   }
-  return WriteChunk(device, "IDAT", packed.data(), qsizetype(packed.size())) &&
+  return WriteChunk(device, "IDAT", z.data(), z.size()) &&
          WriteChunk(device, "IEND", nullptr, 0);
 }

@@ -189,6 +189,10 @@ void TestPicture::samePixelsReadBack_data() {
   QTest::newRow("rows repeated, indexed") << RepeatedRows(Noise(999, 1, 200), 101) << true;
   QTest::newRow("runs over 65535 bytes, no copy from above")
       << Flat(30000, 3, qRgb(200, 100, 50)) << true;
+  QImage longRun = Flat(100000, 2, qRgb(9, 8, 7));  // runs of more than 2^16 pixels
+  QTest::newRow("runs over 2^16 pixels, indexed") << longRun << true;
+  for (int x = 0; x < 300; ++x) longRun.setPixel(x, 1, qRgb(x & 0xFF, x >> 8, 1));
+  QTest::newRow("runs over 2^16 pixels, full colour") << longRun << false;
   QTest::newRow("rows too long to copy, full colour") << Noise(11000, 3, 0) << false;
   QTest::newRow("rows too long to copy, indexed") << Noise(40000, 2, 5) << true;
   QTest::newRow("rows just short enough to copy") << RepeatedRows(Noise(10922, 1, 0), 3) << false;
