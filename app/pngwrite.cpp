@@ -570,6 +570,50 @@ struct IndexRows {
   static void Sum(Adler32& adler, const Key* p, qsizetype n) { adler.Indices(p, n); }
 };
 
+// Where a copy from above that has taken the pixels before `i` ends: at the
+// first pixel not equal to the one above, or at the start of a run of
+// `full` pixels equal to their left neighbours (a copy from the left of a
+// whole copy's length, which costs fewer bits).
+template <class Rows>
+int CopyFromAboveEnd(const typename Rows::Key* row, const typename Rows::Key* above, int i, int w,
+                     int full) {
+  int run = 0;  // pixels before i equal to their left neighbours
+#if defined(__SSE2__)
+  if constexpr (Rows::kBpp == 3) {
+    // Four pixels a step; a run of `full` (more than four) pixels has the
+    // same start whichever step finds it.
+    const __m128i mask = _mm_set1_epi32(0xFFFFFF);
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 4 <= w; i += 4) {
+      const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+      const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + i));
+      const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i - 1));
+      const int sameAbove = _mm_movemask_ps(
+          _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(_mm_xor_si128(p, q), mask), zero)));
+      if (sameAbove != 0xF) break;  // the last step pixel by pixel
+      const int sameLeft = _mm_movemask_ps(
+          _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(_mm_xor_si128(p, l), mask), zero)));
+      if (sameLeft == 0xF) {
+        run += 4;
+        if (run >= full) return i + 4 - run;
+        continue;
+      }
+      if (run + __builtin_ctz(~sameLeft) >= full) return i - run;
+      run = 0;
+      while (run < 4 && (sameLeft >> (3 - run)) & 1) ++run;
+    }
+  }
+#endif
+  for (; i < w && Rows::Same(row[i], above[i]); ++i) {
+    if (!Rows::Same(row[i], row[i - 1])) {
+      run = 0;
+    } else if (++run == full) {
+      return i - run + 1;
+    }
+  }
+  return i;
+}
+
 // The unfiltered scanlines of `rows` (w x h) into `z`; returns their
 // Adler-32. At each pixel the longer of the run of pixels equal to the one
 // on the left and the run equal to the pixels above is taken (the left one
@@ -623,16 +667,7 @@ quint32 DeflateScanlines(const Rows& rows, int w, int h, Deflater& z) {
       if (above && left < kFullRun && x + left < w &&
           Rows::Same(row[x + left], above[x + left]) &&
           Rows::Run(row + x, above + x, left, 1) == left) {
-        int i = x + left + 1;
-        for (int run = 0; i < w && Rows::Same(row[i], above[i]); ++i) {
-          if (!Rows::Same(row[i], row[i - 1])) {
-            run = 0;
-          } else if (++run == kFullRun) {
-            i -= run - 1;
-            break;
-          }
-        }
-        up = i - x;
+        up = CopyFromAboveEnd<Rows>(row, above, x + left + 1, w, kFullRun) - x;
       }
       if (up > left) {
         Rows::Sum(adler, row + x, up);
