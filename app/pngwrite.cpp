@@ -615,10 +615,12 @@ int CopyFromAboveEnd(const typename Rows::Key* row, const typename Rows::Key* ab
 }
 
 // The unfiltered scanlines of `rows` (w x h) into `z`; returns their
-// Adler-32. At each pixel the longer of the run of pixels equal to the one
-// on the left and the run equal to the pixels above is taken (the left one
-// on a tie: its distance costs no extra bits); a copy from above goes on
-// over the ends of the rows (the filter bytes are equal too) until it stops.
+// Adler-32. At each pixel: the run of pixels equal to the one on the left
+// when it fills a whole copy or is at least as long as the copy from above
+// (its distance costs no extra bits), else that copy from above, else a
+// literal. A copy from above goes on over the ends of the rows (the filter
+// bytes are equal too) until it stops; rows longer than the deflate window
+// are not copied from.
 template <class Rows>
 quint32 DeflateScanlines(const Rows& rows, int w, int h, Deflater& z) {
   using Key = typename Rows::Key;
@@ -660,9 +662,9 @@ quint32 DeflateScanlines(const Rows& rows, int w, int h, Deflater& z) {
     while (x < w) {
       const int left = x > 0 ? Rows::Run(row + x, row + x - 1, w - x, 0) : 0;
       // The copy from above is longer only if it takes the pixel where the
-      // run stopped; it stops where a run of a whole copy's length begins
-      // (the run costs fewer bits: it is what follows the frame at the start
-      // of a flat row), so a long run is not looked at twice.
+      // run stopped; it ends where a run of a whole copy's length begins
+      // (what follows the frame at the start of a flat row), so that a long
+      // run is looked at only once more.
       int up = 0;
       if (above && left < kFullRun && x + left < w &&
           Rows::Same(row[x + left], above[x + left]) &&
