@@ -579,29 +579,30 @@ int CopyFromAboveEnd(const typename Rows::Key* row, const typename Rows::Key* ab
                      int full) {
   int run = 0;  // pixels before i equal to their left neighbours
 #if defined(__SSE2__)
-  if constexpr (Rows::kBpp == 3) {
-    // Four pixels a step; a run of `full` (more than four) pixels has the
-    // same start whichever step finds it.
-    const __m128i mask = _mm_set1_epi32(0xFFFFFF);
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 4 <= w; i += 4) {
-      const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
-      const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + i));
-      const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i - 1));
-      const int sameAbove = _mm_movemask_ps(
-          _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(_mm_xor_si128(p, q), mask), zero)));
-      if (sameAbove != 0xF) break;  // the last step pixel by pixel
-      const int sameLeft = _mm_movemask_ps(
-          _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(_mm_xor_si128(p, l), mask), zero)));
-      if (sameLeft == 0xF) {
-        run += 4;
-        if (run >= full) return i + 4 - run;
-        continue;
-      }
-      if (run + __builtin_ctz(~sameLeft) >= full) return i - run;
-      run = 0;
-      while (run < 4 && (sameLeft >> (3 - run)) & 1) ++run;
+  // Four pixels (sixteen indices) a step; a run of `full` pixels (more than
+  // a step) has the same start whichever step finds it.
+  constexpr int lanes = Rows::kBpp == 3 ? 4 : 16;
+  constexpr int all = (1 << lanes) - 1;
+  const __m128i mask = _mm_set1_epi32(0xFFFFFF);
+  auto same = [&](const void* a, const void* b) {
+    const __m128i p = _mm_loadu_si128(static_cast<const __m128i*>(a));
+    const __m128i q = _mm_loadu_si128(static_cast<const __m128i*>(b));
+    if constexpr (Rows::kBpp == 3)
+      return _mm_movemask_ps(_mm_castsi128_ps(
+          _mm_cmpeq_epi32(_mm_and_si128(_mm_xor_si128(p, q), mask), _mm_setzero_si128())));
+    else
+      return _mm_movemask_epi8(_mm_cmpeq_epi8(p, q));
+  };
+  for (; i + lanes <= w; i += lanes) {
+    if (same(row + i, above + i) != all) break;  // the last step pixel by pixel
+    const int sameLeft = same(row + i, row + i - 1);
+    if (sameLeft == all) {
+      run += lanes;
+      if (run >= full) return i + lanes - run;
+      continue;
     }
+    if (run + __builtin_ctz(~sameLeft) >= full) return i - run;
+    run = __builtin_clz(~unsigned(sameLeft) << (32 - lanes));  // the equal pixels at the end
   }
 #endif
   for (; i < w && Rows::Same(row[i], above[i]); ++i) {
@@ -719,33 +720,31 @@ bool WriteChunk(QIODevice& device, const char* type, const uchar* data, qsizetyp
 bool IndexPixels(const QImage& image, uchar* indices, std::vector<QRgb>& palette) {
   const int w = image.width(), h = image.height();
   palette.clear();
-  // A small open hash of the colours met, the last colour kept.
+  // A small open hash of the colours met.
   std::array<QRgb, 1024> keys{};
   std::array<int, 1024> slots;
   slots.fill(-1);
   uchar* o = indices;
-  QRgb last = 0;
-  int lastIndex = -1;
   for (int y = 0; y < h; ++y) {
     const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    for (int x = 0; x < w; ++x) {
+    for (int x = 0; x < w;) {
       const QRgb c = line[x] | 0xFF000000u;
-      if (c != last || lastIndex < 0) {
-        std::size_t k = ((c * 2654435761u) >> 22) & 1023;
-        while (slots[k] >= 0 && keys[k] != c) k = (k + 1) & 1023;
-        if (slots[k] < 0) {
-          if (palette.size() == 256) {
-            palette.clear();
-            return false;
-          }
-          keys[k] = c;
-          slots[k] = int(palette.size());
-          palette.push_back(c);
+      std::size_t k = ((c * 2654435761u) >> 22) & 1023;
+      while (slots[k] >= 0 && keys[k] != c) k = (k + 1) & 1023;
+      if (slots[k] < 0) {
+        if (palette.size() == 256) {
+          palette.clear();
+          return false;
         }
-        last = c;
-        lastIndex = slots[k];
+        keys[k] = c;
+        slots[k] = int(palette.size());
+        palette.push_back(c);
       }
-      *o++ = uchar(lastIndex);
+      // The pixels of the same colour that follow take the same index.
+      const int n = 1 + RgbRows::Run(line + x + 1, line + x, w - x - 1, 0);
+      std::memset(o, slots[k], std::size_t(n));
+      o += n;
+      x += n;
     }
   }
   return true;
