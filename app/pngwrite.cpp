@@ -617,9 +617,9 @@ int CopyFromAboveEnd(const typename Rows::Key* row, const typename Rows::Key* ab
 
 // The unfiltered scanlines of `rows` (w x h) into `z`; returns their
 // Adler-32. At each pixel: the run of pixels equal to the one on the left
-// when it fills a whole copy or is at least as long as the copy from above
-// (its distance costs no extra bits), else that copy from above, else a
-// literal. A copy from above goes on over the ends of the rows (the filter
+// when it fills a whole copy or the copy from above is not clearly longer
+// (the run's distance costs no extra bits), else that copy from above, else
+// a literal. A copy from above goes on over the ends of the rows (the filter
 // bytes are equal too) until it stops; rows longer than the deflate window
 // are not copied from.
 template <class Rows>
@@ -627,6 +627,12 @@ quint32 DeflateScanlines(const Rows& rows, int w, int h, Deflater& z) {
   using Key = typename Rows::Key;
   constexpr int bpp = Rows::kBpp;
   constexpr int kFullRun = 258 / bpp;  // pixels of the longest copy
+  // A copy from above spends 11 extra bits on its distance, and literals of
+  // the common colours have short codes: the copy is taken only when it is
+  // longer than the run (or the literals) by this many pixels, which makes
+  // the benchmark's diagram about 3 % smaller in full colour and 12 % with
+  // a palette.
+  constexpr int kAboveMargin = bpp == 3 ? 2 : 12;
   const quint64 stride = 1 + quint64(bpp) * quint64(w);
   const bool fromAbove = stride <= 32768;
   Adler32 adler;
@@ -672,7 +678,7 @@ quint32 DeflateScanlines(const Rows& rows, int w, int h, Deflater& z) {
           Rows::Run(row + x, above + x, left, 1) == left) {
         up = CopyFromAboveEnd<Rows>(row, above, x + left + 1, w, kFullRun) - x;
       }
-      if (up > left) {
+      if (up > left + kAboveMargin) {
         Rows::Sum(adler, row + x, up);
         pending += quint64(up) * bpp;
         x += up;
