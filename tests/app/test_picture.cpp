@@ -196,6 +196,8 @@ void TestPicture::samePixelsReadBack_data() {
   QTest::newRow("rows too long to copy, full colour") << Noise(11000, 3, 0) << false;
   QTest::newRow("rows too long to copy, indexed") << Noise(40000, 2, 5) << true;
   QTest::newRow("rows just short enough to copy") << RepeatedRows(Noise(10922, 1, 0), 3) << false;
+  QTest::newRow("copies from the farthest distance, indexed")
+      << RepeatedRows(Noise(32767, 1, 200), 3) << true;
   QTest::newRow("skewed bytes") << SkewedBytes() << false;
   QTest::newRow("drawing") << Drawing(1003, 611) << false;
   QTest::newRow("drawing, premultiplied")
