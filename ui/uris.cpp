@@ -559,6 +559,15 @@ void TFris::applyScrollBars() {
 void TFris::panelRisResized() {
   st_.PanelWidth = panelRis_->width();
   st_.PanelHeight = panelRis_->height();
+  // A panel larger than the primary screen (a larger second screen, or a
+  // window across two) gets an image that covers it; the image never
+  // shrinks, so going back needs no new one.
+  const QSize cover = image_.size().expandedTo(panelRis_->size());
+  if (cover != image_.size()) {
+    image_ = QImage(cover, QImage::Format_RGB32);
+    image_.fill(ToQColor(settings_.DiagrammaBrush));
+    imageRis_->setGeometry(0, 0, cover.width(), cover.height());
+  }
   layoutPanelRis();
   panelDecorResized();
 }

@@ -3,6 +3,7 @@
 // image always the drawing of the latest state.
 
 #include <QApplication>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -50,6 +51,8 @@ struct Fixture {
 void VerifyCurrent(TFris& ris, const Fixture& f) {
   QWidget* panel = ris.findChild<QWidget*>("PanelRis");
   DiagramState st = ris.State();
+  // The image covers the whole panel, whatever the screen's size.
+  QVERIFY(QRect(QPoint(), ris.Image().size()).contains(QRect(QPoint(), panel->size())));
   QImage expected(ris.Image().size(), QImage::Format_RGB32);
   expected.fill(Qt::black);
   st.PanelWidth = panel->width();
@@ -67,6 +70,7 @@ class TestRisRedraw : public QObject {
   void firstShowDrawsOnce_data();
   void firstShowDrawsOnce();
   void burstOfChangesDrawsOnce();
+  void panelLargerThanTheScreen();
 };
 
 void TestRisRedraw::firstShowDrawsOnce_data() {
@@ -120,6 +124,32 @@ void TestRisRedraw::burstOfChangesDrawsOnce() {
   QCOMPARE(ris->DrawCount(), before + 2);
   QApplication::processEvents();
   QCOMPARE(ris->DrawCount(), before + 2);
+}
+
+// A window larger than the primary screen (a larger second screen, or one
+// across two): the diagram is drawn over the whole panel, not cut at the
+// primary screen's size with the background colour beyond.
+void TestRisRedraw::panelLargerThanTheScreen() {
+  Fixture f;
+  auto ris = f.window();
+  ris->show();
+  QVERIFY(QTest::qWaitForWindowExposed(ris.get()));
+  QApplication::processEvents();
+  const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+  ris->resize(screen.width() + 700, screen.height() + 400);
+  QApplication::processEvents();
+  QWidget* panel = ris->findChild<QWidget*>("PanelRis");
+  QVERIFY(panel->width() > screen.width());
+  QVERIFY(panel->height() > screen.height());
+  VerifyCurrent(*ris, f);
+  // The widget showing the image covers the panel too.
+  QWidget* image = ris->findChild<QWidget*>("ImageRis");
+  QVERIFY(image->geometry().contains(QRect(QPoint(), panel->size())));
+  // Back to a small window: the drawing follows, the larger image is kept.
+  ris->resize(500, 400);
+  QApplication::processEvents();
+  VerifyCurrent(*ris, f);
+  QCOMPARE(f.messages.count(), 0);
 }
 
 QTEST_MAIN(TestRisRedraw)
