@@ -128,6 +128,18 @@ std::vector<QPointF> LargeEllipsePath(double cx, double cy, double rx, double ry
   return path;
 }
 
+// The box through the outermost of n device points.
+QRectF BoundsOf(const QPoint* p, qsizetype n) {
+  int l = p[0].x(), r = l, t = p[0].y(), b = t;
+  for (qsizetype i = 1; i < n; ++i) {
+    l = std::min(l, p[i].x());
+    r = std::max(r, p[i].x());
+    t = std::min(t, p[i].y());
+    b = std::max(b, p[i].y());
+  }
+  return QRectF(QPointF(l, t), QPointF(r, b));
+}
+
 // A small direct-mapped table in front of a cache of figures by key: the
 // same few sizes come again and again, and a slot is found quicker than a
 // node of the map. The map's nodes stay in place until it is cleared, and
@@ -353,6 +365,7 @@ struct PainterCanvas::Direct {
   bool notXor = false;
   const DashPattern* dash = nullptr;  // null: solid
   int dashPos = 0;
+  bool extentDependent = false;  // see PainterCanvas::ExtentDependent
 
   quint32* row(int y) const { return reinterpret_cast<quint32*>(bits + y * bpl); }
 
@@ -696,6 +709,7 @@ struct PainterCanvas::Direct {
     // Upper rows whose pixels, or whose mirrors', can be on the image; a
     // dashed figure of moderate size is walked whole to keep its phase.
     const bool whole = dash && b - t < 8192;
+    if (dash && !whole) extentDependent = true;
     auto wanted = [&](long long y) {
       return whole || (y >= -1 && y <= h) || (Y2 - y >= -1 && Y2 - y <= h);
     };
@@ -1099,6 +1113,19 @@ bool PainterCanvas::glyphs(const QString& text, qreal* width) {
   return true;
 }
 
+void PainterCanvas::noteCut(QRectF box) {
+  if (extentDependent_) return;
+  const QPaintDevice* d = painter_.device();
+  const double m = pen_.Width + 2.0;
+  if (box.left() - m < 0 || box.top() - m < 0 || box.right() + m > d->width() ||
+      box.bottom() + m > d->height())
+    extentDependent_ = true;
+}
+
+bool PainterCanvas::ExtentDependent() const {
+  return extentDependent_ || (direct_ && direct_->extentDependent);
+}
+
 bool PainterCanvas::direct() const { return direct_ && integral_ && pen_.Width <= 1; }
 
 void PainterCanvas::SetScreenMapping(int originX, int originY) {
@@ -1228,6 +1255,8 @@ void PainterCanvas::Line(QPoint p1, QPoint p2) {
   if (integral_) {
     const QPoint a = dev(p1), b = dev(p2);
     if (pen_.Width > 1) {
+      noteCut(QRectF(QPointF(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                     QPointF(std::max(a.x(), b.x()), std::max(a.y(), b.y()))));
       painter_.drawLine(a, b);
       return;
     }
@@ -1262,6 +1291,7 @@ void PainterCanvas::Polyline(std::span<const QPoint> points) {
   if (integral_) {
     QVarLengthArray<QPoint, 256> d(qsizetype(points.size()));
     for (std::size_t i = 0; i < points.size(); ++i) d[qsizetype(i)] = dev(points[i]);
+    if (pen_.Style != 0) noteCut(BoundsOf(d.constData(), d.size()));
     painter_.drawPolyline(d.constData(), int(d.size()));
   } else {
     QVarLengthArray<QPointF, 256> d(qsizetype(points.size()));
@@ -1290,6 +1320,7 @@ void PainterCanvas::Polygon(std::span<const QPoint> points) {
     }
     preparePainterPen();
     preparePainterBrush();
+    if (pen_.Style != 0) noteCut(BoundsOf(d.constData(), d.size()));
     painter_.drawPolygon(d.constData(), int(d.size()));
   } else {
     preparePainterPen();
@@ -1331,6 +1362,7 @@ void PainterCanvas::Rectangle(QPoint p1, QPoint p2) {
     }
     preparePainterPen();
     preparePainterBrush();
+    if (pen_.Style != 0) noteCut(QRectF(l, t, r - l, btm - t));
     painter_.drawRect(QRect(l, t, r - l - 1, btm - t - 1));
   } else {
     preparePainterPen();
@@ -1364,6 +1396,17 @@ void PainterCanvas::Ellipse(QPoint p1, QPoint p2) {
   preparePainterPen();
   preparePainterBrush();
   if (std::max(box.width(), box.height()) / 2 <= kLargeRadius) {
+    if (integral_) {
+      if (pen_.Style != 0) noteCut(box);
+      // Worked from the box's corner, a whole pixel: the curve's points
+      // and its outline are the same numbers wherever the box lies on the
+      // image, and so are its pixels.
+      const QPointF corner = box.topLeft();
+      painter_.translate(corner);
+      painter_.drawEllipse(QRectF(QPointF(0, 0), box.size()));
+      painter_.translate(-corner);
+      return;
+    }
     painter_.drawEllipse(box);
     return;
   }
@@ -1373,6 +1416,8 @@ void PainterCanvas::Ellipse(QPoint p1, QPoint p2) {
   const double margin = painter_.pen().widthF() + 2;
   const QRectF reach = clip.adjusted(-margin, -margin, margin, margin);
   if (!box.intersects(reach)) return;
+  // The path starts at the area's top: so does a pattern along it.
+  if (pen_.Style != 0) extentDependent_ = true;
   const std::vector<QPointF> path =
       LargeEllipsePath(box.center().x(), box.center().y(), box.width() / 2, box.height() / 2, clip, margin);
   if (path.size() < 2) return;

@@ -115,6 +115,11 @@ class PainterCanvas : public Canvas {
 
   // Device position of a logical point.
   QPointF ToDevice(QPoint p) const;
+  // True once a figure was drawn whose pixels depend on the extent of the
+  // image: the dashes of an ellipse too large to be walked whole start
+  // where the image cuts it. A part of a drawing with such a figure need
+  // not equal the crop of the whole drawing.
+  bool ExtentDependent() const;
 
  private:
   struct Direct;  // the pixel writer of an image
@@ -123,6 +128,11 @@ class PainterCanvas : public Canvas {
   void preparePainterBrush();
   void applyMode();
   QRectF deviceBox(QPoint p1, QPoint p2) const;
+  // Marks the drawing as depending on the image's extent when the painter's
+  // figure in the device box `box` reaches beyond the image: the painter
+  // cuts a wide line at the image's edge, and starts the dashes of a wide
+  // pen where the image cuts the figure.
+  void noteCut(QRectF box);
   QPoint dev(QPoint p) const { return QPoint(ox_ + p.x(), oy_ - p.y()); }
   bool direct() const;
   const QFontMetricsF& metrics();
@@ -160,4 +170,5 @@ class PainterCanvas : public Canvas {
   struct Glyphs;
   Glyphs* glyphs_ = nullptr;
   std::uint64_t serial_ = 0;  // this canvas among all made, for the kept labels
+  bool extentDependent_ = false;  // of the figures drawn through the painter
 };

@@ -30,6 +30,34 @@ void RenderDiagram(QImage& image, DiagramState& st, const Model& model, const Di
   RisDiagram(canvas, st, model, s, 0, messages);
 }
 
+namespace {
+
+// The screen canvas of a part of the image: the origin every drawing sets
+// moved by the part's corner, so that each figure lands where its pixels
+// lie in the part.
+class PartCanvas : public PainterCanvas {
+ public:
+  PartCanvas(QPainter& painter, QPoint topLeft)
+      : PainterCanvas(painter, CanvasTarget::Screen), corner_(topLeft) {}
+  void SetScreenMapping(int originX, int originY) override {
+    PainterCanvas::SetScreenMapping(originX - corner_.x(), originY - corner_.y());
+  }
+
+ private:
+  QPoint corner_;
+};
+
+}  // namespace
+
+bool RenderDiagramPart(QImage& part, QPoint topLeft, DiagramState& st, const Model& model,
+                       const DiagramSettings& s, Messages* messages) {
+  if (part.isNull()) return true;
+  QPainter painter(&part);
+  PartCanvas canvas(painter, topLeft);
+  RisDiagram(canvas, st, model, s, 0, messages);
+  return !canvas.ExtentDependent();
+}
+
 QImage RenderDiagramImage(QSize size, DiagramState& st, const Model& model,
                           const DiagramSettings& s, Messages* messages) {
   QImage image(size, QImage::Format_RGB32);

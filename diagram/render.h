@@ -28,6 +28,14 @@ void PrepareDiagramState(DiagramState& st, const Model& model, QSize size);
 // Draws the diagram of `st` (its panel size, zoom and scroll) onto `image`.
 void RenderDiagram(QImage& image, DiagramState& st, const Model& model, const DiagramSettings& s,
                    Messages* messages = nullptr);
+// Draws the part of that drawing at `topLeft` (pixels of the whole image)
+// onto `part`, the size of the part: the same pixels as the crop of the
+// whole image (the drawing's origin shifted by the part's corner). False
+// when the drawing has a figure whose pixels depend on the image's extent
+// (PainterCanvas::ExtentDependent): the part may differ from the crop then,
+// and the whole image is to be drawn instead.
+bool RenderDiagramPart(QImage& part, QPoint topLeft, DiagramState& st, const Model& model,
+                       const DiagramSettings& s, Messages* messages = nullptr);
 // A new image of `size` with the diagram; `st` keeps its zoom and scroll,
 // and takes `size` as the panel size.
 QImage RenderDiagramImage(QSize size, DiagramState& st, const Model& model,
