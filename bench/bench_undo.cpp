@@ -15,7 +15,9 @@
 #include <memory>
 
 #include "core/messages.h"
+#include "diagram/render.h"
 #include "diagram/risettings.h"
+#include "diagram/scale.h"
 #include "edit/edit.h"
 #include "bench/largestmodel.h"
 #include "geometry/geometry.h"
@@ -172,8 +174,60 @@ void BM_DiagramFollows(benchmark::State& state) {
     state.ResumeTiming();
     QApplication::processEvents();
   }
+  state.counters["parts"] = double(p.diagram->PartDrawCount()) / double(state.iterations());
+  state.counters["w"] = p.diagram->Image().width();
+  state.counters["h"] = p.diagram->Image().height();
 }
 BENCHMARK(BM_DiagramFollows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// An edit and a turn of the event loop, its undo and another turn: each
+// turn follows and paints (the point moves away and back), the time per
+// operation ("per_op"). "parts": the turns whose paint drew parts of the
+// diagram alone, of all turns. Argument as BM_DiagramFollows.
+void BM_EditAndUndoPainted(benchmark::State& state) {
+  Program p;
+  if (state.range(0) == 0) p.diagram->findChild<QAction*>(QStringLiteral("MProverka"))->setChecked(false);
+  QApplication::processEvents();
+  QUndoStack& stack = Edit::Of(p.model).Stack();
+  const int partsBefore = p.diagram->PartDrawCount();
+  float v = 1;
+  for (auto _ : state) {
+    EditCell(p.model, v += 1);
+    QApplication::processEvents();
+    stack.undo();
+    QApplication::processEvents();
+  }
+  state.counters["per_op"] = benchmark::Counter(double(state.iterations()) * 2,
+                                                benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["parts"] = double(p.diagram->PartDrawCount() - partsBefore) / (2.0 * double(state.iterations()));
+}
+BENCHMARK(BM_EditAndUndoPainted)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// A part of the diagram of the largest model drawn alone (every figure of
+// the drawing tried against it), against the whole image: a part of
+// `range(0)` pixels square at the image's centre; 0 the whole image.
+void BM_DiagramPart(benchmark::State& state) {
+  Model model;
+  model.FlagAT = FlagATVL;
+  FillLargest(model);
+  const DiagramSettings settings;
+  DiagramState st;
+  const QSize size(1920, 1080);
+  PrepareDiagramState(st, model, size);
+  QImage whole(size, QImage::Format_RGB32);
+  RenderDiagram(whole, st, model, settings);
+  const int side = int(state.range(0));
+  const QRect r = side > 0 ? QRect(size.width() / 2 - side / 2, size.height() / 2 - side / 2, side, side)
+                           : QRect(QPoint(0, 0), size);
+  QImage part(r.size(), QImage::Format_RGB32);
+  for (auto _ : state) {
+    if (side > 0)
+      RenderDiagramPart(part, r.topLeft(), st, model, settings);
+    else
+      RenderDiagram(whole, st, model, settings);
+  }
+}
+BENCHMARK(BM_DiagramPart)->Arg(1)->Arg(64)->Arg(256)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 // 10 000 cell edits of the largest model on the stack, without windows: the
 // heap they keep ("MiB").

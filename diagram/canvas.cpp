@@ -648,6 +648,21 @@ struct PainterCanvas::Direct {
     }
   }
 
+  // True when the image and a pixel round it lie wholly inside the ellipse
+  // of the device box l..r-1, t..b-1: every pixel there and its neighbours
+  // belong to the filled shape, so none of its outline is on the image.
+  // The shape is convex: its four corners tell.
+  bool insideEllipse(double l, double t, double r, double b) const {
+    if (r - l < 2 || b - t < 2) return false;
+    const Oval o(l, t, r, b);
+    for (double y : {-2.0, double(h) + 1})
+      for (double x : {-2.0, double(w) + 1}) {
+        const double u = (x - o.cx) / o.rx, v = (y - o.cy) / o.ry;
+        if (!(u * u + v * v < 1.0 - 1e-9)) return false;
+      }
+    return true;
+  }
+
   // Outline pixels x0..x1 of row y in the upper-left quarter.
   struct Run {
     int y;
@@ -1117,9 +1132,10 @@ void PainterCanvas::noteCut(QRectF box) {
   if (extentDependent_) return;
   const QPaintDevice* d = painter_.device();
   const double m = pen_.Width + 2.0;
-  if (box.left() - m < 0 || box.top() - m < 0 || box.right() + m > d->width() ||
-      box.bottom() + m > d->height())
-    extentDependent_ = true;
+  const double l = box.left() - m, t = box.top() - m, r = box.right() + m, b = box.bottom() + m;
+  // Wholly beside the image it leaves no pixel; wholly on it, it is not cut.
+  if (r < 0 || b < 0 || l > d->width() || t > d->height()) return;
+  if (l < 0 || t < 0 || r > d->width() || b > d->height()) extentDependent_ = true;
 }
 
 bool PainterCanvas::ExtentDependent() const {
@@ -1230,6 +1246,7 @@ const QFontMetricsF& PainterCanvas::metrics() {
   if (!metrics_) {
     metrics_ = new QFontMetricsF(font_.Font, painter_.device());
     metricsHeight_ = metrics_->height();
+    metricsMaxWidth_ = metrics_->maxWidth();
     metricsAscent_ = metrics_->ascent();
   }
   return *metrics_;
@@ -1278,6 +1295,17 @@ void PainterCanvas::Line(QPoint p1, QPoint p2) {
 void PainterCanvas::Polyline(std::span<const QPoint> points) {
   if (points.size() < 2) return;
   if (direct()) {
+    // A line wholly beside the image has no pixel on it (a pattern starts
+    // afresh with every line).
+    int l = points[0].x(), r = l, t = points[0].y(), b = t;
+    for (const QPoint& p : points) {
+      l = std::min(l, p.x());
+      r = std::max(r, p.x());
+      t = std::min(t, p.y());
+      b = std::max(b, p.y());
+    }
+    const QPoint lt = dev(QPoint(l, b)), rb = dev(QPoint(r, t));
+    if (rb.x() < 0 || lt.x() >= direct_->w || rb.y() < 0 || lt.y() >= direct_->h) return;
     direct_->dashPos = 0;
     QPoint prev = dev(points[0]);
     for (std::size_t i = 1; i < points.size(); ++i) {
@@ -1307,6 +1335,9 @@ void PainterCanvas::Polygon(std::span<const QPoint> points) {
     QVarLengthArray<QPoint, 64> d(qsizetype(points.size()));
     for (std::size_t i = 0; i < points.size(); ++i) d[qsizetype(i)] = dev(points[i]);
     if (fast) {
+      // Nothing of a shape wholly beside the image can be seen.
+      const QRectF box = BoundsOf(d.constData(), d.size());
+      if (box.right() < 0 || box.left() >= direct_->w || box.bottom() < 0 || box.top() >= direct_->h) return;
       if (!brush_.Hollow) {
         painter_.setPen(Qt::NoPen);
         textPen_ = false;
@@ -1344,6 +1375,8 @@ void PainterCanvas::Rectangle(QPoint p1, QPoint p2) {
     const int l = std::min(a.x(), b.x()), r = std::max(a.x(), b.x());
     const int t = std::min(a.y(), b.y()), btm = std::max(a.y(), b.y());
     if (direct()) {
+      // The shape lies within l..r-1, t..btm-1.
+      if (r <= 0 || l >= direct_->w || btm <= 0 || t >= direct_->h) return;
       if (!brush_.Hollow)
         for (int y = t + 1; y < btm - 1; ++y) direct_->span(y, l + 1, r - 2, direct_->brushRgb);
       if (r - l < 1 || btm - t < 1) return;
@@ -1385,6 +1418,7 @@ void PainterCanvas::Ellipse(QPoint p1, QPoint p2) {
       // The outline's pixels are the fill's boundary: a solid pen of the
       // fill's colour has nothing to add.
       if (!brush_.Hollow && !direct_->dash && !direct_->notXor && direct_->brushRgb == direct_->penRgb) return;
+      if (direct_->insideEllipse(l, t, r, btm)) return;
       direct_->dashPos = 0;
       direct_->strokeEllipse(l, t, r, btm);
       return;
@@ -1446,6 +1480,7 @@ void PainterCanvas::TextOut(QPoint p, const QString& text) {
   if (text.isEmpty()) return;
   const QFontMetricsF& fm = metrics();
   const QPointF d = ToDevice(p);
+  if (textMisses(d, text)) return;
   qreal width = 0;
   // A label drawn before: its pixels straight away.
   const bool kept = direct_ && integral_ && !brush_.Hollow && keptLabel(d, text);
@@ -1522,6 +1557,14 @@ void PainterCanvas::TextOut(QPoint p, const QString& text) {
     painter_.drawText(base, text);
   }
   if (xorMode) applyMode();
+}
+
+bool PainterCanvas::textMisses(QPointF d, const QString& text) {
+  if (!direct_ || !integral_) return false;
+  // Glyphs reach at most about a line's height beyond the box.
+  const double m = metricsHeight_ + 2;
+  return d.y() - m >= direct_->h || d.y() + metricsHeight_ + m <= 0 || d.x() - m >= direct_->w ||
+         d.x() + double(text.size()) * metricsMaxWidth_ + m <= 0;
 }
 
 bool PainterCanvas::keptLabel(QPointF d, const QString& text) {

@@ -1,14 +1,18 @@
 #include "diagram/render.h"
 
+#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
 #include <algorithm>
+#include <bit>
+#include <cmath>
 
 #include "diagram/axis.h"
 #include "diagram/canvas.h"
 #include "diagram/hki.h"
+#include "diagram/recordcanvas.h"
 #include "diagram/trajectories.h"
 #include "diagram/zameri.h"
 #include "model/model.h"
@@ -56,6 +60,89 @@ bool RenderDiagramPart(QImage& part, QPoint topLeft, DiagramState& st, const Mod
   PartCanvas canvas(painter, topLeft);
   RisDiagram(canvas, st, model, s, 0, messages);
   return !canvas.ExtentDependent();
+}
+
+bool ZamerLook::operator==(const ZamerLook& o) const {
+  return std::bit_cast<std::uint32_t>(R) == std::bit_cast<std::uint32_t>(o.R) &&
+         std::bit_cast<std::uint32_t>(X) == std::bit_cast<std::uint32_t>(o.X) &&
+         MarkerColor == o.MarkerColor && MarkerKind == o.MarkerKind && MarkerSize == o.MarkerSize &&
+         Drawn == o.Drawn;
+}
+
+ZamerLook ZamerLookOf(const TZamer& z) {
+  return ZamerLook{z.R, z.X, z.MarkerColor, z.MarkerKind, z.MarkerSize, ZamerIsDrawn(z)};
+}
+
+bool ZamerBoxes(std::vector<QRect>& boxes, QRect bounds, const DiagramState& st, const Model& model,
+                const DiagramSettings& s, int kind, std::size_t index, const ZamerLook& look,
+                const QPaintDevice& device) {
+  // As RisDiagram and RisZameri draw the point on the screen.
+  if (st.MaxOm <= 0 || !look.Drawn) return true;
+  const DrawFlags& f = s.FlagsFor(false);
+  if (model.FlagAT == FlagATNone || !f.ALLZameri || !model.Zameri.Exist) return true;
+  const int loadKind = model.FlagAT == FlagATATG ? KindNagrATG : KindNagrVL;
+  const bool shown = kind == loadKind ? f.ZNagr
+                     : kind == KindSZ ? f.ZSZ
+                     : kind == KindKZ ? f.ZKZ
+                     : kind == KindCh ? f.ZCh
+                     : kind == KindAhK ? f.ZAhK
+                                       : false;
+  if (!shown) return true;
+  RecordingCanvas none;
+  const RisContext ctx = ScreenContext(none, st);
+  // Logical points to image pixels; a point held far out stands for one
+  // beyond any image.
+  constexpr double kNear = 1 << 20;
+  const QPointF pf = ctx.ToPointF(look.R, look.X);
+  if (!(std::fabs(pf.x()) < kNear && std::fabs(pf.y()) < kNear)) return false;
+  const QPoint lp = ctx.Snap(pf);
+  const QPoint p(st.RisCenterX + lp.x(), st.RisCenterY - lp.y());
+  auto add = [&](QRect r, int margin) {
+    r = r.adjusted(-margin, -margin, margin, margin) & bounds;
+    if (!r.isEmpty()) boxes.push_back(r);
+  };
+  auto box = [](QPoint a, QPoint b) {
+    return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                 QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
+  };
+  if (f.ZamerVektor) {
+    // A thin line from the origin: within a pixel of the straight line, so
+    // within the boxes of its pieces.
+    const QPoint lo = ctx.Snap(ctx.ToPointF(0, 0));
+    const QPoint o(st.RisCenterX + lo.x(), st.RisCenterY - lo.y());
+    const int steps = std::max(std::abs(p.x() - o.x()), std::abs(p.y() - o.y()));
+    const int pieces = std::max(1, (steps + 63) / 64);
+    QPoint from = o;
+    for (int i = 1; i <= pieces; ++i) {
+      const double t = double(i) / pieces;
+      const QPoint to(o.x() + int(std::lround((p.x() - o.x()) * t)), o.y() + int(std::lround((p.y() - o.y()) * t)));
+      if (QRect(box(from, to)).adjusted(-2, -2, 2, 2).intersects(bounds)) add(box(from, to), 2);
+      from = to;
+    }
+  }
+  const ZamerListParam& par = model.Zameri.ZamerListParams[std::size_t(kind)];
+  if (f.ZamerKzam && par.Kzam > KzamSetThreshold) {
+    const float rho = par.Kzam * std::hypot(look.R, look.X);
+    const double lr = std::round(double(ctx.ToLength(rho)) * ctx.masshtab);
+    if (!(lr < std::max(bounds.width(), bounds.height()))) return false;
+    const int r = int(lr), m = par.OkrWidth + 2;
+    add(QRect(QPoint(p.x() - r, p.y() - r), QPoint(p.x() + r, p.y() + r)), m);
+  }
+  const int r = look.MarkerSize;
+  add(QRect(QPoint(p.x() - r, p.y() - r), QPoint(p.x() + r, p.y() + r)), 2);
+  if (f.ALLText && f.ZamerText) {
+    QString t = f.ZamerPrefix ? ZamerPrefix(kind) : QString();
+    if (f.ZamerNumber) t += QString::number(index + 1);
+    if (!t.isEmpty()) {
+      // The label's box from its corner right of the marker; its glyphs
+      // may reach a little beyond it.
+      const QFontMetricsF fm(ToQFont(s.FontZameriRis), &device);
+      const int h = int(std::lround(fm.height()));
+      const QPoint corner(p.x() + r + 2, p.y() - h / 2);
+      add(QRect(corner, QSize(int(std::ceil(fm.horizontalAdvance(t))) + 1, h + 1)), h + 2);
+    }
+  }
+  return true;
 }
 
 QImage RenderDiagramImage(QSize size, DiagramState& st, const Model& model,

@@ -4,8 +4,11 @@
 // RisDiagram, serves every target.
 
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QString>
+#include <cstdint>
+#include <vector>
 
 #include "diagram/risettings.h"
 #include "diagram/scale.h"
@@ -13,6 +16,7 @@
 class Model;
 class Messages;
 class QPainter;
+struct TZamer;
 
 // Clears the target and draws the layers: axes, comment, measurements,
 // characteristics. On the screen the state gives the centre (CalcCenter runs
@@ -36,6 +40,29 @@ void RenderDiagram(QImage& image, DiagramState& st, const Model& model, const Di
 // and the whole image is to be drawn instead.
 bool RenderDiagramPart(QImage& part, QPoint topLeft, DiagramState& st, const Model& model,
                        const DiagramSettings& s, Messages* messages = nullptr);
+// What the measurements layer draws of a point, as far as its pixels go:
+// its place, whether it is drawn, and its marker.
+struct ZamerLook {
+  float R = 0, X = 0;
+  std::int32_t MarkerColor = 0;
+  std::uint8_t MarkerKind = 0, MarkerSize = 0;
+  bool Drawn = false;
+  // The same numbers bit for bit (a NaN equals itself).
+  bool operator==(const ZamerLook& o) const;
+};
+ZamerLook ZamerLookOf(const TZamer& z);
+
+// The pixels of the screen drawing of `st` that point `index` of list
+// `kind`, drawn as `look`, covers (its vector from the origin as boxes along
+// it, its K зам. circle, its marker and its label), as boxes with a margin,
+// cut to `bounds` and added to `boxes`; none when the point is not drawn.
+// `device` gives the label's metrics. False when the pixels cannot be held
+// in a few small boxes (a point far beyond the image, a circle larger than
+// it): then only the whole image can be drawn again.
+bool ZamerBoxes(std::vector<QRect>& boxes, QRect bounds, const DiagramState& st, const Model& model,
+                const DiagramSettings& s, int kind, std::size_t index, const ZamerLook& look,
+                const QPaintDevice& device);
+
 // A new image of `size` with the diagram; `st` keeps its zoom and scroll,
 // and takes `size` as the panel size.
 QImage RenderDiagramImage(QSize size, DiagramState& st, const Model& model,

@@ -69,10 +69,14 @@ std::unique_ptr<bigscene::BigModel> RandomScene(quint32 seed) {
   const int kinds[] = {KindNagrVL, KindSZ, KindKZ, KindCh, KindAhK};
   for (int k = 0; k < 5; ++k) {
     ZamerListParam& par = b->m.Zameri.ZamerListParams[std::size_t(kinds[k])];
+    // Dashed pens thin, wide pens solid: a wide dashed pen cut by the
+    // part makes the drawing depend on the image's extent (as the styled
+    // scene shows), and every part would be drawn whole.
     par.OkrStyle = std::uint8_t(rnd.bounded(5));
-    par.OkrWidth = std::uint8_t(1 + rnd.bounded(3));
+    if (k == 4) par.OkrStyle = 0;  // its circles are huge: their dashes too
+    par.OkrWidth = std::uint8_t(par.OkrStyle == 0 ? 1 + rnd.bounded(3) : 1);
     par.OkrColor = std::int32_t(rnd.bounded(0x1000000));
-    par.Kzam = k == 4 ? float(uniform(2, 40)) : float(uniform(0.01, 0.6));
+    par.Kzam = k == 4 ? float(uniform(1.5, 6)) : float(uniform(0.01, 0.6));
     for (std::size_t i = 0; i < 999; ++i) {
       TZamer& z = *b->m.Zameri.At(kinds[k], i);
       z.Shown = i < 200 ? 1 : 0;
@@ -244,8 +248,10 @@ void TestRenderPart::partEqualsTheCrop() {
   QCOMPARE(b.msg.count(), 0);
   // Only wide dashed pens and huge dashed circles make a drawing depend on
   // the image's extent: the scenes of thin pens never do.
-  if (Look(look) != Look::Random && Look(look) != Look::Styles) QCOMPARE(dependent, 0);
-  QVERIFY(dependent < count);
+  if (Look(look) == Look::Random)
+    QVERIFY2(dependent < count / 2, qPrintable(QString::number(dependent)));
+  else if (Look(look) != Look::Styles)
+    QCOMPARE(dependent, 0);
 }
 
 // One figure at a time, on a canvas whose origin is moved as the part's
