@@ -203,16 +203,48 @@ void BM_EditAndUndoPainted(benchmark::State& state) {
 }
 BENCHMARK(BM_EditAndUndoPainted)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// The diagram's own drawing after an edit, and after its undo, each
+// followed apart (the paint of the other windows left out): the parts the
+// point covered drawn again, or the whole image. Per drawing.
+void BM_DiagramDrawAfterEdit(benchmark::State& state) {
+  Program p;
+  p.diagram->findChild<QAction*>(QStringLiteral("MProverka"))->setChecked(false);
+  QApplication::processEvents();
+  QUndoStack& stack = Edit::Of(p.model).Stack();
+  const int partsBefore = p.diagram->PartDrawCount();
+  const int drawsBefore = p.diagram->DrawCount();
+  float v = 1;
+  for (auto _ : state) {
+    state.PauseTiming();
+    EditCell(p.model, v += 1);
+    FollowTurn();
+    state.ResumeTiming();
+    p.diagram->Image();
+    state.PauseTiming();
+    stack.undo();
+    FollowTurn();
+    state.ResumeTiming();
+    p.diagram->Image();
+  }
+  state.SetItemsProcessed(state.iterations() * 2);
+  state.counters["per_draw"] = benchmark::Counter(double(state.iterations()) * 2,
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  const int draws = p.diagram->DrawCount() - drawsBefore;
+  state.counters["parts"] = draws > 0 ? double(p.diagram->PartDrawCount() - partsBefore) / draws : 0;
+}
+BENCHMARK(BM_DiagramDrawAfterEdit)->Unit(benchmark::kMicrosecond);
+
 // A part of the diagram of the largest model drawn alone (every figure of
 // the drawing tried against it), against the whole image: a part of
-// `range(0)` pixels square at the image's centre; 0 the whole image.
+// `range(0)` pixels square at the image's centre (0: the whole image) of an
+// image `range(1)` pixels wide (16:9).
 void BM_DiagramPart(benchmark::State& state) {
   Model model;
   model.FlagAT = FlagATVL;
   FillLargest(model);
   const DiagramSettings settings;
   DiagramState st;
-  const QSize size(1920, 1080);
+  const QSize size(int(state.range(1)), int(state.range(1)) * 9 / 16);
   PrepareDiagramState(st, model, size);
   QImage whole(size, QImage::Format_RGB32);
   RenderDiagram(whole, st, model, settings);
@@ -227,7 +259,9 @@ void BM_DiagramPart(benchmark::State& state) {
       RenderDiagram(whole, st, model, settings);
   }
 }
-BENCHMARK(BM_DiagramPart)->Arg(1)->Arg(64)->Arg(256)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DiagramPart)
+    ->ArgsProduct({{1, 64, 256, 0}, {800, 1920}})
+    ->Unit(benchmark::kMicrosecond);
 
 // 10 000 cell edits of the largest model on the stack, without windows: the
 // heap they keep ("MiB").

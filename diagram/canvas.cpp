@@ -1213,6 +1213,8 @@ void PainterCanvas::applyMode() {
 }
 
 void PainterCanvas::SetPen(const CanvasPen& pen) {
+  // The same pen again (most figures set theirs): nothing changes.
+  if (pen == pen_) return;
   const bool modeChanged = pen.Mode != pen_.Mode;
   const bool colorChanged = pen.Color != pen_.Color;
   pen_ = pen;
@@ -1264,8 +1266,13 @@ void PainterCanvas::FillClip(std::int32_t color) {
 
 void PainterCanvas::Line(QPoint p1, QPoint p2) {
   if (direct()) {
+    const QPoint a = dev(p1), b = dev(p2);
+    // Both ends beyond one edge: no pixel on the image.
+    if ((a.x() < 0 && b.x() < 0) || (a.y() < 0 && b.y() < 0) || (a.x() >= direct_->w && b.x() >= direct_->w) ||
+        (a.y() >= direct_->h && b.y() >= direct_->h))
+      return;
     direct_->dashPos = 0;
-    direct_->seg(dev(p1), dev(p2));
+    direct_->seg(a, b);
     return;
   }
   preparePainterPen();

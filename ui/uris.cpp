@@ -514,8 +514,10 @@ bool TFris::redrawRecords(const std::vector<Edit::RecordRef>& records) {
       return false;
     looks.push_back({r, now});
   }
-  // Boxes near each other drawn as one part, as long as that adds little
-  // to draw.
+  // Boxes near each other drawn as one part: every part draws all the
+  // figures again (which costs about as much as a few hundred pixels
+  // square of the image), so two boxes are drawn as one as long as that
+  // adds less than that to draw.
   auto area = [](const QRect& r) { return qint64(r.width()) * r.height(); };
   std::vector<QRect> parts = partsPending_;
   parts.insert(parts.end(), boxes.begin(), boxes.end());
@@ -524,7 +526,7 @@ bool TFris::redrawRecords(const std::vector<Edit::RecordRef>& records) {
     for (std::size_t i = 0; i < parts.size() && !merged; ++i)
       for (std::size_t j = i + 1; j < parts.size() && !merged; ++j) {
         const QRect u = parts[i] | parts[j];
-        if (area(u) <= area(parts[i]) + area(parts[j]) + 4096 || parts[i].intersects(parts[j])) {
+        if (area(u) <= area(parts[i]) + area(parts[j]) + 65536 || parts[i].intersects(parts[j])) {
           parts[i] = u;
           parts.erase(parts.begin() + std::ptrdiff_t(j));
           merged = true;
