@@ -180,26 +180,34 @@ void BM_DiagramFollows(benchmark::State& state) {
 }
 BENCHMARK(BM_DiagramFollows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// An edit and a turn of the event loop, its undo and another turn: each
-// turn follows and paints (the point moves away and back), the time per
-// operation ("per_op"). "parts": the turns whose paint drew parts of the
-// diagram alone, of all turns. Argument as BM_DiagramFollows.
+// An edit with the event loop run until everything followed and painted,
+// then its undo the same way (the point moves away and back): the time per
+// operation ("per_op"). "draws": drawings of the diagram per operation,
+// "parts": those of parts alone. Argument as BM_DiagramFollows.
 void BM_EditAndUndoPainted(benchmark::State& state) {
   Program p;
   if (state.range(0) == 0) p.diagram->findChild<QAction*>(QStringLiteral("MProverka"))->setChecked(false);
   QApplication::processEvents();
   QUndoStack& stack = Edit::Of(p.model).Stack();
   const int partsBefore = p.diagram->PartDrawCount();
+  const int drawsBefore = p.diagram->DrawCount();
   float v = 1;
+  // The follow-up runs in one turn and asks for the paint, which the next
+  // turn does: two turns an operation.
+  auto turns = [] {
+    QApplication::processEvents();
+    QApplication::processEvents();
+  };
   for (auto _ : state) {
     EditCell(p.model, v += 1);
-    QApplication::processEvents();
+    turns();
     stack.undo();
-    QApplication::processEvents();
+    turns();
   }
   state.counters["per_op"] = benchmark::Counter(double(state.iterations()) * 2,
                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["parts"] = double(p.diagram->PartDrawCount() - partsBefore) / (2.0 * double(state.iterations()));
+  state.counters["draws"] = double(p.diagram->DrawCount() - drawsBefore) / (2.0 * double(state.iterations()));
 }
 BENCHMARK(BM_EditAndUndoPainted)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

@@ -51,6 +51,141 @@ class PartCanvas : public PainterCanvas {
   QPoint corner_;
 };
 
+// In front of the canvas of a small part: the figures that cannot reach
+// the part (their box, widened by the pen, wholly beside it) go no
+// further, and the pen, the brush and the font reach the canvas only when
+// a figure that is drawn needs them. The canvas sees the same figures in
+// the same order with the same settings as far as they leave pixels on
+// the part.
+class CullCanvas : public Canvas {
+ public:
+  CullCanvas(PartCanvas& in, QPoint topLeft, QSize size) : in_(in), corner_(topLeft), size_(size) {
+    pen_ = in.Pen();
+    brush_ = in.Brush();
+    font_ = in.Font();
+  }
+
+  CanvasTarget Target() const override { return CanvasTarget::Screen; }
+  void SetScreenMapping(int originX, int originY) override {
+    in_.SetScreenMapping(originX, originY);
+    ox_ = originX - corner_.x();
+    oy_ = originY - corner_.y();
+  }
+  void SetPrinterMapping() override { in_.SetPrinterMapping(); }
+
+  void SetPen(const CanvasPen& pen) override {
+    pen_ = pen;
+    penSent_ = false;
+  }
+  CanvasPen Pen() const override { return pen_; }
+  void SetBrush(const CanvasBrush& brush) override {
+    brush_ = brush;
+    brushSent_ = false;
+  }
+  CanvasBrush Brush() const override { return brush_; }
+  void SetFont(const CanvasFont& font) override {
+    font_ = font;
+    fontSent_ = false;
+  }
+  CanvasFont Font() const override { return font_; }
+
+  void FillClip(std::int32_t color) override { in_.FillClip(color); }
+  void Line(QPoint p1, QPoint p2) override {
+    if (misses(std::min(p1.x(), p2.x()), std::max(p1.x(), p2.x()), std::min(p1.y(), p2.y()),
+               std::max(p1.y(), p2.y())))
+      return;
+    send();
+    in_.Line(p1, p2);
+  }
+  void Polyline(std::span<const QPoint> points) override {
+    if (points.empty() || missesAll(points)) return;
+    send();
+    in_.Polyline(points);
+  }
+  void Polygon(std::span<const QPoint> points) override {
+    if (points.empty() || missesAll(points)) return;
+    send();
+    in_.Polygon(points);
+  }
+  void Rectangle(QPoint p1, QPoint p2) override {
+    if (missesBox(p1, p2)) return;
+    send();
+    in_.Rectangle(p1, p2);
+  }
+  void Ellipse(QPoint p1, QPoint p2) override {
+    if (missesBox(p1, p2)) return;
+    send();
+    in_.Ellipse(p1, p2);
+  }
+  void Arc(QPoint p1, QPoint p2, QPoint start, QPoint end) override {
+    if (missesBox(p1, p2)) return;
+    send();
+    in_.Arc(p1, p2, start, end);
+  }
+  // The canvas measures and places texts itself (and passes over those
+  // beside the part at once).
+  void TextOut(QPoint p, const QString& text) override {
+    send();
+    in_.TextOut(p, text);
+  }
+  int TextWidth(const QString& text) override {
+    sendFont();
+    return in_.TextWidth(text);
+  }
+  int TextHeight(const QString& text) override {
+    sendFont();
+    return in_.TextHeight(text);
+  }
+
+ private:
+  // Logical x0..x1, y0..y1 (y up) wholly beside the part, with the pen's
+  // reach.
+  bool misses(long long x0, long long x1, long long y0, long long y1) const {
+    const long long m = pen_.Width + 2;
+    return ox_ + x1 + m < 0 || ox_ + x0 - m >= size_.width() || oy_ - y0 + m < 0 ||
+           oy_ - y1 - m >= size_.height();
+  }
+  bool missesBox(QPoint a, QPoint b) const {
+    return misses(std::min(a.x(), b.x()), std::max(a.x(), b.x()), std::min(a.y(), b.y()),
+                  std::max(a.y(), b.y()));
+  }
+  bool missesAll(std::span<const QPoint> points) const {
+    int l = points[0].x(), r = l, t = points[0].y(), b = t;
+    for (const QPoint& p : points) {
+      l = std::min(l, p.x());
+      r = std::max(r, p.x());
+      t = std::min(t, p.y());
+      b = std::max(b, p.y());
+    }
+    return misses(l, r, t, b);
+  }
+  void sendFont() {
+    if (fontSent_) return;
+    in_.SetFont(font_);
+    fontSent_ = true;
+  }
+  void send() {
+    if (!penSent_) {
+      in_.SetPen(pen_);
+      penSent_ = true;
+    }
+    if (!brushSent_) {
+      in_.SetBrush(brush_);
+      brushSent_ = true;
+    }
+    sendFont();
+  }
+
+  PartCanvas& in_;
+  QPoint corner_;
+  QSize size_;
+  long long ox_ = 0, oy_ = 0;  // device pixel of the logical origin in the part
+  CanvasPen pen_;
+  CanvasBrush brush_;
+  CanvasFont font_;
+  bool penSent_ = true, brushSent_ = true, fontSent_ = true;
+};
+
 }  // namespace
 
 bool RenderDiagramPart(QImage& part, QPoint topLeft, DiagramState& st, const Model& model,
@@ -58,7 +193,8 @@ bool RenderDiagramPart(QImage& part, QPoint topLeft, DiagramState& st, const Mod
   if (part.isNull()) return true;
   QPainter painter(&part);
   PartCanvas canvas(painter, topLeft);
-  RisDiagram(canvas, st, model, s, 0, messages);
+  CullCanvas cull(canvas, topLeft, part.size());
+  RisDiagram(cull, st, model, s, 0, messages);
   return !canvas.ExtentDependent();
 }
 
