@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <memory>
 
 #include "diagram/axis.h"
 #include "diagram/canvas.h"
@@ -51,105 +52,116 @@ class PartCanvas : public PainterCanvas {
   QPoint corner_;
 };
 
-// In front of the canvas of a small part: the figures that cannot reach
-// the part (their box, widened by the pen, wholly beside it) go no
-// further, and the pen, the brush and the font reach the canvas only when
-// a figure that is drawn needs them. The canvas sees the same figures in
-// the same order with the same settings as far as they leave pixels on
-// the part.
+// In front of the canvases of a few small parts, one drawing for all of
+// them: a figure goes only to the parts it can reach (its box, widened by
+// the pen, not wholly beside the part), and the pen, the brush and the font
+// reach a part's canvas only when a figure drawn there needs them. Each
+// canvas sees the same figures in the same order with the same settings as
+// far as they leave pixels on its part.
 class CullCanvas : public Canvas {
  public:
-  CullCanvas(PartCanvas& in, QPoint topLeft, QSize size) : in_(in), corner_(topLeft), size_(size) {
-    pen_ = in.Pen();
-    brush_ = in.Brush();
-    font_ = in.Font();
+  struct Part {
+    PartCanvas* canvas;
+    QPoint corner;
+    QSize size;
+    long long ox = 0, oy = 0;  // device pixel of the logical origin in the part
+    bool penSent = true, brushSent = true, fontSent = true;
+  };
+
+  explicit CullCanvas(std::vector<Part> targets) : t_(std::move(targets)) {
+    pen_ = t_[0].canvas->Pen();
+    brush_ = t_[0].canvas->Brush();
+    font_ = t_[0].canvas->Font();
+  }
+
+  bool ExtentDependent() const {
+    for (const Part& t : t_)
+      if (t.canvas->ExtentDependent()) return true;
+    return false;
   }
 
   CanvasTarget Target() const override { return CanvasTarget::Screen; }
   void SetScreenMapping(int originX, int originY) override {
-    in_.SetScreenMapping(originX, originY);
-    ox_ = originX - corner_.x();
-    oy_ = originY - corner_.y();
+    for (Part& t : t_) {
+      t.canvas->SetScreenMapping(originX, originY);
+      t.ox = originX - t.corner.x();
+      t.oy = originY - t.corner.y();
+    }
   }
-  void SetPrinterMapping() override { in_.SetPrinterMapping(); }
+  void SetPrinterMapping() override {
+    for (Part& t : t_) t.canvas->SetPrinterMapping();
+  }
 
   void SetPen(const CanvasPen& pen) override {
     pen_ = pen;
-    penSent_ = false;
+    for (Part& t : t_) t.penSent = false;
   }
   CanvasPen Pen() const override { return pen_; }
   void SetBrush(const CanvasBrush& brush) override {
     brush_ = brush;
-    brushSent_ = false;
+    for (Part& t : t_) t.brushSent = false;
   }
   CanvasBrush Brush() const override { return brush_; }
   void SetFont(const CanvasFont& font) override {
     font_ = font;
-    fontSent_ = false;
+    for (Part& t : t_) t.fontSent = false;
   }
   CanvasFont Font() const override { return font_; }
 
-  void FillClip(std::int32_t color) override { in_.FillClip(color); }
+  void FillClip(std::int32_t color) override {
+    for (Part& t : t_) t.canvas->FillClip(color);
+  }
   void Line(QPoint p1, QPoint p2) override {
-    if (misses(std::min(p1.x(), p2.x()), std::max(p1.x(), p2.x()), std::min(p1.y(), p2.y()),
-               std::max(p1.y(), p2.y())))
-      return;
-    send();
-    in_.Line(p1, p2);
+    const Box b{std::min(p1.x(), p2.x()), std::max(p1.x(), p2.x()), std::min(p1.y(), p2.y()),
+                std::max(p1.y(), p2.y())};
+    for (Part& t : t_)
+      if (reaches(t, b)) send(t).Line(p1, p2);
   }
   void Polyline(std::span<const QPoint> points) override {
-    if (points.empty() || missesAll(points)) return;
-    send();
-    in_.Polyline(points);
+    if (points.empty()) return;
+    const Box b = BoxOf(points);
+    for (Part& t : t_)
+      if (reaches(t, b)) send(t).Polyline(points);
   }
   void Polygon(std::span<const QPoint> points) override {
-    if (points.empty() || missesAll(points)) return;
-    send();
-    in_.Polygon(points);
+    if (points.empty()) return;
+    const Box b = BoxOf(points);
+    for (Part& t : t_)
+      if (reaches(t, b)) send(t).Polygon(points);
   }
   void Rectangle(QPoint p1, QPoint p2) override {
-    if (missesBox(p1, p2)) return;
-    send();
-    in_.Rectangle(p1, p2);
+    const Box b = BoxOf(p1, p2);
+    for (Part& t : t_)
+      if (reaches(t, b)) send(t).Rectangle(p1, p2);
   }
   void Ellipse(QPoint p1, QPoint p2) override {
-    if (missesBox(p1, p2)) return;
-    send();
-    in_.Ellipse(p1, p2);
+    const Box b = BoxOf(p1, p2);
+    for (Part& t : t_)
+      if (reaches(t, b)) send(t).Ellipse(p1, p2);
   }
   void Arc(QPoint p1, QPoint p2, QPoint start, QPoint end) override {
-    if (missesBox(p1, p2)) return;
-    send();
-    in_.Arc(p1, p2, start, end);
+    const Box b = BoxOf(p1, p2);
+    for (Part& t : t_)
+      if (reaches(t, b)) send(t).Arc(p1, p2, start, end);
   }
-  // The canvas measures and places texts itself (and passes over those
-  // beside the part at once).
+  // The canvases measure and place texts themselves (and pass over those
+  // beside their part at once).
   void TextOut(QPoint p, const QString& text) override {
-    send();
-    in_.TextOut(p, text);
+    for (Part& t : t_) send(t).TextOut(p, text);
   }
-  int TextWidth(const QString& text) override {
-    sendFont();
-    return in_.TextWidth(text);
-  }
-  int TextHeight(const QString& text) override {
-    sendFont();
-    return in_.TextHeight(text);
-  }
+  // Every part's canvas measures alike (the same font on images of the
+  // same resolution).
+  int TextWidth(const QString& text) override { return sendFont(t_[0]).TextWidth(text); }
+  int TextHeight(const QString& text) override { return sendFont(t_[0]).TextHeight(text); }
 
  private:
-  // Logical x0..x1, y0..y1 (y up) wholly beside the part, with the pen's
-  // reach.
-  bool misses(long long x0, long long x1, long long y0, long long y1) const {
-    const long long m = pen_.Width + 2;
-    return ox_ + x1 + m < 0 || ox_ + x0 - m >= size_.width() || oy_ - y0 + m < 0 ||
-           oy_ - y1 - m >= size_.height();
+  struct Box {
+    long long x0, x1, y0, y1;  // logical, y up
+  };
+  static Box BoxOf(QPoint a, QPoint b) {
+    return {std::min(a.x(), b.x()), std::max(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.y(), b.y())};
   }
-  bool missesBox(QPoint a, QPoint b) const {
-    return misses(std::min(a.x(), b.x()), std::max(a.x(), b.x()), std::min(a.y(), b.y()),
-                  std::max(a.y(), b.y()));
-  }
-  bool missesAll(std::span<const QPoint> points) const {
+  static Box BoxOf(std::span<const QPoint> points) {
     int l = points[0].x(), r = l, t = points[0].y(), b = t;
     for (const QPoint& p : points) {
       l = std::min(l, p.x());
@@ -157,45 +169,62 @@ class CullCanvas : public Canvas {
       t = std::min(t, p.y());
       b = std::max(b, p.y());
     }
-    return misses(l, r, t, b);
+    return {l, r, t, b};
   }
-  void sendFont() {
-    if (fontSent_) return;
-    in_.SetFont(font_);
-    fontSent_ = true;
+  // False when the box, with the pen's reach, lies wholly beside the part.
+  bool reaches(const Part& t, const Box& b) const {
+    const long long m = pen_.Width + 2;
+    return !(t.ox + b.x1 + m < 0 || t.ox + b.x0 - m >= t.size.width() || t.oy - b.y0 + m < 0 ||
+             t.oy - b.y1 - m >= t.size.height());
   }
-  void send() {
-    if (!penSent_) {
-      in_.SetPen(pen_);
-      penSent_ = true;
+  PartCanvas& sendFont(Part& t) {
+    if (!t.fontSent) {
+      t.canvas->SetFont(font_);
+      t.fontSent = true;
     }
-    if (!brushSent_) {
-      in_.SetBrush(brush_);
-      brushSent_ = true;
+    return *t.canvas;
+  }
+  PartCanvas& send(Part& t) {
+    if (!t.penSent) {
+      t.canvas->SetPen(pen_);
+      t.penSent = true;
     }
-    sendFont();
+    if (!t.brushSent) {
+      t.canvas->SetBrush(brush_);
+      t.brushSent = true;
+    }
+    return sendFont(t);
   }
 
-  PartCanvas& in_;
-  QPoint corner_;
-  QSize size_;
-  long long ox_ = 0, oy_ = 0;  // device pixel of the logical origin in the part
+  std::vector<Part> t_;
   CanvasPen pen_;
   CanvasBrush brush_;
   CanvasFont font_;
-  bool penSent_ = true, brushSent_ = true, fontSent_ = true;
 };
 
 }  // namespace
 
+bool RenderDiagramParts(std::span<QImage> parts, std::span<const QPoint> corners, DiagramState& st,
+                        const Model& model, const DiagramSettings& s, Messages* messages) {
+  std::vector<std::unique_ptr<QPainter>> painters;
+  std::vector<std::unique_ptr<PartCanvas>> canvases;
+  std::vector<CullCanvas::Part> targets;
+  for (std::size_t i = 0; i < parts.size() && i < corners.size(); ++i) {
+    if (parts[i].isNull()) continue;
+    painters.push_back(std::make_unique<QPainter>(&parts[i]));
+    canvases.push_back(std::make_unique<PartCanvas>(*painters.back(), corners[i]));
+    targets.push_back({canvases.back().get(), corners[i], parts[i].size()});
+  }
+  if (targets.empty()) return true;
+  CullCanvas cull(std::move(targets));
+  RisDiagram(cull, st, model, s, 0, messages);
+  return !cull.ExtentDependent();
+}
+
 bool RenderDiagramPart(QImage& part, QPoint topLeft, DiagramState& st, const Model& model,
                        const DiagramSettings& s, Messages* messages) {
-  if (part.isNull()) return true;
-  QPainter painter(&part);
-  PartCanvas canvas(painter, topLeft);
-  CullCanvas cull(canvas, topLeft, part.size());
-  RisDiagram(cull, st, model, s, 0, messages);
-  return !canvas.ExtentDependent();
+  return RenderDiagramParts(std::span<QImage>(&part, 1), std::span<const QPoint>(&topLeft, 1), st, model, s,
+                            messages);
 }
 
 bool ZamerLook::operator==(const ZamerLook& o) const {

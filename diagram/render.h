@@ -8,6 +8,7 @@
 #include <QSize>
 #include <QString>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "diagram/risettings.h"
@@ -40,6 +41,10 @@ void RenderDiagram(QImage& image, DiagramState& st, const Model& model, const Di
 // and the whole image is to be drawn instead.
 bool RenderDiagramPart(QImage& part, QPoint topLeft, DiagramState& st, const Model& model,
                        const DiagramSettings& s, Messages* messages = nullptr);
+// The same for several parts at once (part i at corners[i]), in one pass
+// over the figures: each figure is drawn on the parts it can reach.
+bool RenderDiagramParts(std::span<QImage> parts, std::span<const QPoint> corners, DiagramState& st,
+                        const Model& model, const DiagramSettings& s, Messages* messages = nullptr);
 // What the measurements layer draws of a point, as far as its pixels go:
 // its place, whether it is drawn, and its marker.
 struct ZamerLook {

@@ -600,18 +600,16 @@ void TFris::drawPending() {
   if (!drawPending_ && !partsPending_.empty()) {
     std::vector<QRect> parts;
     parts.swap(partsPending_);
-    // Each part drawn straight into the image's own pixels.
+    // The parts drawn straight into the image's own pixels.
     uchar* bits = image_.bits();
     const qsizetype bpl = image_.bytesPerLine();
-    bool exact = true;
+    std::vector<QImage> images;
+    std::vector<QPoint> corners;
     for (const QRect& r : parts) {
-      QImage part(bits + r.y() * bpl + r.x() * 4, r.width(), r.height(), bpl, image_.format());
-      if (!RenderDiagramPart(part, r.topLeft(), st_, model_, settings_, &messages_)) {
-        exact = false;
-        break;
-      }
+      images.emplace_back(bits + r.y() * bpl + r.x() * 4, r.width(), r.height(), bpl, image_.format());
+      corners.push_back(r.topLeft());
     }
-    if (exact) {
+    if (RenderDiagramParts(images, corners, st_, model_, settings_, &messages_)) {
       ++drawCount_;
       ++partDrawCount_;
       return;

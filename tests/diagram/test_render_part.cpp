@@ -3,7 +3,8 @@
 // marker, dashed and wide pens, K зам. circles from a pixel to far beyond
 // the image, vectors, trajectories, a comment), each cut by many random
 // rectangles: single pixels, thin strips, parts at the image's edges and
-// large ones. Every pixel of the part must equal the whole drawing's.
+// large ones, alone and a few at once. Every pixel of a part must equal the
+// whole drawing's.
 
 #include <QImage>
 #include <QPainter>
@@ -225,25 +226,27 @@ void TestRenderPart::partEqualsTheCrop() {
       for (int x = 0; x < r.width(); ++x)
         if ((a[x] | 0xFF000000u) != (e[x] | 0xFF000000u) && differ++ == 0) first = QPoint(x, y) + r.topLeft();
     }
-    if (differ > 0 && qEnvironmentVariableIsSet("PART_DUMP")) {
-      part.save(QStringLiteral("/tmp/pp_part.png"));
-      whole.copy(r).save(QStringLiteral("/tmp/pp_crop.png"));
-      whole.save(QStringLiteral("/tmp/pp_whole.png"));
-      QImage cmp(r.width() * 3, r.height(), QImage::Format_RGB32);
-      cmp.fill(Qt::white);
-      for (int y = 0; y < r.height(); ++y)
-        for (int x = 0; x < r.width(); ++x) {
-          const QRgb a = part.pixel(x, y), e = whole.pixel(r.x() + x, r.y() + y);
-          cmp.setPixel(x, y, a);
-          cmp.setPixel(r.width() + x, y, e);
-          cmp.setPixel(2 * r.width() + x, y, a == e ? 0xFFFFFFFF : 0xFFFF0000);
-        }
-      cmp.scaled(cmp.size() * 3).save(QStringLiteral("/tmp/pp_cmp.png"));
-    }
     if (differ > 0)
       QFAIL(qPrintable(QStringLiteral("part %1,%2 %3x%4: %5 pixels differ, the first at (%6, %7)")
                            .arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).arg(differ)
                            .arg(first.x()).arg(first.y())));
+  }
+  // A few parts at once, in one pass over the figures: each as the crop.
+  for (int n = 0; n < count / 10; ++n) {
+    std::vector<QRect> rects;
+    std::vector<QImage> parts;
+    std::vector<QPoint> corners;
+    for (int k = 1 + rnd.bounded(4); k-- > 0;) {
+      rects.push_back(RandomRect(rnd, size));
+      parts.emplace_back(rects.back().size(), QImage::Format_RGB32);
+      parts.back().fill(Qt::magenta);
+      corners.push_back(rects.back().topLeft());
+    }
+    if (!RenderDiagramParts(parts, corners, st, b.m, s, &b.msg)) continue;
+    for (std::size_t k = 0; k < rects.size(); ++k)
+      QVERIFY2(parts[k] == whole.copy(rects[k]),
+               qPrintable(QStringLiteral("part %1 of %2: %3,%4 %5x%6").arg(k).arg(rects.size())
+                              .arg(rects[k].x()).arg(rects[k].y()).arg(rects[k].width()).arg(rects[k].height())));
   }
   QCOMPARE(b.msg.count(), 0);
   // Only wide dashed pens and huge dashed circles make a drawing depend on
