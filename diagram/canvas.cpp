@@ -390,6 +390,18 @@ struct PainterCanvas::Direct {
     }
   }
 
+  // seg(), or for a segment with both ends beyond one edge of the image
+  // (no pixel on it) only the pattern's step on: most segments of a large
+  // figure on a small image.
+  void segOrSkip(QPoint a, QPoint b) {
+    if ((a.x() < 0 && b.x() < 0) || (a.y() < 0 && b.y() < 0) || (a.x() >= w && b.x() >= w) ||
+        (a.y() >= h && b.y() >= h)) {
+      dashPos += std::max(std::abs(b.x() - a.x()), std::abs(b.y() - a.y()));
+      return;
+    }
+    seg(a, b);
+  }
+
   // The segment from a toward b, without b.
   void seg(QPoint a, QPoint b) {
     const int dx = b.x() - a.x(), dy = b.y() - a.y();
@@ -1317,7 +1329,7 @@ void PainterCanvas::Polyline(std::span<const QPoint> points) {
     QPoint prev = dev(points[0]);
     for (std::size_t i = 1; i < points.size(); ++i) {
       const QPoint p = dev(points[i]);
-      direct_->seg(prev, p);
+      direct_->segOrSkip(prev, p);
       prev = p;
     }
     return;
@@ -1353,7 +1365,7 @@ void PainterCanvas::Polygon(std::span<const QPoint> points) {
         painter_.drawPolygon(d.constData(), int(d.size()));
       }
       direct_->dashPos = 0;
-      for (qsizetype i = 0; i < d.size(); ++i) direct_->seg(d[i], d[(i + 1) % d.size()]);
+      for (qsizetype i = 0; i < d.size(); ++i) direct_->segOrSkip(d[i], d[(i + 1) % d.size()]);
       return;
     }
     preparePainterPen();
