@@ -240,7 +240,7 @@ ZamerLook ZamerLookOf(const TZamer& z) {
 
 bool ZamerBoxes(std::vector<QRect>& boxes, QRect bounds, const DiagramState& st, const Model& model,
                 const DiagramSettings& s, int kind, std::size_t index, const ZamerLook& look,
-                const QPaintDevice& device) {
+                const QFontMetricsF& fm) {
   // As RisDiagram and RisZameri draw the point on the screen.
   if (st.MaxOm <= 0 || !look.Drawn) return true;
   const DrawFlags& f = s.FlagsFor(false);
@@ -299,12 +299,12 @@ bool ZamerBoxes(std::vector<QRect>& boxes, QRect bounds, const DiagramState& st,
     QString t = f.ZamerPrefix ? ZamerPrefix(kind) : QString();
     if (f.ZamerNumber) t += QString::number(index + 1);
     if (!t.isEmpty()) {
-      // The label's box from its corner right of the marker; its glyphs
-      // may reach a little beyond it.
-      const QFontMetricsF fm(ToQFont(s.FontZameriRis), &device);
+      // The label's box from its corner right of the marker, at most the
+      // widest character's advance a character (measured without laying
+      // the text out); its glyphs may reach a little beyond it.
       const int h = int(std::lround(fm.height()));
       const QPoint corner(p.x() + r + 2, p.y() - h / 2);
-      add(QRect(corner, QSize(int(std::ceil(fm.horizontalAdvance(t))) + 1, h + 1)), h + 2);
+      add(QRect(corner, QSize(int(std::ceil(double(t.size()) * fm.maxWidth())) + 1, h + 1)), h + 2);
     }
   }
   return true;

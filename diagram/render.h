@@ -16,6 +16,7 @@
 
 class Model;
 class Messages;
+class QFontMetricsF;
 class QPainter;
 struct TZamer;
 
@@ -61,12 +62,13 @@ ZamerLook ZamerLookOf(const TZamer& z);
 // `kind`, drawn as `look`, covers (its vector from the origin as boxes along
 // it, its K зам. circle, its marker and its label), as boxes with a margin,
 // cut to `bounds` and added to `boxes`; none when the point is not drawn.
-// `device` gives the label's metrics. False when the pixels cannot be held
-// in a few small boxes (a point far beyond the image, a circle larger than
-// it): then only the whole image can be drawn again.
+// `labels` are the metrics of the points' font (s.FontZameriRis) on the
+// image. False when the pixels cannot be held in a few small boxes (a point
+// far beyond the image, a circle larger than it): then only the whole image
+// can be drawn again.
 bool ZamerBoxes(std::vector<QRect>& boxes, QRect bounds, const DiagramState& st, const Model& model,
                 const DiagramSettings& s, int kind, std::size_t index, const ZamerLook& look,
-                const QPaintDevice& device);
+                const QFontMetricsF& labels);
 
 // A new image of `size` with the diagram; `st` keeps its zoom and scroll,
 // and takes `size` as the panel size.

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -509,8 +510,9 @@ bool TFris::redrawRecords(const std::vector<Edit::RecordRef>& records) {
     const ZamerLook now = ZamerLookOf(*z);
     const ZamerLook& before = drawn[r.index];
     if (now == before) continue;
-    if (!ZamerBoxes(boxes, bounds, st_, model_, settings_, r.kind, r.index, before, image_) ||
-        !ZamerBoxes(boxes, bounds, st_, model_, settings_, r.kind, r.index, now, image_))
+    if (!labelMetrics_) labelMetrics_ = std::make_unique<QFontMetricsF>(ToQFont(settings_.FontZameriRis), &image_);
+    if (!ZamerBoxes(boxes, bounds, st_, model_, settings_, r.kind, r.index, before, *labelMetrics_) ||
+        !ZamerBoxes(boxes, bounds, st_, model_, settings_, r.kind, r.index, now, *labelMetrics_))
       return false;
     looks.push_back({r, now});
   }
@@ -553,6 +555,7 @@ bool TFris::redrawRecords(const std::vector<Edit::RecordRef>& records) {
 
 void TFris::keepDrawn() {
   drawnValid_ = true;
+  labelMetrics_.reset();
   drawnState_ = st_;
   drawnSettings_ = settings_;
   drawnFlagAT_ = model_.FlagAT;

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QRect>
 #include <array>
+#include <memory>
 #include <QMainWindow>
 #include <QString>
 #include <vector>
@@ -32,6 +33,7 @@ class Messages;
 class Dialogs;
 class IniStore;
 class QAction;
+class QFontMetricsF;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -227,6 +229,9 @@ class TFris : public QMainWindow {
   std::array<ZamerListParam, ZamerKindCount> drawnParams_{};
   std::array<std::vector<ZamerLook>, ZamerKindCount> drawnLooks_;
   void keepDrawn();
+  // The metrics of the points' labels on the image, made when first needed
+  // after a whole drawing.
+  std::unique_ptr<QFontMetricsF> labelMetrics_;
   bool drawnStateSame() const;
   // Wheel turns not yet a whole notch (high-resolution wheels and pads).
   int wheelZoom_ = 0;
