@@ -39,7 +39,9 @@ bool WritePicture(const QImage& image, const QString& fileName, QString* reason 
 QImage GrabClientArea(QWidget* window);
 
 // `image` as a PNG file of the same pixels, written to `device` or to the
-// file; false when it could not be written.
+// file; false when it could not be written. An opaque picture is compressed
+// by app/pngwrite.cpp (unfiltered rows, indexed when it has at most 256
+// colours), one with transparency goes through the image writer.
 bool WritePng(const QImage& image, QIODevice& device);
 bool WritePng(const QImage& image, const QString& fileName);
 
