@@ -1580,10 +1580,12 @@ void PainterCanvas::TextOut(QPoint p, const QString& text) {
 
 bool PainterCanvas::textMisses(QPointF d, const QString& text) {
   if (!direct_ || !integral_) return false;
-  // Glyphs reach at most about a line's height beyond the box.
+  // Glyphs reach at most about a line's height beyond the box; the face
+  // the glyphs are drawn in may be a little larger than the font measured
+  // (its size rounded to whole pixels), hence the widest advance widened.
   const double m = metricsHeight_ + 2;
   return d.y() - m >= direct_->h || d.y() + metricsHeight_ + m <= 0 || d.x() - m >= direct_->w ||
-         d.x() + double(text.size()) * metricsMaxWidth_ + m <= 0;
+         d.x() + double(text.size()) * 1.25 * metricsMaxWidth_ + m <= 0;
 }
 
 bool PainterCanvas::keptLabel(QPointF d, const QString& text) {

@@ -301,10 +301,11 @@ bool ZamerBoxes(std::vector<QRect>& boxes, QRect bounds, const DiagramState& st,
     if (!t.isEmpty()) {
       // The label's box from its corner right of the marker, at most the
       // widest character's advance a character (measured without laying
-      // the text out); its glyphs may reach a little beyond it.
+      // the text out, widened as the canvas widens it for the face its
+      // glyphs are drawn in); its glyphs may reach a little beyond it.
       const int h = int(std::lround(fm.height()));
       const QPoint corner(p.x() + r + 2, p.y() - h / 2);
-      add(QRect(corner, QSize(int(std::ceil(double(t.size()) * fm.maxWidth())) + 1, h + 1)), h + 2);
+      add(QRect(corner, QSize(int(std::ceil(double(t.size()) * 1.25 * fm.maxWidth())) + 1, h + 1)), h + 2);
     }
   }
   return true;
