@@ -535,10 +535,13 @@ bool TFris::redrawRecords(const std::vector<Edit::RecordRef>& records) {
         }
       }
   }
-  // Every part draws all the figures: a few small ones, or the whole image.
+  // A few small parts, or the whole image: a part draws every figure that
+  // reaches it, and in a dense drawing a part of a tenth of the image costs
+  // about as much as the whole (figures cut by its edges are drawn the slow
+  // way).
   qint64 total = 0;
   for (const QRect& r : parts) total += area(r);
-  if (parts.size() > 6 || total * 4 > area(bounds)) return false;
+  if (parts.size() > 6 || total * 16 > area(bounds)) return false;
   for (const auto& [r, look] : looks) drawnLooks_[std::size_t(r.kind)][r.index] = look;
   partsPending_ = std::move(parts);
   // The highlight of the check may follow a point: the whole widget is

@@ -132,10 +132,13 @@ void TestRisRedraw::pointEditsDrawTheirParts_data() {
   QTest::addColumn<bool>("vectors");
   QTest::addColumn<bool>("labels");
   QTest::addColumn<float>("kzam");  // as entered; 0 none
-  QTest::newRow("markers and labels") << false << true << 0.0f;
-  QTest::newRow("K зам. circles") << false << true << 1.15f;
-  QTest::newRow("vectors, no labels") << true << false << 0.0f;
-  QTest::newRow("everything") << true << true << 1.1f;
+  // Of the 60 turns, those drawn by parts at least (long vectors and large
+  // circles make parts too large, and the whole image is drawn).
+  QTest::addColumn<int>("minParts");
+  QTest::newRow("markers and labels") << false << true << 0.0f << 30;
+  QTest::newRow("K зам. circles") << false << true << 1.15f << 25;
+  QTest::newRow("vectors, no labels") << true << false << 0.0f << 25;
+  QTest::newRow("everything") << true << true << 1.1f << 15;
 }
 
 // Random edits of points (moved, shown or hidden, other markers), their
@@ -146,6 +149,7 @@ void TestRisRedraw::pointEditsDrawTheirParts() {
   QFETCH(bool, vectors);
   QFETCH(bool, labels);
   QFETCH(float, kzam);
+  QFETCH(int, minParts);
   Fixture f;
   f.model.FlagAT = FlagATVL;
   f.model.Zameri.CreateLists(FlagATVL);
@@ -226,7 +230,8 @@ void TestRisRedraw::pointEditsDrawTheirParts() {
     QVERIFY2(differs.isEmpty(), qPrintable(differs));
   }
   // The edits were drawn by their parts.
-  QVERIFY(ris->PartDrawCount() - partsBefore > 30);
+  QVERIFY2(ris->PartDrawCount() - partsBefore >= minParts,
+           qPrintable(QString::number(ris->PartDrawCount() - partsBefore)));
   QCOMPARE(f.messages.count(), 0);
 }
 
