@@ -82,6 +82,43 @@ QString CheckCellText(const CheckCell& c, const CheckCoef& k, CheckRule rule) {
   return t;
 }
 
+namespace {
+
+// The words of the cells not built and not assigned: NaNs that no margin
+// takes. A margin is worked out from single-precision records, whose NaNs
+// (and every NaN an operation makes of them) have the low 29 bits of the
+// payload clear.
+constexpr std::uint64_t kNotBuiltBits = 0x7ff8000000000001ull;
+constexpr std::uint64_t kNotAssignedBits = 0x7ff8000000000002ull;
+
+}  // namespace
+
+double CheckCells::NotBuiltWord() { return std::bit_cast<double>(kNotBuiltBits); }
+double CheckCells::NotAssignedWord() { return std::bit_cast<double>(kNotAssignedBits); }
+
+CheckCell CheckCells::operator[](std::size_t i) const {
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  const double m = margin_[i];
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(m);
+  if (bits == kNotBuiltBits) return {nan, CheckVerdict::NotBuilt};
+  if (bits == kNotAssignedBits) return {nan, CheckVerdict::NotAssigned};
+  const bool detune = i % points_ < detune_;
+  const bool fail = detune ? !(m > 0) : !(m >= 0);
+  return {m, fail ? CheckVerdict::Fail : CheckVerdict::Pass};
+}
+
+void CheckCells::Set(std::size_t i, const CheckCell& c) {
+  margin_[i] = c.verdict == CheckVerdict::NotBuilt      ? NotBuiltWord()
+               : c.verdict == CheckVerdict::NotAssigned ? NotAssignedWord()
+                                                        : c.margin;
+}
+
+void CheckCells::Resize(std::size_t stages, std::size_t points, std::size_t detune) {
+  margin_.resize(stages * points);
+  points_ = points;
+  detune_ = detune;
+}
+
 CheckCoef CheckResult::Coef(std::size_t point, std::size_t stage) const {
   CheckCoef k;
   const CheckStage& st = stages[stage];
@@ -113,17 +150,11 @@ typedef double V4 __attribute__((vector_size(32)));
 typedef long long M4 __attribute__((vector_size(32)));
 typedef int I4 __attribute__((vector_size(16)));
 
-// A cell is its margin and, in the next eight bytes, the verdict (a byte) and
-// padding: written as two words, the verdict word 0 or 1.
-static_assert(sizeof(CheckCell) == 16 && offsetof(CheckCell, margin) == 0 && offsetof(CheckCell, verdict) == 8);
-static_assert(int(CheckVerdict::Pass) == 0 && int(CheckVerdict::Fail) == 1);
-static_assert(std::endian::native == std::endian::little);
-
 // The verdicts of a group's points against one outline, from their signed
 // distances: positive outside for detuning, inside for sensitivity, less
 // the K зам. circle; a margin within rounding of the point is 0; on the
-// boundary a detuned point fails, a sensitive one passes. Written into
-// row[] in group order, the failures of each point added to fails[] (only
+// boundary a detuned point fails, a sensitive one passes. The margins are
+// written into row[] in group order (the verdict is read from them), the failures of each point added to fails[] (only
 // where assigned, when some points are meant for some stages only);
 // returns the failures counted. Without branches on the verdict, which the
 // points change at random.
@@ -131,8 +162,7 @@ typedef double V2 __attribute__((vector_size(16)));
 
 template <bool kDetune, bool kRestricted, bool kStream>
 [[gnu::always_inline]] inline int Judge(const double* dist, const double* rho, const double* tol,
-                                        const double* assigned, std::size_t n, CheckCell* row, double* fails) {
-  unsigned char* out = reinterpret_cast<unsigned char*>(row);
+                                        const double* assigned, std::size_t n, double* row, double* fails) {
   V4 sum = {0, 0, 0, 0};
   std::size_t j = 0;
   for (; j + 4 <= n; j += 4) {
@@ -144,23 +174,15 @@ template <bool kDetune, bool kRestricted, bool kStream>
     const V4 size = margin < 0 ? -margin : margin;
     margin = size <= t ? V4{0, 0, 0, 0} : margin;
     const M4 fail = kDetune ? ~(margin > 0) : ~(margin >= 0);
-    const V4 word = (V4)(fail & 1);
-    // Cells j, j + 1 and j + 2, j + 3: margin and verdict word side by side.
-    const V4 first = __builtin_shufflevector(margin, word, 0, 4, 1, 5);
-    const V4 second = __builtin_shufflevector(margin, word, 2, 6, 3, 7);
-    unsigned char* cell = out + j * sizeof(CheckCell);
     if constexpr (kStream) {
 #if defined(__SSE2__)
       // Aligned 16-byte stores past the caches: the rows of a large model
       // outgrow them, and the cells are not read back here.
-      _mm_stream_pd(reinterpret_cast<double*>(cell), (__m128d)__builtin_shufflevector(first, first, 0, 1));
-      _mm_stream_pd(reinterpret_cast<double*>(cell + 16), (__m128d)__builtin_shufflevector(first, first, 2, 3));
-      _mm_stream_pd(reinterpret_cast<double*>(cell + 32), (__m128d)__builtin_shufflevector(second, second, 0, 1));
-      _mm_stream_pd(reinterpret_cast<double*>(cell + 48), (__m128d)__builtin_shufflevector(second, second, 2, 3));
+      _mm_stream_pd(row + j, (__m128d)__builtin_shufflevector(margin, margin, 0, 1));
+      _mm_stream_pd(row + j + 2, (__m128d)__builtin_shufflevector(margin, margin, 2, 3));
 #endif
     } else {
-      std::memcpy(cell, &first, sizeof first);
-      std::memcpy(cell + 32, &second, sizeof second);
+      std::memcpy(row + j, &margin, sizeof margin);
     }
     V4 counted;
     if constexpr (kRestricted) {
@@ -181,7 +203,7 @@ template <bool kDetune, bool kRestricted, bool kStream>
     double margin = (kDetune ? dist[j] : -dist[j]) - rho[j];
     margin = std::fabs(margin) <= tol[j] ? 0.0 : margin;
     const bool fail = kDetune ? !(margin > 0) : !(margin >= 0);
-    row[j] = CheckCell{margin, fail ? CheckVerdict::Fail : CheckVerdict::Pass};
+    row[j] = margin;
     const double counted = fail ? (kRestricted ? assigned[j] : 1.0) : 0.0;
     failed += int(counted);
     fails[j] += counted;
@@ -189,29 +211,56 @@ template <bool kDetune, bool kRestricted, bool kStream>
   return failed;
 }
 
-// The loop is built for AVX2 and for the baseline, and the processor picks
-// one at load time; neither contracts to fused multiply-add.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
-[[gnu::target_clones("avx2", "default")]]
-#endif
-int JudgeCells(bool detune, bool restricted, const double* dist, const double* rho, const double* tol,
-               const double* assigned, std::size_t n, CheckCell* row, double* fails) {
+template <bool kDetune, bool kRestricted>
+[[gnu::always_inline]] inline int JudgeRow(const double* dist, const double* rho, const double* tol,
+                                           const double* assigned, std::size_t n, double* row, double* fails) {
 #if defined(__SSE2__)
-  if (reinterpret_cast<std::uintptr_t>(row) % 16 == 0) {
-    if (detune)
-      return restricted ? Judge<true, true, true>(dist, rho, tol, assigned, n, row, fails)
-                        : Judge<true, false, true>(dist, rho, tol, assigned, n, row, fails);
-    return restricted ? Judge<false, true, true>(dist, rho, tol, assigned, n, row, fails)
-                      : Judge<false, false, true>(dist, rho, tol, assigned, n, row, fails);
+  // The streaming stores go in aligned pairs of cells: a row that starts
+  // between two takes its first cell alone.
+  if (n > 0 && reinterpret_cast<std::uintptr_t>(row) % 16 != 0) {
+    const int first = Judge<kDetune, kRestricted, false>(dist, rho, tol, assigned, 1, row, fails);
+    return first + Judge<kDetune, kRestricted, true>(dist + 1, rho + 1, tol + 1, assigned + (kRestricted ? 1 : 0),
+                                                     n - 1, row + 1, fails + 1);
   }
+  return Judge<kDetune, kRestricted, true>(dist, rho, tol, assigned, n, row, fails);
+#else
+  return Judge<kDetune, kRestricted, false>(dist, rho, tol, assigned, n, row, fails);
 #endif
-  if (detune)
-    return restricted ? Judge<true, true, false>(dist, rho, tol, assigned, n, row, fails)
-                      : Judge<true, false, false>(dist, rho, tol, assigned, n, row, fails);
-  return restricted ? Judge<false, true, false>(dist, rho, tol, assigned, n, row, fails)
-                    : Judge<false, false, false>(dist, rho, tol, assigned, n, row, fails);
 }
 
+[[gnu::always_inline]] inline int JudgeCellsBody(bool detune, bool restricted, const double* dist,
+                                                 const double* rho, const double* tol, const double* assigned,
+                                                 std::size_t n, double* row, double* fails) {
+  if (detune)
+    return restricted ? JudgeRow<true, true>(dist, rho, tol, assigned, n, row, fails)
+                      : JudgeRow<true, false>(dist, rho, tol, assigned, n, row, fails);
+  return restricted ? JudgeRow<false, true>(dist, rho, tol, assigned, n, row, fails)
+                    : JudgeRow<false, false>(dist, rho, tol, assigned, n, row, fails);
+}
+
+// The loop built for AVX2 and for the baseline, as the distances are (the
+// same switch picks the build); neither contracts to fused multiply-add.
+int JudgeCellsBase(bool detune, bool restricted, const double* dist, const double* rho, const double* tol,
+                   const double* assigned, std::size_t n, double* row, double* fails) {
+  return JudgeCellsBody(detune, restricted, dist, rho, tol, assigned, n, row, fails);
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define MOVAREX_AVX2_BUILD 1
+[[gnu::target("avx2")]] int JudgeCellsAvx2(bool detune, bool restricted, const double* dist, const double* rho,
+                                           const double* tol, const double* assigned, std::size_t n,
+                                           double* row, double* fails) {
+  return JudgeCellsBody(detune, restricted, dist, rho, tol, assigned, n, row, fails);
+}
+#endif
+
+int JudgeCells(bool detune, bool restricted, const double* dist, const double* rho, const double* tol,
+               const double* assigned, std::size_t n, double* row, double* fails) {
+#if defined(MOVAREX_AVX2_BUILD)
+  if (Avx2PointLoops()) return JudgeCellsAvx2(detune, restricted, dist, rho, tol, assigned, n, row, fails);
+#endif
+  return JudgeCellsBase(detune, restricted, dist, rho, tol, assigned, n, row, fails);
+}
 
 // The point of record `i` of the list `kind`, as the check takes it, into
 // `p`: a label at the same list and number is kept rather than built again.
@@ -318,7 +367,9 @@ void RunCheck(const Model& model, CheckResult& res) {
   }
   res.points.resize(np);
 
-  res.cells.resize(np * ns);
+  // The places of the last run's points, which give the order again when
+  // the points are the same.
+  const bool lastPos = res.cellPos.size() == np;
   res.cellPos.resize(np);
   res.perStage.assign(ns, CheckSummary{});
   res.perList.assign(ZamerKindCount, CheckSummary{});
@@ -349,7 +400,30 @@ void RunCheck(const Model& model, CheckResult& res) {
   for (Group& g : grp) {
     // Each group runs in ascending X (then list order), so that a polygon
     // counts edge crossings for the run of points within its heights only.
-    if (g.byX) {
+    // The last run's order is taken when it is still the ascending order of
+    // (X, place in the listing): that order is unique, so it is the order a
+    // sort would give.
+    const std::size_t first = &g == &grp[1] ? grp[0].idx.size() : 0;
+    const std::size_t n = g.idx.size();
+    bool kept = g.byX && lastPos && n > 0;
+    if (kept) {
+      constexpr std::size_t none = std::size_t(-1);
+      std::vector<std::size_t> order(n, none);
+      for (std::size_t i : g.idx) {
+        const std::size_t at = std::size_t(res.cellPos[i]) - first;
+        if (at >= n || order[at] != none) {
+          kept = false;
+          break;
+        }
+        order[at] = i;
+      }
+      for (std::size_t j = 1; kept && j < n; ++j) {
+        const double a = res.points[order[j - 1]].X, b = res.points[order[j]].X;
+        kept = a < b || (a == b && order[j - 1] < order[j]);
+      }
+      if (kept) g.idx.swap(order);
+    }
+    if (g.byX && !kept) {
       std::vector<std::pair<double, std::size_t>> key(g.idx.size());
       for (std::size_t j = 0; j < key.size(); ++j) key[j] = {res.points[g.idx[j]].X, g.idx[j]};
       std::sort(key.begin(), key.end(), [](const auto& a, const auto& b) {
@@ -367,19 +441,19 @@ void RunCheck(const Model& model, CheckResult& res) {
     }
   }
   grp[1].first = grp[0].idx.size();
+  res.cells.Resize(ns, np, grp[0].idx.size());
   for (Group& g : grp) {
     g.dist.resize(g.idx.size());
     g.fails.assign(g.idx.size(), 0);
     for (std::size_t j = 0; j < g.idx.size(); ++j) res.cellPos[g.idx[j]] = std::uint32_t(g.first + j);
   }
-  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
   for (std::size_t s = 0; s < ns; ++s) {
     const CheckStage& cs = res.stages[s];
     for (int gi = 0; gi < 2; ++gi) {
       Group& g = grp[gi];
       const std::size_t n = g.idx.size();
       if (n == 0) continue;
-      CheckCell* row = res.cells.data() + s * np + g.first;
+      double* row = res.cells.data() + s * np + g.first;
       const bool detune = gi == 0;
       // Points meant for other stages only: their cells are marked and left
       // out of every count.
@@ -403,12 +477,12 @@ void RunCheck(const Model& model, CheckResult& res) {
       auto markUnassigned = [&] {
         if (!g.restricted) return;
         for (std::size_t j = 0; j < n; ++j)
-          if (!g.assigned[j]) row[j] = CheckCell{nan, CheckVerdict::NotAssigned};
+          if (!g.assigned[j]) row[j] = CheckCells::NotAssignedWord();
       };
       const PreparedOutline& o = detune ? cs.rassh : cs.sgat;
       const bool tested = cs.built && !o.Empty();
       if (!tested) {
-        std::fill(row, row + n, CheckCell{nan, CheckVerdict::NotBuilt});
+        std::fill(row, row + n, CheckCells::NotBuiltWord());
         markUnassigned();
         // Not checked is not met: the summaries say so, with the reason.
         CheckSummary& st = res.perStage[s];
@@ -531,7 +605,7 @@ bool RecheckRecords(const Model& model, CheckResult& res,
     p = MakeCheckPoint(model.Zameri, p.kind, p.index, *r, ZamerPrefix(p.kind));
     const std::size_t np = res.points.size();
     for (std::size_t s = 0; s < ns; ++s) {
-      res.cells[s * np + res.cellPos[pi]] = JudgeCell(p, res.stages[s]);
+      res.cells.Set(s * np + res.cellPos[pi], JudgeCell(p, res.stages[s]));
       CountCell(res, pi, s, 1);
     }
     if (rows) rows->push_back(pi);

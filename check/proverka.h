@@ -18,7 +18,6 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
-#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -69,6 +68,32 @@ struct CheckCell {
   CheckVerdict verdict = CheckVerdict::NotBuilt;
 };
 
+// The cells of a check, stage by stage, each stored as its margin alone (a
+// million cells and more are written on every run): the verdict of a
+// checked cell is the margin's side under its point's rule (the points to
+// be detuned come first in every stage), and a cell not built or not
+// assigned holds a NaN of its own that reads back as the quiet NaN.
+class CheckCells {
+ public:
+  std::size_t size() const { return margin_.size(); }
+  bool empty() const { return margin_.empty(); }
+  CheckCell operator[](std::size_t i) const;
+  // The margins, cell by cell.
+  const double* data() const { return margin_.data(); }
+  double* data() { return margin_.data(); }
+  void Set(std::size_t i, const CheckCell& c);
+  // Cells of `stages` stages of `points` points, the first `detune` of
+  // each stage those to be detuned; the storage is kept.
+  void Resize(std::size_t stages, std::size_t points, std::size_t detune);
+  // The stored word of a cell not built, not assigned.
+  static double NotBuiltWord();
+  static double NotAssignedWord();
+
+ private:
+  std::vector<double> margin_;
+  std::size_t points_ = 0, detune_ = 0;
+};
+
 // The coefficient a setting rule is written in, measured along the ray from
 // the origin through the point: K отс. = |Z| / Z ср.(φ) for a point to be
 // detuned, K ч. = Z ср.(φ) / |Z| for a sensitivity point, where Z ср.(φ) is
@@ -107,12 +132,12 @@ struct CheckResult {
   // Stage by stage; within a stage the points to be detuned first, then the
   // sensitivity points, each in ascending X, ties in list order (the order
   // the check runs them); Cell() finds a point's cell.
-  std::vector<CheckCell> cells;
+  CheckCells cells;
   std::vector<std::uint32_t> cellPos;  // a point's place within a stage's cells
   std::vector<CheckSummary> perStage;
   std::vector<CheckSummary> perList;  // indexed by ZamerKind
 
-  const CheckCell& Cell(std::size_t point, std::size_t stage) const {
+  CheckCell Cell(std::size_t point, std::size_t stage) const {
     return cells[stage * points.size() + cellPos[point]];
   }
   // Whether the point lies inside the stage's main outline (for

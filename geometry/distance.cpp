@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <numbers>
@@ -13,7 +14,7 @@ namespace {
 // scalar one lane by lane (IEEE, no fused multiply-add), a mask selects.
 // The helpers are always inlined, so that passing the vectors by value
 // crosses no call boundary (the warning on their ABI, given where the
-// baseline clone is emitted, does not apply).
+// baseline build is compiled, does not apply).
 #pragma GCC diagnostic ignored "-Wpsabi"
 typedef double V4 __attribute__((vector_size(32)));
 typedef long long M4 __attribute__((vector_size(32)));
@@ -130,27 +131,73 @@ struct EllipseSearch {
   // One round: G at the candidate, the bracket moved, and the next
   // candidate; false once no lane is left searching.
   [[gnu::always_inline]] bool Round() {
+    EllipseSearch* const one[1] = {this};
+    return Rounds<1, true>(one);
+  }
+
+  // A round of each of kCount searches side by side, step by step, so that
+  // each step of one finds its inputs ready while the others wait on their
+  // divisions and square roots. With kStop (one search) false once no lane
+  // is left searching; without it the candidate is worked out whether or
+  // not a lane searches on: a lane that has ended keeps its bracket and its
+  // values of G at the ends, whatever further rounds do to its candidate.
+  template <int kCount, bool kStop>
+  [[gnu::always_inline]] static bool Rounds(EllipseSearch* const (&s)[kCount]) {
+    static_assert(!kStop || kCount == 1);
+    T x[kCount], lo[kCount], hi[kCount], glo[kCount], ghi[kCount];
+    M live[kCount];
+    for (int k = 0; k < kCount; ++k) {
+      x[k] = s[k]->x;
+      lo[k] = s[k]->lo;
+      hi[k] = s[k]->hi;
+      glo[k] = s[k]->glo;
+      ghi[k] = s[k]->ghi;
+      live[k] = s[k]->live;
+    }
     // G at w, and 1 / (w + d), 1 / w for its slope.
-    const T id = 1 / (x + d), iw = 1 / x;
-    const T e = p * id, f = q * iw;
-    const T gx = e * e + f * f - 1;
-    const M left = live & (gx > 0), right = live & (gx < 0), root = live & (gx == 0);
-    lo = Sel(left | root, x, lo);
-    glo = Sel(left | root, gx, glo);
-    hi = Sel(right | root, x, hi);
-    ghi = Sel(right | root, gx, ghi);
-    const T mid = lo + (hi - lo) * 0.5;
-    // A G that cannot be evaluated would never move an end.
-    live = live & Not(root) & (lo < mid) & (mid < hi) & (gx == gx);
-    if (!Any(live)) return false;
+    T id[kCount], iw[kCount], e[kCount], f[kCount], gx[kCount], mid[kCount];
+    M left[kCount];
+    for (int k = 0; k < kCount; ++k) {
+      id[k] = 1 / (x[k] + s[k]->d);
+      iw[k] = 1 / x[k];
+    }
+    for (int k = 0; k < kCount; ++k) {
+      e[k] = s[k]->p * id[k];
+      f[k] = s[k]->q * iw[k];
+    }
+    for (int k = 0; k < kCount; ++k) gx[k] = e[k] * e[k] + f[k] * f[k] - 1;
+    for (int k = 0; k < kCount; ++k) {
+      left[k] = live[k] & (gx[k] > 0);
+      const M right = live[k] & (gx[k] < 0), root = live[k] & (gx[k] == 0);
+      lo[k] = Sel(left[k] | root, x[k], lo[k]);
+      glo[k] = Sel(left[k] | root, gx[k], glo[k]);
+      hi[k] = Sel(right | root, x[k], hi[k]);
+      ghi[k] = Sel(right | root, gx[k], ghi[k]);
+      mid[k] = lo[k] + (hi[k] - lo[k]) * 0.5;
+      // A G that cannot be evaluated would never move an end.
+      live[k] = live[k] & Not(root) & (lo[k] < mid[k]) & (mid[k] < hi[k]) & (gx[k] == gx[k]);
+    }
+    for (int k = 0; k < kCount; ++k) {
+      s[k]->lo = lo[k];
+      s[k]->hi = hi[k];
+      s[k]->glo = glo[k];
+      s[k]->ghi = ghi[k];
+      s[k]->live = live[k];
+    }
+    if constexpr (kStop) {
+      if (!Any(live[0])) return false;
+    }
     // R / R' = −(G + 1)(√(G + 1) − 1) / (e²/(w + d) + f²/w), R increasing.
-    const T s2 = gx + 1;
-    T c = x + s2 * (Sqrt(s2) - 1) / (e * e * id + f * f * iw);
-    const T up = Up(x, push), down = Down(x, push);
-    const M forced = (left & (c < up)) | (Not(left) & (c > down));
-    c = Sel(forced, Sel(left, up, down), c);
-    push = SelI(forced, push + push, one);
-    x = Sel((lo < c) & (c < hi), c, mid);
+    T s2[kCount], c[kCount];
+    for (int k = 0; k < kCount; ++k) s2[k] = gx[k] + 1;
+    for (int k = 0; k < kCount; ++k) c[k] = x[k] + s2[k] * (Sqrt(s2[k]) - 1) / (e[k] * e[k] * id[k] + f[k] * f[k] * iw[k]);
+    for (int k = 0; k < kCount; ++k) {
+      const T up = Up(x[k], s[k]->push), down = Down(x[k], s[k]->push);
+      const M forced = (left[k] & (c[k] < up)) | (Not(left[k]) & (c[k] > down));
+      c[k] = Sel(forced, Sel(left[k], up, down), c[k]);
+      s[k]->push = SelI(forced, s[k]->push + s[k]->push, s[k]->one);
+      s[k]->x = Sel((lo[k] < c[k]) & (c[k] < hi[k]), c[k], mid[k]);
+    }
     return true;
   }
 
@@ -336,6 +383,9 @@ namespace {
 // Points go through the edge loops in blocks that stay in the first-level
 // cache together with their partial results.
 constexpr std::size_t kBlock = 256;
+// The ellipse searches keep the state of a block's groups of four points on
+// the stack: a smaller block keeps it in the first-level cache.
+constexpr std::size_t kEllipseBlock = 128;
 
 // The edge columns of a polygon.
 struct EdgeColumns {
@@ -343,21 +393,21 @@ struct EdgeColumns {
   std::size_t count;
 };
 
-// The loops over the points are built twice, for AVX2 and for the baseline,
-// and the processor picks one at load time. Neither uses fused multiply-add,
-// so both give the same bits.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
-#define MOVAREX_POINT_LOOPS [[gnu::target_clones("avx2", "default")]]
-#else
-#define MOVAREX_POINT_LOOPS
+// The loops over the points are built twice, for AVX2 and for the baseline
+// instruction set, from one always inlined body each; Avx2PointLoops() picks
+// the build. The AVX2 build enables no fused multiply-add, so both round
+// every operation alike.
+#if defined(__GNUC__) && defined(__x86_64__)
+#define MOVAREX_AVX2_BUILD 1
+#define MOVAREX_AVX2 [[gnu::target("avx2")]]
 #endif
 
 // Crossing parity of a ray to the right of each point, kept as 0.0 / 1.0 so
 // that the loop runs on whole registers of doubles. An edge counts on the
 // half-open span of its heights, so that a vertex is counted once; it crosses
 // right of p when p lies left of it going up (or right of it going down).
-MOVAREX_POINT_LOOPS
-void CrossingParity(const EdgeColumns& e, const double* r, const double* x, std::size_t n, double* par) {
+[[gnu::always_inline]] inline void CrossingParityBody(const EdgeColumns& e, const double* r, const double* x,
+                                                     std::size_t n, double* par) {
   for (std::size_t i = 0; i < n; ++i) par[i] = 0.0;
   for (std::size_t k = 0; k < e.count; ++k) {
     const double ar = e.ar[k], ax = e.ax[k], dr = e.dr[k], dx = e.dx[k];
@@ -371,15 +421,14 @@ void CrossingParity(const EdgeColumns& e, const double* r, const double* x, std:
   }
 }
 
-// DistanceToEllipse for the points (u[i], v[i]) of one block into out[],
-// negative where (u/a)² + (v/b)² ≤ 1: the same routine on lanes, so the
-// same bits. The search's own (u/a)² + (v/b)² − 1 gives the side: the sum
+// DistanceToEllipse for the points (u[i], v[i]) of one block (at most
+// kEllipseBlock points) into out[], negative where (u/a)² + (v/b)² ≤ 1: the
+// same routine on lanes, so the same bits. The search's own (u/a)² + (v/b)² − 1 gives the side: the sum
 // less 1 is ≤ 0 exactly when the sum is ≤ 1, and the lanes' sum is the same
 // (|u|/a squared is (u/a) squared, and the addition commutes when the axes
 // are swapped).
-MOVAREX_POINT_LOOPS
-void SignedEllipseDistances(double a, double b, const double* u, const double* v, std::size_t n,
-                            double* out) {
+[[gnu::always_inline]] inline void SignedEllipseDistancesBody(double a, double b, const double* u,
+                                                             const double* v, std::size_t n, double* out) {
   if (a == b) {
     for (std::size_t i = 0; i < n; ++i) {
       const double d = std::fabs(std::sqrt(u[i] * u[i] + v[i] * v[i]) - a);
@@ -390,43 +439,82 @@ void SignedEllipseDistances(double a, double b, const double* u, const double* v
   }
   const bool swap = a < b;
   if (swap) std::swap(a, b);
-  // Each round waits on its divisions and square roots: several groups of
-  // four points search side by side, and a group that has converged hands
-  // its lanes over to the next four points at once.
-  constexpr int kGroups = 3;
-  EllipseSearch<V4, M4> grp[kGroups];
-  std::size_t at[kGroups];
-  bool on[kGroups];
-  std::size_t next = 0;
-  auto load = [&](int k) {
-    on[k] = next < n;
-    if (!on[k]) return;
+  // Three passes over groups of four points. First every group's start:
+  // the bracket, and which lanes search at all (off the axes and off the
+  // curve). Then rounds in sweeps over the groups still searching, one
+  // round of each per sweep: the rounds of different groups do not depend
+  // on each other and overlap (each waits on its divisions and square
+  // roots), and a group whose lanes have all ended leaves the sweeps. Last
+  // the distances from the brackets. Lane by lane the same operations as
+  // one point at a time, so the same bits.
+  constexpr std::size_t kGroupsMax = (kEllipseBlock + 3) / 4;
+  EllipseSearch<V4, M4> grp[kGroupsMax];
+  std::uint16_t sweep[kGroupsMax];
+  std::size_t searching = 0;
+  const std::size_t groups = (n + 3) / 4;
+  for (std::size_t k = 0; k < groups; ++k) {
+    const std::size_t i = 4 * k;
     V4 px = {0, 0, 0, 0}, py = px;
-    const std::size_t m = std::min<std::size_t>(4, n - next);
+    const std::size_t m = std::min<std::size_t>(4, n - i);
     for (std::size_t l = 0; l < m; ++l) {
-      px[l] = __builtin_fabs(swap ? v[next + l] : u[next + l]);
-      py[l] = __builtin_fabs(swap ? u[next + l] : v[next + l]);
+      px[l] = __builtin_fabs(swap ? v[i + l] : u[i + l]);
+      py[l] = __builtin_fabs(swap ? u[i + l] : v[i + l]);
     }
-    // Empty lanes hold the centre, which ends at once.
+    // Empty lanes hold the centre, which has its closed form.
     grp[k].Start(a, b, px, py);
-    at[k] = next;
-    next += m;
-  };
-  int running = 0;
-  for (int k = 0; k < kGroups; ++k) {
-    load(k);
-    running += on[k];
+    sweep[searching] = std::uint16_t(k);
+    searching += Any(grp[k].live);
   }
-  while (running > 0) {
-    for (int k = 0; k < kGroups; ++k) {
-      if (!on[k] || grp[k].Round()) continue;
-      V4 dist = grp[k].Distance();
-      dist = grp[k].g <= 0 ? -dist : dist;
-      const std::size_t m = std::min<std::size_t>(4, n - at[k]);
-      for (std::size_t l = 0; l < m; ++l) out[at[k] + l] = dist[l];
-      load(k);
-      running -= !on[k];
+  using Search = EllipseSearch<V4, M4>;
+  while (searching > 0) {
+    std::size_t kept = 0, j = 0;
+    // Three groups at a time, side by side.
+    for (; j + 3 <= searching; j += 3) {
+      const std::size_t k0 = sweep[j], k1 = sweep[j + 1], k2 = sweep[j + 2];
+      Search* const three[3] = {&grp[k0], &grp[k1], &grp[k2]};
+      Search::Rounds<3, false>(three);
+      sweep[kept] = std::uint16_t(k0);
+      kept += Any(grp[k0].live);
+      sweep[kept] = std::uint16_t(k1);
+      kept += Any(grp[k1].live);
+      sweep[kept] = std::uint16_t(k2);
+      kept += Any(grp[k2].live);
     }
+    for (; j < searching; ++j) {
+      const std::size_t k = sweep[j];
+      Search* const one[1] = {&grp[k]};
+      Search::Rounds<1, false>(one);
+      sweep[kept] = std::uint16_t(k);
+      kept += Any(grp[k].live);
+    }
+    searching = kept;
+  }
+  for (std::size_t k = 0; k < groups; ++k) {
+    V4 dist = grp[k].Distance();
+    dist = grp[k].g <= 0 ? -dist : dist;
+    const std::size_t i = 4 * k;
+    const std::size_t m = std::min<std::size_t>(4, n - i);
+    for (std::size_t l = 0; l < m; ++l) out[i + l] = dist[l];
+  }
+}
+
+// The signed distances to the ellipse of the frame (centre, turn, axes)
+// for the points (r[i], x[i]): each block taken into the frame, then
+// searched.
+struct EllipseFrame {
+  double cr, cx, cos, sin, a, b;
+};
+[[gnu::always_inline]] inline void EllipseFrameDistancesBody(const EllipseFrame& f, const double* r,
+                                                            const double* x, std::size_t n, double* out) {
+  double u[kEllipseBlock], v[kEllipseBlock];
+  for (std::size_t b = 0; b < n; b += kEllipseBlock) {
+    const std::size_t m = std::min(kEllipseBlock, n - b);
+    for (std::size_t i = 0; i < m; ++i) {
+      const double dr = r[b + i] - f.cr, dx = x[b + i] - f.cx;
+      u[i] = f.cos * dr + f.sin * dx;
+      v[i] = -f.sin * dr + f.cos * dx;
+    }
+    SignedEllipseDistancesBody(f.a, f.b, u, v, m, out + b);
   }
 }
 
@@ -461,6 +549,56 @@ template <bool kParity>
   }
 }
 
+// The nearest squared distance over the edges for two groups of four
+// points, in two halves per edge: the offset from the edge's start and the
+// clamped parameter along it, then the squared distance to that point of
+// the edge. The first half of the next edge is written before the second
+// half of this one, so that each half finds its inputs ready.
+struct EdgeHalf {
+  V4 qr, qx, t;
+};
+[[gnu::always_inline]] inline EdgeHalf FirstHalf(const double* k, V4 r, V4 x) {
+  V4 ar, ax, dr, dx, inv;
+  std::memcpy(&ar, k + 0 * kEdgeLanes, sizeof ar);
+  std::memcpy(&ax, k + 1 * kEdgeLanes, sizeof ax);
+  std::memcpy(&dr, k + 2 * kEdgeLanes, sizeof dr);
+  std::memcpy(&dx, k + 3 * kEdgeLanes, sizeof dx);
+  std::memcpy(&inv, k + 4 * kEdgeLanes, sizeof inv);
+  const V4 zero = {0, 0, 0, 0}, one = {1, 1, 1, 1};
+  EdgeHalf h;
+  h.qr = r - ar;
+  h.qx = x - ax;
+  V4 t = (h.qr * dr + h.qx * dx) * inv;
+  t = t < 0 ? zero : t;
+  h.t = t > 1 ? one : t;
+  return h;
+}
+[[gnu::always_inline]] inline void SecondHalf(const double* k, const EdgeHalf& h, V4& d2) {
+  V4 dr, dx;
+  std::memcpy(&dr, k + 2 * kEdgeLanes, sizeof dr);
+  std::memcpy(&dx, k + 3 * kEdgeLanes, sizeof dx);
+  const V4 er = h.qr - h.t * dr, ex = h.qx - h.t * dx;
+  const V4 d = er * er + ex * ex;
+  d2 = d < d2 ? d : d2;
+}
+[[gnu::always_inline]] inline void NearestEdges(const double* lanes, std::size_t edges, V4 r0, V4 x0, V4 r1,
+                                                V4 x1, V4& d0, V4& d1) {
+  constexpr std::size_t kStride = 9 * kEdgeLanes;
+  if (edges == 0) return;
+  EdgeHalf a0 = FirstHalf(lanes, r0, x0), a1 = FirstHalf(lanes, r1, x1);
+  for (std::size_t e = 1; e < edges; ++e) {
+    const double* k = lanes + e * kStride;
+    const EdgeHalf b0 = FirstHalf(k, r0, x0), b1 = FirstHalf(k, r1, x1);
+    SecondHalf(k - kStride, a0, d0);
+    SecondHalf(k - kStride, a1, d1);
+    a0 = b0;
+    a1 = b1;
+  }
+  const double* last = lanes + (edges - 1) * kStride;
+  SecondHalf(last, a0, d0);
+  SecondHalf(last, a1, d1);
+}
+
 // The start of a pass over eight points: their coordinates in two groups
 // of four, no edge met yet (the nearest squared distance the largest, no
 // crossing).
@@ -493,10 +631,14 @@ template <bool kParity>
   V4 r0, r1, x0, x1, d0, d1;
   M4 p0, p1;
   StartEight(r, x, r0, r1, x0, x1, d0, d1, p0, p1);
-  for (std::size_t e = 0; e < edges; ++e) {
-    const double* k = lanes + e * kStride;
-    EdgeStep<kParity>(k, r0, x0, d0, p0);
-    EdgeStep<kParity>(k, r1, x1, d1, p1);
+  if constexpr (kParity) {
+    for (std::size_t e = 0; e < edges; ++e) {
+      const double* k = lanes + e * kStride;
+      EdgeStep<kParity>(k, r0, x0, d0, p0);
+      EdgeStep<kParity>(k, r1, x1, d1, p1);
+    }
+  } else {
+    NearestEdges(lanes, edges, r0, x0, r1, x1, d0, d1);
   }
   StoreSigned(d0, d1, p0, p1, out);
 }
@@ -527,11 +669,7 @@ template <bool kParity>
   V4 r0, r1, x0, x1, d0, d1;
   M4 p0, p1;
   StartEight(r, x, r0, r1, x0, x1, d0, d1, p0, p1);
-  for (std::size_t e = 0; e < edges; ++e) {
-    const double* k = lanes + e * kStride;
-    EdgeStep<false>(k, r0, x0, d0, p0);
-    EdgeStep<false>(k, r1, x1, d1, p1);
-  }
+  NearestEdges(lanes, edges, r0, x0, r1, x1, d0, d1);
   const V4 mn = x0 < x1 ? x0 : x1, mx = x0 > x1 ? x0 : x1;
   const double a = mn[0] < mn[1] ? mn[0] : mn[1], b = mn[2] < mn[3] ? mn[2] : mn[3];
   const double c = mx[0] > mx[1] ? mx[0] : mx[1], d = mx[2] > mx[3] ? mx[2] : mx[3];
@@ -568,15 +706,80 @@ template <bool kParity>
 
 // The signed distances to a polygon of points [0, n), counting crossings
 // for [from, to) only.
-MOVAREX_POINT_LOOPS
-void SignedPolygonDistances(const double* lanes, std::size_t edges, const double* r, const double* x,
-                            std::size_t n, std::size_t from, std::size_t to, double* out) {
+[[gnu::always_inline]] inline void SignedPolygonDistancesBody(const double* lanes, std::size_t edges,
+                                                             const double* r, const double* x, std::size_t n,
+                                                             std::size_t from, std::size_t to, double* out) {
   PolygonRun<false>(lanes, edges, r, x, from, out);
   PolygonRun<true>(lanes, edges, r + from, x + from, to - from, out + from);
   PolygonRun<false>(lanes, edges, r + to, x + to, n - to, out + to);
 }
 
+// The two builds of each loop, and the one that runs.
+void CrossingParityBase(const EdgeColumns& e, const double* r, const double* x, std::size_t n, double* par) {
+  CrossingParityBody(e, r, x, n, par);
+}
+void EllipseFrameDistancesBase(const EllipseFrame& f, const double* r, const double* x, std::size_t n,
+                               double* out) {
+  EllipseFrameDistancesBody(f, r, x, n, out);
+}
+void SignedPolygonDistancesBase(const double* lanes, std::size_t edges, const double* r, const double* x,
+                                std::size_t n, std::size_t from, std::size_t to, double* out) {
+  SignedPolygonDistancesBody(lanes, edges, r, x, n, from, to, out);
+}
+#if defined(MOVAREX_AVX2_BUILD)
+MOVAREX_AVX2 void CrossingParityAvx2(const EdgeColumns& e, const double* r, const double* x, std::size_t n,
+                                     double* par) {
+  CrossingParityBody(e, r, x, n, par);
+}
+MOVAREX_AVX2 void EllipseFrameDistancesAvx2(const EllipseFrame& f, const double* r, const double* x,
+                                            std::size_t n, double* out) {
+  EllipseFrameDistancesBody(f, r, x, n, out);
+}
+MOVAREX_AVX2 void SignedPolygonDistancesAvx2(const double* lanes, std::size_t edges, const double* r,
+                                             const double* x, std::size_t n, std::size_t from, std::size_t to,
+                                             double* out) {
+  SignedPolygonDistancesBody(lanes, edges, r, x, n, from, to, out);
+}
+#endif
+
+void CrossingParity(const EdgeColumns& e, const double* r, const double* x, std::size_t n, double* par) {
+#if defined(MOVAREX_AVX2_BUILD)
+  if (Avx2PointLoops()) return CrossingParityAvx2(e, r, x, n, par);
+#endif
+  CrossingParityBase(e, r, x, n, par);
+}
+void EllipseFrameDistances(const EllipseFrame& f, const double* r, const double* x, std::size_t n,
+                           double* out) {
+#if defined(MOVAREX_AVX2_BUILD)
+  if (Avx2PointLoops()) return EllipseFrameDistancesAvx2(f, r, x, n, out);
+#endif
+  EllipseFrameDistancesBase(f, r, x, n, out);
+}
+void SignedPolygonDistances(const double* lanes, std::size_t edges, const double* r, const double* x,
+                            std::size_t n, std::size_t from, std::size_t to, double* out) {
+#if defined(MOVAREX_AVX2_BUILD)
+  if (Avx2PointLoops()) return SignedPolygonDistancesAvx2(lanes, edges, r, x, n, from, to, out);
+#endif
+  SignedPolygonDistancesBase(lanes, edges, r, x, n, from, to, out);
+}
+
+bool gBaselineForced = false;
+
 }  // namespace
+
+void ForceBaselinePointLoops(bool force) { gBaselineForced = force; }
+
+bool Avx2PointLoops() {
+#if defined(MOVAREX_AVX2_BUILD)
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has && !gBaselineForced;
+#else
+  return false;
+#endif
+}
 
 void PreparedOutline::ContainsMany(const double* r, const double* x, std::size_t n,
                                    unsigned char* out) const {
@@ -606,16 +809,7 @@ void PreparedOutline::ContainsMany(const double* r, const double* x, std::size_t
 void PreparedOutline::SignedDistances(const double* r, const double* x, std::size_t n,
                                       double* out) const {
   if (shape_ == OutlineShape::Ellipse) {
-    double u[kBlock], v[kBlock];
-    for (std::size_t b = 0; b < n; b += kBlock) {
-      const std::size_t m = std::min(kBlock, n - b);
-      for (std::size_t i = 0; i < m; ++i) {
-        const double dr = r[b + i] - cr_, dx = x[b + i] - cx_;
-        u[i] = cos_ * dr + sin_ * dx;
-        v[i] = -sin_ * dr + cos_ * dx;
-      }
-      SignedEllipseDistances(a_, b_, u, v, m, out + b);
-    }
+    EllipseFrameDistances(EllipseFrame{cr_, cx_, cos_, sin_, a_, b_}, r, x, n, out);
     return;
   }
   if (shape_ != OutlineShape::Polygon) {

@@ -76,3 +76,14 @@ double SignedDistance(const StageOutline& o, const RPoint& p);
 // Distance from (u, v) to the ellipse u²/a² + v²/b² = 1 (a, b > 0), exact to
 // rounding: the nearest point on the curve itself, not on a sampling.
 double DistanceToEllipse(double a, double b, double u, double v);
+
+// The loops over many points (SignedDistances, SignedDistancesByX,
+// ContainsMany, and the check's judging of its cells) are built for AVX2 and
+// for the baseline x86-64 instruction set; the AVX2 build runs where the
+// processor has it. Both do the same operations in the same order, without
+// fused multiply-add, so they give the same bits: forcing the baseline lets
+// a test compare the two on one machine.
+void ForceBaselinePointLoops(bool force);
+// Whether the AVX2 build runs: the processor has AVX2 and the baseline is
+// not forced.
+bool Avx2PointLoops();

@@ -51,6 +51,8 @@ struct CheckFixture {
 class TestProverka : public QObject {
   Q_OBJECT
  private Q_SLOTS:
+  void cleanup() { ForceBaselinePointLoops(false); }
+
   void cells_data() {
     QTest::addColumn<int>("kind");
     QTest::addColumn<float>("r");
@@ -106,6 +108,41 @@ class TestProverka : public QObject {
     // The stage that could not be built is listed as such.
     QCOMPARE(res.Cell(0, 1).verdict, CheckVerdict::NotBuilt);
     QCOMPARE(CheckCellText(res.Cell(0, 1), res.Coef(0, 1), RuleOf(kind)), QStringLiteral("не построена"));
+  }
+
+  // A cell is stored as its margin: the verdict read back is the margin's
+  // side under the rule of the cell's place (detuned points first in each
+  // stage), the marks of cells not built or not assigned are told apart
+  // from any margin, a NaN margin among them, and read back as the quiet NaN.
+  void storedCells_data() {
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::addColumn<bool>("detune");
+    QTest::addColumn<int>("verdict");
+    QTest::addColumn<double>("margin");
+    QTest::newRow("detuned") << true << int(CheckVerdict::Pass) << 0.5;
+    QTest::newRow("on the extended outline") << true << int(CheckVerdict::Fail) << 0.0;
+    QTest::newRow("inside the extended outline") << true << int(CheckVerdict::Fail) << -3.25;
+    QTest::newRow("sensitive on the compressed outline") << false << int(CheckVerdict::Pass) << 0.0;
+    QTest::newRow("not sensitive") << false << int(CheckVerdict::Fail) << -1e-7;
+    QTest::newRow("a margin not worked out, to be detuned") << true << int(CheckVerdict::Fail) << -nan;
+    QTest::newRow("a margin not worked out, sensitivity") << false << int(CheckVerdict::Fail) << nan;
+    QTest::newRow("copy not built") << true << int(CheckVerdict::NotBuilt) << nan;
+    QTest::newRow("stage not meant") << false << int(CheckVerdict::NotAssigned) << nan;
+  }
+  void storedCells() {
+    QFETCH(bool, detune);
+    QFETCH(int, verdict);
+    QFETCH(double, margin);
+    // Two stages of three points, two of them to be detuned.
+    CheckCells cells;
+    cells.Resize(2, 3, 2);
+    const std::size_t i = detune ? 4 : 5;
+    cells.Set(i, CheckCell{margin, CheckVerdict(verdict)});
+    const CheckCell c = cells[i];
+    QCOMPARE(int(c.verdict), verdict);
+    const bool marked = verdict == int(CheckVerdict::NotBuilt) || verdict == int(CheckVerdict::NotAssigned);
+    const double want = marked ? std::numeric_limits<double>::quiet_NaN() : margin;
+    QVERIFY(std::memcmp(&c.margin, &want, sizeof want) == 0);
   }
 
   // Points not shown and lists of the other element are left out; the
@@ -326,8 +363,18 @@ class TestProverka : public QObject {
   // A model of random stages of every template and random points of every
   // list, some meant for chosen stages only, K зам. circles on: each cell
   // is, bit for bit, the one-point signed distance to the copy its rule
-  // needs taken through the rule, and the summaries count the same cells.
+  // needs taken through the rule, and the summaries count the same cells;
+  // in the AVX2 build of the loops over the points (where the processor has
+  // AVX2) and in the baseline build.
+  void randomModelAgainstOnePointRoutines_data() {
+    QTest::addColumn<bool>("baseline");
+    QTest::newRow("avx2") << false;
+    QTest::newRow("baseline") << true;
+  }
   void randomModelAgainstOnePointRoutines() {
+    QFETCH(bool, baseline);
+    if (!baseline && !Avx2PointLoops()) QSKIP("the processor has no AVX2");
+    ForceBaselinePointLoops(baseline);
     std::mt19937 rng(0x63686563);
     auto uni = [&](double lo, double hi) { return float(std::uniform_real_distribution<>(lo, hi)(rng)); };
     Model m;
@@ -408,65 +455,79 @@ class TestProverka : public QObject {
         }
       }
     }
-    const CheckResult res = RunCheck(m);
-    QCOMPARE(res.stages.size(), std::size_t(36));
-    QVERIFY(res.points.size() > 1400);
-    std::vector<CheckSummary> perStage(res.stages.size()), perList(ZamerKindCount);
-    int notBuilt = 0, cells = 0;
-    for (std::size_t s = 0; s < res.stages.size(); ++s) {
-      const CheckStage& cs = res.stages[s];
-      const TBaseStupenData& st = *m.ZashitaList[cs.zashita]->Stupeni[cs.stage].Stage;
-      const int kind = st.Kind();
-      for (std::size_t i = 0; i < res.points.size(); ++i) {
-        const CheckPoint& p = res.points[i];
-        const TZamer& z = *m.Zameri.At(p.kind, p.index);
-        const ZamerListParam& par = m.Zameri.ZamerListParams[std::size_t(p.kind)];
-        const double rho = par.Kzam > KzamSetThreshold ? double(par.Kzam * std::hypot(z.R, z.X)) : 0.0;
-        const bool detune = p.kind != KindCh;
-        const CheckCell& c = res.Cell(i, s);
-        CheckSummary& a = perStage[s];
-        CheckSummary& b = perList[std::size_t(p.kind)];
-        if (!z.ChecksStage(cs.zashita, cs.stage)) {
-          QCOMPARE(c.verdict, CheckVerdict::NotAssigned);
-          continue;
-        }
-        const StageOutline main = BuildStageOutline(st, kind, StageCopy::Main);
-        const StageOutline copy =
-            main.shape == OutlineShape::None ? StageOutline{}
-                                             : BuildStageOutline(st, kind, detune ? StageCopy::Rassh : StageCopy::Sgat);
-        if (copy.shape == OutlineShape::None) {
-          QCOMPARE(c.verdict, CheckVerdict::NotBuilt);
-          QVERIFY(std::isnan(c.margin));
-          const bool stage = main.shape != OutlineShape::None;
-          for (CheckSummary* t : {&a, &b})
-            ++(detune ? (stage ? t->detuneNoCopy : t->detuneNoStage) : (stage ? t->sensNoCopy : t->sensNoStage));
-          ++notBuilt;
-          continue;
-        }
-        const double d = SignedDistance(copy, {double(z.R), double(z.X)});
-        double margin = (detune ? d : -d) - rho;
-        if (std::fabs(margin) <= 1e-9 * std::max(1.0, std::hypot(double(z.R), double(z.X)))) margin = 0;
-        const bool pass = detune ? margin > 0 : margin >= 0;
-        QVERIFY2(std::memcmp(&c.margin, &margin, sizeof margin) == 0,
-                 qPrintable(QStringLiteral("stage %1, point %2: %3 against %4")
-                                .arg(s).arg(p.label).arg(c.margin, 0, 'g', 17).arg(margin, 0, 'g', 17)));
-        QCOMPARE(c.verdict, pass ? CheckVerdict::Pass : CheckVerdict::Fail);
-        for (CheckSummary* t : {&a, &b}) {
-          ++(detune ? t->detuneTested : t->sensTested);
-          if (!pass) ++(detune ? t->detuneFailed : t->sensFailed);
-        }
-        ++cells;
-      }
-    }
-    QVERIFY(cells > 40000);
-    QVERIFY(notBuilt > 0);
-    auto same = [](const CheckSummary& x, const CheckSummary& y) {
-      return x.detuneTested == y.detuneTested && x.detuneFailed == y.detuneFailed &&
-             x.sensTested == y.sensTested && x.sensFailed == y.sensFailed && x.detuneNoCopy == y.detuneNoCopy &&
-             x.detuneNoStage == y.detuneNoStage && x.sensNoCopy == y.sensNoCopy && x.sensNoStage == y.sensNoStage;
+    // Into one kept result, as the window runs it: first over the points
+    // mirrored (their heights in the reverse order), then twice over the
+    // points as they are. The second run must not take the first's order of
+    // the points; the third takes the second's.
+    auto mirror = [&] {
+      for (int kind : kinds)
+        for (std::size_t i = 0; i < 301; ++i) m.Zameri.At(kind, i)->X *= -1;
     };
-    for (std::size_t s = 0; s < perStage.size(); ++s) QVERIFY2(same(res.perStage[s], perStage[s]), qPrintable(QString::number(s)));
-    for (int kind : kinds) QVERIFY2(same(res.perList[std::size_t(kind)], perList[std::size_t(kind)]), qPrintable(QString::number(kind)));
+    mirror();
+    CheckResult res;
+    RunCheck(m, res);
+    mirror();
+    for (int run = 0; run < 2; ++run) {
+      RunCheck(m, res);
+      QCOMPARE(res.stages.size(), std::size_t(36));
+      QVERIFY(res.points.size() > 1400);
+      std::vector<CheckSummary> perStage(res.stages.size()), perList(ZamerKindCount);
+      int notBuilt = 0, cells = 0;
+      for (std::size_t s = 0; s < res.stages.size(); ++s) {
+        const CheckStage& cs = res.stages[s];
+        const TBaseStupenData& st = *m.ZashitaList[cs.zashita]->Stupeni[cs.stage].Stage;
+        const int kind = st.Kind();
+        for (std::size_t i = 0; i < res.points.size(); ++i) {
+          const CheckPoint& p = res.points[i];
+          const TZamer& z = *m.Zameri.At(p.kind, p.index);
+          const ZamerListParam& par = m.Zameri.ZamerListParams[std::size_t(p.kind)];
+          const double rho = par.Kzam > KzamSetThreshold ? double(par.Kzam * std::hypot(z.R, z.X)) : 0.0;
+          const bool detune = p.kind != KindCh;
+          const CheckCell& c = res.Cell(i, s);
+          CheckSummary& a = perStage[s];
+          CheckSummary& b = perList[std::size_t(p.kind)];
+          if (!z.ChecksStage(cs.zashita, cs.stage)) {
+            QCOMPARE(c.verdict, CheckVerdict::NotAssigned);
+            continue;
+          }
+          const StageOutline main = BuildStageOutline(st, kind, StageCopy::Main);
+          const StageOutline copy =
+              main.shape == OutlineShape::None ? StageOutline{}
+                                               : BuildStageOutline(st, kind, detune ? StageCopy::Rassh : StageCopy::Sgat);
+          if (copy.shape == OutlineShape::None) {
+            QCOMPARE(c.verdict, CheckVerdict::NotBuilt);
+            QVERIFY(std::isnan(c.margin));
+            const bool stage = main.shape != OutlineShape::None;
+            for (CheckSummary* t : {&a, &b})
+              ++(detune ? (stage ? t->detuneNoCopy : t->detuneNoStage) : (stage ? t->sensNoCopy : t->sensNoStage));
+            ++notBuilt;
+            continue;
+          }
+          const double d = SignedDistance(copy, {double(z.R), double(z.X)});
+          double margin = (detune ? d : -d) - rho;
+          if (std::fabs(margin) <= 1e-9 * std::max(1.0, std::hypot(double(z.R), double(z.X)))) margin = 0;
+          const bool pass = detune ? margin > 0 : margin >= 0;
+          QVERIFY2(std::memcmp(&c.margin, &margin, sizeof margin) == 0,
+                   qPrintable(QStringLiteral("stage %1, point %2: %3 against %4")
+                                  .arg(s).arg(p.label).arg(c.margin, 0, 'g', 17).arg(margin, 0, 'g', 17)));
+          QCOMPARE(c.verdict, pass ? CheckVerdict::Pass : CheckVerdict::Fail);
+          for (CheckSummary* t : {&a, &b}) {
+            ++(detune ? t->detuneTested : t->sensTested);
+            if (!pass) ++(detune ? t->detuneFailed : t->sensFailed);
+          }
+          ++cells;
+        }
+      }
+      QVERIFY(cells > 40000);
+      QVERIFY(notBuilt > 0);
+      auto same = [](const CheckSummary& x, const CheckSummary& y) {
+        return x.detuneTested == y.detuneTested && x.detuneFailed == y.detuneFailed &&
+               x.sensTested == y.sensTested && x.sensFailed == y.sensFailed && x.detuneNoCopy == y.detuneNoCopy &&
+               x.detuneNoStage == y.detuneNoStage && x.sensNoCopy == y.sensNoCopy && x.sensNoStage == y.sensNoStage;
+      };
+      for (std::size_t s = 0; s < perStage.size(); ++s) QVERIFY2(same(res.perStage[s], perStage[s]), qPrintable(QString::number(s)));
+      for (int kind : kinds) QVERIFY2(same(res.perList[std::size_t(kind)], perList[std::size_t(kind)]), qPrintable(QString::number(kind)));
+    }
   }
 
   // Without an element chosen there are no points; the stages still are.

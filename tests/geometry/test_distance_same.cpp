@@ -3,7 +3,9 @@
 // (one loop, every closed form worked out) and the nearest edge with the
 // crossing parity edge by edge, over many random outlines and points. The
 // runs interleave searches, skip closed forms no lane needs and reuse the
-// search's own side of the curve; none of that may move a single bit.
+// search's own side of the curve; none of that may move a single bit. Each
+// case runs in the AVX2 build of the loops (where the processor has AVX2)
+// and in the baseline build.
 
 #include <QtTest>
 
@@ -107,7 +109,7 @@ double PlainSignedEllipse(double a, double b, double u, double v) {
 // The signed distance to a closed polygon: the nearest edge, and the parity
 // of the edges crossed by the ray to the right, each edge counted on the
 // half-open span of its heights; on an edge counts as inside.
-double PlainSignedPolygon(const std::vector<RPoint>& v, double r, double x) {
+double PlainSignedPolygon(const std::vector<RPoint>& v, double r, double x, bool* crossed = nullptr) {
   double d2 = 1e308, par = 0.0;
   const std::size_t n = v.size();
   for (std::size_t k = 0; k < n; ++k) {
@@ -130,6 +132,7 @@ double PlainSignedPolygon(const std::vector<RPoint>& v, double r, double x) {
     par = cross ? 1.0 - par : par;
   }
   const double d = std::sqrt(d2);
+  if (crossed) *crossed = par != 0;
   return (par != 0 || d2 == 0) ? -d : d;
 }
 
@@ -137,11 +140,31 @@ bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 QString Hex(double v) { return QString::number(v, 'g', 17); }
 
+// The rows of a case: the build of the loops it runs in.
+void BuildRows() {
+  QTest::addColumn<bool>("baseline");
+  QTest::newRow("avx2") << false;
+  QTest::newRow("baseline") << true;
+}
+
+// The build of the row; false when the row cannot run here.
+bool UseBuild() {
+  QFETCH_GLOBAL(bool, baseline);
+  ForceBaselinePointLoops(baseline);
+  return baseline || Avx2PointLoops();
+}
+
 }  // namespace
 
 class TestDistanceSame : public QObject {
   Q_OBJECT
  private Q_SLOTS:
+  void initTestCase_data() { BuildRows(); }
+  void init() {
+    if (!UseBuild()) QSKIP("the processor has no AVX2");
+  }
+  void cleanup() { ForceBaselinePointLoops(false); }
+
   // Ellipses from round to a hundredth, either axis the longer, turned and
   // moved; points at the centre, on both axes, on and near the curve, near
   // the ends of the major axis, and out to far away.
@@ -289,7 +312,9 @@ class TestDistanceSame : public QObject {
         x.push_back(uni(-m, m));
       }
       std::vector<double> many(r.size()), byX(r.size());
+      std::vector<unsigned char> inside(r.size());
       prep.SignedDistances(r.data(), x.data(), r.size(), many.data());
+      prep.ContainsMany(r.data(), x.data(), r.size(), inside.data());
       // The same points in ascending x, crossings counted within the span.
       std::vector<std::size_t> order(r.size());
       for (std::size_t j = 0; j < order.size(); ++j) order[j] = j;
@@ -301,9 +326,11 @@ class TestDistanceSame : public QObject {
       }
       prep.SignedDistancesByX(rs.data(), xs.data(), rs.size(), byX.data());
       for (std::size_t j = 0; j < r.size(); ++j) {
-        const double want = PlainSignedPolygon(v, r[j], x[j]);
+        bool crossed = false;
+        const double want = PlainSignedPolygon(v, r[j], x[j], &crossed);
         QVERIFY2(SameBits(many[j], want), qPrintable(QStringLiteral("(%1, %2): %3 against %4")
                                                          .arg(Hex(r[j]), Hex(x[j]), Hex(many[j]), Hex(want))));
+        QCOMPARE(inside[j] != 0, crossed);
         const double sorted = PlainSignedPolygon(v, rs[j], xs[j]);
         QVERIFY2(SameBits(byX[j], sorted), qPrintable(QStringLiteral("in x order (%1, %2): %3 against %4")
                                                           .arg(Hex(rs[j]), Hex(xs[j]), Hex(byX[j]), Hex(sorted))));
