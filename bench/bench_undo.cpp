@@ -15,7 +15,9 @@
 #include <memory>
 
 #include "core/messages.h"
+#include "diagram/render.h"
 #include "diagram/risettings.h"
+#include "diagram/scale.h"
 #include "edit/edit.h"
 #include "bench/largestmodel.h"
 #include "geometry/geometry.h"
@@ -172,8 +174,102 @@ void BM_DiagramFollows(benchmark::State& state) {
     state.ResumeTiming();
     QApplication::processEvents();
   }
+  state.counters["parts"] = double(p.diagram->PartDrawCount()) / double(state.iterations());
+  state.counters["w"] = p.diagram->Image().width();
+  state.counters["h"] = p.diagram->Image().height();
 }
 BENCHMARK(BM_DiagramFollows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// An edit with the event loop run until everything followed and painted,
+// then its undo the same way (the point moves away and back): the time per
+// operation ("per_op"). "draws": drawings of the diagram per operation,
+// "parts": those of parts alone. Argument as BM_DiagramFollows.
+void BM_EditAndUndoPainted(benchmark::State& state) {
+  Program p;
+  if (state.range(0) == 0) p.diagram->findChild<QAction*>(QStringLiteral("MProverka"))->setChecked(false);
+  QApplication::processEvents();
+  QUndoStack& stack = Edit::Of(p.model).Stack();
+  const int partsBefore = p.diagram->PartDrawCount();
+  const int drawsBefore = p.diagram->DrawCount();
+  float v = 1;
+  // The follow-up runs in one turn and asks for the paint, which the next
+  // turn does: two turns an operation.
+  auto turns = [] {
+    QApplication::processEvents();
+    QApplication::processEvents();
+  };
+  for (auto _ : state) {
+    EditCell(p.model, v += 1);
+    turns();
+    stack.undo();
+    turns();
+  }
+  state.counters["per_op"] = benchmark::Counter(double(state.iterations()) * 2,
+                                                benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["parts"] = double(p.diagram->PartDrawCount() - partsBefore) / (2.0 * double(state.iterations()));
+  state.counters["draws"] = double(p.diagram->DrawCount() - drawsBefore) / (2.0 * double(state.iterations()));
+}
+BENCHMARK(BM_EditAndUndoPainted)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The diagram's own drawing after an edit, and after its undo, each
+// followed apart (the paint of the other windows left out): the parts the
+// point covered drawn again, or the whole image. Per drawing.
+void BM_DiagramDrawAfterEdit(benchmark::State& state) {
+  Program p;
+  p.diagram->findChild<QAction*>(QStringLiteral("MProverka"))->setChecked(false);
+  QApplication::processEvents();
+  QUndoStack& stack = Edit::Of(p.model).Stack();
+  const int partsBefore = p.diagram->PartDrawCount();
+  const int drawsBefore = p.diagram->DrawCount();
+  float v = 1;
+  for (auto _ : state) {
+    state.PauseTiming();
+    EditCell(p.model, v += 1);
+    FollowTurn();
+    state.ResumeTiming();
+    p.diagram->Image();
+    state.PauseTiming();
+    stack.undo();
+    FollowTurn();
+    state.ResumeTiming();
+    p.diagram->Image();
+  }
+  state.SetItemsProcessed(state.iterations() * 2);
+  state.counters["per_draw"] = benchmark::Counter(double(state.iterations()) * 2,
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  const int draws = p.diagram->DrawCount() - drawsBefore;
+  state.counters["parts"] = draws > 0 ? double(p.diagram->PartDrawCount() - partsBefore) / draws : 0;
+}
+BENCHMARK(BM_DiagramDrawAfterEdit)->Unit(benchmark::kMicrosecond);
+
+// A part of the diagram of the largest model drawn alone (every figure of
+// the drawing tried against it), against the whole image: a part of
+// `range(0)` pixels square at the image's centre (0: the whole image) of an
+// image `range(1)` pixels wide (16:9).
+void BM_DiagramPart(benchmark::State& state) {
+  Model model;
+  model.FlagAT = FlagATVL;
+  FillLargest(model);
+  const DiagramSettings settings;
+  DiagramState st;
+  const QSize size(int(state.range(1)), int(state.range(1)) * 9 / 16);
+  PrepareDiagramState(st, model, size);
+  QImage whole(size, QImage::Format_RGB32);
+  RenderDiagram(whole, st, model, settings);
+  const int side = int(state.range(0));
+  const QRect r = side > 0 ? QRect(size.width() / 2 - side / 2, size.height() / 2 - side / 2, side, side)
+                           : QRect(QPoint(0, 0), size);
+  QImage part(r.size(), QImage::Format_RGB32);
+  for (auto _ : state) {
+    if (side > 0)
+      RenderDiagramPart(part, r.topLeft(), st, model, settings);
+    else
+      RenderDiagram(whole, st, model, settings);
+  }
+}
+BENCHMARK(BM_DiagramPart)
+    ->ArgsProduct({{1, 64, 256, 0}, {800, 1920}})
+    ->Unit(benchmark::kMicrosecond);
 
 // 10 000 cell edits of the largest model on the stack, without windows: the
 // heap they keep ("MiB").

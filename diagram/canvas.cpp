@@ -132,6 +132,18 @@ std::vector<QPointF> LargeEllipsePath(double cx, double cy, double rx, double ry
   return path;
 }
 
+// The box through the outermost of n device points.
+QRectF BoundsOf(const QPoint* p, qsizetype n) {
+  int l = p[0].x(), r = l, t = p[0].y(), b = t;
+  for (qsizetype i = 1; i < n; ++i) {
+    l = std::min(l, p[i].x());
+    r = std::max(r, p[i].x());
+    t = std::min(t, p[i].y());
+    b = std::max(b, p[i].y());
+  }
+  return QRectF(QPointF(l, t), QPointF(r, b));
+}
+
 // A small direct-mapped table in front of a cache of figures by key: the
 // same few sizes come again and again, and a slot is found quicker than a
 // node of the map. The map's nodes stay in place until it is cleared, and
@@ -400,6 +412,7 @@ struct PainterCanvas::Direct {
   bool notXor = false;
   const DashPattern* dash = nullptr;  // null: solid
   int dashPos = 0;
+  bool extentDependent = false;  // see PainterCanvas::ExtentDependent
 
   quint32* row(int y) const { return reinterpret_cast<quint32*>(bits + y * bpl); }
 
@@ -436,6 +449,18 @@ struct PainterCanvas::Direct {
     } else {
       for (int x = x0; x <= x1; ++x) p[x] = c;
     }
+  }
+
+  // seg(), or for a segment with both ends beyond one edge of the image
+  // (no pixel on it) only the pattern's step on: most segments of a large
+  // figure on a small image.
+  void segOrSkip(QPoint a, QPoint b) {
+    if ((a.x() < 0 && b.x() < 0) || (a.y() < 0 && b.y() < 0) || (a.x() >= w && b.x() >= w) ||
+        (a.y() >= h && b.y() >= h)) {
+      dashPos += std::max(std::abs(b.x() - a.x()), std::abs(b.y() - a.y()));
+      return;
+    }
+    seg(a, b);
   }
 
   // The segment from a toward b, without b.
@@ -721,6 +746,21 @@ struct PainterCanvas::Direct {
     }
   }
 
+  // True when the image and a pixel round it lie wholly inside the ellipse
+  // of the device box l..r-1, t..b-1: every pixel there and its neighbours
+  // belong to the filled shape, so none of its outline is on the image.
+  // The shape is convex: its four corners tell.
+  bool insideEllipse(double l, double t, double r, double b) const {
+    if (r - l < 2 || b - t < 2) return false;
+    const Oval o(l, t, r, b);
+    for (double y : {-2.0, double(h) + 1})
+      for (double x : {-2.0, double(w) + 1}) {
+        const double u = (x - o.cx) / o.rx, v = (y - o.cy) / o.ry;
+        if (!(u * u + v * v < 1.0 - 1e-9)) return false;
+      }
+    return true;
+  }
+
   // Outline pixels x0..x1 of row y in the upper-left quarter.
   struct Run {
     int y;
@@ -782,6 +822,7 @@ struct PainterCanvas::Direct {
     // Upper rows whose pixels, or whose mirrors', can be on the image; a
     // dashed figure of moderate size is walked whole to keep its phase.
     const bool whole = dash && b - t < 8192;
+    if (dash && !whole) extentDependent = true;
     auto wanted = [&](long long y) {
       return whole || (y >= -1 && y <= h) || (Y2 - y >= -1 && Y2 - y <= h);
     };
@@ -1268,6 +1309,20 @@ bool PainterCanvas::glyphs(const QString& text, qreal* width) {
   return true;
 }
 
+void PainterCanvas::noteCut(QRectF box) {
+  if (extentDependent_) return;
+  const QPaintDevice* d = painter_.device();
+  const double m = pen_.Width + 2.0;
+  const double l = box.left() - m, t = box.top() - m, r = box.right() + m, b = box.bottom() + m;
+  // Wholly beside the image it leaves no pixel; wholly on it, it is not cut.
+  if (r < 0 || b < 0 || l > d->width() || t > d->height()) return;
+  if (l < 0 || t < 0 || r > d->width() || b > d->height()) extentDependent_ = true;
+}
+
+bool PainterCanvas::ExtentDependent() const {
+  return extentDependent_ || (direct_ && direct_->extentDependent);
+}
+
 bool PainterCanvas::direct() const { return direct_ && integral_ && pen_.Width <= 1; }
 
 void PainterCanvas::SetScreenMapping(int originX, int originY) {
@@ -1339,6 +1394,8 @@ void PainterCanvas::applyMode() {
 }
 
 void PainterCanvas::SetPen(const CanvasPen& pen) {
+  // The same pen again (most figures set theirs): nothing changes.
+  if (pen == pen_) return;
   const bool modeChanged = pen.Mode != pen_.Mode;
   const bool colorChanged = pen.Color != pen_.Color;
   pen_ = pen;
@@ -1372,6 +1429,7 @@ const QFontMetricsF& PainterCanvas::metrics() {
   if (!metrics_) {
     metrics_ = new QFontMetricsF(font_.Font, painter_.device());
     metricsHeight_ = metrics_->height();
+    metricsMaxWidth_ = metrics_->maxWidth();
     metricsAscent_ = metrics_->ascent();
   }
   return *metrics_;
@@ -1389,20 +1447,27 @@ void PainterCanvas::FillClip(std::int32_t color) {
 
 void PainterCanvas::Line(QPoint p1, QPoint p2) {
   if (direct()) {
+    const QPoint a = dev(p1), b = dev(p2);
+    // Both ends beyond one edge: no pixel on the image.
+    if ((a.x() < 0 && b.x() < 0) || (a.y() < 0 && b.y() < 0) || (a.x() >= direct_->w && b.x() >= direct_->w) ||
+        (a.y() >= direct_->h && b.y() >= direct_->h))
+      return;
     direct_->dashPos = 0;
-    const QPoint d[2] = {dev(p1), dev(p2)};
-    // A long line from its kept pixels; a short one is stepped quicker
-    // than it is looked up.
-    if (direct_->dash && std::max(std::abs(d[1].x() - d[0].x()), std::abs(d[1].y() - d[0].y())) >= 32 &&
+    const QPoint d[2] = {a, b};
+    // A long dashed line from its kept pixels; a short one is stepped
+    // quicker than it is looked up.
+    if (direct_->dash && std::max(std::abs(b.x() - a.x()), std::abs(b.y() - a.y())) >= 32 &&
         direct_->keptPath(d, 2, false))
       return;
-    direct_->seg(d[0], d[1]);
+    direct_->seg(a, b);
     return;
   }
   preparePainterPen();
   if (integral_) {
     const QPoint a = dev(p1), b = dev(p2);
     if (pen_.Width > 1) {
+      noteCut(QRectF(QPointF(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                     QPointF(std::max(a.x(), b.x()), std::max(a.y(), b.y()))));
       painter_.drawLine(a, b);
       return;
     }
@@ -1424,17 +1489,29 @@ void PainterCanvas::Line(QPoint p1, QPoint p2) {
 void PainterCanvas::Polyline(std::span<const QPoint> points) {
   if (points.size() < 2) return;
   if (direct()) {
+    // A line wholly beside the image has no pixel on it (a pattern starts
+    // afresh with every line).
+    int l = points[0].x(), r = l, t = points[0].y(), b = t;
+    for (const QPoint& p : points) {
+      l = std::min(l, p.x());
+      r = std::max(r, p.x());
+      t = std::min(t, p.y());
+      b = std::max(b, p.y());
+    }
+    const QPoint lt = dev(QPoint(l, b)), rb = dev(QPoint(r, t));
+    if (rb.x() < 0 || lt.x() >= direct_->w || rb.y() < 0 || lt.y() >= direct_->h) return;
     direct_->dashPos = 0;
     QVarLengthArray<QPoint, 256> d(qsizetype(points.size()));
     for (std::size_t i = 0; i < points.size(); ++i) d[qsizetype(i)] = dev(points[i]);
     if (direct_->keptPath(d.constData(), points.size(), false)) return;
-    for (qsizetype i = 1; i < d.size(); ++i) direct_->seg(d[i - 1], d[i]);
+    for (qsizetype i = 1; i < d.size(); ++i) direct_->segOrSkip(d[i - 1], d[i]);
     return;
   }
   preparePainterPen();
   if (integral_) {
     QVarLengthArray<QPoint, 256> d(qsizetype(points.size()));
     for (std::size_t i = 0; i < points.size(); ++i) d[qsizetype(i)] = dev(points[i]);
+    if (pen_.Style != 0) noteCut(BoundsOf(d.constData(), d.size()));
     painter_.drawPolyline(d.constData(), int(d.size()));
   } else {
     QVarLengthArray<QPointF, 256> d(qsizetype(points.size()));
@@ -1450,6 +1527,9 @@ void PainterCanvas::Polygon(std::span<const QPoint> points) {
     QVarLengthArray<QPoint, 64> d(qsizetype(points.size()));
     for (std::size_t i = 0; i < points.size(); ++i) d[qsizetype(i)] = dev(points[i]);
     if (fast) {
+      // Nothing of a shape wholly beside the image can be seen.
+      const QRectF box = BoundsOf(d.constData(), d.size());
+      if (box.right() < 0 || box.left() >= direct_->w || box.bottom() < 0 || box.top() >= direct_->h) return;
       if (!brush_.Hollow) {
         painter_.setPen(Qt::NoPen);
         textPen_ = false;
@@ -1459,11 +1539,12 @@ void PainterCanvas::Polygon(std::span<const QPoint> points) {
       }
       direct_->dashPos = 0;
       if (direct_->keptPath(d.constData(), std::size_t(d.size()), true)) return;
-      for (qsizetype i = 0; i < d.size(); ++i) direct_->seg(d[i], d[(i + 1) % d.size()]);
+      for (qsizetype i = 0; i < d.size(); ++i) direct_->segOrSkip(d[i], d[(i + 1) % d.size()]);
       return;
     }
     preparePainterPen();
     preparePainterBrush();
+    if (pen_.Style != 0) noteCut(BoundsOf(d.constData(), d.size()));
     painter_.drawPolygon(d.constData(), int(d.size()));
   } else {
     preparePainterPen();
@@ -1487,6 +1568,8 @@ void PainterCanvas::Rectangle(QPoint p1, QPoint p2) {
     const int l = std::min(a.x(), b.x()), r = std::max(a.x(), b.x());
     const int t = std::min(a.y(), b.y()), btm = std::max(a.y(), b.y());
     if (direct()) {
+      // The shape lies within l..r-1, t..btm-1.
+      if (r <= 0 || l >= direct_->w || btm <= 0 || t >= direct_->h) return;
       if (r - l < 1 || btm - t < 1) return;
       direct_->dash = pen_.Style == 0 || pen_.Style > 4 ? nullptr : &PatternFor(pen_.Style);
       if (!direct_->dash && !direct_->notXor) {
@@ -1526,6 +1609,7 @@ void PainterCanvas::Rectangle(QPoint p1, QPoint p2) {
     }
     preparePainterPen();
     preparePainterBrush();
+    if (pen_.Style != 0) noteCut(QRectF(l, t, r - l, btm - t));
     painter_.drawRect(QRect(l, t, r - l - 1, btm - t - 1));
   } else {
     preparePainterPen();
@@ -1548,6 +1632,7 @@ void PainterCanvas::Ellipse(QPoint p1, QPoint p2) {
       // The outline's pixels are the fill's boundary: a solid pen of the
       // fill's colour has nothing to add.
       if (!brush_.Hollow && !direct_->dash && !direct_->notXor && direct_->brushRgb == direct_->penRgb) return;
+      if (direct_->insideEllipse(l, t, r, btm)) return;
       direct_->dashPos = 0;
       direct_->strokeEllipse(l, t, r, btm);
       return;
@@ -1559,6 +1644,17 @@ void PainterCanvas::Ellipse(QPoint p1, QPoint p2) {
   preparePainterPen();
   preparePainterBrush();
   if (std::max(box.width(), box.height()) / 2 <= kLargeRadius) {
+    if (integral_) {
+      if (pen_.Style != 0) noteCut(box);
+      // Worked from the box's corner, a whole pixel: the curve's points
+      // and its outline are the same numbers wherever the box lies on the
+      // image, and so are its pixels.
+      const QPointF corner = box.topLeft();
+      painter_.translate(corner);
+      painter_.drawEllipse(QRectF(QPointF(0, 0), box.size()));
+      painter_.translate(-corner);
+      return;
+    }
     painter_.drawEllipse(box);
     return;
   }
@@ -1568,6 +1664,8 @@ void PainterCanvas::Ellipse(QPoint p1, QPoint p2) {
   const double margin = painter_.pen().widthF() + 2;
   const QRectF reach = clip.adjusted(-margin, -margin, margin, margin);
   if (!box.intersects(reach)) return;
+  // The path starts at the area's top: so does a pattern along it.
+  if (pen_.Style != 0) extentDependent_ = true;
   const std::vector<QPointF> path =
       LargeEllipsePath(box.center().x(), box.center().y(), box.width() / 2, box.height() / 2, clip, margin);
   if (path.size() < 2) return;
@@ -1596,6 +1694,7 @@ void PainterCanvas::TextOut(QPoint p, const QString& text) {
   if (text.isEmpty()) return;
   const QFontMetricsF& fm = metrics();
   const QPointF d = ToDevice(p);
+  if (textMisses(d, text)) return;
   qreal width = 0;
   // A label drawn before: its pixels straight away.
   const bool kept = direct_ && integral_ && !brush_.Hollow && keptLabel(d, text);
@@ -1672,6 +1771,16 @@ void PainterCanvas::TextOut(QPoint p, const QString& text) {
     painter_.drawText(base, text);
   }
   if (xorMode) applyMode();
+}
+
+bool PainterCanvas::textMisses(QPointF d, const QString& text) {
+  if (!direct_ || !integral_) return false;
+  // Glyphs reach at most about a line's height beyond the box; the face
+  // the glyphs are drawn in may be a little larger than the font measured
+  // (its size rounded to whole pixels), hence the widest advance widened.
+  const double m = metricsHeight_ + 2;
+  return d.y() - m >= direct_->h || d.y() + metricsHeight_ + m <= 0 || d.x() - m >= direct_->w ||
+         d.x() + double(text.size()) * 1.25 * metricsMaxWidth_ + m <= 0;
 }
 
 bool PainterCanvas::keptLabel(QPointF d, const QString& text) {

@@ -115,6 +115,11 @@ class PainterCanvas : public Canvas {
 
   // Device position of a logical point.
   QPointF ToDevice(QPoint p) const;
+  // True once a figure was drawn whose pixels depend on the extent of the
+  // image: the dashes of an ellipse too large to be walked whole start
+  // where the image cuts it. A part of a drawing with such a figure need
+  // not equal the crop of the whole drawing.
+  bool ExtentDependent() const;
 
  private:
   struct Direct;  // the pixel writer of an image
@@ -123,6 +128,15 @@ class PainterCanvas : public Canvas {
   void preparePainterBrush();
   void applyMode();
   QRectF deviceBox(QPoint p1, QPoint p2) const;
+  // Marks the drawing as depending on the image's extent when the painter's
+  // figure in the device box `box` is cut by the image's edge: the painter
+  // cuts a wide line there, and starts the dashes of a wide pen where the
+  // image cuts the figure.
+  void noteCut(QRectF box);
+  // True when a text at device point d cannot reach the image: its box,
+  // at most the widest character's advance a character, and its glyphs'
+  // reach beyond the box lie wholly beside it.
+  bool textMisses(QPointF d, const QString& text);
   QPoint dev(QPoint p) const { return QPoint(ox_ + p.x(), oy_ - p.y()); }
   bool direct() const;
   const QFontMetricsF& metrics();
@@ -157,7 +171,9 @@ class PainterCanvas : public Canvas {
   Direct* direct_ = nullptr;
   QFontMetricsF* metrics_ = nullptr;
   double metricsHeight_ = 0, metricsAscent_ = 0;  // of metrics_, kept
+  double metricsMaxWidth_ = 0;  // the widest character's advance, kept
   struct Glyphs;
   Glyphs* glyphs_ = nullptr;
   std::uint64_t serial_ = 0;  // this canvas among all made, for the kept labels
+  bool extentDependent_ = false;  // of the figures drawn through the painter
 };

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -88,11 +89,13 @@ class TRisImage : public QWidget {
   }
 
  protected:
-  void paintEvent(QPaintEvent*) override {
+  void paintEvent(QPaintEvent* e) override {
     // A redraw still waiting (a grab right after a change) is done first.
     owner_->drawPending();
     QPainter p(this);
-    p.drawImage(0, 0, owner_->image_);
+    // The part asked for (all of it after a whole redraw).
+    const QRect r = e->rect() & owner_->image_.rect();
+    if (!r.isEmpty()) p.drawImage(r.topLeft(), owner_->image_, r);
     owner_->paintHighlight(p);
     owner_->paintWaveMarker(p);
   }
@@ -485,7 +488,105 @@ void TFris::followEdit(unsigned what) {
   if (!dockProverka_->isHidden()) {
     if (whole || !proverka_->RefreshRecords(records)) proverka_->Refresh();
   }
-  Redraw();
+  if (whole || !redrawRecords(records)) Redraw();
+}
+
+bool TFris::redrawRecords(const std::vector<Edit::RecordRef>& records) {
+  if (drawPending_ || !drawnValid_) return false;
+  st_.PanelWidth = panelRis_->width();
+  st_.PanelHeight = panelRis_->height();
+  if (st_.MaxOm > 0) CalcCenter(st_);
+  if (!drawnStateSame()) return false;
+  // The pixels each point covered when it was last drawn and those it
+  // covers now.
+  const QRect bounds = image_.rect();
+  std::vector<QRect> boxes;
+  std::vector<std::pair<Edit::RecordRef, ZamerLook>> looks;
+  for (const Edit::RecordRef& r : records) {
+    if (r.kind < 0 || r.kind >= ZamerKindCount) return false;
+    const std::vector<ZamerLook>& drawn = drawnLooks_[std::size_t(r.kind)];
+    const TZamer* z = model_.Zameri.At(r.kind, r.index);
+    if (!z || r.index >= drawn.size()) return false;
+    const ZamerLook now = ZamerLookOf(*z);
+    const ZamerLook& before = drawn[r.index];
+    if (now == before) continue;
+    if (!labelMetrics_) labelMetrics_ = std::make_unique<QFontMetricsF>(ToQFont(settings_.FontZameriRis), &image_);
+    if (!ZamerBoxes(boxes, bounds, st_, model_, settings_, r.kind, r.index, before, *labelMetrics_) ||
+        !ZamerBoxes(boxes, bounds, st_, model_, settings_, r.kind, r.index, now, *labelMetrics_))
+      return false;
+    looks.push_back({r, now});
+  }
+  // Boxes near each other drawn as one part: every part draws all the
+  // figures again (which costs about as much as a few hundred pixels
+  // square of the image), so two boxes are drawn as one as long as that
+  // adds less than that to draw.
+  auto area = [](const QRect& r) { return qint64(r.width()) * r.height(); };
+  std::vector<QRect> parts = partsPending_;
+  parts.insert(parts.end(), boxes.begin(), boxes.end());
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (std::size_t i = 0; i < parts.size() && !merged; ++i)
+      for (std::size_t j = i + 1; j < parts.size() && !merged; ++j) {
+        const QRect u = parts[i] | parts[j];
+        if (area(u) <= area(parts[i]) + area(parts[j]) + 65536 || parts[i].intersects(parts[j])) {
+          parts[i] = u;
+          parts.erase(parts.begin() + std::ptrdiff_t(j));
+          merged = true;
+        }
+      }
+  }
+  // A few small parts, or the whole image: a part draws every figure that
+  // reaches it, and in a dense drawing a part of a tenth of the image costs
+  // about as much as the whole (figures cut by its edges are drawn the slow
+  // way).
+  qint64 total = 0;
+  for (const QRect& r : parts) total += area(r);
+  if (parts.size() > 6 || total * 16 > area(bounds)) return false;
+  for (const auto& [r, look] : looks) drawnLooks_[std::size_t(r.kind)][r.index] = look;
+  partsPending_ = std::move(parts);
+  // The highlight of the check may follow a point: the whole widget is
+  // painted again (from the image).
+  const bool highlight = proverka_ && !dockProverka_->isHidden() &&
+                         (hlPoint_ >= 0 || hlStage_ >= 0 || !proverka_->TrajectoryResult().empty());
+  if (highlight)
+    imageRis_->update();
+  else
+    for (const QRect& r : partsPending_) imageRis_->update(r);
+  showZoom();
+  return true;
+}
+
+void TFris::keepDrawn() {
+  drawnValid_ = true;
+  labelMetrics_.reset();
+  drawnState_ = st_;
+  drawnSettings_ = settings_;
+  drawnFlagAT_ = model_.FlagAT;
+  drawnExist_ = model_.Zameri.Exist;
+  drawnParams_ = model_.Zameri.ZamerListParams;
+  for (int k = 0; k < ZamerKindCount; ++k) {
+    std::vector<ZamerLook>& looks = drawnLooks_[std::size_t(k)];
+    const std::size_t n = model_.Zameri.Exist ? model_.Zameri.Count(k) : 0;
+    looks.resize(n);
+    for (std::size_t i = 0; i < n; ++i) looks[i] = ZamerLookOf(*model_.Zameri.At(k, i));
+  }
+}
+
+bool TFris::drawnStateSame() const {
+  const DiagramState& a = drawnState_;
+  const DiagramState& b = st_;
+  if (!(a.Masshtab == b.Masshtab && a.RisCenterX == b.RisCenterX && a.RisCenterY == b.RisCenterY &&
+        a.RisRadius == b.RisRadius && a.MaxOm == b.MaxOm && a.SdvigX == b.SdvigX &&
+        a.SdvigY == b.SdvigY && a.GlobalComment == b.GlobalComment))
+    return false;
+  if (drawnFlagAT_ != model_.FlagAT || drawnExist_ != model_.Zameri.Exist ||
+      !(drawnParams_ == model_.Zameri.ZamerListParams) || !(drawnSettings_ == settings_))
+    return false;
+  for (int k = 0; k < ZamerKindCount; ++k) {
+    const std::size_t n = model_.Zameri.Exist ? model_.Zameri.Count(k) : 0;
+    if (n != drawnLooks_[std::size_t(k)].size()) return false;
+  }
+  return true;
 }
 
 void TFris::Redraw() {
@@ -496,16 +597,39 @@ void TFris::Redraw() {
   // Drawn when the image is painted next (or read), once for every change
   // before that.
   drawPending_ = true;
+  partsPending_.clear();
   imageRis_->update();
   showZoom();
 }
 
 void TFris::drawPending() {
+  if (!drawPending_ && !partsPending_.empty()) {
+    std::vector<QRect> parts;
+    parts.swap(partsPending_);
+    // The parts drawn straight into the image's own pixels.
+    uchar* bits = image_.bits();
+    const qsizetype bpl = image_.bytesPerLine();
+    std::vector<QImage> images;
+    std::vector<QPoint> corners;
+    for (const QRect& r : parts) {
+      images.emplace_back(bits + r.y() * bpl + r.x() * 4, r.width(), r.height(), bpl, image_.format());
+      corners.push_back(r.topLeft());
+    }
+    if (RenderDiagramParts(images, corners, st_, model_, settings_, &messages_)) {
+      ++drawCount_;
+      ++partDrawCount_;
+      return;
+    }
+    // A figure whose pixels depend on the image's extent: drawn whole.
+    drawPending_ = true;
+  }
   if (!drawPending_) return;
   drawPending_ = false;
+  partsPending_.clear();
   st_.PanelWidth = panelRis_->width();
   st_.PanelHeight = panelRis_->height();
   RenderDiagram(image_, st_, model_, settings_, &messages_);
+  keepDrawn();
   ++drawCount_;
   imageRis_->update();
 }

@@ -14,20 +14,26 @@
 
 #include <QImage>
 #include <QPointer>
+#include <QRect>
+#include <array>
+#include <memory>
 #include <QMainWindow>
 #include <QString>
 #include <vector>
 
 #include "diagram/infotext.h"
+#include "diagram/render.h"
 #include "diagram/risettings.h"
 #include "diagram/scale.h"
 #include "edit/edit.h"
+#include "model/zamer.h"
 
 class Model;
 class Messages;
 class Dialogs;
 class IniStore;
 class QAction;
+class QFontMetricsF;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -72,6 +78,10 @@ class TFris : public QMainWindow {
   const QImage& Image();
   // How many times the image has been drawn since the window was made.
   int DrawCount() const { return drawCount_; }
+  // How many of those drawings were of parts alone: after edits of points
+  // that left everything else as it was, the parts of the image the points
+  // covered before and cover now.
+  int PartDrawCount() const { return partDrawCount_; }
 
  public Q_SLOTS:
   // "1:1", "Мельче", "Крупнее".
@@ -201,6 +211,28 @@ class TFris : public QMainWindow {
   int drawCount_ = 0;
   bool drawPending_ = false;   // a redraw asked for and not done
   void drawPending();
+  int partDrawCount_ = 0;
+  // Parts of the image to be drawn again (pixels of the image), while no
+  // whole redraw is pending.
+  std::vector<QRect> partsPending_;
+  // The edited records drawn again in parts of the image: false (and
+  // nothing asked for) when the whole image must be drawn.
+  bool redrawRecords(const std::vector<Edit::RecordRef>& records);
+  // What the image was last drawn from, for the parts: the state, the
+  // settings, the lists' settings and every point's look (valid while
+  // drawnValid_).
+  bool drawnValid_ = false;
+  DiagramState drawnState_;
+  DiagramSettings drawnSettings_;
+  int drawnFlagAT_ = 0;
+  bool drawnExist_ = false;
+  std::array<ZamerListParam, ZamerKindCount> drawnParams_{};
+  std::array<std::vector<ZamerLook>, ZamerKindCount> drawnLooks_;
+  void keepDrawn();
+  // The metrics of the points' labels on the image, made when first needed
+  // after a whole drawing.
+  std::unique_ptr<QFontMetricsF> labelMetrics_;
+  bool drawnStateSame() const;
   // Wheel turns not yet a whole notch (high-resolution wheels and pads).
   int wheelZoom_ = 0;
   int wheelHor_ = 0;

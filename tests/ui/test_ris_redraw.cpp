@@ -3,14 +3,18 @@
 // image always the drawing of the latest state.
 
 #include <QApplication>
+#include <QRandomGenerator>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUndoStack>
+#include <cmath>
 #include <memory>
 
 #include "core/messages.h"
 #include "diagram/render.h"
 #include "diagram/risettings.h"
+#include "edit/edit.h"
 #include "geometry/geometry.h"
 #include "model/model.h"
 #include "settings/inistore.h"
@@ -71,6 +75,8 @@ class TestRisRedraw : public QObject {
   void firstShowDrawsOnce();
   void burstOfChangesDrawsOnce();
   void panelLargerThanTheScreen();
+  void pointEditsDrawTheirParts_data();
+  void pointEditsDrawTheirParts();
 };
 
 void TestRisRedraw::firstShowDrawsOnce_data() {
@@ -149,6 +155,113 @@ void TestRisRedraw::panelLargerThanTheScreen() {
   ris->resize(500, 400);
   QApplication::processEvents();
   VerifyCurrent(*ris, f);
+  QCOMPARE(f.messages.count(), 0);
+}
+
+void TestRisRedraw::pointEditsDrawTheirParts_data() {
+  QTest::addColumn<bool>("vectors");
+  QTest::addColumn<bool>("labels");
+  QTest::addColumn<float>("kzam");  // as entered; 0 none
+  // Of the 60 turns, those drawn by parts at least (long vectors and large
+  // circles make parts too large, and the whole image is drawn).
+  QTest::addColumn<int>("minParts");
+  QTest::newRow("markers and labels") << false << true << 0.0f << 30;
+  QTest::newRow("K зам. circles") << false << true << 1.15f << 25;
+  QTest::newRow("vectors, no labels") << true << false << 0.0f << 25;
+  QTest::newRow("everything") << true << true << 1.1f << 15;
+}
+
+// Random edits of points (moved, shown or hidden, other markers), their
+// undos and redos through the edit layer, with the diagram shown: after
+// every turn of the event loop the kept image must be the drawing of the
+// model as it is now, wherever the points were before.
+void TestRisRedraw::pointEditsDrawTheirParts() {
+  QFETCH(bool, vectors);
+  QFETCH(bool, labels);
+  QFETCH(float, kzam);
+  QFETCH(int, minParts);
+  Fixture f;
+  f.model.FlagAT = FlagATVL;
+  f.model.Zameri.CreateLists(FlagATVL);
+  QRandomGenerator rnd(7);
+  auto uniform = [&](double lo, double hi) { return float(lo + (hi - lo) * rnd.generateDouble()); };
+  const int kinds[] = {KindNagrVL, KindKZ, KindCh};
+  for (int kind : kinds) {
+    if (kzam > 0) f.model.Zameri.ZamerListParams[std::size_t(kind)].SetKzamEntered(kzam);
+    while (f.model.Zameri.Count(kind) < 40) f.model.Zameri.AppendNew(kind);
+    for (std::size_t i = 0; i < 40; ++i) {
+      TZamer& z = *f.model.Zameri.At(kind, i);
+      SetPriznak(z, kind, PriznakRX, f.model.Zameri.FlagNagrVid);
+      z.R = uniform(-12, 12);
+      z.X = uniform(-12, 12);
+      z.Z = std::hypot(z.R, z.X);
+      z.MarkerKind = std::uint8_t(rnd.bounded(7));
+      z.MarkerSize = std::uint8_t(1 + rnd.bounded(6));
+      z.Calculated = z.Shown = 1;
+    }
+  }
+  auto ris = f.window();
+  // The window reads the settings when it is made.
+  f.settings.Ris.Flags.ZamerVektor = vectors;
+  f.settings.Ris.Flags.ZamerText = labels;
+  ris->show();
+  QVERIFY(QTest::qWaitForWindowExposed(ris.get()));
+  QApplication::processEvents();
+  QUndoStack& stack = Edit::Of(f.model).Stack();
+  auto verifyWhole = [&](int turn) {
+    DiagramState st = ris->State();
+    QImage expected(ris->Image().size(), QImage::Format_RGB32);
+    expected.fill(Qt::black);
+    RenderDiagram(expected, st, f.model, f.settings);
+    if (ris->Image() != expected) {
+      const QImage& image = ris->Image();
+      QPoint first;
+      for (int y = 0; y < image.height() && first.isNull(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+          if (image.pixel(x, y) != expected.pixel(x, y)) {
+            first = QPoint(x, y);
+            break;
+          }
+      return QStringLiteral("turn %1: the image differs from the drawing, first at (%2, %3)")
+          .arg(turn).arg(first.x()).arg(first.y());
+    }
+    return QString();
+  };
+  const int partsBefore = ris->PartDrawCount();
+  for (int turn = 0; turn < 60; ++turn) {
+    const int action = rnd.bounded(10);
+    if (action < 2 && stack.canUndo()) {
+      stack.undo();
+    } else if (action < 3 && stack.canRedo()) {
+      stack.redo();
+    } else {
+      // One point or two of one list in a turn.
+      const int kind = kinds[rnd.bounded(3)];
+      for (int n = 1 + rnd.bounded(2); n-- > 0;) {
+        const std::size_t i = rnd.bounded(40);
+        auto r = Edit::CloneRecord(kind, *f.model.Zameri.At(kind, i));
+        switch (rnd.bounded(4)) {
+          case 0:
+          case 1:
+            r->R = uniform(-14, 14);
+            r->X = uniform(-14, 14);
+            break;
+          case 2: r->Shown = r->Shown ? 0 : 1; break;
+          default:
+            r->MarkerKind = std::uint8_t(rnd.bounded(7));
+            r->MarkerSize = std::uint8_t(1 + rnd.bounded(8));
+            r->MarkerColor = std::int32_t(rnd.bounded(0x1000000));
+        }
+        Edit::SetRecord(f.model, kind, i, *r, QStringLiteral("ввод значения"));
+      }
+    }
+    QApplication::processEvents();
+    const QString differs = verifyWhole(turn);
+    QVERIFY2(differs.isEmpty(), qPrintable(differs));
+  }
+  // The edits were drawn by their parts.
+  QVERIFY2(ris->PartDrawCount() - partsBefore >= minParts,
+           qPrintable(QString::number(ris->PartDrawCount() - partsBefore)));
   QCOMPARE(f.messages.count(), 0);
 }
 

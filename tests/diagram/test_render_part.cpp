@@ -1,0 +1,317 @@
+// A part of the screen drawing (RenderDiagramPart) against the crop of the
+// whole drawing: the scenes of the reference images and random ones (every
+// marker, dashed and wide pens, K зам. circles from a pixel to far beyond
+// the image, vectors, trajectories, a comment), each cut by many random
+// rectangles: single pixels, thin strips, parts at the image's edges and
+// large ones, alone and a few at once. Every pixel of a part must equal the
+// whole drawing's.
+
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include "bigscene.h"
+#include "diagram/canvas.h"
+#include "diagram/render.h"
+#include "diagram/scale.h"
+#include "model/trajectory.h"
+#include "tests/common/messagerecorder.h"
+
+class TestRenderPart : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void partEqualsTheCrop_data();
+  void partEqualsTheCrop();
+  void figureEqualsTheCrop_data();
+  void figureEqualsTheCrop();
+};
+
+namespace {
+
+enum class Look { Everything, NoText, Styles, LabelsOnly, Random };
+
+bigscene::BigModel& Big() {
+  static bigscene::BigModel big;
+  return big;
+}
+
+// Every marker kind and size, and circle pens of every style and of two
+// widths, one per list.
+bigscene::BigModel& Styled() {
+  static bigscene::BigModel* big = [] {
+    auto* b = new bigscene::BigModel;
+    const int kinds[] = {KindNagrVL, KindSZ, KindKZ, KindCh, KindAhK};
+    for (int k = 0; k < 5; ++k) {
+      ZamerListParam& par = b->m.Zameri.ZamerListParams[std::size_t(kinds[k])];
+      par.OkrStyle = std::uint8_t(k);
+      par.OkrWidth = std::uint8_t(k == 2 ? 2 : 1);
+      par.OkrColor = 0x20 * k;
+      par.Kzam = 0.05f + 0.05f * k;
+      for (std::size_t i = 0; i < 999; ++i) {
+        TZamer& z = *b->m.Zameri.At(kinds[k], i);
+        z.MarkerKind = std::uint8_t((i + std::size_t(k)) % 7);
+        z.MarkerSize = std::uint8_t(1 + i % 5);
+        z.MarkerColor = std::int32_t((i * 0x3F1D7) & 0xFFFFFF);
+      }
+    }
+    return b;
+  }();
+  return *big;
+}
+
+// The stages of the large scene with a few hundred points of random places,
+// markers, circle pens (wide and dashed, some circles far larger than the
+// image) and two trajectories, one wide and one dashed.
+std::unique_ptr<bigscene::BigModel> RandomScene(quint32 seed) {
+  auto b = std::make_unique<bigscene::BigModel>();
+  QRandomGenerator rnd(seed);
+  auto uniform = [&](double lo, double hi) { return lo + (hi - lo) * rnd.generateDouble(); };
+  const int kinds[] = {KindNagrVL, KindSZ, KindKZ, KindCh, KindAhK};
+  for (int k = 0; k < 5; ++k) {
+    ZamerListParam& par = b->m.Zameri.ZamerListParams[std::size_t(kinds[k])];
+    // Dashed pens thin, wide pens solid: a wide dashed pen cut by the
+    // part makes the drawing depend on the image's extent (as the styled
+    // scene shows), and every part would be drawn whole.
+    par.OkrStyle = std::uint8_t(rnd.bounded(5));
+    if (k == 4) par.OkrStyle = 0;  // its circles are huge: their dashes too
+    par.OkrWidth = std::uint8_t(par.OkrStyle == 0 ? 1 + rnd.bounded(3) : 1);
+    par.OkrColor = std::int32_t(rnd.bounded(0x1000000));
+    par.Kzam = k == 4 ? float(uniform(1.5, 6)) : float(uniform(0.01, 0.6));
+    for (std::size_t i = 0; i < 999; ++i) {
+      TZamer& z = *b->m.Zameri.At(kinds[k], i);
+      z.Shown = i < 200 ? 1 : 0;
+      z.R = float(uniform(-45, 45));
+      z.X = float(uniform(-45, 45));
+      z.Z = std::hypot(z.R, z.X);
+      z.MarkerKind = std::uint8_t(rnd.bounded(7));
+      z.MarkerSize = std::uint8_t(1 + rnd.bounded(8));
+      z.MarkerColor = std::int32_t(rnd.bounded(0x1000000));
+    }
+  }
+  for (int t = 0; t < 2; ++t) {
+    Trajectory tr;
+    tr.Name = QStringLiteral("rec %1").arg(t);
+    tr.Loop = QStringLiteral("AN");
+    tr.Style = t == 0 ? 0 : 1 + int(rnd.bounded(4));
+    tr.Width = t == 0 ? 3 : 1;
+    tr.Color = std::int32_t(rnd.bounded(0x1000000));
+    tr.LabelStepMs = 5;
+    double r = uniform(-30, 30), x = uniform(-30, 30);
+    for (int i = 0; i < 60; ++i) {
+      r += uniform(-3, 3);
+      x += uniform(-3, 3);
+      tr.Points.push_back({float(i) * 1.25f, float(r), float(x)});
+    }
+    b->m.Trajectories.push_back(std::move(tr));
+  }
+  return b;
+}
+
+DiagramSettings SettingsFor(Look look) {
+  DiagramSettings s;
+  switch (look) {
+    case Look::Everything:
+    case Look::Styles:
+    case Look::Random: s.Ris.Flags.ZamerVektor = true; break;
+    case Look::NoText:
+      s.Ris.Flags.ALLText = false;
+      s.Ris.Flags.ZamerVektor = false;
+      s.Ris.Flags.ZamerKzam = false;
+      break;
+    case Look::LabelsOnly:
+      s.Ris.Flags.ZamerKzam = false;
+      s.Ris.Flags.ALLHki = false;
+      break;
+  }
+  return s;
+}
+
+// Random rectangles within an image of `size`: single pixels, thin strips,
+// small and large boxes, and boxes against each edge and corner.
+QRect RandomRect(QRandomGenerator& rnd, QSize size) {
+  const int W = size.width(), H = size.height();
+  int w = 1, h = 1;
+  switch (rnd.bounded(6)) {
+    case 0: break;                                                          // a pixel
+    case 1: w = 1 + rnd.bounded(W); break;                                  // a row's strip
+    case 2: h = 1 + rnd.bounded(H); break;                                  // a column's strip
+    case 3: w = 1 + rnd.bounded(std::min(W, 40)); h = 1 + rnd.bounded(std::min(H, 40)); break;
+    default: w = 1 + rnd.bounded(W); h = 1 + rnd.bounded(H); break;
+  }
+  int x = rnd.bounded(W - w + 1), y = rnd.bounded(H - h + 1);
+  // A third against an edge or a corner.
+  switch (rnd.bounded(9)) {
+    case 0: x = 0; break;
+    case 1: x = W - w; break;
+    case 2: y = 0; break;
+    case 3: y = H - h; break;
+    case 4: x = 0; y = 0; break;
+    case 5: x = W - w; y = H - h; break;
+    default: break;
+  }
+  return QRect(x, y, w, h);
+}
+
+}  // namespace
+
+void TestRenderPart::partEqualsTheCrop_data() {
+  QTest::addColumn<int>("look");
+  QTest::addColumn<QSize>("size");
+  QTest::addColumn<int>("zoomSteps");
+  QTest::addColumn<double>("horAt");  // scroll position as a part of the range
+  QTest::addColumn<double>("verAt");
+  QTest::addColumn<quint32>("seed");  // of the random scene and the rectangles
+  const QSize big(1920, 1080), small(400, 300);
+  QTest::newRow("everything_1920") << int(Look::Everything) << big << 0 << 0.5 << 0.5 << 1u;
+  QTest::newRow("notext_1920") << int(Look::NoText) << big << 0 << 0.5 << 0.5 << 2u;
+  QTest::newRow("everything_400") << int(Look::Everything) << small << 0 << 0.5 << 0.5 << 3u;
+  QTest::newRow("everything_zoom2") << int(Look::Everything) << small << 2 << 0.3 << 0.6 << 4u;
+  QTest::newRow("everything_zoom5") << int(Look::Everything) << small << 5 << 0.55 << 0.45 << 5u;
+  QTest::newRow("everything_zoom8_side") << int(Look::Everything) << small << 8 << 0.3 << 0.7 << 6u;
+  QTest::newRow("notext_zoom3") << int(Look::NoText) << small << 3 << 0.8 << 0.2 << 7u;
+  QTest::newRow("styles_400") << int(Look::Styles) << small << 0 << 0.5 << 0.5 << 8u;
+  QTest::newRow("styles_zoom3") << int(Look::Styles) << small << 3 << 0.4 << 0.5 << 9u;
+  QTest::newRow("styles_zoom6") << int(Look::Styles) << small << 6 << 0.5 << 0.5 << 10u;
+  QTest::newRow("labels_zoom1") << int(Look::LabelsOnly) << small << 1 << 0.5 << 0.5 << 11u;
+  QTest::newRow("labels_zoom4_edge") << int(Look::LabelsOnly) << small << 4 << 0.99 << 0.01 << 12u;
+  QTest::newRow("random_1280") << int(Look::Random) << QSize(1280, 800) << 0 << 0.5 << 0.5 << 13u;
+  QTest::newRow("random_zoom3") << int(Look::Random) << QSize(640, 480) << 3 << 0.35 << 0.6 << 14u;
+  QTest::newRow("random_zoom7") << int(Look::Random) << QSize(640, 480) << 7 << 0.5 << 0.5 << 15u;
+  QTest::newRow("random_zoom10_corner") << int(Look::Random) << QSize(500, 400) << 10 << 0.02 << 0.97 << 16u;
+}
+
+void TestRenderPart::partEqualsTheCrop() {
+  QFETCH(int, look);
+  QFETCH(QSize, size);
+  QFETCH(int, zoomSteps);
+  QFETCH(double, horAt);
+  QFETCH(double, verAt);
+  QFETCH(quint32, seed);
+  std::unique_ptr<bigscene::BigModel> random;
+  if (Look(look) == Look::Random) random = RandomScene(seed);
+  bigscene::BigModel& b = random ? *random : Look(look) == Look::Styles ? Styled() : Big();
+  const DiagramSettings s = SettingsFor(Look(look));
+  DiagramState st;
+  PrepareDiagramState(st, b.m, size);
+  st.GlobalComment = QStringLiteral("Комментарий к диаграмме");
+  for (int i = 0; i < zoomSteps; ++i) QVERIFY(ZoomLarger(st));
+  if (zoomSteps > 0) {
+    UpdateScrollBars(st);
+    ScrollHor(st, int(std::lround(horAt * st.HorMax)));
+    ScrollVer(st, int(std::lround(verAt * st.VerMax)));
+  }
+  QImage whole(size, QImage::Format_RGB32);
+  RenderDiagram(whole, st, b.m, s, &b.msg);
+  QCOMPARE(b.msg.count(), 0);
+
+  QRandomGenerator rnd(seed);
+  const int count = size.width() > 1000 ? 60 : 200;
+  int dependent = 0;
+  for (int n = 0; n < count; ++n) {
+    const QRect r = RandomRect(rnd, size);
+    QImage part(r.size(), QImage::Format_RGB32);
+    // What the part held before must not show through.
+    part.fill(n % 2 ? Qt::black : Qt::magenta);
+    // A part that says it may differ is drawn whole by its callers.
+    if (!RenderDiagramPart(part, r.topLeft(), st, b.m, s, &b.msg)) {
+      ++dependent;
+      continue;
+    }
+    qsizetype differ = 0;
+    QPoint first;
+    for (int y = 0; y < r.height(); ++y) {
+      const auto* a = reinterpret_cast<const quint32*>(part.constScanLine(y));
+      const auto* e = reinterpret_cast<const quint32*>(whole.constScanLine(r.y() + y)) + r.x();
+      for (int x = 0; x < r.width(); ++x)
+        if ((a[x] | 0xFF000000u) != (e[x] | 0xFF000000u) && differ++ == 0) first = QPoint(x, y) + r.topLeft();
+    }
+    if (differ > 0)
+      QFAIL(qPrintable(QStringLiteral("part %1,%2 %3x%4: %5 pixels differ, the first at (%6, %7)")
+                           .arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).arg(differ)
+                           .arg(first.x()).arg(first.y())));
+  }
+  // A few parts at once, in one pass over the figures: each as the crop.
+  for (int n = 0; n < count / 10; ++n) {
+    std::vector<QRect> rects;
+    std::vector<QImage> parts;
+    std::vector<QPoint> corners;
+    for (int k = 1 + rnd.bounded(4); k-- > 0;) {
+      rects.push_back(RandomRect(rnd, size));
+      parts.emplace_back(rects.back().size(), QImage::Format_RGB32);
+      parts.back().fill(Qt::magenta);
+      corners.push_back(rects.back().topLeft());
+    }
+    if (!RenderDiagramParts(parts, corners, st, b.m, s, &b.msg)) continue;
+    for (std::size_t k = 0; k < rects.size(); ++k)
+      QVERIFY2(parts[k] == whole.copy(rects[k]),
+               qPrintable(QStringLiteral("part %1 of %2: %3,%4 %5x%6").arg(k).arg(rects.size())
+                              .arg(rects[k].x()).arg(rects[k].y()).arg(rects[k].width()).arg(rects[k].height())));
+  }
+  QCOMPARE(b.msg.count(), 0);
+  // Only wide dashed pens and huge dashed circles make a drawing depend on
+  // the image's extent: the scenes of thin pens never do.
+  if (Look(look) == Look::Random)
+    QVERIFY2(dependent < count / 2, qPrintable(QString::number(dependent)));
+  else if (Look(look) != Look::Styles)
+    QCOMPARE(dependent, 0);
+}
+
+// One figure at a time, on a canvas whose origin is moved as the part's
+// is: ellipses and lines of every pen, small and far beyond the image.
+void TestRenderPart::figureEqualsTheCrop_data() {
+  QTest::addColumn<int>("figure");  // 0 ellipse, 1 filled ellipse, 2 line, 3 polygon
+  QTest::addColumn<int>("radius");
+  QTest::addColumn<int>("style");
+  QTest::addColumn<int>("width");
+  for (int figure : {0, 1, 2, 3})
+    for (int radius : {3, 40, 300, 3000, 12000, 100000})
+      for (int style = 0; style < 5; ++style)
+        for (int width : {1, 2, 3})
+          QTest::addRow("f%d_r%d_s%d_w%d", figure, radius, style, width) << figure << radius << style << width;
+}
+
+void TestRenderPart::figureEqualsTheCrop() {
+  QFETCH(int, figure);
+  QFETCH(int, radius);
+  QFETCH(int, style);
+  QFETCH(int, width);
+  const QSize size(300, 200);
+  QRandomGenerator rnd(quint32(figure * 7 + radius + style * 13 + width * 101));
+  for (int turn = 0; turn < 6; ++turn) {
+    // The centre near the image, or the curve through it.
+    const int cx = rnd.bounded(-50, 350) - (turn % 2 ? radius : 0);
+    const int cy = rnd.bounded(-50, 250);
+    auto draw = [&](QImage& image, QPoint corner) {
+      QPainter painter(&image);
+      PainterCanvas c(painter, CanvasTarget::Screen);
+      c.SetScreenMapping(-corner.x(), -corner.y());
+      c.FillClip(0xFFFFFF);
+      c.SetPen(CanvasPen{0x203040, width, std::uint8_t(style)});
+      c.SetBrush(CanvasBrush{figure != 1, 0x80C0FF});
+      switch (figure) {
+        case 0:
+        case 1: c.Ellipse(QPoint(cx - radius, -cy + radius), QPoint(cx + radius, -cy - radius)); break;
+        case 2: c.Line(QPoint(cx - radius, -cy + radius / 3), QPoint(cx + radius, -cy - radius)); break;
+        default: {
+          const QPoint pts[] = {{cx - radius, -cy}, {cx, -cy + radius}, {cx + radius / 2, -cy - radius}};
+          c.Polygon(pts);
+        }
+      }
+      return c.ExtentDependent();
+    };
+    QImage whole(size, QImage::Format_RGB32);
+    draw(whole, QPoint());
+    for (int n = 0; n < 40; ++n) {
+      const QRect r = RandomRect(rnd, size);
+      QImage part(r.size(), QImage::Format_RGB32);
+      if (draw(part, r.topLeft())) continue;
+      if (part != whole.copy(r))
+        QFAIL(qPrintable(QStringLiteral("centre %1,%2, part %3,%4 %5x%6").arg(cx).arg(cy)
+                             .arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())));
+    }
+  }
+}
+
+QTEST_MAIN(TestRenderPart)
+#include "test_render_part.moc"
