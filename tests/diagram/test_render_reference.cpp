@@ -25,6 +25,8 @@ class TestRenderReference : public QObject {
   void sameAsReference();
   void keptPixelsFollowTheSettings_data();
   void keptPixelsFollowTheSettings();
+  void keptOutlinesFollowTheView_data();
+  void keptOutlinesFollowTheView();
 };
 
 namespace {
@@ -231,6 +233,56 @@ void TestRenderReference::keptPixelsFollowTheSettings() {
   const QImage here = draw();
   QImage fresh;
   std::unique_ptr<QThread> thread(QThread::create([&] { fresh = draw(); }));
+  thread->start();
+  QVERIFY(thread->wait(60000));
+  QVERIFY(!fresh.isNull());
+  QCOMPARE(here, fresh);
+}
+
+// The outlines are kept as pixels relative to their first point, for the
+// row length of the image they were drawn on: after drawings scrolled by a
+// few pixels (the same outlines, shifted) and on an image of another width,
+// the drawing must equal a new thread's, which keeps nothing.
+void TestRenderReference::keptOutlinesFollowTheView_data() {
+  QTest::addColumn<int>("zoomSteps");
+  QTest::addColumn<QSize>("before");  // image of the drawings before
+  QTest::addColumn<QSize>("size");
+  QTest::addColumn<int>("shiftX");    // scroll of the last drawing against the ones before
+  QTest::addColumn<int>("shiftY");
+  QTest::newRow("scrolled right") << 0 << QSize(900, 700) << QSize(900, 700) << 3 << 0;
+  QTest::newRow("zoomed, scrolled both ways") << 1 << QSize(900, 700) << QSize(900, 700) << -5 << 7;
+  QTest::newRow("wider image") << 0 << QSize(900, 700) << QSize(901, 700) << 0 << 0;
+  QTest::newRow("narrower image, scrolled") << 1 << QSize(901, 700) << QSize(899, 700) << 2 << -1;
+}
+
+void TestRenderReference::keptOutlinesFollowTheView() {
+  QFETCH(int, zoomSteps);
+  QFETCH(QSize, before);
+  QFETCH(QSize, size);
+  QFETCH(int, shiftX);
+  QFETCH(int, shiftY);
+  bigscene::BigModel& b = Styled();
+  const DiagramSettings s = SettingsFor(Look::Everything);
+  auto draw = [&](QSize imageSize, int dx, int dy) {
+    DiagramState st;
+    PrepareDiagramState(st, b.m, imageSize);
+    for (int i = 0; i < zoomSteps; ++i) ZoomLarger(st);
+    if (zoomSteps > 0) {
+      UpdateScrollBars(st);
+      ScrollHor(st, st.HorMax / 2 + dx);
+      ScrollVer(st, st.VerMax / 2 + dy);
+    } else {
+      st.SdvigX = dx;
+      st.SdvigY = dy;
+    }
+    MessageRecorder msg;
+    return RenderDiagramImage(imageSize, st, b.m, s, &msg);
+  };
+  draw(before, 0, 0);
+  draw(before, 0, 0);
+  const QImage here = draw(size, shiftX, shiftY);
+  QImage fresh;
+  std::unique_ptr<QThread> thread(QThread::create([&] { fresh = draw(size, shiftX, shiftY); }));
   thread->start();
   QVERIFY(thread->wait(60000));
   QVERIFY(!fresh.isNull());
