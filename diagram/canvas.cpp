@@ -67,16 +67,20 @@ DashPattern MakePattern(std::initializer_list<int> runs) {
   return p;
 }
 
-const DashPattern& PatternFor(std::uint8_t code) {
-  static const DashPattern patterns[] = {
-      MakePattern({1}),                    // solid (unused)
-      MakePattern({18, 6}),                // dash
-      MakePattern({3, 3}),                 // dot
-      MakePattern({9, 6, 3, 6}),           // dash-dot
-      MakePattern({9, 3, 3, 3, 3, 3}),     // dash-dot-dot
-  };
-  return patterns[code < 5 ? code : 0];
-}
+// Made once at start-up: asked for at every pen change, and looked up by
+// place.
+const DashPattern kPatterns[] = {
+    MakePattern({1}),                    // solid (unused)
+    MakePattern({18, 6}),                // dash
+    MakePattern({3, 3}),                 // dot
+    MakePattern({9, 6, 3, 6}),           // dash-dot
+    MakePattern({9, 3, 3, 3, 3, 3}),     // dash-dot-dot
+};
+
+const DashPattern& PatternFor(std::uint8_t code) { return kPatterns[code < 5 ? code : 0]; }
+
+// The code of a pattern of PatternFor (0 for none, solid).
+int PatternCode(const DashPattern* dash) { return dash ? int(dash - kPatterns) : 0; }
 
 quint32 Rgb(std::int32_t color) {
   if (color < 0) return ToQColor(color).rgb() | 0xFF000000u;
@@ -289,9 +293,7 @@ struct OvalStroke {
 const OvalStroke& SmallOvalStroke(int w, int h, const DashPattern* dash, int phase) {
   thread_local std::unordered_map<quint64, OvalStroke> cache;
   thread_local RecentFigures<OvalStroke> recent;
-  int style = 0;
-  for (std::uint8_t code = 1; code < 5; ++code)
-    if (dash == &PatternFor(code)) style = code;
+  const int style = PatternCode(dash);
   const quint64 key = (quint64(quint32(w)) << 36) | (quint64(quint32(h)) << 12) |
                       (quint64(style) << 8) | quint64(quint32(phase) & 0xFF);
   if (const OvalStroke* r = recent.find(key)) return *r;
@@ -353,6 +355,51 @@ const OvalStroke& SmallOvalStroke(int w, int h, const DashPattern* dash, int pha
   return recent.keep(key, cache.emplace(key, std::move(f)).first->second);
 }
 
+// The pixels of a thin line, open polyline or closed outline whose points
+// all lie on the image, drawn in copy mode: every pixel takes the pen's
+// colour, so the figure is its set of pixels, and that set depends on the
+// points relative to the first one, the dash pattern and the image's row
+// length only. A redraw (also a scrolled one) draws the same outlines again:
+// their pixels are kept as offsets from the first point's pixel and written
+// without stepping the lines again.
+struct KeptPath {
+  std::vector<QPoint> rel;  // the points less the first one
+  int style = 0;            // dash pattern code, 0 solid
+  bool closed = false;
+  qsizetype stride = 0;     // pixels a row of the image the offsets are for
+  std::vector<std::int32_t> offsets;
+};
+
+struct KeptPaths {
+  std::unordered_map<quint64, KeptPath> paths;
+  std::size_t offsets = 0;  // held by `paths`, bounded
+
+  static quint64 Key(const QPoint* d, std::size_t n, int style, bool closed, qsizetype stride) {
+    quint64 h = (quint64(n) << 8) ^ (quint64(style) << 1) ^ quint64(closed) ^ (quint64(stride) << 32);
+    h *= 0x9E3779B97F4A7C15ull;
+    const int x0 = d[0].x(), y0 = d[0].y();
+    for (std::size_t i = 1; i < n; ++i) {
+      const quint64 v = (quint64(quint32(d[i].x() - x0)) << 32) | quint32(d[i].y() - y0);
+      h = (h ^ v) * 0x9E3779B97F4A7C15ull;
+      h ^= h >> 29;
+    }
+    return h;
+  }
+  static bool Same(const KeptPath& k, const QPoint* d, std::size_t n, int style, bool closed,
+                   qsizetype stride) {
+    if (k.rel.size() != n || k.style != style || k.closed != closed || k.stride != stride) return false;
+    const QPoint o = d[0];
+    for (std::size_t i = 0; i < n; ++i)
+      if (k.rel[i] != d[i] - o) return false;
+    return true;
+  }
+};
+
+KeptPaths& ThreadKeptPaths() {
+  thread_local KeptPaths kept;
+  return kept;
+}
+
 // Writes thin lines and simple fills straight into the pixels of a 32-bit
 // image. Lines are drawn from their first point up to, not including, their
 // last point; a dash pattern runs on along the segments of one figure.
@@ -368,6 +415,20 @@ struct PainterCanvas::Direct {
   bool extentDependent = false;  // see PainterCanvas::ExtentDependent
 
   quint32* row(int y) const { return reinterpret_cast<quint32*>(bits + y * bpl); }
+
+  // The pixel of a colour. A system colour is asked of the palette once
+  // per canvas: the texts' default colour is one, and is asked for at
+  // every label.
+  std::array<std::pair<std::int32_t, quint32>, 4> system{};
+  int systemCount = 0;
+  quint32 rgbOf(std::int32_t color) {
+    if (color >= 0) return Rgb(color);
+    for (int i = 0; i < systemCount; ++i)
+      if (system[std::size_t(i)].first == color) return system[std::size_t(i)].second;
+    const quint32 c = Rgb(color);
+    if (systemCount < int(system.size())) system[std::size_t(systemCount++)] = {color, c};
+    return c;
+  }
 
   void put(quint32* px, quint32 c) const {
     *px = notXor ? (~(c ^ *px)) | 0xFF000000u : c;
@@ -412,6 +473,14 @@ struct PainterCanvas::Direct {
         unsigned(a.y()) < unsigned(h) && unsigned(b.y()) < unsigned(h)) {
       if (notXor) {
         run(a, dx, dy, 0, n - 1);
+        dashPos += n;
+      } else if (!dash && (dx == 0 || dy == 0 || adx == ady)) {
+        // Along an axis or a diagonal (the lines of the markers): every
+        // step moves the same way.
+        const qsizetype step = (dx > 0) - (dx < 0) + ((dy > 0) - (dy < 0)) * (bpl / 4);
+        quint32* p = row(a.y()) + a.x();
+        const quint32 c = penRgb;
+        for (int k = 0; k < n; ++k, p += step) *p = c;
         dashPos += n;
       } else {
         runInside(a, dx, dy, n);
@@ -514,6 +583,23 @@ struct PainterCanvas::Direct {
         rem -= twoM & carry;
       }
       dashPos = q;
+      return;
+    }
+    if (n >= 8 && incE > 0 && two < 8 * incE) {
+      // Runs of a few pixels: a pixel at a time without a branch, the
+      // carry chosen rather than jumped over, as the run lengths change
+      // too often to be predicted.
+      const qsizetype dBoth = dMaj + dMin;
+      const int back = inc - two;
+      int rem = major;
+      for (int k = 0; k < n; ++k) {
+        *p = c;
+        const int t = rem + back;
+        const bool carry = t >= 0;
+        rem = carry ? t : rem + inc;
+        p += carry ? dBoth : dMaj;
+      }
+      dashPos += n;
       return;
     }
     int left = firstRun();
@@ -831,6 +917,89 @@ struct PainterCanvas::Direct {
     dashPos = q;
   }
 
+  // The pixels of the segment from a toward b, without b, as offsets from
+  // the pixel `origin` in rows of `stride` pixels, the pattern starting at
+  // place q (left at the place after the segment): the steps of run() from
+  // its first step, the pixels of runInside().
+  void recordSeg(QPoint a, QPoint b, QPoint origin, qsizetype stride, int& q,
+                 std::vector<std::int32_t>& out) const {
+    const int dx = b.x() - a.x(), dy = b.y() - a.y();
+    const int adx = std::abs(dx), ady = std::abs(dy);
+    const int n = std::max(adx, ady);
+    if (n == 0) return;
+    const bool xMajor = adx >= ady;
+    const int major = xMajor ? adx : ady;
+    const int minor = xMajor ? ady : adx;
+    const int sMaj = (xMajor ? dx : dy) < 0 ? -1 : 1;
+    const int sMin = (xMajor ? dy : dx) < 0 ? -1 : 1;
+    const qsizetype dMaj = xMajor ? sMaj : sMaj * stride;
+    const qsizetype dMin = xMajor ? sMin * stride : sMin;
+    const long long inc = 2LL * minor, two = 2LL * major;
+    long long rem = major;
+    qsizetype off = qsizetype(a.y() - origin.y()) * stride + (a.x() - origin.x());
+    for (int k = 0; k < n; ++k) {
+      if (!dash || dash->on[std::size_t(q)]) out.push_back(std::int32_t(off));
+      if (dash && ++q == dash->length) q = 0;
+      off += dMaj;
+      rem += inc;
+      if (rem >= two) {
+        rem -= two;
+        off += dMin;
+      }
+    }
+  }
+
+  // The figure of the segments between the device points d (and from the
+  // last back to the first when closed), from its pixels kept when every
+  // point lies on the image and the pen copies; false (nothing drawn) when
+  // the figure is not one to keep.
+  bool keptPath(const QPoint* d, std::size_t n, bool closed) {
+    if (notXor || n < 2) return false;
+    for (std::size_t i = 0; i < n; ++i)
+      if (unsigned(d[i].x()) >= unsigned(w) || unsigned(d[i].y()) >= unsigned(h)) return false;
+    const qsizetype stride = bpl / 4;
+    // Offsets of 32 bits reach across any image of a sane size.
+    if (stride * qsizetype(h) >= (qsizetype(1) << 31)) return false;
+    const int style = PatternCode(dash);
+    KeptPaths& kept = ThreadKeptPaths();
+    const quint64 key = KeptPaths::Key(d, n, style, closed, stride);
+    auto it = kept.paths.find(key);
+    if (it == kept.paths.end() || !KeptPaths::Same(it->second, d, n, style, closed, stride)) {
+      // Figures of a few screens' worth of pixels at most, a few full-HD
+      // frames of them.
+      long long steps = 0;
+      for (std::size_t i = 0; i < n; ++i) {
+        const QPoint e = i + 1 < n ? d[i + 1] : d[0];
+        if (i + 1 < n || closed) steps += std::max(std::abs(e.x() - d[i].x()), std::abs(e.y() - d[i].y()));
+      }
+      if (steps > 4'000'000) return false;
+      if (kept.offsets > 4'000'000) {
+        kept.paths.clear();
+        kept.offsets = 0;
+        it = kept.paths.end();
+      }
+      KeptPath k;
+      k.style = style;
+      k.closed = closed;
+      k.stride = stride;
+      k.rel.resize(n);
+      for (std::size_t i = 0; i < n; ++i) k.rel[i] = d[i] - d[0];
+      int q = 0;
+      for (std::size_t i = 0; i + 1 < n; ++i) recordSeg(d[i], d[i + 1], d[0], stride, q, k.offsets);
+      if (closed) recordSeg(d[n - 1], d[0], d[0], stride, q, k.offsets);
+      k.offsets.shrink_to_fit();
+      if (it != kept.paths.end()) kept.offsets -= it->second.offsets.size();
+      kept.offsets += k.offsets.size();
+      it = kept.paths.insert_or_assign(key, std::move(k)).first;
+    }
+    quint32* const base = row(d[0].y()) + d[0].x();
+    const quint32 c = penRgb;
+    const std::int32_t* o = it->second.offsets.data();
+    const std::size_t count = it->second.offsets.size();
+    for (std::size_t i = 0; i < count; ++i) base[o[i]] = c;
+    return true;
+  }
+
   std::vector<Run> runs_;
 };
 
@@ -1090,7 +1259,7 @@ PainterCanvas::PainterCanvas(QPainter& painter, CanvasTarget target)
   }
   SetPen(pen_);
   brushDirty_ = true;
-  if (direct_) direct_->brushRgb = Rgb(brush_.Color);
+  if (direct_) direct_->brushRgb = direct_->rgbOf(brush_.Color);
 }
 
 PainterCanvas::~PainterCanvas() {
@@ -1232,7 +1401,7 @@ void PainterCanvas::SetPen(const CanvasPen& pen) {
   pen_ = pen;
   penDirty_ = true;
   if (direct_) {
-    if (colorChanged || direct_->penRgb == 0xFF000000u) direct_->penRgb = Rgb(pen.Color);
+    if (colorChanged || direct_->penRgb == 0xFF000000u) direct_->penRgb = direct_->rgbOf(pen.Color);
     direct_->dash = pen.Style == 0 || pen.Style > 4 ? nullptr : &PatternFor(pen.Style);
   }
   if (modeChanged) applyMode();
@@ -1240,7 +1409,7 @@ void PainterCanvas::SetPen(const CanvasPen& pen) {
 
 void PainterCanvas::SetBrush(const CanvasBrush& brush) {
   if (brush == brush_) return;
-  if (direct_ && brush.Color != brush_.Color) direct_->brushRgb = Rgb(brush.Color);
+  if (direct_ && brush.Color != brush_.Color) direct_->brushRgb = direct_->rgbOf(brush.Color);
   brush_ = brush;
   brushDirty_ = true;
 }
@@ -1284,6 +1453,12 @@ void PainterCanvas::Line(QPoint p1, QPoint p2) {
         (a.y() >= direct_->h && b.y() >= direct_->h))
       return;
     direct_->dashPos = 0;
+    const QPoint d[2] = {a, b};
+    // A long dashed line from its kept pixels; a short one is stepped
+    // quicker than it is looked up.
+    if (direct_->dash && std::max(std::abs(b.x() - a.x()), std::abs(b.y() - a.y())) >= 32 &&
+        direct_->keptPath(d, 2, false))
+      return;
     direct_->seg(a, b);
     return;
   }
@@ -1326,12 +1501,10 @@ void PainterCanvas::Polyline(std::span<const QPoint> points) {
     const QPoint lt = dev(QPoint(l, b)), rb = dev(QPoint(r, t));
     if (rb.x() < 0 || lt.x() >= direct_->w || rb.y() < 0 || lt.y() >= direct_->h) return;
     direct_->dashPos = 0;
-    QPoint prev = dev(points[0]);
-    for (std::size_t i = 1; i < points.size(); ++i) {
-      const QPoint p = dev(points[i]);
-      direct_->segOrSkip(prev, p);
-      prev = p;
-    }
+    QVarLengthArray<QPoint, 256> d(qsizetype(points.size()));
+    for (std::size_t i = 0; i < points.size(); ++i) d[qsizetype(i)] = dev(points[i]);
+    if (direct_->keptPath(d.constData(), points.size(), false)) return;
+    for (qsizetype i = 1; i < d.size(); ++i) direct_->segOrSkip(d[i - 1], d[i]);
     return;
   }
   preparePainterPen();
@@ -1365,6 +1538,7 @@ void PainterCanvas::Polygon(std::span<const QPoint> points) {
         painter_.drawPolygon(d.constData(), int(d.size()));
       }
       direct_->dashPos = 0;
+      if (direct_->keptPath(d.constData(), std::size_t(d.size()), true)) return;
       for (qsizetype i = 0; i < d.size(); ++i) direct_->segOrSkip(d[i], d[(i + 1) % d.size()]);
       return;
     }
@@ -1396,10 +1570,31 @@ void PainterCanvas::Rectangle(QPoint p1, QPoint p2) {
     if (direct()) {
       // The shape lies within l..r-1, t..btm-1.
       if (r <= 0 || l >= direct_->w || btm <= 0 || t >= direct_->h) return;
-      if (!brush_.Hollow)
-        for (int y = t + 1; y < btm - 1; ++y) direct_->span(y, l + 1, r - 2, direct_->brushRgb);
       if (r - l < 1 || btm - t < 1) return;
       direct_->dash = pen_.Style == 0 || pen_.Style > 4 ? nullptr : &PatternFor(pen_.Style);
+      if (!direct_->dash && !direct_->notXor) {
+        // A solid outline copied: the border rows and columns of the box,
+        // clipped to the image, and inside them the fill; one box of rows
+        // when both have one colour (the square markers).
+        Direct& dr = *direct_;
+        const int y0 = std::max(t, 0), y1 = std::min(btm - 1, dr.h - 1);
+        if (!brush_.Hollow && dr.brushRgb == dr.penRgb) {
+          for (int y = y0; y <= y1; ++y) dr.span(y, l, r - 1, dr.penRgb);
+          return;
+        }
+        for (int y = y0; y <= y1; ++y) {
+          if (y == t || y == btm - 1) {
+            dr.span(y, l, r - 1, dr.penRgb);
+            continue;
+          }
+          if (!brush_.Hollow) dr.span(y, l + 1, r - 2, dr.brushRgb);
+          dr.span(y, l, l, dr.penRgb);
+          dr.span(y, r - 1, r - 1, dr.penRgb);
+        }
+        return;
+      }
+      if (!brush_.Hollow)
+        for (int y = t + 1; y < btm - 1; ++y) direct_->span(y, l + 1, r - 2, direct_->brushRgb);
       direct_->dashPos = 0;
       const QPoint tl(l, t), tr(r - 1, t), br(r - 1, btm - 1), bl(l, btm - 1);
       if (r - l == 1 || btm - t == 1) {
@@ -1545,7 +1740,7 @@ void PainterCanvas::TextOut(QPoint p, const QString& text) {
   if (runs && direct_ && integral_) {
     // The glyphs' coverage blended straight into the pixels, as the
     // painter blends it, each glyph placed to a quarter of a pixel.
-    const quint32 src = Rgb(font_.Color);
+    const quint32 src = direct_->rgbOf(font_.Color);
     const int by = qRound(base.y());
     FaceCache& face = *glyphs_->face;
     for (qsizetype i = 0; i < glyphs_->indexes.size(); ++i) {
@@ -1596,7 +1791,7 @@ bool PainterCanvas::keptLabel(QPointF d, const QString& text) {
   const int x1 = qRound(d.x()), y1 = qRound(d.y());
   const int x2 = qRound(d.x() + it->width), y2 = qRound(d.y() + metricsHeight_);
   const int by = qRound(d.y() + metricsAscent_);
-  if (it->box != direct_->brushRgb || it->ink != Rgb(font_.Color) || it->boxW != x2 - x1 ||
+  if (it->box != direct_->brushRgb || it->ink != direct_->rgbOf(font_.Color) || it->boxW != x2 - x1 ||
       it->boxH != y2 - y1 || it->baseline != by - y1)
     return false;
   blit(*it, x1, y1);
@@ -1609,7 +1804,7 @@ void PainterCanvas::label(QPointF d, const QString& text, qreal width) {
   const int x1 = qRound(d.x()), y1 = qRound(d.y());
   const int x2 = qRound(d.x() + width), y2 = qRound(d.y() + metricsHeight_);
   const int by = qRound(d.y() + metricsAscent_);
-  const quint32 box = direct_->brushRgb, ink = Rgb(font_.Color);
+  const quint32 box = direct_->brushRgb, ink = direct_->rgbOf(font_.Color);
   FaceCache& face = *glyphs_->face;
   LabelPixels* it = face.findLabel(text, serial_);
   if (!it || it->box != box || it->ink != ink || it->boxW != x2 - x1 ||

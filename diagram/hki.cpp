@@ -59,8 +59,22 @@ QPointF MapF(const RisContext& ctx, const RPoint& p) {
 
 // SampleEllipse of the outline, kept per thread for the shapes and zooms
 // drawn lately: a redraw samples the same ellipses again, and the points
-// are a function of these numbers alone.
-const std::vector<RPoint>& Samples(const StageOutline& o, double unitsPerOhm) {
+// are a function of these numbers alone. The samples mapped to the target
+// are kept beside them for the mapping they were made with (MapF depends on
+// the context's radius, extent, zoom and target only).
+struct SampledEllipse {
+  std::vector<RPoint> samples;
+  std::vector<QPointF> mapped;
+  bool printer = false;
+  int radius = 0, maxOm = 0;
+  float masshtab = 0;
+  bool mappedFor(const RisContext& ctx) const {
+    return !mapped.empty() && printer == ctx.printer && radius == ctx.radius && maxOm == ctx.maxOm &&
+           masshtab == ctx.masshtab;
+  }
+};
+
+SampledEllipse& Samples(const StageOutline& o, double unitsPerOhm) {
   struct Key {
     double r, x, a, b, angle, units;
     bool operator==(const Key&) const = default;
@@ -73,18 +87,19 @@ const std::vector<RPoint>& Samples(const StageOutline& o, double unitsPerOhm) {
       return h;
     }
   };
-  thread_local std::unordered_map<Key, std::vector<RPoint>, KeyHash> cache;
+  thread_local std::unordered_map<Key, SampledEllipse, KeyHash> cache;
   thread_local std::size_t points = 0;  // held by the cache, bounded
   const Key key{o.centre.r, o.centre.x, o.semiMajor, o.semiMinor, o.angleDeg, unitsPerOhm};
   auto it = cache.find(key);
   if (it != cache.end()) return it->second;
-  std::vector<RPoint> samples = SampleEllipse(o, unitsPerOhm);
-  if (points + samples.size() > 1'000'000) {
+  SampledEllipse e;
+  e.samples = SampleEllipse(o, unitsPerOhm);
+  if (points + 2 * e.samples.size() > 1'000'000) {
     cache.clear();
     points = 0;
   }
-  points += samples.size();
-  return cache.emplace(key, std::move(samples)).first->second;
+  points += 2 * e.samples.size();
+  return cache.emplace(key, std::move(e)).first->second;
 }
 
 // Units of the target per ohm at the current zoom.
@@ -126,10 +141,17 @@ void DrawEllipse(const HkiDraw& d, const TShablonEllipse& st, const StageOutline
     return;
   }
   // Sampled finely enough that no chord leaves the curve by half a unit.
-  const std::vector<RPoint>& samples = Samples(o, UnitsPerOhm(ctx));
-  std::vector<QPointF> pts;
-  pts.reserve(samples.size());
-  for (const RPoint& p : samples) pts.push_back(MapF(ctx, p));
+  SampledEllipse& sampled = Samples(o, UnitsPerOhm(ctx));
+  if (!sampled.mappedFor(ctx)) {
+    sampled.mapped.clear();
+    sampled.mapped.reserve(sampled.samples.size());
+    for (const RPoint& p : sampled.samples) sampled.mapped.push_back(MapF(ctx, p));
+    sampled.printer = ctx.printer;
+    sampled.radius = ctx.radius;
+    sampled.maxOm = ctx.maxOm;
+    sampled.masshtab = ctx.masshtab;
+  }
+  const std::vector<QPointF>& pts = sampled.mapped;
   ctx.Polyline(pts);
   d.MchLine(ef);
   // The major ends: a quarter of the way round and three quarters.
@@ -148,6 +170,27 @@ void DrawPolygon(const HkiDraw& d, const StageOutline& o) {
   const QPointF ref = MapF(d.ctx, o.ref);
   d.MchLine(ref);
   d.PolygonLabel(d.ctx.Snap(ref));
+}
+
+// The labels of the stages, made once and kept (per thread): every redraw
+// labels the same stages again, and a kept text is drawn from its kept
+// pixels, found by the place of its characters.
+const QString& KeptHkiLabel(std::size_t zashitaIndex, std::size_t stageIndex, std::size_t stageCount) {
+  struct Texts {
+    std::size_t count = 0;
+    std::vector<QString> texts;
+  };
+  thread_local std::vector<Texts> kept;
+  thread_local QString spare;
+  if (zashitaIndex >= 100'000) return spare = HkiLabel(zashitaIndex, stageIndex, stageCount);
+  if (kept.size() <= zashitaIndex) kept.resize(zashitaIndex + 1);
+  Texts& t = kept[zashitaIndex];
+  if (t.count != stageCount || t.texts.size() != stageCount) {
+    t.count = stageCount;
+    t.texts.clear();
+    for (std::size_t i = 0; i < stageCount; ++i) t.texts.push_back(HkiLabel(zashitaIndex, i, stageCount));
+  }
+  return t.texts[stageIndex];
 }
 
 }  // namespace
@@ -181,7 +224,7 @@ void RisHki(const RisContext& ctx, const Model& model, const DiagramSettings& s,
       if (!st || !st->Valid) continue;
       const int kind = KindFromCode(z.Stupeni[si].KindCode);
       if (kind == 0) continue;  // not a stage kind that has an outline
-      d.label = HkiLabel(zi, si, count);
+      d.label = KeptHkiLabel(zi, si, count);
       // Every copy from the one outline routine the check of the points
       // uses too; a copy that cannot be drawn has no shape.
       auto draw = [&](StageCopy copy) {

@@ -11,7 +11,7 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
-#include "bigscene.h"
+#include "scenes.h"
 #include "diagram/canvas.h"
 #include "diagram/render.h"
 #include "diagram/scale.h"
@@ -29,36 +29,10 @@ class TestRenderPart : public QObject {
 
 namespace {
 
-enum class Look { Everything, NoText, Styles, LabelsOnly, Random };
-
-bigscene::BigModel& Big() {
-  static bigscene::BigModel big;
-  return big;
-}
-
-// Every marker kind and size, and circle pens of every style and of two
-// widths, one per list.
-bigscene::BigModel& Styled() {
-  static bigscene::BigModel* big = [] {
-    auto* b = new bigscene::BigModel;
-    const int kinds[] = {KindNagrVL, KindSZ, KindKZ, KindCh, KindAhK};
-    for (int k = 0; k < 5; ++k) {
-      ZamerListParam& par = b->m.Zameri.ZamerListParams[std::size_t(kinds[k])];
-      par.OkrStyle = std::uint8_t(k);
-      par.OkrWidth = std::uint8_t(k == 2 ? 2 : 1);
-      par.OkrColor = 0x20 * k;
-      par.Kzam = 0.05f + 0.05f * k;
-      for (std::size_t i = 0; i < 999; ++i) {
-        TZamer& z = *b->m.Zameri.At(kinds[k], i);
-        z.MarkerKind = std::uint8_t((i + std::size_t(k)) % 7);
-        z.MarkerSize = std::uint8_t(1 + i % 5);
-        z.MarkerColor = std::int32_t((i * 0x3F1D7) & 0xFFFFFF);
-      }
-    }
-    return b;
-  }();
-  return *big;
-}
+using scenes::Big;
+using scenes::Look;
+using scenes::SettingsFor;
+using scenes::Styled;
 
 // The stages of the large scene with a few hundred points of random places,
 // markers, circle pens (wide and dashed, some circles far larger than the
@@ -108,25 +82,6 @@ std::unique_ptr<bigscene::BigModel> RandomScene(quint32 seed) {
   return b;
 }
 
-DiagramSettings SettingsFor(Look look) {
-  DiagramSettings s;
-  switch (look) {
-    case Look::Everything:
-    case Look::Styles:
-    case Look::Random: s.Ris.Flags.ZamerVektor = true; break;
-    case Look::NoText:
-      s.Ris.Flags.ALLText = false;
-      s.Ris.Flags.ZamerVektor = false;
-      s.Ris.Flags.ZamerKzam = false;
-      break;
-    case Look::LabelsOnly:
-      s.Ris.Flags.ZamerKzam = false;
-      s.Ris.Flags.ALLHki = false;
-      break;
-  }
-  return s;
-}
-
 // Random rectangles within an image of `size`: single pixels, thin strips,
 // small and large boxes, and boxes against each edge and corner.
 QRect RandomRect(QRandomGenerator& rnd, QSize size) {
@@ -162,19 +117,9 @@ void TestRenderPart::partEqualsTheCrop_data() {
   QTest::addColumn<double>("horAt");  // scroll position as a part of the range
   QTest::addColumn<double>("verAt");
   QTest::addColumn<quint32>("seed");  // of the random scene and the rectangles
-  const QSize big(1920, 1080), small(400, 300);
-  QTest::newRow("everything_1920") << int(Look::Everything) << big << 0 << 0.5 << 0.5 << 1u;
-  QTest::newRow("notext_1920") << int(Look::NoText) << big << 0 << 0.5 << 0.5 << 2u;
-  QTest::newRow("everything_400") << int(Look::Everything) << small << 0 << 0.5 << 0.5 << 3u;
-  QTest::newRow("everything_zoom2") << int(Look::Everything) << small << 2 << 0.3 << 0.6 << 4u;
-  QTest::newRow("everything_zoom5") << int(Look::Everything) << small << 5 << 0.55 << 0.45 << 5u;
-  QTest::newRow("everything_zoom8_side") << int(Look::Everything) << small << 8 << 0.3 << 0.7 << 6u;
-  QTest::newRow("notext_zoom3") << int(Look::NoText) << small << 3 << 0.8 << 0.2 << 7u;
-  QTest::newRow("styles_400") << int(Look::Styles) << small << 0 << 0.5 << 0.5 << 8u;
-  QTest::newRow("styles_zoom3") << int(Look::Styles) << small << 3 << 0.4 << 0.5 << 9u;
-  QTest::newRow("styles_zoom6") << int(Look::Styles) << small << 6 << 0.5 << 0.5 << 10u;
-  QTest::newRow("labels_zoom1") << int(Look::LabelsOnly) << small << 1 << 0.5 << 0.5 << 11u;
-  QTest::newRow("labels_zoom4_edge") << int(Look::LabelsOnly) << small << 4 << 0.99 << 0.01 << 12u;
+  quint32 seed = 0;
+  for (const scenes::View& v : scenes::kReferenceViews)
+    QTest::newRow(v.name) << int(v.look) << v.size << v.zoomSteps << v.horAt << v.verAt << ++seed;
   QTest::newRow("random_1280") << int(Look::Random) << QSize(1280, 800) << 0 << 0.5 << 0.5 << 13u;
   QTest::newRow("random_zoom3") << int(Look::Random) << QSize(640, 480) << 3 << 0.35 << 0.6 << 14u;
   QTest::newRow("random_zoom7") << int(Look::Random) << QSize(640, 480) << 7 << 0.5 << 0.5 << 15u;
@@ -193,14 +138,8 @@ void TestRenderPart::partEqualsTheCrop() {
   bigscene::BigModel& b = random ? *random : Look(look) == Look::Styles ? Styled() : Big();
   const DiagramSettings s = SettingsFor(Look(look));
   DiagramState st;
-  PrepareDiagramState(st, b.m, size);
+  QVERIFY(scenes::PrepareView(st, b.m, size, zoomSteps, horAt, verAt));
   st.GlobalComment = QStringLiteral("Комментарий к диаграмме");
-  for (int i = 0; i < zoomSteps; ++i) QVERIFY(ZoomLarger(st));
-  if (zoomSteps > 0) {
-    UpdateScrollBars(st);
-    ScrollHor(st, int(std::lround(horAt * st.HorMax)));
-    ScrollVer(st, int(std::lround(verAt * st.VerMax)));
-  }
   QImage whole(size, QImage::Format_RGB32);
   RenderDiagram(whole, st, b.m, s, &b.msg);
   QCOMPARE(b.msg.count(), 0);

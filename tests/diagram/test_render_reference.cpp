@@ -13,7 +13,7 @@
 #include <QImage>
 #include <QtTest>
 
-#include "bigscene.h"
+#include "scenes.h"
 #include "diagram/render.h"
 #include "diagram/scale.h"
 #include "tests/common/messagerecorder.h"
@@ -25,58 +25,16 @@ class TestRenderReference : public QObject {
   void sameAsReference();
   void keptPixelsFollowTheSettings_data();
   void keptPixelsFollowTheSettings();
+  void keptOutlinesFollowTheView_data();
+  void keptOutlinesFollowTheView();
 };
 
 namespace {
 
-enum class Look { Everything, NoText, Styles, LabelsOnly };
-
-bigscene::BigModel& Big() {
-  static bigscene::BigModel big;
-  return big;
-}
-
-// The scene with every marker kind and size, and circle pens of every style
-// and of two widths, one per list.
-bigscene::BigModel& Styled() {
-  static bigscene::BigModel* big = [] {
-    auto* b = new bigscene::BigModel;
-    const int kinds[] = {KindNagrVL, KindSZ, KindKZ, KindCh, KindAhK};
-    for (int k = 0; k < 5; ++k) {
-      ZamerListParam& par = b->m.Zameri.ZamerListParams[std::size_t(kinds[k])];
-      par.OkrStyle = std::uint8_t(k);
-      par.OkrWidth = std::uint8_t(k == 2 ? 2 : 1);
-      par.OkrColor = 0x20 * k;
-      par.Kzam = 0.05f + 0.05f * k;
-      for (std::size_t i = 0; i < 999; ++i) {
-        TZamer& z = *b->m.Zameri.At(kinds[k], i);
-        z.MarkerKind = std::uint8_t((i + std::size_t(k)) % 7);
-        z.MarkerSize = std::uint8_t(1 + i % 5);
-        z.MarkerColor = std::int32_t((i * 0x3F1D7) & 0xFFFFFF);
-      }
-    }
-    return b;
-  }();
-  return *big;
-}
-
-DiagramSettings SettingsFor(Look look) {
-  DiagramSettings s;
-  switch (look) {
-    case Look::Everything:
-    case Look::Styles: s.Ris.Flags.ZamerVektor = true; break;
-    case Look::NoText:
-      s.Ris.Flags.ALLText = false;
-      s.Ris.Flags.ZamerVektor = false;
-      s.Ris.Flags.ZamerKzam = false;
-      break;
-    case Look::LabelsOnly:
-      s.Ris.Flags.ZamerKzam = false;
-      s.Ris.Flags.ALLHki = false;
-      break;
-  }
-  return s;
-}
+using scenes::Big;
+using scenes::Look;
+using scenes::SettingsFor;
+using scenes::Styled;
 
 // The image with a palette when it has at most 256 colours (most of these
 // drawings), so that the reference files stay small; the same pixels.
@@ -113,19 +71,8 @@ void TestRenderReference::sameAsReference_data() {
   QTest::addColumn<int>("zoomSteps");
   QTest::addColumn<double>("horAt");  // scroll position as a part of the range
   QTest::addColumn<double>("verAt");
-  const QSize big(1920, 1080), small(400, 300);
-  QTest::newRow("everything_1920") << int(Look::Everything) << big << 0 << 0.5 << 0.5;
-  QTest::newRow("notext_1920") << int(Look::NoText) << big << 0 << 0.5 << 0.5;
-  QTest::newRow("everything_400") << int(Look::Everything) << small << 0 << 0.5 << 0.5;
-  QTest::newRow("everything_zoom2") << int(Look::Everything) << small << 2 << 0.3 << 0.6;
-  QTest::newRow("everything_zoom5") << int(Look::Everything) << small << 5 << 0.55 << 0.45;
-  QTest::newRow("everything_zoom8_side") << int(Look::Everything) << small << 8 << 0.3 << 0.7;
-  QTest::newRow("notext_zoom3") << int(Look::NoText) << small << 3 << 0.8 << 0.2;
-  QTest::newRow("styles_400") << int(Look::Styles) << small << 0 << 0.5 << 0.5;
-  QTest::newRow("styles_zoom3") << int(Look::Styles) << small << 3 << 0.4 << 0.5;
-  QTest::newRow("styles_zoom6") << int(Look::Styles) << small << 6 << 0.5 << 0.5;
-  QTest::newRow("labels_zoom1") << int(Look::LabelsOnly) << small << 1 << 0.5 << 0.5;
-  QTest::newRow("labels_zoom4_edge") << int(Look::LabelsOnly) << small << 4 << 0.99 << 0.01;
+  for (const scenes::View& v : scenes::kReferenceViews)
+    QTest::newRow(v.name) << int(v.look) << v.size << v.zoomSteps << v.horAt << v.verAt;
 }
 
 void TestRenderReference::sameAsReference() {
@@ -137,13 +84,7 @@ void TestRenderReference::sameAsReference() {
   bigscene::BigModel& b = Look(look) == Look::Styles ? Styled() : Big();
   const DiagramSettings s = SettingsFor(Look(look));
   DiagramState st;
-  PrepareDiagramState(st, b.m, size);
-  for (int i = 0; i < zoomSteps; ++i) QVERIFY(ZoomLarger(st));
-  if (zoomSteps > 0) {
-    UpdateScrollBars(st);
-    ScrollHor(st, int(std::lround(horAt * st.HorMax)));
-    ScrollVer(st, int(std::lround(verAt * st.VerMax)));
-  }
+  QVERIFY(scenes::PrepareView(st, b.m, size, zoomSteps, horAt, verAt));
   // Twice into one image: the second drawing must not depend on what the
   // first left behind.
   QImage image(size, QImage::Format_RGB32);
@@ -231,6 +172,56 @@ void TestRenderReference::keptPixelsFollowTheSettings() {
   const QImage here = draw();
   QImage fresh;
   std::unique_ptr<QThread> thread(QThread::create([&] { fresh = draw(); }));
+  thread->start();
+  QVERIFY(thread->wait(60000));
+  QVERIFY(!fresh.isNull());
+  QCOMPARE(here, fresh);
+}
+
+// The outlines are kept as pixels relative to their first point, for the
+// row length of the image they were drawn on: after drawings scrolled by a
+// few pixels (the same outlines, shifted) and on an image of another width,
+// the drawing must equal a new thread's, which keeps nothing.
+void TestRenderReference::keptOutlinesFollowTheView_data() {
+  QTest::addColumn<int>("zoomSteps");
+  QTest::addColumn<QSize>("before");  // image of the drawings before
+  QTest::addColumn<QSize>("size");
+  QTest::addColumn<int>("shiftX");    // scroll of the last drawing against the ones before
+  QTest::addColumn<int>("shiftY");
+  QTest::newRow("scrolled right") << 0 << QSize(900, 700) << QSize(900, 700) << 3 << 0;
+  QTest::newRow("zoomed, scrolled both ways") << 1 << QSize(900, 700) << QSize(900, 700) << -5 << 7;
+  QTest::newRow("wider image") << 0 << QSize(900, 700) << QSize(901, 700) << 0 << 0;
+  QTest::newRow("narrower image, scrolled") << 1 << QSize(901, 700) << QSize(899, 700) << 2 << -1;
+}
+
+void TestRenderReference::keptOutlinesFollowTheView() {
+  QFETCH(int, zoomSteps);
+  QFETCH(QSize, before);
+  QFETCH(QSize, size);
+  QFETCH(int, shiftX);
+  QFETCH(int, shiftY);
+  bigscene::BigModel& b = Styled();
+  const DiagramSettings s = SettingsFor(Look::Everything);
+  auto draw = [&](QSize imageSize, int dx, int dy) {
+    DiagramState st;
+    PrepareDiagramState(st, b.m, imageSize);
+    for (int i = 0; i < zoomSteps; ++i) ZoomLarger(st);
+    if (zoomSteps > 0) {
+      UpdateScrollBars(st);
+      ScrollHor(st, st.HorMax / 2 + dx);
+      ScrollVer(st, st.VerMax / 2 + dy);
+    } else {
+      st.SdvigX = dx;
+      st.SdvigY = dy;
+    }
+    MessageRecorder msg;
+    return RenderDiagramImage(imageSize, st, b.m, s, &msg);
+  };
+  draw(before, 0, 0);
+  draw(before, 0, 0);
+  const QImage here = draw(size, shiftX, shiftY);
+  QImage fresh;
+  std::unique_ptr<QThread> thread(QThread::create([&] { fresh = draw(size, shiftX, shiftY); }));
   thread->start();
   QVERIFY(thread->wait(60000));
   QVERIFY(!fresh.isNull());
