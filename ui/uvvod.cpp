@@ -754,7 +754,6 @@ void TFvvod::RefillCellTexts() {
   // the in-cell editor starts from, in the columns of each table's layout.
   const ZamerLists& z = model_.Zameri;
   for (int page = 0; page < PageCount; ++page) {
-    TZamerTable* t = tables_[page];
     // A row per record first, so that no record's texts are left out.
     syncRows(page);
     const ColumnMap* map = ColumnMapFor(page, z.FlagNagrVid, z.FlagSum);
