@@ -28,6 +28,7 @@
 #include "ui/uhka.h"
 #include "ui/uris.h"
 #include "ui/uvvod.h"
+#include "ui/zamertable.h"
 
 namespace {
 
@@ -187,6 +188,18 @@ BENCHMARK(BM_DiagramFollows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_EditAndUndoPainted(benchmark::State& state) {
   Program p;
   if (state.range(0) == 0) p.diagram->findChild<QAction*>(QStringLiteral("MProverka"))->setChecked(false);
+  if (state.range(0) == 2) {
+    // The edited cell in view, as when it is typed in: its page shown and
+    // its row scrolled to.
+    auto* table = p.input->findChild<TZamerTable*>(ZamerTableName(kEditKind));
+    p.input->PageControl()->setCurrentWidget(p.input->PageControl()->widget(kEditKind));
+    table->scrollTo(table->model()->index(int(kEditRecord), 3), QAbstractItemView::PositionAtCenter);
+    QApplication::processEvents();
+    if (table->visibleRegion().isEmpty() || table->rowViewportPosition(int(kEditRecord)) < 0) {
+      state.SkipWithError("the edited row is not in view");
+      return;
+    }
+  }
   QApplication::processEvents();
   QUndoStack& stack = Edit::Of(p.model).Stack();
   const int partsBefore = p.diagram->PartDrawCount();
@@ -209,7 +222,9 @@ void BM_EditAndUndoPainted(benchmark::State& state) {
   state.counters["parts"] = double(p.diagram->PartDrawCount() - partsBefore) / (2.0 * double(state.iterations()));
   state.counters["draws"] = double(p.diagram->DrawCount() - drawsBefore) / (2.0 * double(state.iterations()));
 }
-BENCHMARK(BM_EditAndUndoPainted)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+// Argument 2: as 1, with the edited cell in view in the input window (its
+// row painted after each operation).
+BENCHMARK(BM_EditAndUndoPainted)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // The diagram's own drawing after an edit, and after its undo, each
 // followed apart (the paint of the other windows left out): the parts the

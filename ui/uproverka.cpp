@@ -288,6 +288,7 @@ void TProverkaPanel::Refresh() {
   if (columns != fittedColumns_) fitColumns();
   // The stages may be others now.
   stageWordsValid_.assign(stageWordsValid_.size(), false);
+  summaryValid_ = false;
   showSummary();
   Q_EMIT cellSelected(-1, -1);
 }
@@ -327,11 +328,17 @@ void TProverkaPanel::showSummary() {
   stageWords_.resize(ns);
   stageTotals_.resize(ns);
   stageWordsValid_.resize(ns, false);
-  QStringList parts;
+  // The text is made again only when some words of it changed: those of a
+  // stage, a list's totals or the element the lists' titles name.
+  bool changed = !summaryValid_ || summaryFlagAT_ != model_.FlagAT;
+  for (int kind = 0; kind < ZamerKindCount && !changed; ++kind)
+    changed = std::memcmp(&listTotals_[std::size_t(kind)], &result_.perList[std::size_t(kind)],
+                          sizeof(CheckSummary)) != 0;
   for (std::size_t s = 0; s < ns; ++s) {
     const CheckStage& st = result_.stages[s];
     const CheckSummary& sum = result_.perStage[s];
     if (!stageWordsValid_[s] || std::memcmp(&stageTotals_[s], &sum, sizeof sum) != 0) {
+      changed = true;
       QStringList words;
       if (!sum.DetuneText().isEmpty()) words << sum.DetuneText();
       if (!sum.SensText().isEmpty()) words << sum.SensText();
@@ -340,8 +347,15 @@ void TProverkaPanel::showSummary() {
       stageTotals_[s] = sum;
       stageWordsValid_[s] = true;
     }
-    if (!stageWords_[s].isEmpty()) parts << stageWords_[s];
   }
+  if (!changed && summaryStages_ == ns) return;
+  summaryValid_ = true;
+  summaryStages_ = ns;
+  summaryFlagAT_ = model_.FlagAT;
+  for (int kind = 0; kind < ZamerKindCount; ++kind) listTotals_[std::size_t(kind)] = result_.perList[std::size_t(kind)];
+  QStringList parts;
+  for (std::size_t s = 0; s < ns; ++s)
+    if (!stageWords_[s].isEmpty()) parts << stageWords_[s];
   for (int kind = 0; kind < ZamerKindCount; ++kind) {
     const CheckSummary& sum = result_.perList[std::size_t(kind)];
     const QString t = RuleOf(kind) == CheckRule::Detune ? sum.DetuneText() : sum.SensText();

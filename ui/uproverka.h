@@ -8,6 +8,8 @@
 // highlight on the diagram.
 
 #include <QAbstractTableModel>
+#include <array>
+#include <cstdint>
 #include <QSortFilterProxyModel>
 #include <QWidget>
 
@@ -145,6 +147,11 @@ class TProverkaPanel : public QWidget {
   std::vector<QString> stageWords_;
   std::vector<CheckSummary> stageTotals_;
   std::vector<bool> stageWordsValid_;
+  // What the summary's text was last made from beside the stages' words.
+  bool summaryValid_ = false;
+  std::size_t summaryStages_ = 0;
+  std::uint8_t summaryFlagAT_ = 0;
+  std::array<CheckSummary, ZamerKindCount> listTotals_{};
   std::vector<TrajectoryStageCheck> trajectories_;
   QPlainTextEdit* trajectoryMemo_ = nullptr;
 };

@@ -453,9 +453,14 @@ bool TFris::refillMemoRecords(const std::vector<Edit::RecordRef>& records) {
     const QTextBlock block = doc->findBlockByNumber(line);
     if (!block.isValid()) return false;
     if (block.text() == text) continue;
+    // The line's text replaced, in one edit block: the cursor, thrown away
+    // after, then never lays the line out to place itself (the listing lays
+    // out what it shows).
     QTextCursor c(block);
-    c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    c.beginEditBlock();
+    c.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
     c.insertText(text);
+    c.endEditBlock();
   }
   return true;
 }

@@ -165,8 +165,10 @@ void TFvvod::followEdit(unsigned what) {
   if (changes == Edit::Changes(Edit::Change::Lists) && detail.kind >= 0 && detail.kind < PageCount &&
       !detail.records.empty()) {
     // Some records of one list: their rows only.
-    for (std::size_t i : detail.records) refillRecordTexts(detail.kind, i);
-    tables_[detail.kind]->viewport()->update();
+    for (std::size_t i : detail.records) {
+      refillRecordTexts(detail.kind, i);
+      tables_[detail.kind]->RepaintRows(int(i) + 1, int(i) + 1);
+    }
     return;
   }
   if (changes & Edit::Change::Scheme) {
@@ -752,7 +754,6 @@ void TFvvod::RefillCellTexts() {
   // the in-cell editor starts from, in the columns of each table's layout.
   const ZamerLists& z = model_.Zameri;
   for (int page = 0; page < PageCount; ++page) {
-    TZamerTable* t = tables_[page];
     // A row per record first, so that no record's texts are left out.
     syncRows(page);
     const ColumnMap* map = ColumnMapFor(page, z.FlagNagrVid, z.FlagSum);
@@ -773,7 +774,7 @@ void TFvvod::refillRecordTexts(int page, std::size_t index) {
   for (int col = 2; col < cols - 2; ++col)
     if (const ZamerColumn* q = map->Quantity(col))
       if (const float* v = ZamerFieldPtr(*r, page, q->field))
-        t->SetCellText(col, row, FormatCellValue(*v));
+        t->SetCellText(col, row, t->TableModel().ValueText(*v));
   t->SetCellText(cols - 1, row, r->Comment);
 }
 

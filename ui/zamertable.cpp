@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 
 #include "calc/impedance.h"
@@ -84,6 +85,13 @@ constexpr std::int32_t kRed = 0x0000FF;
 constexpr std::int32_t kNavy = 0x800000;
 
 }  // namespace
+
+QString CellTextCache::Text(float value) {
+  const quint32 bits = std::bit_cast<quint32>(value);
+  if (const auto it = texts_.constFind(bits); it != texts_.cend()) return *it;
+  if (texts_.size() >= kLimit) texts_.clear();
+  return *texts_.insert(bits, FormatCellValue(value));
+}
 
 KeyFilter ColumnKeyFilter(ColumnRule rule) {
   return rule == ColumnRule::NonNegative ? KeyFilter::Unsigned : KeyFilter::Signed;
@@ -225,7 +233,7 @@ QString TZamerTableModel::PaintedText(int col, int row) const {
   const ZamerColumn* q = m ? m->Quantity(col) : nullptr;
   if (!q) return QString();
   const float* f = ZamerFieldPtr(*const_cast<TZamer*>(z), page_, q->field);
-  return f ? FormatCellValue(*f) : QString();
+  return f ? valueTexts_.Text(*f) : QString();
 }
 
 QVariant TZamerTableModel::data(const QModelIndex& index, int role) const {
@@ -326,6 +334,12 @@ void TZamerTableModel::ClearColumnTexts(int col) {
     texts_[i].clear();
     follows_[i] = 0;
   }
+}
+
+void TZamerTableModel::RowsChanged(int first, int last) {
+  first = std::max(first, 1);
+  last = std::min(last, rows_ - 1);
+  if (first <= last) Q_EMIT dataChanged(index(first - 1, 0), index(last - 1, cols_ - 1), {Qt::DisplayRole});
 }
 
 void TZamerTableModel::RecordsChanged() {
@@ -703,7 +717,8 @@ void TZamerTable::SetCellText(int col, int row, const QString& text) {
       le && delegate_->EditorCol() == col && delegate_->EditorRow() == row && le->text() != text)
     le->setText(text);
   scheduleFit(row, row);
-  viewport()->update();
+  // The cell alone (the view draws it again only while it is in view).
+  if (row >= 1) update(tm_->index(row - 1, col));
 }
 
 void TZamerTable::ClearCellTexts() {
@@ -798,7 +813,7 @@ bool TZamerTable::CommitCell() {
       Edit::SetRecord(model_, page_, static_cast<std::size_t>(row - 1), *after,
                       QStringLiteral("ввод комментария"));
     }
-    viewport()->update();
+    RepaintRows(row, row);
     return true;
   }
   float value = EmptyValue;
@@ -818,7 +833,7 @@ bool TZamerTable::CommitCell() {
     rejected(CellFaultText(col, row, text, PasteFault::Negative));
     return false;
   }
-  viewport()->update();
+  RepaintRows(row, row);
   return true;
 }
 
@@ -1496,6 +1511,8 @@ void TZamerTable::Repaint() {
   horizontalHeader()->viewport()->update();
 }
 
+void TZamerTable::RepaintRows(int first, int last) { tm_->RowsChanged(first, last); }
+
 void TZamerTable::ShowResults(int first, int last) {
   // The cell whose entry is being stored keeps the typed text: it is the
   // reference the commit takes, and leaving the cell must not store again.
@@ -1514,5 +1531,6 @@ void TZamerTable::ShowResults(int first, int last) {
     const QString t = CellText(delegate_->EditorCol(), delegate_->EditorRow());
     if (le->text() != t) le->setText(t);
   }
-  viewport()->update();
+  // The rows are drawn again through the model's change of them: those in
+  // view alone, not the whole table.
 }

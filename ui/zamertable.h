@@ -6,6 +6,7 @@
 // the column and the current layout select (the column maps below).
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QLineEdit>
 #include <QPointer>
 #include <QString>
@@ -42,6 +43,23 @@ struct ZamerEditState {
 // The text of a quantity cell: empty for the empty value, otherwise fixed
 // with 2 decimals and at most 6 significant digits.
 inline QString FormatCellValue(float value) { return FormatValue2(value); }
+
+// The texts of quantity cells by value: each made once (by FormatCellValue)
+// and kept, as a table shows the same values again at every paint and every
+// fit of its columns. Keyed by the value's bits (0 and -0, or two NaNs, keep
+// texts of their own); the form of the text is fixed, nothing else changes
+// it. Emptied when it holds kLimit texts, so that it stays small.
+class CellTextCache {
+ public:
+  static constexpr int kLimit = 1 << 16;
+  // FormatCellValue(value), made at the first ask for these bits.
+  QString Text(float value);
+  int Size() const { return int(texts_.size()); }
+  void Clear() { texts_.clear(); }
+
+ private:
+  QHash<quint32, QString> texts_;
+};
 
 // The number key filter of a quantity column (core/numfilter.h): unsigned for
 // a column that takes no negative value, signed otherwise.
@@ -93,6 +111,8 @@ class TZamerTableModel : public QAbstractTableModel {
   TZamer* Record(int row) const;
   // What the cell paints (header texts for row 0).
   QString PaintedText(int col, int row) const;
+  // The text of a quantity cell holding `value`, as FormatCellValue makes it.
+  QString ValueText(float value) const { return valueTexts_.Text(value); }
 
   // The cell's own text, by grid column and row; empty outside the table.
   QString CellText(int col, int row) const;
@@ -104,6 +124,10 @@ class TZamerTableModel : public QAbstractTableModel {
 
   // Every cell repainted after the records changed.
   void RecordsChanged();
+  // The cells of grid rows first..last (records first - 1..last - 1)
+  // repainted after those records changed; the view draws again only the
+  // rows of them in view.
+  void RowsChanged(int first, int last);
 
   // Whether (col, row) is a result cell: a column of R, X, Z or F that the
   // calculation derives for the record's Priznak (all four for a measured
@@ -125,6 +149,7 @@ class TZamerTableModel : public QAbstractTableModel {
   // Per cell, parallel to texts_: the cell's text is what it paints (a
   // result cell after its record was calculated), not texts_.
   std::vector<std::uint8_t> follows_;
+  mutable CellTextCache valueTexts_;
 };
 
 // The in-cell editor: a line edit whose keys pass the column's filter and
@@ -249,6 +274,8 @@ class TZamerTable : public QTableView {
   void LoadFormChanged();
   // Repaints every cell from the records.
   void Repaint();
+  // Repaints the cells of grid rows first..last from their records.
+  void RepaintRows(int first, int last);
   // The records of grid rows first..last were calculated: their result
   // cells show the results, also as the text an editor or a copy takes.
   void ShowResults(int first, int last);

@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QUndoStack>
@@ -272,6 +273,66 @@ class TestUndo : public QObject {
     QVERIFY(Act(in, "MRedo")->isEnabled());
     Act(in, "MRedo")->trigger();
     QVERIFY(intoNet->isChecked());
+  }
+
+  // What the input window's table shows on the screen after an edit, its
+  // undo and its redo (each followed by the event loop, which paints only
+  // what was marked changed) is what the table draws afresh: the edited
+  // cell and the results of its row show their new texts, no cell keeps an
+  // old one. By a cell entry, and by an edit of the record elsewhere (as
+  // the diagram's commands make them).
+  void editedRowPaintedOnScreen_data() {
+    QTest::addColumn<bool>("typed");
+    QTest::newRow("cell entry") << true;
+    QTest::newRow("record edit") << false;
+  }
+  void editedRowPaintedOnScreen() {
+    QFETCH(bool, typed);
+    Fixture f;
+    auto* in = qobject_cast<TFvvod*>(f.input(FlagATVL));
+    QVERIFY(in);
+    in->show();
+    QVERIFY(QTest::qWaitForWindowExposed(in));
+    Model& m = f.shell->model();
+    const int page = KindKZ;
+    TZamerTable* t = in->Table(page);
+    in->PageControl()->setCurrentIndex(page);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    // The viewport as the screen holds it, against the viewport drawn now.
+    auto onScreen = [&] {
+      QWidget* v = t->viewport();
+      const QPoint at = v->mapTo(in, QPoint(0, 0));
+      return in->screen()->grabWindow(in->winId(), at.x(), at.y(), v->width(), v->height()).toImage()
+          .convertToFormat(QImage::Format_RGB32);
+    };
+    auto fresh = [&] { return t->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    auto settle = [] {
+      QApplication::processEvents();
+      QApplication::processEvents();
+    };
+    QCOMPARE(onScreen(), fresh());
+    const QString before = t->TableModel().PaintedText(2, 3);
+    if (typed) {
+      t->SetCurrentCell(2, 3);
+      t->model()->setData(t->model()->index(2, 2), QStringLiteral("7.5"), Qt::EditRole);
+      QVERIFY(t->CommitPending());
+    } else {
+      auto r = Edit::CloneRecord(page, *m.Zameri.At(page, 2));
+      r->U = 7.5f;
+      Edit::SetRecord(m, page, 2, *r, QStringLiteral("ввод значения"));
+    }
+    settle();
+    QCOMPARE(t->TableModel().PaintedText(2, 3), FormatCellValue(7.5f));
+    QVERIFY(onScreen() == fresh());
+    f.stack().undo();
+    settle();
+    QCOMPARE(t->TableModel().PaintedText(2, 3), before);
+    QVERIFY(onScreen() == fresh());
+    f.stack().redo();
+    settle();
+    QCOMPARE(t->TableModel().PaintedText(2, 3), FormatCellValue(7.5f));
+    QVERIFY(onScreen() == fresh());
   }
 
   // "Замеры" without an element: the choice is a step after the protection's.

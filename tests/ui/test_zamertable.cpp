@@ -1086,6 +1086,42 @@ class TestZamerTable : public QObject {
     if (const QByteArray dir = qgetenv("MOVAREX_SHOTS_DIR"); !dir.isEmpty())
       f.host.grab().save(QString::fromLocal8Bit(dir) + "/table_fit_" + QString::number(col) + ".png");
   }
+  // The kept texts of quantity cells: each value's text as FormatCellValue
+  // makes it, the first time and again from the cache, for values whose
+  // texts differ only by the bits (0 and -0), the empty value and values
+  // rounded to the same text; a cell whose value changes shows the new text
+  // and, changed back, the old one; a cache emptied at its limit still
+  // answers right.
+  void cellTextCache_data() {
+    QTest::addColumn<float>("a");
+    QTest::addColumn<float>("b");
+    QTest::newRow("zero and minus zero") << 0.0f << -0.0f;
+    QTest::newRow("empty and a number") << EmptyValue << 1.5f;
+    QTest::newRow("same text, other bits") << 2.004f << 2.001f;
+    QTest::newRow("six digits") << -137852.0f << 999999.0f;
+    QTest::newRow("fraction rounding") << 721.5046f << 0.125f;
+    QTest::newRow("huge") << 3.0e20f << -1.0e-20f;
+  }
+  void cellTextCache() {
+    QFETCH(float, a);
+    QFETCH(float, b);
+    CellTextCache cache;
+    for (int round = 0; round < 2; ++round) {
+      QCOMPARE(cache.Text(a), FormatCellValue(a));
+      QCOMPARE(cache.Text(b), FormatCellValue(b));
+    }
+    Fixture f(KindKZ);
+    float* u = FieldByName(f.rec(2), KindKZ, "U");
+    for (float v : {a, b, a}) {
+      *u = v;
+      f.table->RepaintRows(2, 2);
+      QCOMPARE(f.painted(2, 2), FormatCellValue(v));
+    }
+    for (int i = 0; i < CellTextCache::kLimit + 10; ++i) cache.Text(float(i) + 0.25f);
+    QVERIFY(cache.Size() <= CellTextCache::kLimit);
+    QCOMPARE(cache.Text(a), FormatCellValue(a));
+    QCOMPARE(cache.Text(float(CellTextCache::kLimit - 1) + 0.25f), FormatCellValue(float(CellTextCache::kLimit - 1) + 0.25f));
+  }
   void longCommentTooltip() {
     Fixture f(KindKZ);
     QVERIFY(f.activate());
