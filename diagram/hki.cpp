@@ -329,6 +329,13 @@ void RisHki(const RisContext& ctx, const Model& model, const DiagramSettings& s,
       auto draw = [&](StageCopy copy) {
         const StageOutline o = BuildStageOutline(*st, kind, copy);
         if (o.shape == OutlineShape::None) return;
+        if (!ctx.partial) {
+          if (o.shape == OutlineShape::Ellipse)
+            DrawEllipse(d, static_cast<const TShablonEllipse&>(*st), o, true);
+          else
+            DrawPolygon(d, o, true);
+          return;
+        }
         const Reach r = OutlineReach(d, o);
         if (!r.outline && !r.mch && !r.label) return;
         HkiDraw part = d;
