@@ -261,7 +261,7 @@ BENCHMARK(BM_DiagramDrawAfterEdit)->Unit(benchmark::kMicrosecond);
 // the drawing tried against it), against the whole image: a part of
 // `range(0)` pixels square at the image's centre (0: the whole image) of an
 // image `range(1)` pixels wide (16:9).
-void BM_DiagramPart(benchmark::State& state) {
+void DiagramPart(benchmark::State& state, bool aside) {
   Model model;
   model.FlagAT = FlagATVL;
   FillLargest(model);
@@ -272,8 +272,11 @@ void BM_DiagramPart(benchmark::State& state) {
   QImage whole(size, QImage::Format_RGB32);
   RenderDiagram(whole, st, model, settings);
   const int side = int(state.range(0));
-  const QRect r = side > 0 ? QRect(size.width() / 2 - side / 2, size.height() / 2 - side / 2, side, side)
-                           : QRect(QPoint(0, 0), size);
+  // At the centre (the origin of the plane, where every line of maximum
+  // sensitivity and most outlines meet) or, `aside`, halfway toward the
+  // top-left corner.
+  const QPoint at = aside ? QPoint(size.width() / 4, size.height() / 4) : QPoint(size.width() / 2, size.height() / 2);
+  const QRect r = side > 0 ? QRect(at.x() - side / 2, at.y() - side / 2, side, side) : QRect(QPoint(0, 0), size);
   QImage part(r.size(), QImage::Format_RGB32);
   for (auto _ : state) {
     if (side > 0)
@@ -282,6 +285,9 @@ void BM_DiagramPart(benchmark::State& state) {
       RenderDiagram(whole, st, model, settings);
   }
 }
+void BM_DiagramPart(benchmark::State& state) { DiagramPart(state, false); }
+void BM_DiagramPartAside(benchmark::State& state) { DiagramPart(state, true); }
+BENCHMARK(BM_DiagramPartAside)->ArgsProduct({{1, 64}, {1920}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DiagramPart)
     ->ArgsProduct({{1, 64, 256, 0}, {800, 1920}})
     ->Unit(benchmark::kMicrosecond);

@@ -108,7 +108,9 @@ double UnitsPerOhm(const RisContext& ctx) {
   return double(ctx.radius) / ctx.maxOm * (ctx.printer ? 1.0 : double(ctx.masshtab));
 }
 
-void DrawEllipse(const HkiDraw& d, const TShablonEllipse& st, const StageOutline& o) {
+// `outline` false: the outline itself cannot reach the parts drawn and is
+// passed over (its line and label as `d` says).
+void DrawEllipse(const HkiDraw& d, const TShablonEllipse& st, const StageOutline& o, bool outline) {
   const RisContext& ctx = d.ctx;
   Canvas& c = ctx.canvas;
   const float cr = float(o.centre.r), cx = float(o.centre.x);
@@ -152,7 +154,7 @@ void DrawEllipse(const HkiDraw& d, const TShablonEllipse& st, const StageOutline
     sampled.masshtab = ctx.masshtab;
   }
   const std::vector<QPointF>& pts = sampled.mapped;
-  ctx.Polyline(pts);
+  if (outline) ctx.Polyline(pts);
   d.MchLine(ef);
   // The major ends: a quarter of the way round and three quarters.
   const std::size_t n = pts.size();
@@ -162,14 +164,111 @@ void DrawEllipse(const HkiDraw& d, const TShablonEllipse& st, const StageOutline
     d.Label(ctx.Snap(pts[3 * n / 4]), LabelSide::Left);
 }
 
-void DrawPolygon(const HkiDraw& d, const StageOutline& o) {
-  std::vector<QPointF> v;
-  v.reserve(o.vertices.size());
-  for (const RPoint& p : o.vertices) v.push_back(MapF(d.ctx, p));
-  d.ctx.Polygon(v);
+void DrawPolygon(const HkiDraw& d, const StageOutline& o, bool outline) {
+  if (outline) {
+    std::vector<QPointF> v;
+    v.reserve(o.vertices.size());
+    for (const RPoint& p : o.vertices) v.push_back(MapF(d.ctx, p));
+    d.ctx.Polygon(v);
+  }
   const QPointF ref = MapF(d.ctx, o.ref);
   d.MchLine(ref);
   d.PolygonLabel(d.ctx.Snap(ref));
+}
+
+// Which of the figures of outline `o` under the current pen can leave a
+// pixel on the parts drawn: the outline, its line of maximum sensitivity
+// and its label. Every figure is drawn apart from the others (a dash
+// pattern starts again with each), so one passed over changes nothing of
+// the rest.
+struct Reach {
+  bool outline = true, mch = true, label = true;
+};
+
+Reach OutlineReach(const HkiDraw& d, const StageOutline& o) {
+  const RisContext& ctx = d.ctx;
+  Reach reach;
+  if (!ctx.partial) return reach;
+  // The circles and the upright ellipses are one figure each, left to the
+  // canvas; a sampled ellipse lies within its major semi-axis of its
+  // centre, a polygon within its vertices' box.
+  if (o.shape == OutlineShape::Ellipse && (o.circle || o.angleDeg == 90.0)) return reach;
+  double r0, r1, x0, x1;
+  if (o.shape == OutlineShape::Ellipse) {
+    const double a = std::max(std::fabs(o.semiMajor), std::fabs(o.semiMinor)) * (1 + 1e-9);
+    r0 = o.centre.r - a;
+    r1 = o.centre.r + a;
+    x0 = o.centre.x - a;
+    x1 = o.centre.x + a;
+  } else {
+    if (o.vertices.empty()) return reach;
+    r0 = r1 = o.vertices[0].r;
+    x0 = x1 = o.vertices[0].x;
+    for (const RPoint& p : o.vertices) {
+      r0 = std::min(r0, p.r);
+      r1 = std::max(r1, p.r);
+      x0 = std::min(x0, p.x);
+      x1 = std::max(x1, p.x);
+    }
+  }
+  for (double v : {r0, r1, x0, x1, o.ref.r, o.ref.x})
+    if (!std::isfinite(v)) return reach;
+  // The mapping and the rounding keep the order of the coordinates.
+  const QPoint lo = ctx.Snap(MapF(ctx, RPoint{r0, x0})), hi = ctx.Snap(MapF(ctx, RPoint{r1, x1}));
+  const long long pen = std::max(ctx.canvas.Pen().Width, 1) + 3;
+  reach.outline = ctx.Reaches(lo.x(), hi.x(), lo.y(), hi.y(), pen);
+  if (reach.outline && o.shape == OutlineShape::Polygon) {
+    // A hollow outline: only its sides can reach.
+    reach.outline = false;
+    const std::size_t n = o.vertices.size();
+    for (std::size_t i = 0; i < n && !reach.outline; ++i)
+      reach.outline = ctx.SegmentReaches(MapF(ctx, o.vertices[i]), MapF(ctx, o.vertices[(i + 1) % n]), double(pen));
+  } else if (reach.outline) {
+    // The parts wholly inside the ellipse shrunk about its centre so far
+    // that it lies `m` within the outline everywhere (by its smaller
+    // semi-axis) are beyond the outline's reach; chords lie inside the
+    // curve, by at most half a unit.
+    const double k = UnitsPerOhm(ctx);
+    const double m = double(pen) + 3;
+    const double A = std::fabs(o.semiMajor) * k, B = std::fabs(o.semiMinor) * k;
+    const double small = std::min(A, B);
+    // Only where single precision holds the outline's points to a small
+    // part of a pixel.
+    if (small > m && A < 1e6) {
+      const double f = (small - m) / small;
+      const QPointF cf = MapF(ctx, o.centre);
+      const double sx = ctx.sdvigX, sy = ctx.sdvigY;
+      const double cx = cf.x() - sx, cy = cf.y() + sy;
+      const double rad = o.angleDeg * 3.14159265358979323846 / 180.0;
+      const double c = std::cos(rad), sn = std::sin(rad);
+      bool inside = std::fabs(cx) < 1e6 && std::fabs(cy) < 1e6;
+      for (int corner = 0; corner < 4 && inside; ++corner) {
+        const double px = (corner & 1 ? ctx.areaX1 + m : ctx.areaX0 - m) - cx;
+        const double py = (corner & 2 ? ctx.areaY1 + m : ctx.areaY0 - m) - cy;
+        const double u = (c * px + sn * py) / (f * A), w = (-sn * px + c * py) / (f * B);
+        inside = u * u + w * w < 1;
+      }
+      if (inside) reach.outline = false;
+    }
+  }
+  const QPointF ref = MapF(ctx, o.ref);
+  reach.mch = d.lineMch && ctx.SegmentReaches(ctx.ToPointF(0, 0), ref, double(pen));
+  reach.label = false;
+  if (d.text) {
+    // The label's corner lies within twice its width of a point of the
+    // outline or of the reference point, left or right, and half its
+    // height above; glyphs reach about a line's height beyond its box.
+    // The width is asked for only when the band of rows meets.
+    const QPoint e = ctx.Snap(ref);
+    const long long bx0 = std::min<long long>(lo.x(), e.x()), bx1 = std::max<long long>(hi.x(), e.x());
+    const long long by0 = std::min<long long>(lo.y(), e.y()), by1 = std::max<long long>(hi.y(), e.y());
+    const long long h = ctx.canvas.TextHeight(d.label);
+    if (ctx.Reaches(bx0, bx1, by0, by1, 1LL << 40, 2 * h + 8)) {
+      const long long w = ctx.canvas.TextWidth(d.label);
+      reach.label = ctx.Reaches(bx0, bx1, by0, by1, 3 * w + 2 * h + 8, 2 * h + 8);
+    }
+  }
+  return reach;
 }
 
 // The labels of the stages, made once and kept (per thread): every redraw
@@ -229,10 +328,23 @@ void RisHki(const RisContext& ctx, const Model& model, const DiagramSettings& s,
       // uses too; a copy that cannot be drawn has no shape.
       auto draw = [&](StageCopy copy) {
         const StageOutline o = BuildStageOutline(*st, kind, copy);
+        if (o.shape == OutlineShape::None) return;
+        if (!ctx.partial) {
+          if (o.shape == OutlineShape::Ellipse)
+            DrawEllipse(d, static_cast<const TShablonEllipse&>(*st), o, true);
+          else
+            DrawPolygon(d, o, true);
+          return;
+        }
+        const Reach r = OutlineReach(d, o);
+        if (!r.outline && !r.mch && !r.label) return;
+        HkiDraw part = d;
+        part.lineMch = d.lineMch && r.mch;
+        part.text = d.text && r.label;
         if (o.shape == OutlineShape::Ellipse)
-          DrawEllipse(d, static_cast<const TShablonEllipse&>(*st), o);
-        else if (o.shape == OutlineShape::Polygon)
-          DrawPolygon(d, o);
+          DrawEllipse(part, static_cast<const TShablonEllipse&>(*st), o, r.outline);
+        else
+          DrawPolygon(part, o, r.outline);
       };
       if (main) {
         SetHkiPen(ctx, st->MainStyle);

@@ -202,6 +202,9 @@ class CullCanvas : public Canvas {
   CanvasFont font_;
 };
 
+void DrawDiagram(Canvas& c, DiagramState& st, const Model& model, const DiagramSettings& s,
+                 int printerRadius, Messages* messages, const QRect* area);
+
 }  // namespace
 
 bool RenderDiagramParts(std::span<QImage> parts, std::span<const QPoint> corners, DiagramState& st,
@@ -216,8 +219,10 @@ bool RenderDiagramParts(std::span<QImage> parts, std::span<const QPoint> corners
     targets.push_back({canvases.back().get(), corners[i], parts[i].size()});
   }
   if (targets.empty()) return true;
+  QRect area;
+  for (const CullCanvas::Part& t : targets) area |= QRect(t.corner, t.size);
   CullCanvas cull(std::move(targets));
-  RisDiagram(cull, st, model, s, 0, messages);
+  DrawDiagram(cull, st, model, s, 0, messages, &area);
   return !cull.ExtentDependent();
 }
 
@@ -350,8 +355,12 @@ bool PrintDiagramPdf(const QString& fileName, DiagramState& st, const Model& mod
   return painter.end();
 }
 
-void RisDiagram(Canvas& c, DiagramState& st, const Model& model, const DiagramSettings& s,
-                int printerRadius, Messages* messages) {
+namespace {
+
+// RisDiagram; with `area` (device pixels of the whole screen image) the
+// layers may pass over figures that cannot reach it.
+void DrawDiagram(Canvas& c, DiagramState& st, const Model& model, const DiagramSettings& s,
+                 int printerRadius, Messages* messages, const QRect* area) {
   const bool printer = c.IsPrinter();
   c.SetBrush(CanvasBrush{false, s.DiagrammaBrush});
   c.FillClip(s.DiagrammaBrush);
@@ -362,8 +371,16 @@ void RisDiagram(Canvas& c, DiagramState& st, const Model& model, const DiagramSe
     CalcCenter(st);
     c.SetScreenMapping(st.RisCenterX, st.RisCenterY);
   }
-  const RisContext ctx = printer ? PrinterContext(c, st, printerRadius, messages)
-                                 : ScreenContext(c, st, messages);
+  RisContext ctx = printer ? PrinterContext(c, st, printerRadius, messages)
+                           : ScreenContext(c, st, messages);
+  if (area && !printer) {
+    // Device (x, y) is logical (x − centre x, centre y − y).
+    ctx.partial = true;
+    ctx.areaX0 = area->left() - st.RisCenterX;
+    ctx.areaX1 = area->right() - st.RisCenterX;
+    ctx.areaY0 = st.RisCenterY - area->bottom();
+    ctx.areaY1 = st.RisCenterY - area->top();
+  }
   const DrawFlags& f = s.FlagsFor(printer);
   if (f.Axis) RisAxis(ctx, s);
   if (f.ALLText && f.Comment) RisComment(ctx, s, st.GlobalComment);
@@ -371,4 +388,11 @@ void RisDiagram(Canvas& c, DiagramState& st, const Model& model, const DiagramSe
   if (f.ALLHki && (f.ALLOsnHki || f.ALLRasshHki || f.ALLSgatHki))
     RisHki(ctx, model, s, f.ALLOsnHki, f.ALLRasshHki, f.ALLSgatHki);
   RisTrajectories(ctx, model, s, f);
+}
+
+}  // namespace
+
+void RisDiagram(Canvas& c, DiagramState& st, const Model& model, const DiagramSettings& s,
+                int printerRadius, Messages* messages) {
+  DrawDiagram(c, st, model, s, printerRadius, messages, nullptr);
 }

@@ -119,6 +119,19 @@ void RisContext::Polygon(std::span<const QPointF> points) const {
   canvas.Polygon(pts);
 }
 
+bool RisContext::SegmentReaches(QPointF a, QPointF b, double margin) const {
+  if (!partial) return true;
+  // Snap moves a point by its scroll and by at most half a pixel, and a
+  // line's pixels lie within half a pixel of the segment between its
+  // rounded ends; the margin takes both.
+  const double sx = printer ? 0 : sdvigX, sy = printer ? 0 : sdvigY;
+  const double x0 = a.x() - sx, y0 = a.y() + sy, dx = b.x() - a.x(), dy = b.y() - a.y();
+  if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(dx) || !std::isfinite(dy)) return true;
+  const double m = margin + 1.5;
+  ClipRange c;
+  return ClipSegment(x0, y0, dx, dy, areaX0 - m, areaX1 + m, areaY0 - m, areaY1 + m, c);
+}
+
 int RisContext::ToScreenX(float v) const {
   if (printer) return RoundPixel(v);
   return RoundPixel(double(v) * double(masshtab)) - sdvigX;

@@ -59,6 +59,25 @@ struct RisContext {
   int radius = 0;  // pixels on the screen, 0.01 mm on the printer
   int maxOm = 0;
   Messages* messages = nullptr;
+  // While only parts of the screen image are drawn: the box of target
+  // coordinates (as Snap gives them, y up) those parts lie in. A layer may
+  // then pass over a figure that cannot reach the box; without it every
+  // figure is drawn.
+  bool partial = false;
+  int areaX0 = 0, areaX1 = -1, areaY0 = 0, areaY1 = -1;
+
+  // False only while parts are drawn and the box x0..x1, y0..y1 of target
+  // coordinates, widened by `margin`, lies wholly beside their box.
+  bool Reaches(long long x0, long long x1, long long y0, long long y1, long long margin) const {
+    return Reaches(x0, x1, y0, y1, margin, margin);
+  }
+  // The same with margins of their own across (x) and along (y).
+  bool Reaches(long long x0, long long x1, long long y0, long long y1, long long mx, long long my) const {
+    return !partial || !(x1 + mx < areaX0 || x0 - mx > areaX1 || y1 + my < areaY0 || y0 - my > areaY1);
+  }
+  // The same for the segment between two points of ToPointF (Line's
+  // figure, however far its ends lie), widened by `margin` pixels.
+  bool SegmentReaches(QPointF a, QPointF b, double margin) const;
 
   // Logical length -> logical coordinate of the target.
   int ToScreenX(float v) const;

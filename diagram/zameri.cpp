@@ -1,5 +1,6 @@
 #include "diagram/zameri.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -37,6 +38,38 @@ PointLabels& PointLabelsFor(const QString& prefix, bool numbered) {
   return cache.back();
 }
 
+// Whether any pixel of point z (at pf, snapped to p) can fall in the
+// context's parts: its vector from the origin, its K зам. circle (`kzam`
+// above 0, pen `circleWidth`), its marker and its label, text i of
+// `texts` (null: none) of height `h`, each as a box with its pen's reach.
+bool PointReaches(const RisContext& ctx, const TZamer& z, QPointF pf, QPoint p, QPointF originF, bool vector,
+                  float kzam, int circleWidth, PointLabels* texts, std::size_t i, int h, int gap) {
+  const long long x = p.x(), y = p.y();
+  // The marker: lines to r + 1 beyond the centre, a one-pixel pen.
+  const long long r = z.MarkerSize;
+  if (ctx.Reaches(x - r - 1, x + r + 1, y - r - 1, y + r + 1, 3)) return true;
+  if (vector && ctx.SegmentReaches(originF, pf, 3)) return true;
+  if (kzam > 0) {
+    const float rho = kzam * std::hypot(z.R, z.X);
+    const double lr = double(ctx.ToLength(rho)) * ctx.masshtab;
+    if (!std::isfinite(lr)) return true;
+    const long long l = (long long)std::min(std::fabs(lr), 1e12) + 1;
+    if (ctx.Reaches(x - l, x + l, y - l, y + l, std::max(circleWidth, 1) + 3)) return true;
+  }
+  if (texts) {
+    // The text's box from its top-left corner (x + r + gap, y + h / 2) down
+    // by h and right by its width; glyphs may reach about a line's height
+    // beyond it. The text and its width are asked for only when the band
+    // of rows right of its corner meets.
+    const long long m = 2 * (long long)h + 4;
+    const long long left = x + r + gap;
+    if (!ctx.Reaches(left, left + (1LL << 40), y - h, y + h, m)) return false;
+    const QString& text = texts->at(i);
+    if (!text.isEmpty() && ctx.Reaches(left, left + ctx.canvas.TextWidth(text), y - h, y + h, m)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void RisZameri(const RisContext& ctx, const Model& model, const DiagramSettings& s,
@@ -51,6 +84,10 @@ void RisZameri(const RisContext& ctx, const Model& model, const DiagramSettings&
     c.SetFont(CanvasFont{ctx.printer ? ToPrinterQFont(s.FontZameriRis) : ToQFont(s.FontZameriRis),
                          s.FontZameriRis.Color});
   const int gap = ctx.printer ? 20 : 2;
+  // While parts are drawn: the labels' height (the same for every text of
+  // the font on the screen canvases) for the test of a point's reach.
+  const int labelHeight = ctx.partial && labels ? c.TextHeight(QString()) : 0;
+  const QPointF originF = ctx.ToPointF(0, 0);
 
   const int loadKind = model.FlagAT == FlagATATG ? KindNagrATG : KindNagrVL;
   const std::pair<int, bool> lists[] = {
@@ -68,6 +105,12 @@ void RisZameri(const RisContext& ctx, const Model& model, const DiagramSettings&
       if (!z || !ZamerIsDrawn(*z)) continue;
       const QPointF pf = ctx.ToPointF(z->R, z->X);
       const QPoint p = ctx.Snap(pf);
+      // A point none of whose figures can reach the parts drawn is passed
+      // over whole. Its vector's pen colour is the one state it would leave
+      // behind, and every later figure sets its own colour first.
+      if (ctx.partial && !PointReaches(ctx, *z, pf, p, originF, f.ZamerVektor, circles ? par.Kzam : 0.0f,
+                                       par.OkrWidth, texts, i, labelHeight, gap))
+        continue;
       if (f.ZamerVektor) {
         CanvasPen pen = c.Pen();
         pen.Color = z->MarkerColor;

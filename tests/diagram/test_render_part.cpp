@@ -25,6 +25,8 @@ class TestRenderPart : public QObject {
   void partEqualsTheCrop();
   void figureEqualsTheCrop_data();
   void figureEqualsTheCrop();
+  void everyPixelAlone_data();
+  void everyPixelAlone();
 };
 
 namespace {
@@ -194,6 +196,56 @@ void TestRenderPart::partEqualsTheCrop() {
     QVERIFY2(dependent < count / 2, qPrintable(QString::number(dependent)));
   else if (Look(look) != Look::Styles)
     QCOMPARE(dependent, 0);
+}
+
+// Every pixel of a window of a view drawn as a part of its own, and every
+// row and column through it as a strip: the layers pass over stages and
+// points that cannot reach a part, and a figure's last pixel — an
+// outline's, a label's reaching in from its left, a circle's around the
+// part — must not be taken for beyond it.
+void TestRenderPart::everyPixelAlone_data() {
+  QTest::addColumn<int>("look");
+  QTest::addColumn<int>("zoomSteps");
+  QTest::addColumn<double>("horAt");
+  QTest::addColumn<double>("verAt");
+  QTest::addColumn<QRect>("window");
+  QTest::newRow("everything_origin") << int(Look::Everything) << 0 << 0.5 << 0.5 << QRect(136, 84, 48, 32);
+  QTest::newRow("everything_zoom4") << int(Look::Everything) << 4 << 0.6 << 0.3 << QRect(40, 120, 48, 32);
+  QTest::newRow("labels_zoom2") << int(Look::LabelsOnly) << 2 << 0.5 << 0.5 << QRect(200, 30, 48, 32);
+  QTest::newRow("random_zoom3") << int(Look::Random) << 3 << 0.4 << 0.55 << QRect(120, 100, 48, 32);
+}
+
+void TestRenderPart::everyPixelAlone() {
+  QFETCH(int, look);
+  QFETCH(int, zoomSteps);
+  QFETCH(double, horAt);
+  QFETCH(double, verAt);
+  QFETCH(QRect, window);
+  const QSize size(320, 200);
+  std::unique_ptr<bigscene::BigModel> random;
+  if (Look(look) == Look::Random) random = RandomScene(21);
+  bigscene::BigModel& b = random ? *random : Big();
+  const DiagramSettings s = SettingsFor(Look(look));
+  DiagramState st;
+  QVERIFY(scenes::PrepareView(st, b.m, size, zoomSteps, horAt, verAt));
+  QImage whole(size, QImage::Format_RGB32);
+  RenderDiagram(whole, st, b.m, s, &b.msg);
+  std::vector<QRect> rects;
+  for (int y = window.top(); y <= window.bottom(); ++y)
+    for (int x = window.left(); x <= window.right(); ++x) rects.emplace_back(x, y, 1, 1);
+  for (int x = window.left(); x <= window.right(); ++x) rects.emplace_back(x, 0, 1, size.height());
+  for (int y = window.top(); y <= window.bottom(); ++y) rects.emplace_back(0, y, size.width(), 1);
+  int drawn = 0;
+  for (const QRect& r : rects) {
+    QImage part(r.size(), QImage::Format_RGB32);
+    part.fill(Qt::magenta);
+    if (!RenderDiagramPart(part, r.topLeft(), st, b.m, s, &b.msg)) continue;
+    ++drawn;
+    if (part != whole.copy(r))
+      QFAIL(qPrintable(QStringLiteral("part %1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())));
+  }
+  QCOMPARE(b.msg.count(), 0);
+  QVERIFY(drawn > int(rects.size()) / 2);
 }
 
 // One figure at a time, on a canvas whose origin is moved as the part's
