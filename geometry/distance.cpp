@@ -523,31 +523,6 @@ struct EllipseFrame {
 // distance and the crossing parity of each point stay in registers over all
 // the edges. Lane by lane the same operations in the same order as
 // one point at a time, so the same bits.
-template <bool kParity>
-[[gnu::always_inline]] inline void EdgeStep(const double* k, V4 r, V4 x, V4& d2, M4& par) {
-  V4 ar, ax, dr, dx, inv, lo, hi, sdx, sdr;
-  std::memcpy(&ar, k + 0 * kEdgeLanes, sizeof ar);
-  std::memcpy(&ax, k + 1 * kEdgeLanes, sizeof ax);
-  std::memcpy(&dr, k + 2 * kEdgeLanes, sizeof dr);
-  std::memcpy(&dx, k + 3 * kEdgeLanes, sizeof dx);
-  std::memcpy(&inv, k + 4 * kEdgeLanes, sizeof inv);
-  std::memcpy(&lo, k + 5 * kEdgeLanes, sizeof lo);
-  std::memcpy(&hi, k + 6 * kEdgeLanes, sizeof hi);
-  std::memcpy(&sdx, k + 7 * kEdgeLanes, sizeof sdx);
-  std::memcpy(&sdr, k + 8 * kEdgeLanes, sizeof sdr);
-  const V4 zero = {0, 0, 0, 0}, one = {1, 1, 1, 1};
-  const V4 qr = r - ar, qx = x - ax;
-  V4 t = (qr * dr + qx * dx) * inv;
-  t = t < 0 ? zero : t;
-  t = t > 1 ? one : t;
-  const V4 er = qr - t * dr, ex = qx - t * dx;
-  const V4 d = er * er + ex * ex;
-  d2 = d < d2 ? d : d2;
-  if constexpr (kParity) {
-    const V4 side = qr * sdx - qx * sdr;
-    par ^= (x >= lo) & (x < hi) & (side < 0);
-  }
-}
 
 // The nearest squared distance over the edges for two groups of four
 // points, in two halves per edge: the offset from the edge's start and the
@@ -622,27 +597,6 @@ struct EdgeHalf {
   std::memcpy(out + 4, &o1, sizeof o1);
 }
 
-// Eight points from r[], x[] into out[]; without kParity for points that
-// no edge's span of heights holds (their parity stays 0).
-template <bool kParity>
-[[gnu::always_inline]] inline void PolygonPass(const double* lanes, std::size_t edges, const double* r,
-                                               const double* x, double* out) {
-  constexpr std::size_t kStride = 9 * kEdgeLanes;
-  V4 r0, r1, x0, x1, d0, d1;
-  M4 p0, p1;
-  StartEight(r, x, r0, r1, x0, x1, d0, d1, p0, p1);
-  if constexpr (kParity) {
-    for (std::size_t e = 0; e < edges; ++e) {
-      const double* k = lanes + e * kStride;
-      EdgeStep<kParity>(k, r0, x0, d0, p0);
-      EdgeStep<kParity>(k, r1, x1, d1, p1);
-    }
-  } else {
-    NearestEdges(lanes, edges, r0, x0, r1, x1, d0, d1);
-  }
-  StoreSigned(d0, d1, p0, p1, out);
-}
-
 // The crossing parity alone of one edge for four points.
 [[gnu::always_inline]] inline void ParityStep(const double* k, V4 r, V4 x, M4& par) {
   V4 ar, ax, lo, hi, sdx, sdr;
@@ -655,6 +609,17 @@ template <bool kParity>
   const V4 qr = r - ar, qx = x - ax;
   const V4 side = qr * sdx - qx * sdr;
   par ^= (x >= lo) & (x < hi) & (side < 0);
+}
+
+// Eight points from r[], x[] into out[] that no edge's span of heights
+// holds: the nearest squared distance alone (their parity stays 0).
+[[gnu::always_inline]] inline void PolygonPass(const double* lanes, std::size_t edges, const double* r,
+                                               const double* x, double* out) {
+  V4 r0, r1, x0, x1, d0, d1;
+  M4 p0, p1;
+  StartEight(r, x, r0, r1, x0, x1, d0, d1, p0, p1);
+  NearestEdges(lanes, edges, r0, x0, r1, x1, d0, d1);
+  StoreSigned(d0, d1, p0, p1, out);
 }
 
 // Eight points whose heights lie within the polygon's: the nearest squared
@@ -688,11 +653,13 @@ template <bool kParity>
 [[gnu::always_inline]] inline void PolygonRun(const double* lanes, std::size_t edges, const double* r,
                                               const double* x, std::size_t n, double* out) {
   std::size_t i = 0;
-  if constexpr (kParity) {
-    for (; i + 8 <= n; i += 8) PolygonPassSpans(lanes, edges, r + i, x + i, out + i);
-  } else {
-    for (; i + 8 <= n; i += 8) PolygonPass<false>(lanes, edges, r + i, x + i, out + i);
-  }
+  auto pass = [&](const double* pr, const double* px, double* po) {
+    if constexpr (kParity)
+      PolygonPassSpans(lanes, edges, pr, px, po);
+    else
+      PolygonPass(lanes, edges, pr, px, po);
+  };
+  for (; i + 8 <= n; i += 8) pass(r + i, x + i, out + i);
   if (i == n) return;
   // The last points, with the first of them repeated in the empty lanes.
   double pr[8], px[8], po[8];
@@ -700,7 +667,7 @@ template <bool kParity>
     pr[l] = r[i + l < n ? i + l : i];
     px[l] = x[i + l < n ? i + l : i];
   }
-  PolygonPass<kParity>(lanes, edges, pr, px, po);
+  pass(pr, px, po);
   for (std::size_t l = 0; i + l < n; ++l) out[i + l] = po[l];
 }
 

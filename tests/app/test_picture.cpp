@@ -60,8 +60,8 @@ QImage Flat(int w, int h, QRgb colour) {
 }
 
 // Pixels of `colours` random colours (0: any colour), so that runs are rare.
-QImage Noise(int w, int h, int colours, quint32 seed = 7) {
-  QRandomGenerator random(seed);
+QImage Noise(int w, int h, int colours, quint32 randomStart = 7) {
+  QRandomGenerator random(randomStart);
   QImage img(w, h, QImage::Format_RGB32);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {

@@ -39,9 +39,9 @@ using scenes::Styled;
 // The stages of the large scene with a few hundred points of random places,
 // markers, circle pens (wide and dashed, some circles far larger than the
 // image) and two trajectories, one wide and one dashed.
-std::unique_ptr<bigscene::BigModel> RandomScene(quint32 seed) {
+std::unique_ptr<bigscene::BigModel> RandomScene(quint32 randomStart) {
   auto b = std::make_unique<bigscene::BigModel>();
-  QRandomGenerator rnd(seed);
+  QRandomGenerator rnd(randomStart);
   auto uniform = [&](double lo, double hi) { return lo + (hi - lo) * rnd.generateDouble(); };
   const int kinds[] = {KindNagrVL, KindSZ, KindKZ, KindCh, KindAhK};
   for (int k = 0; k < 5; ++k) {
@@ -118,10 +118,10 @@ void TestRenderPart::partEqualsTheCrop_data() {
   QTest::addColumn<int>("zoomSteps");
   QTest::addColumn<double>("horAt");  // scroll position as a part of the range
   QTest::addColumn<double>("verAt");
-  QTest::addColumn<quint32>("seed");  // of the random scene and the rectangles
-  quint32 seed = 0;
+  QTest::addColumn<quint32>("randomStart");  // the random scene's and the rectangles' generator
+  quint32 randomStart = 0;
   for (const scenes::View& v : scenes::kReferenceViews)
-    QTest::newRow(v.name) << int(v.look) << v.size << v.zoomSteps << v.horAt << v.verAt << ++seed;
+    QTest::newRow(v.name) << int(v.look) << v.size << v.zoomSteps << v.horAt << v.verAt << ++randomStart;
   QTest::newRow("random_1280") << int(Look::Random) << QSize(1280, 800) << 0 << 0.5 << 0.5 << 13u;
   QTest::newRow("random_zoom3") << int(Look::Random) << QSize(640, 480) << 3 << 0.35 << 0.6 << 14u;
   QTest::newRow("random_zoom7") << int(Look::Random) << QSize(640, 480) << 7 << 0.5 << 0.5 << 15u;
@@ -134,9 +134,9 @@ void TestRenderPart::partEqualsTheCrop() {
   QFETCH(int, zoomSteps);
   QFETCH(double, horAt);
   QFETCH(double, verAt);
-  QFETCH(quint32, seed);
+  QFETCH(quint32, randomStart);
   std::unique_ptr<bigscene::BigModel> random;
-  if (Look(look) == Look::Random) random = RandomScene(seed);
+  if (Look(look) == Look::Random) random = RandomScene(randomStart);
   bigscene::BigModel& b = random ? *random : Look(look) == Look::Styles ? Styled() : Big();
   const DiagramSettings s = SettingsFor(Look(look));
   DiagramState st;
@@ -146,7 +146,7 @@ void TestRenderPart::partEqualsTheCrop() {
   RenderDiagram(whole, st, b.m, s, &b.msg);
   QCOMPARE(b.msg.count(), 0);
 
-  QRandomGenerator rnd(seed);
+  QRandomGenerator rnd(randomStart);
   const int count = size.width() > 1000 ? 60 : 200;
   int dependent = 0;
   for (int n = 0; n < count; ++n) {
