@@ -1491,14 +1491,8 @@ void PainterCanvas::Polyline(std::span<const QPoint> points) {
   if (direct()) {
     // A line wholly beside the image has no pixel on it (a pattern starts
     // afresh with every line).
-    int l = points[0].x(), r = l, t = points[0].y(), b = t;
-    for (const QPoint& p : points) {
-      l = std::min(l, p.x());
-      r = std::max(r, p.x());
-      t = std::min(t, p.y());
-      b = std::max(b, p.y());
-    }
-    const QPoint lt = dev(QPoint(l, b)), rb = dev(QPoint(r, t));
+    const PointBounds bounds = BoundsOf(points);
+    const QPoint lt = dev(QPoint(bounds.left, bounds.top)), rb = dev(QPoint(bounds.right, bounds.bottom));
     if (rb.x() < 0 || lt.x() >= direct_->w || rb.y() < 0 || lt.y() >= direct_->h) return;
     direct_->dashPos = 0;
     QVarLengthArray<QPoint, 256> d(qsizetype(points.size()));

@@ -39,6 +39,23 @@ struct CanvasFont {
   std::int32_t Color = 0;
 };
 
+// The smallest and largest coordinates of a figure's points (at least one),
+// in the canvas's logical units: what a canvas needs to tell a figure wholly
+// beside its area.
+struct PointBounds {
+  int left, right, bottom, top;  // x from left to right, y from bottom to top
+};
+inline PointBounds BoundsOf(std::span<const QPoint> points) {
+  PointBounds b{points[0].x(), points[0].x(), points[0].y(), points[0].y()};
+  for (const QPoint& p : points) {
+    b.left = p.x() < b.left ? p.x() : b.left;
+    b.right = p.x() > b.right ? p.x() : b.right;
+    b.bottom = p.y() < b.bottom ? p.y() : b.bottom;
+    b.top = p.y() > b.top ? p.y() : b.top;
+  }
+  return b;
+}
+
 class Canvas {
  public:
   virtual ~Canvas() = default;

@@ -162,14 +162,8 @@ class CullCanvas : public Canvas {
     return {std::min(a.x(), b.x()), std::max(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.y(), b.y())};
   }
   static Box BoxOf(std::span<const QPoint> points) {
-    int l = points[0].x(), r = l, t = points[0].y(), b = t;
-    for (const QPoint& p : points) {
-      l = std::min(l, p.x());
-      r = std::max(r, p.x());
-      t = std::min(t, p.y());
-      b = std::max(b, p.y());
-    }
-    return {l, r, t, b};
+    const PointBounds b = BoundsOf(points);
+    return {b.left, b.right, b.bottom, b.top};
   }
   // False when the box, with the pen's reach, lies wholly beside the part.
   bool reaches(const Part& t, const Box& b) const {
