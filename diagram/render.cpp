@@ -245,13 +245,7 @@ bool ZamerBoxes(std::vector<QRect>& boxes, QRect bounds, const DiagramState& st,
   const DrawFlags& f = s.FlagsFor(false);
   if (model.FlagAT == FlagATNone || !f.ALLZameri || !model.Zameri.Exist) return true;
   const int loadKind = model.FlagAT == FlagATATG ? KindNagrATG : KindNagrVL;
-  const bool shown = kind == loadKind ? f.ZNagr
-                     : kind == KindSZ ? f.ZSZ
-                     : kind == KindKZ ? f.ZKZ
-                     : kind == KindCh ? f.ZCh
-                     : kind == KindAhK ? f.ZAhK
-                                       : false;
-  if (!shown) return true;
+  if (!ZamerListShown(f, kind, loadKind)) return true;
   RecordingCanvas none;
   const RisContext ctx = ScreenContext(none, st);
   // Logical points to image pixels; a point held far out stands for one
@@ -286,8 +280,7 @@ bool ZamerBoxes(std::vector<QRect>& boxes, QRect bounds, const DiagramState& st,
   }
   const ZamerListParam& par = model.Zameri.ZamerListParams[std::size_t(kind)];
   if (f.ZamerKzam && par.Kzam > KzamSetThreshold) {
-    const float rho = par.Kzam * std::hypot(look.R, look.X);
-    const double lr = std::round(double(ctx.ToLength(rho)) * ctx.masshtab);
+    const double lr = std::round(ZamerCircleRadius(ctx, par.Kzam, look.R, look.X));
     if (!(lr < std::max(bounds.width(), bounds.height()))) return false;
     const int r = int(lr), m = par.OkrWidth + 2;
     add(QRect(QPoint(p.x() - r, p.y() - r), QPoint(p.x() + r, p.y() + r)), m);
@@ -295,15 +288,14 @@ bool ZamerBoxes(std::vector<QRect>& boxes, QRect bounds, const DiagramState& st,
   const int r = look.MarkerSize;
   add(QRect(QPoint(p.x() - r, p.y() - r), QPoint(p.x() + r, p.y() + r)), 2);
   if (f.ALLText && f.ZamerText) {
-    QString t = f.ZamerPrefix ? ZamerPrefix(kind) : QString();
-    if (f.ZamerNumber) t += QString::number(index + 1);
+    const QString t = ZamerLabelText(f.ZamerPrefix ? ZamerPrefix(kind) : QString(), f.ZamerNumber, index);
     if (!t.isEmpty()) {
       // The label's box from its corner right of the marker, at most the
       // widest character's advance a character (measured without laying
       // the text out, widened as the canvas widens it for the face its
       // glyphs are drawn in); its glyphs may reach a little beyond it.
       const int h = int(std::lround(fm.height()));
-      const QPoint corner(p.x() + r + 2, p.y() - h / 2);
+      const QPoint corner(p.x() + r + ZamerLabelGap(false), p.y() - h / 2);
       add(QRect(corner, QSize(int(std::ceil(double(t.size()) * 1.25 * fm.maxWidth())) + 1, h + 1)), h + 2);
     }
   }

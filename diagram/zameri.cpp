@@ -19,11 +19,7 @@ struct PointLabels {
 
   // The label of point i.
   const QString& at(std::size_t i) {
-    while (texts.size() <= i) {
-      QString t = prefix;
-      if (numbered) t += QString::number(texts.size() + 1);
-      texts.push_back(std::move(t));
-    }
+    while (texts.size() <= i) texts.push_back(ZamerLabelText(prefix, numbered, texts.size()));
     return texts[i];
   }
 };
@@ -50,8 +46,7 @@ bool PointReaches(const RisContext& ctx, const TZamer& z, QPointF pf, QPoint p, 
   if (ctx.Reaches(x - r - 1, x + r + 1, y - r - 1, y + r + 1, 3)) return true;
   if (vector && ctx.SegmentReaches(originF, pf, 3)) return true;
   if (kzam > 0) {
-    const float rho = kzam * std::hypot(z.R, z.X);
-    const double lr = double(ctx.ToLength(rho)) * ctx.masshtab;
+    const double lr = ZamerCircleRadius(ctx, kzam, z.R, z.X);
     if (!std::isfinite(lr)) return true;
     const long long l = (long long)std::min(std::fabs(lr), 1e12) + 1;
     if (ctx.Reaches(x - l, x + l, y - l, y + l, std::max(circleWidth, 1) + 3)) return true;
@@ -72,6 +67,26 @@ bool PointReaches(const RisContext& ctx, const TZamer& z, QPointF pf, QPoint p, 
 
 }  // namespace
 
+bool ZamerListShown(const DrawFlags& f, int kind, int loadKind) {
+  return kind == loadKind ? f.ZNagr
+         : kind == KindSZ ? f.ZSZ
+         : kind == KindKZ ? f.ZKZ
+         : kind == KindCh ? f.ZCh
+         : kind == KindAhK ? f.ZAhK
+                           : false;
+}
+
+QString ZamerLabelText(const QString& prefix, bool numbered, std::size_t index) {
+  return numbered ? prefix + QString::number(index + 1) : prefix;
+}
+
+double ZamerCircleRadius(const RisContext& ctx, float kzam, float r, float x) {
+  // Where a point measured with the coefficient K may lie: within
+  // (K − 1)·|Z| of the computed point.
+  const float rho = kzam * std::hypot(r, x);
+  return ctx.printer ? double(ctx.ToLength(rho)) : double(ctx.ToLength(rho)) * ctx.masshtab;
+}
+
 void RisZameri(const RisContext& ctx, const Model& model, const DiagramSettings& s,
                const DrawFlags& f) {
   if (model.FlagAT == FlagATNone || !model.Zameri.Exist) return;
@@ -83,18 +98,17 @@ void RisZameri(const RisContext& ctx, const Model& model, const DiagramSettings&
   if (labels)
     c.SetFont(CanvasFont{ctx.printer ? ToPrinterQFont(s.FontZameriRis) : ToQFont(s.FontZameriRis),
                          s.FontZameriRis.Color});
-  const int gap = ctx.printer ? 20 : 2;
+  const int gap = ZamerLabelGap(ctx.printer);
   // While parts are drawn: the labels' height (the same for every text of
   // the font on the screen canvases) for the test of a point's reach.
   const int labelHeight = ctx.partial && labels ? c.TextHeight(QString()) : 0;
   const QPointF originF = ctx.ToPointF(0, 0);
 
   const int loadKind = model.FlagAT == FlagATATG ? KindNagrATG : KindNagrVL;
-  const std::pair<int, bool> lists[] = {
-      {loadKind, f.ZNagr}, {KindSZ, f.ZSZ}, {KindKZ, f.ZKZ}, {KindCh, f.ZCh}, {KindAhK, f.ZAhK}};
+  const int lists[] = {loadKind, KindSZ, KindKZ, KindCh, KindAhK};
   const ZamerLists& zl = model.Zameri;
-  for (const auto& [kind, shown] : lists) {
-    if (!shown) continue;
+  for (const int kind : lists) {
+    if (!ZamerListShown(f, kind, loadKind)) continue;
     const ZamerListParam& par = zl.ZamerListParams[std::size_t(kind)];
     const bool circles = f.ZamerKzam && par.Kzam > KzamSetThreshold;
     const QString prefix = f.ZamerPrefix ? ZamerPrefix(kind) : QString();
@@ -118,11 +132,7 @@ void RisZameri(const RisContext& ctx, const Model& model, const DiagramSettings&
         ctx.Line(ctx.ToPointF(0, 0), pf);
       }
       if (circles) {
-        // Where a point measured with the coefficient K may lie: within
-        // (K − 1)·|Z| of the computed point.
-        const float rho = par.Kzam * std::hypot(z->R, z->X);
-        const int lr = ctx.printer ? int(std::lround(ctx.ToLength(rho)))
-                                   : int(std::lround(double(ctx.ToLength(rho)) * ctx.masshtab));
+        const int lr = int(std::lround(ZamerCircleRadius(ctx, par.Kzam, z->R, z->X)));
         const CanvasPen before = c.Pen();
         SetLinePen(c, par.OkrStyle, par.OkrWidth, par.OkrColor, ctx.messages,
                    QStringLiteral("Неизвестное значение VStyle"));
